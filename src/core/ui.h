@@ -1,0 +1,73 @@
+#pragma once
+// The seam between the program and the user's dialogs. Windows call the free functions;
+// tests install their own Ui to answer questions and record messages.
+#include <QString>
+#include <QStringList>
+
+class QWidget;
+
+namespace qm {
+
+inline const QString kAppTitle = QStringLiteral("Quillmate");
+
+class Ui {
+public:
+    virtual ~Ui() = default;
+    // Plain box titled "Quillmate" with "OK".
+    virtual void message(const QString &text) = 0;
+    // Error box with the error's own text.
+    virtual void error(const QString &text) = 0;
+    // Warning box with "&Yes" and "&No"; true for Yes.
+    virtual bool confirm(const QString &caption, const QString &text) = 0;
+    // File and folder choosers; an empty result means the user cancelled.
+    virtual QString openFileName(const QString &caption, const QString &dir, const QString &filter) = 0;
+    virtual QString saveFileName(const QString &caption, const QString &dir, const QString &filter) = 0;
+    virtual QString existingDirectory(const QString &caption, const QString &dir) = 0;
+
+    static Ui &instance();
+    // Replaces the current Ui (nullptr restores the real dialogs). Not owned.
+    static void install(Ui *ui);
+};
+
+// The real dialogs. With QUILLMATE_MESSAGES=stderr in the environment (test and
+// benchmark mode of the whole program) messages go to stderr and questions answer No.
+class DialogUi : public Ui {
+public:
+    void message(const QString &text) override;
+    void error(const QString &text) override;
+    bool confirm(const QString &caption, const QString &text) override;
+    QString openFileName(const QString &caption, const QString &dir, const QString &filter) override;
+    QString saveFileName(const QString &caption, const QString &dir, const QString &filter) override;
+    QString existingDirectory(const QString &caption, const QString &dir) override;
+
+private:
+    static bool toStderr();
+};
+
+// A Ui for tests: records what was shown and answers from queues.
+class RecordingUi : public Ui {
+public:
+    QStringList messages, errors, questions;
+    bool answer = true;            // answer to confirm()
+    QStringList fileAnswers;       // answers to the file and folder choosers, in order
+
+    void message(const QString &text) override { messages << text; }
+    void error(const QString &text) override { errors << text; }
+    bool confirm(const QString &, const QString &text) override
+    {
+        questions << text;
+        return answer;
+    }
+    QString openFileName(const QString &, const QString &, const QString &) override { return nextFile(); }
+    QString saveFileName(const QString &, const QString &, const QString &) override { return nextFile(); }
+    QString existingDirectory(const QString &, const QString &) override { return nextFile(); }
+    void clear() { messages.clear(), errors.clear(), questions.clear(); }
+
+private:
+    QString nextFile() { return fileAnswers.isEmpty() ? QString() : fileAnswers.takeFirst(); }
+};
+
+void showMessage(const QString &text);
+bool confirmDelete(const QString &text); // caption "Warning"
+
+} // namespace qm

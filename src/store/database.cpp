@@ -1,0 +1,186 @@
+#include "database.h"
+#include "datefunctions.h"
+#include "error.h"
+
+#include <QFileInfo>
+#include <sqlite3.h>
+
+namespace qm {
+
+namespace {
+
+struct Statement {
+    sqlite3_stmt *s = nullptr;
+    ~Statement() { sqlite3_finalize(s); }
+};
+
+void bindAll(sqlite3_stmt *stmt, const QVariantList &params)
+{
+    for (int i = 0; i < params.size(); ++i) {
+        const QVariant &v = params.at(i);
+        const int pos = i + 1;
+        if (v.isNull() || !v.isValid()) {
+            sqlite3_bind_null(stmt, pos);
+            continue;
+        }
+        switch (v.typeId()) {
+        case QMetaType::Bool:
+            sqlite3_bind_int(stmt, pos, v.toBool() ? 1 : 0);
+            break;
+        case QMetaType::Int:
+        case QMetaType::UInt:
+        case QMetaType::LongLong:
+        case QMetaType::ULongLong:
+            sqlite3_bind_int64(stmt, pos, v.toLongLong());
+            break;
+        case QMetaType::Double:
+            sqlite3_bind_double(stmt, pos, v.toDouble());
+            break;
+        case QMetaType::QByteArray: {
+            const QByteArray b = v.toByteArray();
+            sqlite3_bind_blob(stmt, pos, b.constData(), int(b.size()), SQLITE_TRANSIENT);
+            break;
+        }
+        default: {
+            const QByteArray t = v.toString().toUtf8();
+            sqlite3_bind_text(stmt, pos, t.constData(), int(t.size()), SQLITE_TRANSIENT);
+        }
+        }
+    }
+}
+
+} // namespace
+
+Database::~Database() { close(); }
+
+void Database::open(const QString &path)
+{
+    close();
+    const QByteArray file = QFileInfo(path).absoluteFilePath().toUtf8();
+    sqlite3 *db = nullptr;
+    const int rc = sqlite3_open_v2(file.constData(), &db, SQLITE_OPEN_READWRITE, nullptr);
+    if (rc != SQLITE_OK) {
+        const QString why = db ? QString::fromUtf8(sqlite3_errmsg(db)) : QString::fromUtf8(sqlite3_errstr(rc));
+        sqlite3_close(db);
+        throw Error(QStringLiteral("Cannot open the database %1: %2").arg(path, why));
+    }
+    db_ = db;
+    path_ = path;
+    sqlite3_extended_result_codes(db_, 1);
+    sqlite3_busy_timeout(db_, 5000);
+    try {
+        // Reading the schema finds a file that is not a database at all.
+        scalar(QStringLiteral("select count(*) from sqlite_master"));
+        exec(QStringLiteral("pragma synchronous = full"));
+        registerDateFunctions(db_);
+    } catch (const Error &e) {
+        close();
+        throw Error(QStringLiteral("Cannot open the database %1: %2").arg(path, e.message()));
+    }
+}
+
+void Database::close()
+{
+    if (db_) {
+        sqlite3_close_v2(db_);
+        db_ = nullptr;
+    }
+}
+
+QString Database::lastError() const
+{
+    return db_ ? QString::fromUtf8(sqlite3_errmsg(db_)) : QStringLiteral("The database is not open");
+}
+
+void Database::fail(const QString &context) const
+{
+    throw Error(context.isEmpty() ? lastError() : context + QStringLiteral(": ") + lastError());
+}
+
+sqlite3_stmt *Database::prepare(const QString &sql, const QVariantList &params)
+{
+    if (!db_)
+        throw Error(QStringLiteral("The database is not open"));
+    sqlite3_stmt *stmt = nullptr;
+    const QByteArray text = sql.toUtf8();
+    if (sqlite3_prepare_v2(db_, text.constData(), int(text.size()), &stmt, nullptr) != SQLITE_OK)
+        fail();
+    if (!stmt)
+        throw Error(QStringLiteral("Empty SQL text"));
+    if (sqlite3_bind_parameter_count(stmt) != params.size()) {
+        sqlite3_finalize(stmt);
+        throw Error(QStringLiteral("The SQL text takes %1 values but %2 were given")
+                        .arg(sqlite3_bind_parameter_count(stmt))
+                        .arg(params.size()));
+    }
+    bindAll(stmt, params);
+    return stmt;
+}
+
+int Database::exec(const QString &sql, const QVariantList &params)
+{
+    Statement st{prepare(sql, params)};
+    int rc;
+    while ((rc = sqlite3_step(st.s)) == SQLITE_ROW) {
+    }
+    if (rc != SQLITE_DONE)
+        fail();
+    return sqlite3_changes(db_);
+}
+
+QVariant Database::scalar(const QString &sql, const QVariantList &params)
+{
+    Statement st{prepare(sql, params)};
+    const int rc = sqlite3_step(st.s);
+    if (rc == SQLITE_ROW)
+        return columnValue(st.s, 0);
+    if (rc != SQLITE_DONE)
+        fail();
+    return {};
+}
+
+qint64 Database::lastInsertRowid() const { return db_ ? sqlite3_last_insert_rowid(db_) : 0; }
+
+QVariant columnValue(sqlite3_stmt *stmt, int column)
+{
+    switch (sqlite3_column_type(stmt, column)) {
+    case SQLITE_INTEGER:
+        return QVariant(qint64(sqlite3_column_int64(stmt, column)));
+    case SQLITE_FLOAT:
+        return QVariant(sqlite3_column_double(stmt, column));
+    case SQLITE_NULL:
+        return QVariant();
+    case SQLITE_BLOB:
+        return QVariant(QByteArray(static_cast<const char *>(sqlite3_column_blob(stmt, column)),
+                                   sqlite3_column_bytes(stmt, column)));
+    default:
+        return QVariant(QString::fromUtf8(reinterpret_cast<const char *>(sqlite3_column_text(stmt, column)),
+                                          sqlite3_column_bytes(stmt, column)));
+    }
+}
+
+bool createDatabaseFile(const QString &path, const QString &schemaSql)
+{
+    if (QFileInfo::exists(path))
+        return false;
+    sqlite3 *db = nullptr;
+    const QByteArray file = QFileInfo(path).absoluteFilePath().toUtf8();
+    if (sqlite3_open_v2(file.constData(), &db, SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE, nullptr) != SQLITE_OK) {
+        const QString why = QString::fromUtf8(sqlite3_errmsg(db));
+        sqlite3_close(db);
+        throw Error(QStringLiteral("Cannot create %1: %2").arg(path, why));
+    }
+    char *err = nullptr;
+    const QByteArray sql = schemaSql.toUtf8();
+    const int rc = sqlite3_exec(db, sql.constData(), nullptr, nullptr, &err);
+    const QString why = err ? QString::fromUtf8(err) : QString();
+    sqlite3_free(err);
+    sqlite3_close(db);
+    if (rc != SQLITE_OK) {
+        QFile::remove(path);
+        throw Error(QStringLiteral("Cannot create %1: %2").arg(path, why));
+    }
+    return true;
+}
+
+} // namespace qm

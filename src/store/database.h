@@ -1,0 +1,52 @@
+#pragma once
+// One SQLite connection. Statements take their values as bound parameters; errors come
+// back as qm::Error with the engine's own message.
+#include <QString>
+#include <QVariant>
+#include <QVariantList>
+
+struct sqlite3;
+struct sqlite3_stmt;
+
+namespace qm {
+
+class Database {
+public:
+    Database() = default;
+    ~Database();
+    Database(const Database &) = delete;
+    Database &operator=(const Database &) = delete;
+
+    // Opens an existing database file (never creates one) and registers the date
+    // functions cdate(), now() and today(). Throws qm::Error naming the file.
+    void open(const QString &path);
+    void close();
+    bool isOpen() const { return db_ != nullptr; }
+    QString path() const { return path_; }
+    sqlite3 *handle() const { return db_; }
+
+    // Runs a statement that returns no rows; returns the number of rows changed.
+    int exec(const QString &sql, const QVariantList &params = {});
+    // The first column of the first row, or a null QVariant.
+    QVariant scalar(const QString &sql, const QVariantList &params = {});
+    qint64 lastInsertRowid() const;
+
+    // Prepares and binds; the caller steps and finalizes. Throws on error.
+    sqlite3_stmt *prepare(const QString &sql, const QVariantList &params);
+    QString lastError() const;
+    [[noreturn]] void fail(const QString &context = {}) const;
+
+private:
+    sqlite3 *db_ = nullptr;
+    QString path_;
+};
+
+// Reads a column of the current result row as the program sees it: integers, reals,
+// text (UTF-8) or null.
+QVariant columnValue(sqlite3_stmt *stmt, int column);
+
+// Creates the database file at path from the statements in schema, only when the file
+// does not exist yet. Returns true when it made the file.
+bool createDatabaseFile(const QString &path, const QString &schemaSql);
+
+} // namespace qm

@@ -1,0 +1,46 @@
+#include "testsupport.h"
+#include "programfolder.h"
+
+#include <QDir>
+#include <QFile>
+
+#ifndef QM_HAVE_STORE
+#define QM_HAVE_STORE 0
+#endif
+#if QM_HAVE_STORE
+#include "database.h"
+#endif
+
+namespace qmtest {
+
+QString schemaSql()
+{
+    QFile f(QStringLiteral(QM_SCHEMA_SQL));
+    if (!f.open(QIODevice::ReadOnly))
+        qFatal("cannot read the schema %s", QM_SCHEMA_SQL);
+    return QString::fromUtf8(f.readAll());
+}
+
+TempProgramFolder::TempProgramFolder(bool withDatabase)
+{
+    if (!dir_.isValid())
+        qFatal("cannot make a temporary folder");
+    QDir d(dir_.path());
+    for (const char *sub : {"data/mailbox", "icon", "pic", "app"})
+        d.mkpath(QString::fromLatin1(sub));
+    previousCwd_ = QDir::currentPath();
+    qm::setProgramDir(dir_.path());
+    QDir::setCurrent(dir_.path());
+#if QM_HAVE_STORE
+    if (withDatabase)
+        qm::createDatabaseFile(databasePath(), schemaSql());
+#else
+    Q_UNUSED(withDatabase);
+#endif
+}
+
+TempProgramFolder::~TempProgramFolder() { QDir::setCurrent(previousCwd_); }
+
+QString TempProgramFolder::file(const QString &relative) const { return QDir(dir_.path()).filePath(relative); }
+
+} // namespace qmtest

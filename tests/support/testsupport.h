@@ -1,0 +1,37 @@
+#pragma once
+// Shared helpers for the tests.
+#include "ui.h"
+
+#include <QString>
+#include <QTemporaryDir>
+
+namespace qmtest {
+
+// A throw-away program folder laid out like the real one (data/, data/mailbox/, icon/,
+// pic/, app/), made the program's folder and the current directory for the test's life.
+// With a database it holds data/orgdb.db made from the real schema.
+class TempProgramFolder {
+public:
+    explicit TempProgramFolder(bool withDatabase = true);
+    ~TempProgramFolder();
+    QString path() const { return dir_.path(); }
+    QString file(const QString &relative) const;
+    QString databasePath() const { return file(QStringLiteral("data/orgdb.db")); }
+
+private:
+    QTemporaryDir dir_;
+    QString previousCwd_;
+};
+
+// The schema file of the source tree.
+QString schemaSql();
+
+// Installs a RecordingUi for the scope.
+class ScopedUi {
+public:
+    ScopedUi() { qm::Ui::install(&ui); }
+    ~ScopedUi() { qm::Ui::install(nullptr); }
+    qm::RecordingUi ui;
+};
+
+} // namespace qmtest
