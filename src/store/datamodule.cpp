@@ -1,0 +1,74 @@
+#include "datamodule.h"
+#include "error.h"
+
+namespace qm {
+
+TDataM *DataM = nullptr;
+
+TDataM::TDataM(const QString &path, QObject *parent) : QObject(parent)
+{
+    setObjectName(QStringLiteral("DataM"));
+    ADOConnection1.open(path);
+
+    planQuery = makeQuery(QStringLiteral("planQuery"), QStringLiteral("select * from plan"));
+    appointQuery = makeQuery(QStringLiteral("appointQuery"), QStringLiteral("select * from appointment"));
+    memoQuery = makeQuery(QStringLiteral("memoQuery"), QStringLiteral("select * from workMemo"));
+    diaryQuery = makeQuery(QStringLiteral("diaryQuery"), QStringLiteral("select * from diary"));
+    awakeQuery = makeQuery(QStringLiteral("awakeQuery"), QStringLiteral("select * from awake"));
+    mailQuery = makeQuery(QStringLiteral("mailQuery"), QStringLiteral("select * from mail where kind='0'"));
+    linksQuery = makeQuery(QStringLiteral("linksQuery"), QStringLiteral("select * from links"));
+    linkmanQuery = makeQuery(QStringLiteral("linkmanQuery"), QStringLiteral("select * from linkman"));
+    ExecQuery = makeQuery(QStringLiteral("ExecQuery"), QStringLiteral("select * from awake where 1=2"));
+    docQuery = makeQuery(QStringLiteral("docQuery"), QStringLiteral("select * from doc where kind='Music'"));
+    msgIDQuery = makeQuery(QStringLiteral("msgIDQuery"), QStringLiteral("select * from mailid"));
+    accountQuery = makeQuery(QStringLiteral("accountQuery"), QStringLiteral("select * from account"));
+
+    planDS = new DataSource(planQuery, QStringLiteral("planDS"), this);
+    appointDS = new DataSource(appointQuery, QStringLiteral("appointDS"), this);
+    memoDS = new DataSource(memoQuery, QStringLiteral("memoDS"), this);
+    diaryDS = new DataSource(diaryQuery, QStringLiteral("diaryDS"), this);
+    awakeDS = new DataSource(awakeQuery, QStringLiteral("awakeDS"), this);
+    mailDS = new DataSource(mailQuery, QStringLiteral("mailDS"), this);
+    linksDS = new DataSource(linksQuery, QStringLiteral("linksDS"), this);
+    linkmanDS = new DataSource(linkmanQuery, QStringLiteral("linkmanDS"), this);
+    docDS = new DataSource(docQuery, QStringLiteral("docDS"), this);
+    accountDS = new DataSource(accountQuery, QStringLiteral("accountDS"), this);
+
+    try {
+        for (RecordQuery *q : std::as_const(queries_))
+            q->open();
+    } catch (const Error &e) {
+        ADOConnection1.close();
+        throw Error(QStringLiteral("Cannot open the database %1: %2").arg(path, e.message()));
+    }
+}
+
+TDataM::~TDataM()
+{
+    // The queries go before the connection they read through.
+    qDeleteAll(queries_);
+    queries_.clear();
+    ADOConnection1.close();
+}
+
+RecordQuery *TDataM::makeQuery(const QString &name, const QString &sql)
+{
+    auto *q = new RecordQuery(&ADOConnection1, name, nullptr);
+    q->setSql(sql);
+    queries_ << q;
+    return q;
+}
+
+QList<RecordQuery *> TDataM::closingOrder() const
+{
+    return {planQuery, memoQuery, diaryQuery, appointQuery, mailQuery, awakeQuery, linksQuery, linkmanQuery, docQuery};
+}
+
+void TDataM::postPendingEdits()
+{
+    for (RecordQuery *q : closingOrder())
+        if (q->isActive() && q->modified())
+            q->post();
+}
+
+} // namespace qm

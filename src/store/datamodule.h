@@ -1,0 +1,60 @@
+#pragma once
+// The data module: the one database connection, one query per table, the scratch query
+// and the data sources the screens bind to. It holds no logic of its own: each screen
+// issues its own SQL texts through these queries.
+#include "database.h"
+#include "recordquery.h"
+
+#include <QList>
+#include <QObject>
+
+namespace qm {
+
+// What the screens bind to: a named link to one query.
+class DataSource : public QObject {
+    Q_OBJECT
+public:
+    DataSource(RecordQuery *dataSet, const QString &name, QObject *parent) : QObject(parent), dataSet_(dataSet)
+    {
+        setObjectName(name);
+    }
+    RecordQuery *dataSet() const { return dataSet_; }
+
+private:
+    RecordQuery *dataSet_;
+};
+
+class TDataM : public QObject {
+    Q_OBJECT
+public:
+    // Opens the database at path (relative to the current directory, which start-up sets
+    // to the program's folder) and then every query with its initial text, in order.
+    // Throws qm::Error naming the file and the engine's error.
+    explicit TDataM(const QString &path = QStringLiteral("data/orgdb.db"), QObject *parent = nullptr);
+    ~TDataM() override;
+
+    Database ADOConnection1;
+
+    RecordQuery *planQuery, *appointQuery, *memoQuery, *diaryQuery, *awakeQuery, *mailQuery, *linksQuery,
+        *linkmanQuery, *ExecQuery, *docQuery, *msgIDQuery, *accountQuery;
+    DataSource *planDS, *appointDS, *memoDS, *diaryDS, *awakeDS, *mailDS, *linksDS, *linkmanDS, *docDS,
+        *accountDS;
+
+    // Every query, in the order they are opened.
+    QList<RecordQuery *> queries() const { return queries_; }
+    // The queries whose unsaved changes are written when the main window closes, in order.
+    QList<RecordQuery *> closingOrder() const;
+    // Posts each query of the closing order that holds unsaved changes; a query in insert
+    // or edit state with nothing changed writes nothing. Stops at the first refusal and
+    // throws its error.
+    void postPendingEdits();
+
+private:
+    RecordQuery *makeQuery(const QString &name, const QString &sql);
+    QList<RecordQuery *> queries_;
+};
+
+// The data module of the running program (null before start-up has made it).
+extern TDataM *DataM;
+
+} // namespace qm

@@ -1,0 +1,105 @@
+#include "fieldbinder.h"
+#include "error.h"
+#include "recordquery.h"
+
+#include <QCheckBox>
+#include <QComboBox>
+#include <QLineEdit>
+#include <QPlainTextEdit>
+#include <QSignalBlocker>
+
+namespace qm {
+
+FieldBinder::FieldBinder(RecordQuery *query, QObject *parent) : QObject(parent), query_(query)
+{
+    connect(query_, &RecordQuery::reset, this, &FieldBinder::refresh);
+    connect(query_, &RecordQuery::currentChanged, this, &FieldBinder::refresh);
+    connect(query_, &RecordQuery::stateChanged, this, &FieldBinder::refresh);
+    connect(query_, &RecordQuery::rowChanged, this, [this](int row) {
+        if (row == query_->recNo())
+            refresh();
+    });
+}
+
+void FieldBinder::bind(QLineEdit *edit, const QString &field)
+{
+    bindings_.append({edit, field, [edit](const QString &t) {
+                          if (edit->text() != t) {
+                              QSignalBlocker b(edit);
+                              edit->setText(t);
+                          }
+                      }});
+    connect(edit, &QLineEdit::textEdited, this, [this, field](const QString &t) { userTyped(field, t); });
+    refresh();
+}
+
+void FieldBinder::bind(QPlainTextEdit *edit, const QString &field)
+{
+    bindings_.append({edit, field, [edit](const QString &t) {
+                          if (edit->toPlainText() != t) {
+                              QSignalBlocker b(edit);
+                              edit->setPlainText(t);
+                          }
+                      }});
+    // Signals are blocked while the binder fills the box, so this is the user's typing.
+    connect(edit, &QPlainTextEdit::textChanged, this, [this, edit, field] { userTyped(field, edit->toPlainText()); });
+    refresh();
+}
+
+void FieldBinder::bind(QCheckBox *box, const QString &field)
+{
+    bindings_.append({box, field, [box](const QString &t) {
+                          QSignalBlocker b(box);
+                          box->setChecked(t.compare(QLatin1String("True"), Qt::CaseInsensitive) == 0);
+                      }});
+    connect(box, &QCheckBox::clicked, this, [this, field](bool on) { userChecked(field, on); });
+    refresh();
+}
+
+void FieldBinder::bind(QComboBox *box, const QString &field)
+{
+    bindings_.append({box, field, [box](const QString &t) {
+                          if (box->currentText() == t)
+                              return;
+                          QSignalBlocker b(box);
+                          const int i = box->findText(t);
+                          if (box->isEditable())
+                              box->setEditText(t);
+                          else
+                              box->setCurrentIndex(i);
+                      }});
+    if (box->isEditable() && box->lineEdit())
+        connect(box->lineEdit(), &QLineEdit::textEdited, this, [this, field](const QString &t) { userTyped(field, t); });
+    connect(box, &QComboBox::activated, this, [this, box, field](int) { userTyped(field, box->currentText()); });
+    refresh();
+}
+
+void FieldBinder::refresh()
+{
+    if (writing_)
+        return;
+    for (const Binding &b : std::as_const(bindings_)) {
+        if (!b.widget)
+            continue;
+        QString t;
+        if (query_->isActive() && query_->recNo() >= 0 && query_->fieldIndex(b.field) >= 0)
+            t = query_->displayText(b.field);
+        b.show(t);
+    }
+}
+
+void FieldBinder::userTyped(const QString &field, const QString &text)
+{
+    writing_ = true;
+    guarded([&] { query_->setDisplayText(field, text); });
+    writing_ = false;
+}
+
+void FieldBinder::userChecked(const QString &field, bool checked)
+{
+    writing_ = true;
+    guarded([&] { query_->setBool(field, checked); });
+    writing_ = false;
+}
+
+} // namespace qm

@@ -1,0 +1,170 @@
+#include "recordgridmodel.h"
+#include "error.h"
+#include "recordquery.h"
+
+#include <QHeaderView>
+#include <QItemSelectionModel>
+
+namespace qm {
+
+RecordGridModel::RecordGridModel(RecordQuery *query, QList<GridColumn> columns, QObject *parent)
+    : QAbstractTableModel(parent), query_(query), columns_(std::move(columns))
+{
+    connect(query_, &RecordQuery::aboutToReset, this, [this] {
+        if (!resetting_) {
+            resetting_ = true;
+            beginResetModel();
+        }
+    });
+    connect(query_, &RecordQuery::reset, this, [this] {
+        if (resetting_) {
+            resetting_ = false;
+            endResetModel();
+        }
+    });
+    connect(query_, &RecordQuery::aboutToInsertRow, this, [this](int row) { beginInsertRows({}, row, row); });
+    connect(query_, &RecordQuery::rowInserted, this, [this](int) { endInsertRows(); });
+    connect(query_, &RecordQuery::aboutToRemoveRow, this, [this](int row) { beginRemoveRows({}, row, row); });
+    connect(query_, &RecordQuery::rowRemoved, this, [this](int) { endRemoveRows(); });
+    connect(query_, &RecordQuery::rowChanged, this, [this](int row) {
+        if (row >= 0 && row < rowCount() && columnCount() > 0)
+            Q_EMIT dataChanged(index(row, 0), index(row, columnCount() - 1));
+    });
+}
+
+int RecordGridModel::queryColumn(int modelColumn) const
+{
+    if (columns_.isEmpty())
+        return modelColumn;
+    if (modelColumn < 0 || modelColumn >= columns_.size())
+        return -1;
+    return query_->fieldIndex(columns_[modelColumn].field);
+}
+
+int RecordGridModel::rowCount(const QModelIndex &parent) const
+{
+    return parent.isValid() || resetting_ ? 0 : query_->recordCount();
+}
+
+int RecordGridModel::columnCount(const QModelIndex &parent) const
+{
+    if (parent.isValid())
+        return 0;
+    return columns_.isEmpty() ? (resetting_ ? 0 : query_->fieldCount()) : int(columns_.size());
+}
+
+QVariant RecordGridModel::data(const QModelIndex &index, int role) const
+{
+    if (!index.isValid() || resetting_)
+        return {};
+    const int col = queryColumn(index.column());
+    if (col < 0)
+        return {};
+    switch (role) {
+    case Qt::DisplayRole:
+    case Qt::EditRole:
+        return query_->displayAt(index.row(), col);
+    default:
+        return {};
+    }
+}
+
+QVariant RecordGridModel::headerData(int section, Qt::Orientation orientation, int role) const
+{
+    if (role != Qt::DisplayRole)
+        return {};
+    if (orientation == Qt::Vertical)
+        return {};
+    if (!columns_.isEmpty())
+        return section < columns_.size() ? QVariant(columns_[section].title) : QVariant();
+    return query_->fieldName(section);
+}
+
+Qt::ItemFlags RecordGridModel::flags(const QModelIndex &index) const
+{
+    if (!index.isValid())
+        return Qt::NoItemFlags;
+    return Qt::ItemIsSelectable | Qt::ItemIsEnabled | Qt::ItemIsEditable;
+}
+
+bool RecordGridModel::setData(const QModelIndex &index, const QVariant &value, int role)
+{
+    if (!index.isValid() || role != Qt::EditRole)
+        return false;
+    const int col = queryColumn(index.column());
+    if (col < 0)
+        return false;
+    const QString text = value.toString();
+    if (text == query_->displayAt(index.row(), col))
+        return false; // leaving a cell unchanged does not start an edit
+    return guarded([&] {
+        query_->moveTo(index.row());
+        query_->setDisplayText(query_->fieldName(col), text);
+    });
+}
+
+// --- DBGrid -------------------------------------------------------------------------
+
+DBGrid::DBGrid(QWidget *parent) : QTableView(parent)
+{
+    setSelectionBehavior(QAbstractItemView::SelectRows);
+    setEditTriggers(QAbstractItemView::DoubleClicked | QAbstractItemView::EditKeyPressed | QAbstractItemView::AnyKeyPressed);
+    verticalHeader()->setDefaultSectionSize(fontMetrics().height() + 6);
+    verticalHeader()->setSectionResizeMode(QHeaderView::Fixed);
+    verticalHeader()->hide();
+    setWordWrap(false);
+}
+
+void DBGrid::setDataSource(RecordQuery *query, const QList<GridColumn> &columns)
+{
+    if (query_)
+        disconnect(query_, nullptr, this, nullptr);
+    delete model_;
+    query_ = query;
+    model_ = new RecordGridModel(query, columns, this);
+    setModel(model_);
+    for (int i = 0; i < columns.size(); ++i)
+        if (columns[i].width > 0)
+            setColumnWidth(i, columns[i].width);
+    connect(selectionModel(), &QItemSelectionModel::currentRowChanged, this, &DBGrid::followGrid);
+    connect(query, &RecordQuery::currentChanged, this, &DBGrid::followQuery);
+    connect(query, &RecordQuery::reset, this, [this] { followQuery(query_->recNo()); });
+    followQuery(query->recNo());
+}
+
+void DBGrid::followQuery(int row)
+{
+    if (syncing_ || !model_)
+        return;
+    syncing_ = true;
+    if (row < 0) {
+        selectionModel()->clearCurrentIndex();
+    } else if (currentIndex().row() != row) {
+        const int col = currentIndex().isValid() ? currentIndex().column() : 0;
+        const QModelIndex idx = model_->index(row, col);
+        selectionModel()->setCurrentIndex(idx, QItemSelectionModel::ClearAndSelect | QItemSelectionModel::Rows);
+        scrollTo(idx);
+    }
+    syncing_ = false;
+}
+
+void DBGrid::followGrid(const QModelIndex &current, const QModelIndex &)
+{
+    if (syncing_ || !query_ || !current.isValid())
+        return;
+    syncing_ = true;
+    const bool moved = guarded([&] { query_->moveTo(current.row()); });
+    syncing_ = false;
+    if (!moved || query_->recNo() != current.row())
+        followQuery(query_->recNo()); // the query refused to leave its row (a failed post)
+}
+
+QList<int> DBGrid::selectedRecordRows() const
+{
+    QList<int> rows;
+    for (const QModelIndex &i : selectionModel()->selectedRows())
+        rows << i.row();
+    return rows;
+}
+
+} // namespace qm

@@ -1,0 +1,618 @@
+#include "recordquery.h"
+#include "database.h"
+#include "datetexts.h"
+#include "error.h"
+
+#include <QRegularExpression>
+#include <algorithm>
+#include <sqlite3.h>
+
+namespace qm {
+
+namespace {
+
+const char kRowidColumn[] = "qm_rowid__";
+
+QString quoted(const QString &identifier)
+{
+    QString q = identifier;
+    q.replace(u'"', QStringLiteral("\"\""));
+    return u'"' + q + u'"';
+}
+
+RecordQuery::ColumnKind kindOf(const char *decltype_)
+{
+    const QString t = QString::fromLatin1(decltype_ ? decltype_ : "").toUpper();
+    if (t == QLatin1String("DATE"))
+        return RecordQuery::ColumnKind::Date;
+    if (t == QLatin1String("DATETIME"))
+        return RecordQuery::ColumnKind::DateTime;
+    if (t == QLatin1String("BOOLEAN") || t == QLatin1String("BOOL"))
+        return RecordQuery::ColumnKind::Boolean;
+    if (t.contains(QLatin1String("INT")) || t == QLatin1String("REAL") || t == QLatin1String("NUMERIC"))
+        return RecordQuery::ColumnKind::Number;
+    return RecordQuery::ColumnKind::Text;
+}
+
+struct Stmt {
+    sqlite3_stmt *s = nullptr;
+    ~Stmt() { sqlite3_finalize(s); }
+};
+
+} // namespace
+
+RecordQuery::RecordQuery(Database *db, const QString &name, QObject *parent) : QObject(parent), db_(db)
+{
+    setObjectName(name);
+}
+
+RecordQuery::~RecordQuery() = default;
+
+void RecordQuery::setSql(const QString &sql, const QVariantList &params)
+{
+    sql_ = sql.trimmed();
+    params_ = params;
+    static const QRegularExpression from(QStringLiteral("\\bfrom\\s+[\"`\\[]?(\\w+)"),
+                                         QRegularExpression::CaseInsensitiveOption);
+    table_ = from.match(sql_).captured(1);
+}
+
+void RecordQuery::requireActive() const
+{
+    if (state_ == Inactive)
+        throw Error(QStringLiteral("%1: Cannot perform this operation on a closed dataset").arg(objectName()));
+}
+
+void RecordQuery::requireRow() const
+{
+    requireActive();
+    if (rows_.empty())
+        throw Error(QStringLiteral("%1: Cannot perform this operation on an empty dataset").arg(objectName()));
+}
+
+void RecordQuery::open()
+{
+    if (state_ != Inactive)
+        return;
+    Q_EMIT aboutToReset();
+    try {
+        load();
+    } catch (...) {
+        rows_.clear();
+        names_.clear();
+        kinds_.clear();
+        current_ = -1;
+        bof_ = eof_ = true;
+        Q_EMIT reset();
+        throw;
+    }
+    state_ = Browse;
+    current_ = rows_.empty() ? -1 : 0;
+    bof_ = true;
+    eof_ = rows_.empty();
+    Q_EMIT reset();
+    Q_EMIT stateChanged(state_);
+    Q_EMIT currentChanged(current_);
+}
+
+// Runs the text in force into a fresh snapshot. The text is run with the table's rowid
+// as a first, hidden column so that rows can be written back; a text where that cannot
+// work (a join, a view) is run as it is and its rows are read-only.
+void RecordQuery::load()
+{
+    rows_.clear();
+    names_.clear();
+    kinds_.clear();
+    if (sql_.isEmpty())
+        throw Error(QStringLiteral("%1: No SQL statement available").arg(objectName()));
+
+    Stmt st;
+    hasRowid_ = false;
+    static const QRegularExpression select(QStringLiteral("^select\\s"), QRegularExpression::CaseInsensitiveOption);
+    if (!table_.isEmpty() && select.match(sql_).hasMatch()) {
+        const QString withRowid = QStringLiteral("select %1.rowid as %2, %3")
+                                      .arg(quoted(table_), QLatin1String(kRowidColumn), sql_.mid(7));
+        try {
+            st.s = db_->prepare(withRowid, params_);
+            hasRowid_ = true;
+        } catch (const Error &) {
+            st.s = nullptr;
+        }
+    }
+    if (!st.s)
+        st.s = db_->prepare(sql_, params_);
+
+    const int first = hasRowid_ ? 1 : 0;
+    const int n = sqlite3_column_count(st.s);
+    for (int i = first; i < n; ++i) {
+        names_ << QString::fromUtf8(sqlite3_column_name(st.s, i));
+        kinds_ << kindOf(sqlite3_column_decltype(st.s, i));
+    }
+    int rc;
+    while ((rc = sqlite3_step(st.s)) == SQLITE_ROW) {
+        Row r;
+        r.rowid = hasRowid_ ? sqlite3_column_int64(st.s, 0) : 0;
+        r.values.reserve(n - first);
+        for (int i = first; i < n; ++i)
+            r.values << columnValue(st.s, i);
+        rows_.push_back(std::move(r));
+    }
+    if (rc != SQLITE_DONE) {
+        rows_.clear();
+        db_->fail(objectName());
+    }
+}
+
+void RecordQuery::close()
+{
+    if (state_ == Inactive)
+        return;
+    Q_EMIT aboutToReset();
+    pending_.clear();
+    changed_.clear();
+    beforeAppend_ = -1;
+    rows_.clear();
+    current_ = -1;
+    bof_ = eof_ = true;
+    state_ = Inactive;
+    Q_EMIT reset();
+    Q_EMIT stateChanged(state_);
+    Q_EMIT currentChanged(current_);
+}
+
+void RecordQuery::requery(const QString &sql, const QVariantList &params)
+{
+    close();
+    setSql(sql, params);
+    open();
+}
+
+void RecordQuery::reopen()
+{
+    close();
+    open();
+}
+
+void RecordQuery::execSql(const QString &sql, const QVariantList &params)
+{
+    close();
+    db_->exec(sql, params);
+}
+
+// --- Moving -------------------------------------------------------------------------
+
+void RecordQuery::setCurrent(int row)
+{
+    if (row == current_)
+        return;
+    current_ = row;
+    Q_EMIT currentChanged(current_);
+}
+
+void RecordQuery::first()
+{
+    requireActive();
+    settle();
+    setCurrent(rows_.empty() ? -1 : 0);
+    bof_ = true;
+    eof_ = rows_.empty();
+}
+
+void RecordQuery::last()
+{
+    requireActive();
+    settle();
+    setCurrent(int(rows_.size()) - 1);
+    eof_ = true;
+    bof_ = rows_.empty();
+}
+
+void RecordQuery::next()
+{
+    requireActive();
+    settle();
+    if (current_ + 1 >= int(rows_.size())) {
+        eof_ = true;
+        return;
+    }
+    setCurrent(current_ + 1);
+    bof_ = eof_ = false;
+}
+
+void RecordQuery::prior()
+{
+    requireActive();
+    settle();
+    if (current_ <= 0) {
+        bof_ = true;
+        return;
+    }
+    setCurrent(current_ - 1);
+    bof_ = eof_ = false;
+}
+
+void RecordQuery::moveTo(int row)
+{
+    requireActive();
+    if (row == current_)
+        return;
+    settle();
+    if (row < 0 || row >= int(rows_.size()))
+        return;
+    setCurrent(row);
+    bof_ = eof_ = false;
+}
+
+// --- Editing ------------------------------------------------------------------------
+
+void RecordQuery::setState(State s)
+{
+    if (s == state_)
+        return;
+    state_ = s;
+    Q_EMIT stateChanged(s);
+}
+
+bool RecordQuery::modified() const
+{
+    return (state_ == Insert || state_ == Edit) && std::any_of(changed_.begin(), changed_.end(), [](bool b) { return b; });
+}
+
+void RecordQuery::append()
+{
+    requireActive();
+    settle();
+    if (!table_.size() || (!hasRowid_ && !rows_.empty()))
+        throw Error(QStringLiteral("%1: Cannot modify a read-only dataset").arg(objectName()));
+    beforeAppend_ = current_;
+    const int row = int(rows_.size());
+    Q_EMIT aboutToInsertRow(row);
+    Row r;
+    r.values.resize(names_.size());
+    rows_.push_back(r);
+    pending_ = QVector<QVariant>(names_.size());
+    changed_ = QVector<bool>(names_.size(), false);
+    state_ = Insert;
+    current_ = row;
+    bof_ = eof_ = false;
+    Q_EMIT rowInserted(row);
+    Q_EMIT currentChanged(row);
+    Q_EMIT stateChanged(state_);
+}
+
+void RecordQuery::edit()
+{
+    requireActive();
+    if (state_ == Insert || state_ == Edit)
+        return;
+    if (rows_.empty()) {
+        append();
+        return;
+    }
+    pending_ = rows_[current_].values;
+    changed_ = QVector<bool>(names_.size(), false);
+    setState(Edit);
+}
+
+void RecordQuery::post()
+{
+    requireActive();
+    if (state_ != Insert && state_ != Edit)
+        throw Error(QStringLiteral("%1: Dataset not in edit or insert mode").arg(objectName()));
+    QStringList cols;
+    QVariantList values;
+    for (int i = 0; i < names_.size(); ++i) {
+        if (changed_[i]) {
+            cols << quoted(names_[i]);
+            values << pending_[i];
+        }
+    }
+    if (state_ == Insert) {
+        QString sql;
+        if (cols.isEmpty()) {
+            sql = QStringLiteral("insert into %1 default values").arg(quoted(table_));
+        } else {
+            QStringList marks;
+            for (int i = 0; i < cols.size(); ++i)
+                marks << QStringLiteral("?");
+            sql = QStringLiteral("insert into %1 (%2) values (%3)")
+                      .arg(quoted(table_), cols.join(QStringLiteral(", ")), marks.join(QStringLiteral(", ")));
+        }
+        db_->exec(sql, values);
+        rows_[current_].rowid = db_->lastInsertRowid();
+        rows_[current_].values = pending_;
+    } else if (!cols.isEmpty()) {
+        QStringList sets;
+        for (const QString &c : cols)
+            sets << c + QStringLiteral(" = ?");
+        values << rows_[current_].rowid;
+        const int n = db_->exec(QStringLiteral("update %1 set %2 where rowid = ?").arg(quoted(table_), sets.join(QStringLiteral(", "))), values);
+        if (n == 0)
+            throw Error(QStringLiteral("%1: The row cannot be found for updating; it may have been deleted by another user.").arg(objectName()));
+        rows_[current_].values = pending_;
+    }
+    pending_.clear();
+    changed_.clear();
+    beforeAppend_ = -1;
+    state_ = Browse;
+    // Read the row back so that values the database fills (defaults) show at once.
+    rereadRow(current_);
+    Q_EMIT rowChanged(current_);
+    Q_EMIT stateChanged(state_);
+}
+
+void RecordQuery::rereadRow(int row)
+{
+    if (!hasRowid_ || row < 0 || row >= int(rows_.size()))
+        return;
+    QStringList cols;
+    for (const QString &n : names_)
+        cols << quoted(n);
+    try {
+        Stmt st{db_->prepare(QStringLiteral("select %1 from %2 where rowid = ?").arg(cols.join(QStringLiteral(", ")), quoted(table_)),
+                             {rows_[row].rowid})};
+        if (sqlite3_step(st.s) == SQLITE_ROW) {
+            for (int i = 0; i < names_.size(); ++i)
+                rows_[row].values[i] = columnValue(st.s, i);
+        }
+    } catch (const Error &) {
+        // Columns that are not plain table columns: keep what was written.
+    }
+}
+
+void RecordQuery::dropPending()
+{
+    if (state_ == Insert) {
+        const int row = current_;
+        pending_.clear();
+        changed_.clear();
+        state_ = Browse;
+        const int back = beforeAppend_ >= 0 && beforeAppend_ < int(rows_.size()) - 1 ? beforeAppend_ : int(rows_.size()) - 2;
+        beforeAppend_ = -1;
+        Q_EMIT aboutToRemoveRow(row);
+        rows_.erase(rows_.begin() + row);
+        current_ = back;
+        Q_EMIT rowRemoved(row);
+        current_ = -2; // force the signal: the row under the index is another one now
+        setCurrent(back);
+        Q_EMIT stateChanged(state_);
+    } else if (state_ == Edit) {
+        pending_.clear();
+        changed_.clear();
+        state_ = Browse;
+        Q_EMIT rowChanged(current_);
+        Q_EMIT stateChanged(state_);
+    }
+}
+
+void RecordQuery::cancel()
+{
+    if (state_ == Insert || state_ == Edit)
+        dropPending();
+}
+
+bool RecordQuery::settle()
+{
+    if (state_ != Insert && state_ != Edit)
+        return false;
+    if (modified()) {
+        post();
+        return true;
+    }
+    dropPending();
+    return false;
+}
+
+void RecordQuery::remove()
+{
+    requireRow();
+    if (state_ == Insert) {
+        cancel();
+        return;
+    }
+    if (!hasRowid_)
+        throw Error(QStringLiteral("%1: Cannot modify a read-only dataset").arg(objectName()));
+    db_->exec(QStringLiteral("delete from %1 where rowid = ?").arg(quoted(table_)), {rows_[current_].rowid});
+    pending_.clear();
+    changed_.clear();
+    const bool wasEditing = state_ != Browse;
+    state_ = Browse;
+    const int row = current_;
+    Q_EMIT aboutToRemoveRow(row);
+    rows_.erase(rows_.begin() + row);
+    current_ = std::min(row, int(rows_.size()) - 1);
+    Q_EMIT rowRemoved(row);
+    if (wasEditing)
+        Q_EMIT stateChanged(state_);
+    current_ = -2;
+    setCurrent(std::min(row, int(rows_.size()) - 1));
+    bof_ = rows_.empty();
+    eof_ = rows_.empty();
+}
+
+void RecordQuery::removeRows(QList<int> rows)
+{
+    requireActive();
+    settle();
+    std::sort(rows.begin(), rows.end());
+    rows.erase(std::unique(rows.begin(), rows.end()), rows.end());
+    rows.erase(std::remove_if(rows.begin(), rows.end(), [this](int r) { return r < 0 || r >= int(rows_.size()); }), rows.end());
+    if (rows.isEmpty())
+        return;
+    if (!hasRowid_)
+        throw Error(QStringLiteral("%1: Cannot modify a read-only dataset").arg(objectName()));
+    db_->exec(QStringLiteral("begin"));
+    try {
+        for (int r : rows)
+            db_->exec(QStringLiteral("delete from %1 where rowid = ?").arg(quoted(table_)), {rows_[r].rowid});
+        db_->exec(QStringLiteral("commit"));
+    } catch (...) {
+        db_->exec(QStringLiteral("rollback"));
+        throw;
+    }
+    for (int i = rows.size() - 1; i >= 0; --i) {
+        Q_EMIT aboutToRemoveRow(rows[i]);
+        rows_.erase(rows_.begin() + rows[i]);
+        current_ = std::min(current_, int(rows_.size()) - 1);
+        Q_EMIT rowRemoved(rows[i]);
+    }
+    current_ = -2;
+    setCurrent(std::min(rows.first(), int(rows_.size()) - 1));
+    bof_ = eof_ = rows_.empty();
+}
+
+void RecordQuery::refresh()
+{
+    requireActive();
+    settle();
+    const qint64 rowid = current_ >= 0 ? rows_[current_].rowid : 0;
+    const int old = current_;
+    Q_EMIT aboutToReset();
+    try {
+        load();
+    } catch (...) {
+        state_ = Inactive;
+        current_ = -1;
+        Q_EMIT reset();
+        Q_EMIT stateChanged(state_);
+        throw;
+    }
+    int row = -1;
+    if (hasRowid_ && rowid) {
+        auto it = std::find_if(rows_.begin(), rows_.end(), [rowid](const Row &r) { return r.rowid == rowid; });
+        if (it != rows_.end())
+            row = int(it - rows_.begin());
+    }
+    if (row < 0)
+        row = std::min(std::max(old, 0), int(rows_.size()) - 1);
+    current_ = row;
+    bof_ = eof_ = rows_.empty();
+    Q_EMIT reset();
+    Q_EMIT currentChanged(current_);
+}
+
+// --- Columns ------------------------------------------------------------------------
+
+QStringList RecordQuery::fieldNames() const { return QStringList(names_.begin(), names_.end()); }
+
+int RecordQuery::fieldIndex(const QString &name) const
+{
+    for (int i = 0; i < names_.size(); ++i)
+        if (names_[i].compare(name, Qt::CaseInsensitive) == 0)
+            return i;
+    return -1;
+}
+
+int RecordQuery::column(const QString &name) const
+{
+    const int c = fieldIndex(name);
+    if (c < 0)
+        throw Error(QStringLiteral("%1: Field '%2' not found").arg(objectName(), name));
+    return c;
+}
+
+QVariant RecordQuery::valueAt(int row, int col) const
+{
+    if (row < 0 || row >= int(rows_.size()) || col < 0 || col >= names_.size())
+        return {};
+    if (row == current_ && (state_ == Insert || state_ == Edit))
+        return pending_[col];
+    return rows_[row].values[col];
+}
+
+QString RecordQuery::display(int col, const QVariant &v) const
+{
+    if (v.isNull())
+        return {};
+    switch (kinds_.value(col)) {
+    case ColumnKind::Boolean:
+        return v.toBool() ? QStringLiteral("True") : QStringLiteral("False");
+    case ColumnKind::Date:
+    case ColumnKind::DateTime:
+        return DateTexts::display(v);
+    default:
+        return v.toString();
+    }
+}
+
+QString RecordQuery::displayAt(int row, int col) const { return display(col, valueAt(row, col)); }
+
+QVariant RecordQuery::value(const QString &name) const
+{
+    requireActive();
+    const int c = column(name);
+    return current_ >= 0 ? valueAt(current_, c) : QVariant();
+}
+
+QString RecordQuery::text(const QString &name) const
+{
+    const int c = column(name);
+    const QVariant v = value(name);
+    if (v.isNull())
+        return {};
+    if (kinds_.value(c) == ColumnKind::Boolean)
+        return v.toBool() ? QStringLiteral("True") : QStringLiteral("False");
+    return v.toString();
+}
+
+bool RecordQuery::boolValue(const QString &name) const
+{
+    const QVariant v = value(name);
+    if (v.typeId() == QMetaType::QString)
+        return v.toString().compare(QLatin1String("true"), Qt::CaseInsensitive) == 0 || v.toString() == QLatin1String("1");
+    return v.toBool();
+}
+
+QString RecordQuery::displayText(const QString &name) const
+{
+    const int c = column(name);
+    return current_ >= 0 ? displayAt(current_, c) : QString();
+}
+
+QVariant RecordQuery::normalized(int col, const QVariant &v) const
+{
+    if (kinds_.value(col) != ColumnKind::Boolean || v.isNull() || v.typeId() == QMetaType::Bool)
+        return v;
+    const QString s = v.toString().trimmed();
+    if (s.compare(QLatin1String("true"), Qt::CaseInsensitive) == 0 || s == QLatin1String("1") || s.compare(QLatin1String("yes"), Qt::CaseInsensitive) == 0)
+        return true;
+    if (s.compare(QLatin1String("false"), Qt::CaseInsensitive) == 0 || s == QLatin1String("0") || s.compare(QLatin1String("no"), Qt::CaseInsensitive) == 0 || s.isEmpty())
+        return false;
+    throw Error(QStringLiteral("'%1' is not a valid boolean value for field '%2'").arg(s, names_[col]));
+}
+
+void RecordQuery::setValueAt(int row, int col, const QVariant &v)
+{
+    requireActive();
+    if (col < 0 || col >= names_.size())
+        throw Error(QStringLiteral("%1: No column %2").arg(objectName()).arg(col));
+    moveTo(row);
+    if (state_ == Browse)
+        edit();
+    const QVariant value = normalized(col, v);
+    pending_[col] = value;
+    changed_[col] = true;
+    Q_EMIT rowChanged(current_);
+}
+
+void RecordQuery::setValue(const QString &name, const QVariant &v)
+{
+    requireActive();
+    const int c = column(name);
+    setValueAt(current_ < 0 ? 0 : current_, c, v);
+}
+
+void RecordQuery::setDisplayText(const QString &name, const QString &text)
+{
+    requireActive();
+    const int c = column(name);
+    const ColumnKind k = kinds_.value(c);
+    if ((k == ColumnKind::Date || k == ColumnKind::DateTime) && !text.trimmed().isEmpty()) {
+        const QDateTime m = DateTexts::toDateTime(text);
+        setValue(name, k == ColumnKind::Date ? m.date().toString(Qt::ISODate) : m.toString(QStringLiteral("yyyy-MM-dd HH:mm:ss")));
+        return;
+    }
+    setValue(name, text);
+}
+
+} // namespace qm

@@ -1,0 +1,167 @@
+#pragma once
+// RecordQuery: the one way the screens read and write records.
+//
+// A query holds an SQL text with its bound values, a static snapshot of the rows it
+// selected (each row addressed by SQLite's rowid), a current row and a state:
+//
+//   Inactive  closed; nothing to read
+//   Browse    open, the current row as stored
+//   Insert    a new row is pending at the end (it becomes current on append)
+//   Edit      the current row has pending values not yet written
+//
+// Operation      | Browse                          | Insert / Edit
+// ---------------+---------------------------------+------------------------------------
+// append         | new empty row at the end        | settle, then append
+// edit           | -> Edit (empty query -> Insert) | stays
+// setValue etc.  | -> Edit first (empty -> Insert) | sets the value
+// post           | error: nothing to post          | INSERT / UPDATE by rowid -> Browse
+// cancel         | nothing                         | drop the new row / restore -> Browse
+// remove         | DELETE the current row          | Insert: cancel; Edit: DELETE
+// first..last    | move                            | settle, then move
+// close, requery | -                               | the pending row is dropped
+//
+// "Settle" is the one rule for leaving a pending row: one with a changed column is
+// posted, an unchanged one is dropped. A post the database refuses throws qm::Error and
+// leaves the row pending in its state; a move that needed that post does not happen.
+//
+// Every search binds the user's text as a value: requery("... where name like ?",
+// {"%" + text + "%"}). The text and its values stay in force for reopen() and refresh().
+//
+// Column names are matched without regard to case. Columns the database declares DATE
+// or DATETIME are shown in the locale's short date (and long time) format; BOOLEAN
+// columns hold true/false and show as "True"/"False".
+//
+// Errors (SQL the engine rejects, a date text cdate() cannot read, a closed query) are
+// thrown as qm::Error with the engine's own message.
+#include <QObject>
+#include <QString>
+#include <QVariant>
+#include <QVariantList>
+#include <QVector>
+#include <vector>
+
+namespace qm {
+
+class Database;
+
+class RecordQuery : public QObject {
+    Q_OBJECT
+public:
+    enum State { Inactive, Browse, Insert, Edit };
+    enum class ColumnKind { Text, Date, DateTime, Boolean, Number };
+
+    RecordQuery(Database *db, const QString &name, QObject *parent = nullptr);
+    ~RecordQuery() override;
+
+    // --- The SQL text in force.
+    void setSql(const QString &sql, const QVariantList &params = {});
+    const QString &sql() const { return sql_; }
+    const QVariantList &params() const { return params_; }
+    // The table that rows are written to (the first name after "from").
+    QString tableName() const { return table_; }
+
+    void open();   // runs the text in force; on error the query stays closed
+    void close();  // drops a pending row
+    void requery(const QString &sql, const QVariantList &params = {}); // close, set, open
+    void reopen(); // close and open with the text in force
+    // Runs a statement that returns no rows; afterwards the query is closed. The select
+    // text in force is kept, so a later reopen() does not run the statement again.
+    void execSql(const QString &sql, const QVariantList &params = {});
+    bool isActive() const { return state_ != Inactive; }
+
+    // --- Rows and moving. Row numbers start at 0; recNo() is -1 on an empty query.
+    int recordCount() const { return int(rows_.size()); }
+    bool isEmpty() const { return rows_.empty(); }
+    int recNo() const { return current_; }
+    bool bof() const { return bof_; }
+    bool eof() const { return eof_; }
+    void first();
+    void prior();
+    void next();
+    void last();
+    void moveTo(int row);
+
+    // --- Editing.
+    State state() const { return state_; }
+    bool modified() const;
+    void append();
+    void edit();
+    void post();
+    void cancel();
+    void remove();
+    void refresh();
+    // Posts a changed pending row, drops an unchanged one. Returns true when it posted.
+    bool settle();
+    // Deletes the given rows (after settling) in one transaction.
+    void removeRows(QList<int> rows);
+
+    // --- Columns of the current row.
+    int fieldCount() const { return int(names_.size()); }
+    QStringList fieldNames() const;
+    QString fieldName(int column) const { return names_.value(column); }
+    int fieldIndex(const QString &name) const; // -1 when absent
+    ColumnKind columnKind(int column) const { return kinds_.value(column, ColumnKind::Text); }
+
+    QVariant value(const QString &name) const;
+    QString text(const QString &name) const; // as a string ("" for null)
+    bool boolValue(const QString &name) const;
+    QString displayText(const QString &name) const;
+    void setValue(const QString &name, const QVariant &value);
+    void setText(const QString &name, const QString &text) { setValue(name, text); }
+    void setBool(const QString &name, bool value) { setValue(name, value); }
+    // Takes what a user typed in the shown form (a short date for a DATE column).
+    void setDisplayText(const QString &name, const QString &text);
+
+    // --- Any row, as the grid sees it (the pending values for the current row).
+    QVariant valueAt(int row, int column) const;
+    QString displayAt(int row, int column) const;
+    void setValueAt(int row, int column, const QVariant &value);
+
+Q_SIGNALS:
+    void aboutToReset();
+    void reset();                  // opened, closed or re-read
+    void aboutToInsertRow(int row);
+    void rowInserted(int row);
+    void aboutToRemoveRow(int row);
+    void rowRemoved(int row);
+    void rowChanged(int row);      // values of one row changed
+    void currentChanged(int row);
+    void stateChanged(qm::RecordQuery::State state);
+
+private:
+    struct Row {
+        qint64 rowid = 0;
+        QVector<QVariant> values;
+    };
+
+    int column(const QString &name) const; // throws when absent
+    void requireActive() const;
+    void requireRow() const;
+    void load();
+    void setState(State s);
+    void setCurrent(int row);
+    void dropPending();
+    QVariant normalized(int column, const QVariant &v) const;
+    QString display(int column, const QVariant &v) const;
+    void rereadRow(int row);
+
+    Database *db_;
+    QString sql_;
+    QVariantList params_;
+    QString table_;
+    bool hasRowid_ = false;
+
+    QVector<QString> names_;
+    QVector<ColumnKind> kinds_;
+    std::vector<Row> rows_;
+    int current_ = -1;
+    bool bof_ = true;
+    bool eof_ = true;
+
+    State state_ = Inactive;
+    QVector<QVariant> pending_;
+    QVector<bool> changed_;
+    int beforeAppend_ = -1; // the row current before append, for when the new row is dropped
+};
+
+} // namespace qm

@@ -1,0 +1,250 @@
+// The schema as built, the date texts under fixed locales, the SQL date functions on
+// fixed clocks, and the data module's opening, failures and posting at close.
+#include "clock.h"
+#include "database.h"
+#include "datamodule.h"
+#include "datetexts.h"
+#include "error.h"
+#include "recordquery.h"
+#include "testsupport.h"
+
+#include <QFile>
+#include <QtTest>
+
+using namespace qm;
+
+namespace {
+QLocale usLocale() { return QLocale(QLocale::English, QLocale::UnitedStates); }
+QLocale germanLocale() { return QLocale(QLocale::German, QLocale::Germany); }
+QLocale chineseLocale() { return QLocale(QLocale::Chinese, QLocale::China); }
+} // namespace
+
+class DataStoreTest : public QObject {
+    Q_OBJECT
+
+private Q_SLOTS:
+    void cleanup()
+    {
+        Clock::set({});
+        DateTexts::resetLocale();
+    }
+
+    void schemaHasTheElevenTablesInColumnOrder()
+    {
+        qmtest::TempProgramFolder folder;
+        Database db;
+        db.open(folder.databasePath());
+        const QMap<QString, QString> expected{
+            {"plan", "NAME,CONTENT,FROMDATE,TODATE,AUTHOR"},
+            {"workMemo", "TITLE,CONTENT,DATE"},
+            {"diary", "DATE,HEART,CONTENT"},
+            {"linkman", "NAME,TEL,FAX,EMAIL,ADDR,COMPANY,QQ,KIND"},
+            {"awake", "DATE,TIME,CONTENT"},
+            {"appointment", "LINKMAN,DATE,TIME,PLACE,CONTENT,ENABLE"},
+            {"links", "NAME,KIND,LINK"},
+            {"mail", "FROM,TO,CC,SUBJECT,ATTACH,CONTENT,DATE,KIND"},
+            {"mailid", "msgid"},
+            {"account", "USER,PASSWORD,POP,SMTP"},
+            {"doc", "fname,path,KIND,TITLE"},
+        };
+        QCOMPARE(db.scalar(QStringLiteral("select count(*) from sqlite_master where type = 'table'")).toInt(), 11);
+        for (auto it = expected.begin(); it != expected.end(); ++it) {
+            RecordQuery q(&db, it.key());
+            q.requery(QStringLiteral("select * from %1").arg(it.key()));
+            QCOMPARE(q.fieldNames().join(u','), it.value());
+        }
+    }
+
+    void databaseFillsDatesAndKind()
+    {
+        qmtest::TempProgramFolder folder;
+        Database db;
+        db.open(folder.databasePath());
+        const QDateTime before = QDateTime::currentDateTime().addSecs(-1);
+        db.exec(QStringLiteral("insert into workMemo (TITLE) values ('m')"));
+        db.exec(QStringLiteral("insert into diary (HEART) values ('ok')"));
+        db.exec(QStringLiteral("insert into mail (SUBJECT) values ('s')"));
+        db.exec(QStringLiteral("insert into appointment (LINKMAN) values ('x')"));
+        const QString today = QDate::currentDate().toString(Qt::ISODate);
+        QCOMPARE(db.scalar(QStringLiteral("select date from workMemo")).toString(), today);
+        QCOMPARE(db.scalar(QStringLiteral("select date from diary")).toString(), today);
+        // Local time, not UTC: within a few seconds of the local clock.
+        const QDateTime stored = QDateTime::fromString(db.scalar(QStringLiteral("select date from mail")).toString(), QStringLiteral("yyyy-MM-dd HH:mm:ss"));
+        QVERIFY(stored.isValid());
+        QVERIFY(qAbs(stored.secsTo(before)) <= 5);
+        QCOMPARE(db.scalar(QStringLiteral("select count(*) from mail where kind='0'")).toInt(), 1);
+        QCOMPARE(db.scalar(QStringLiteral("select count(*) from appointment where enable=false")).toInt(), 1);
+        // Text compares without regard to case, as the searches need.
+        db.exec(QStringLiteral("insert into plan (NAME) values ('Quarterly Report')"));
+        QCOMPARE(db.scalar(QStringLiteral("select count(*) from plan where name = ?"), {QStringLiteral("quarterly report")}).toInt(), 1);
+        QCOMPARE(db.scalar(QStringLiteral("select count(*) from plan where name like ?"), {QStringLiteral("%REPORT%")}).toInt(), 1);
+    }
+
+    void makingTheDatabaseNeverTouchesAnExistingFile()
+    {
+        qmtest::TempProgramFolder folder;
+        Database db;
+        db.open(folder.databasePath());
+        db.exec(QStringLiteral("insert into plan (NAME) values ('keep me')"));
+        db.close();
+        QVERIFY(!createDatabaseFile(folder.databasePath(), qmtest::schemaSql()));
+        db.open(folder.databasePath());
+        QCOMPARE(db.scalar(QStringLiteral("select name from plan")).toString(), QStringLiteral("keep me"));
+    }
+
+    void dateTexts_data()
+    {
+        QTest::addColumn<QLocale>("locale");
+        QTest::addColumn<QString>("dateFormat");
+        QTest::addColumn<QString>("date");
+        QTest::addColumn<QString>("time");
+        // 2 September 2026, 14:05:09
+        QTest::newRow("en_US widens the two-digit year") << usLocale() << "M/d/yyyy" << "9/2/2026" << "2:05:09 PM";
+        QTest::newRow("de_DE widens the two-digit year") << germanLocale() << "dd.MM.yyyy" << "02.09.2026" << "14:05:09";
+        QTest::newRow("zh_CN") << chineseLocale() << "yyyy/M/d" << "2026/9/2" << QString();
+    }
+
+    void dateTexts()
+    {
+        QFETCH(QLocale, locale);
+        QFETCH(QString, dateFormat);
+        QFETCH(QString, date);
+        QFETCH(QString, time);
+        DateTexts::setLocale(locale);
+        const QDate d(2026, 9, 2);
+        const QTime t(14, 5, 9);
+        QCOMPARE(DateTexts::shortDateFormat(), dateFormat);
+        QCOMPARE(DateTexts::dateToText(d), date);
+        QCOMPARE(DateTexts::textToDate(date), d);
+        QVERIFY2(!DateTexts::longTimeFormat().contains(u't'), qPrintable(DateTexts::longTimeFormat()));
+        if (!time.isEmpty())
+            QCOMPARE(DateTexts::timeToText(t), time);
+        QCOMPARE(DateTexts::textToTime(DateTexts::timeToText(t)), t);
+        QCOMPARE(DateTexts::textToDateTime(DateTexts::dateTimeToText(QDateTime(d, t))), QDateTime(d, t));
+        // Database-filled ISO dates read and show in the locale's form.
+        QCOMPARE(DateTexts::textToDate(QStringLiteral("2026-09-02")), d);
+        QCOMPARE(DateTexts::display(QStringLiteral("2026-09-02")), date);
+        QVERIFY(!DateTexts::textToDate(QStringLiteral("not a date")).isValid());
+        QVERIFY_THROWS_EXCEPTION(Error, DateTexts::toDate(QStringLiteral("31/31/31/31")));
+    }
+
+    void twoDigitYearTextsReadInThisCentury()
+    {
+        DateTexts::setLocale(usLocale());
+        QCOMPARE(DateTexts::textToDate(QStringLiteral("9/2/26")), QDate(2026, 9, 2));
+        QCOMPARE(DateTexts::textToDate(QStringLiteral("09/02/2026")), QDate(2026, 9, 2));
+    }
+
+    void reminderTextsOnFixedClocks()
+    {
+        DateTexts::setLocale(usLocale());
+        qmtest::TempProgramFolder folder;
+        Database db;
+        db.open(folder.databasePath());
+        Clock::fix(QDateTime(QDate(2026, 9, 2), QTime(10, 0)));
+        const QStringList dates{"9/1/2026", "9/2/2026", "9/3/2026", "9/20/2026"};
+        for (const QString &d : dates) {
+            db.exec(QStringLiteral("insert into plan (NAME, TODATE) values (?, ?)"), {d, d});
+            db.exec(QStringLiteral("insert into appointment (LINKMAN, DATE, ENABLE) values (?, ?, true)"), {d, d});
+        }
+        db.exec(QStringLiteral("insert into appointment (LINKMAN, DATE, ENABLE) values ('off', '9/2/2026', false)"));
+
+        auto names = [&](const QString &sql) {
+            RecordQuery q(&db, QStringLiteral("ExecQuery"));
+            q.requery(sql);
+            QStringList out;
+            for (q.first(); !q.eof(); q.next())
+                out << q.text(q.fieldIndex(QStringLiteral("name")) >= 0 ? QStringLiteral("name") : QStringLiteral("linkman"));
+            return out;
+        };
+        // The realisation date (at midnight) lies after the present moment.
+        QCOMPARE(names(QStringLiteral("select * from plan where cdate(todate)>now()")),
+                 (QStringList{"9/3/2026", "9/20/2026"}));
+        // Today's appointments still to be raised.
+        QCOMPARE(names(QStringLiteral("select * from appointment where cdate(date)=today() and enable=true")),
+                 (QStringList{"9/2/2026"}));
+        // At midnight a plan due today is no longer in the future either.
+        Clock::fix(QDateTime(QDate(2026, 9, 2), QTime(0, 0)));
+        QCOMPARE(names(QStringLiteral("select * from plan where cdate(todate)>now()")),
+                 (QStringList{"9/3/2026", "9/20/2026"}));
+        Clock::fix(QDateTime(QDate(2026, 9, 1), QTime(23, 59, 59)));
+        QCOMPARE(names(QStringLiteral("select * from plan where cdate(todate)>now()")),
+                 (QStringList{"9/2/2026", "9/3/2026", "9/20/2026"}));
+        // A date text that cannot be read is an error of the query, not a crash.
+        db.exec(QStringLiteral("insert into plan (NAME, TODATE) values ('bad', 'someday')"));
+        RecordQuery q(&db, QStringLiteral("ExecQuery"));
+        try {
+            q.requery(QStringLiteral("select * from plan where cdate(todate)>now()"));
+            QFAIL("an unreadable date must fail the query");
+        } catch (const Error &e) {
+            QVERIFY2(e.message().contains(QLatin1String("someday")), qPrintable(e.message()));
+        }
+        QVERIFY(!q.isActive());
+    }
+
+    void dataModuleOpensEveryQueryInOrder()
+    {
+        qmtest::TempProgramFolder folder;
+        TDataM data;
+        QStringList names, texts;
+        for (RecordQuery *q : data.queries()) {
+            QVERIFY(q->isActive());
+            names << q->objectName();
+            texts << q->sql();
+        }
+        QCOMPARE(names, (QStringList{"planQuery", "appointQuery", "memoQuery", "diaryQuery", "awakeQuery", "mailQuery",
+                                     "linksQuery", "linkmanQuery", "ExecQuery", "docQuery", "msgIDQuery", "accountQuery"}));
+        QCOMPARE(texts[5], QStringLiteral("select * from mail where kind='0'"));
+        QCOMPARE(texts[8], QStringLiteral("select * from awake where 1=2"));
+        QCOMPARE(texts[9], QStringLiteral("select * from doc where kind='Music'"));
+        QCOMPARE(data.planDS->dataSet(), data.planQuery);
+        QCOMPARE(data.linkmanDS->dataSet(), data.linkmanQuery);
+    }
+
+    void dataModuleFailsClearlyOnABadFile_data()
+    {
+        QTest::addColumn<QByteArray>("content"); // empty: no file at all
+        QTest::newRow("missing") << QByteArray();
+        QTest::newRow("not a database") << QByteArray(4096, 'x');
+    }
+
+    void dataModuleFailsClearlyOnABadFile()
+    {
+        QFETCH(QByteArray, content);
+        qmtest::TempProgramFolder folder(false);
+        if (!content.isEmpty()) {
+            QFile f(folder.databasePath());
+            QVERIFY(f.open(QIODevice::WriteOnly));
+            f.write(content);
+        }
+        try {
+            TDataM data;
+            QFAIL("opening must fail");
+        } catch (const Error &e) {
+            QVERIFY2(e.message().contains(QLatin1String("data/orgdb.db")), qPrintable(e.message()));
+        }
+        QCOMPARE(QFile(folder.databasePath()).size(), qint64(content.size())); // nothing made or changed
+    }
+
+    void closingPostsChangedRowsOnly()
+    {
+        qmtest::TempProgramFolder folder;
+        {
+            TDataM data;
+            data.planQuery->append();
+            data.planQuery->setText(QStringLiteral("NAME"), QStringLiteral("typed"));
+            data.memoQuery->append(); // Add pressed, nothing typed
+            data.diaryQuery->edit();  // empty table: a new row, nothing typed
+            data.postPendingEdits();
+            QCOMPARE(data.planQuery->state(), RecordQuery::Browse);
+        }
+        Database db;
+        db.open(folder.databasePath());
+        QCOMPARE(db.scalar(QStringLiteral("select count(*) from plan")).toInt(), 1);
+        QCOMPARE(db.scalar(QStringLiteral("select count(*) from workMemo")).toInt(), 0);
+        QCOMPARE(db.scalar(QStringLiteral("select count(*) from diary")).toInt(), 0);
+    }
+};
+
+QTEST_MAIN(DataStoreTest)
+#include "test_datastore.moc"

@@ -1,0 +1,335 @@
+// RecordQuery's editing rules, the grid model and the field binder, on a real database
+// file in a temporary program folder.
+#include "database.h"
+#include "datetexts.h"
+#include "error.h"
+#include "fieldbinder.h"
+#include "recordgridmodel.h"
+#include "recordquery.h"
+#include "testsupport.h"
+
+#include <QAbstractItemModelTester>
+#include <QCheckBox>
+#include <QLineEdit>
+#include <QPlainTextEdit>
+#include <QSignalSpy>
+#include <QtTest>
+#include <functional>
+
+using namespace qm;
+
+Q_DECLARE_METATYPE(std::function<void(qm::RecordQuery &)>)
+
+class RecordQueryTest : public QObject {
+    Q_OBJECT
+
+    std::unique_ptr<qmtest::TempProgramFolder> folder;
+    std::unique_ptr<Database> db;
+    std::unique_ptr<RecordQuery> q;
+
+    QStringList storedNames(const QString &table = QStringLiteral("plan"))
+    {
+        QStringList out;
+        RecordQuery r(db.get(), QStringLiteral("check"));
+        r.requery(QStringLiteral("select * from %1").arg(table));
+        for (r.first(); !r.eof(); r.next())
+            out << r.text(QStringLiteral("name"));
+        return out;
+    }
+
+private Q_SLOTS:
+    void init()
+    {
+        DateTexts::setLocale(QLocale(QLocale::English, QLocale::UnitedStates));
+        folder = std::make_unique<qmtest::TempProgramFolder>();
+        db = std::make_unique<Database>();
+        db->open(folder->databasePath());
+        for (const char *n : {"A", "B", "C"})
+            db->exec(QStringLiteral("insert into plan (NAME, AUTHOR) values (?, 'me')"), {QString::fromLatin1(n)});
+        q = std::make_unique<RecordQuery>(db.get(), QStringLiteral("planQuery"));
+        q->requery(QStringLiteral("select * from plan"));
+    }
+    void cleanup()
+    {
+        q.reset();
+        db.reset();
+        folder.reset();
+    }
+
+    void editingRules_data()
+    {
+        using Step = std::function<void(RecordQuery &)>;
+        QTest::addColumn<Step>("steps");
+        QTest::addColumn<QStringList>("stored");
+        QTest::addColumn<int>("state");
+        QTest::addColumn<QString>("current");
+
+        QTest::newRow("append, set, post") << Step([](RecordQuery &r) {
+            r.append();
+            r.setText(QStringLiteral("NAME"), QStringLiteral("D"));
+            r.post();
+        }) << QStringList{"A", "B", "C", "D"} << int(RecordQuery::Browse) << "D";
+        QTest::newRow("edit, set, cancel restores") << Step([](RecordQuery &r) {
+            r.moveTo(1);
+            r.edit();
+            r.setText(QStringLiteral("name"), QStringLiteral("X"));
+            r.cancel();
+        }) << QStringList{"A", "B", "C"} << int(RecordQuery::Browse) << "B";
+        QTest::newRow("moving off a changed row posts it") << Step([](RecordQuery &r) {
+            r.moveTo(1);
+            r.setText(QStringLiteral("Name"), QStringLiteral("B2"));
+            r.next();
+        }) << QStringList{"A", "B2", "C"} << int(RecordQuery::Browse) << "C";
+        QTest::newRow("moving off an unchanged edit writes nothing") << Step([](RecordQuery &r) {
+            r.moveTo(1);
+            r.edit();
+            r.prior();
+        }) << QStringList{"A", "B", "C"} << int(RecordQuery::Browse) << "A";
+        QTest::newRow("an untouched new row is dropped on a move") << Step([](RecordQuery &r) {
+            r.moveTo(1);
+            r.append();
+            r.first();
+        }) << QStringList{"A", "B", "C"} << int(RecordQuery::Browse) << "A";
+        QTest::newRow("append settles a changed row first") << Step([](RecordQuery &r) {
+            r.append();
+            r.setText(QStringLiteral("NAME"), QStringLiteral("D"));
+            r.append();
+            r.setText(QStringLiteral("NAME"), QStringLiteral("E"));
+            r.post();
+        }) << QStringList{"A", "B", "C", "D", "E"} << int(RecordQuery::Browse) << "E";
+        QTest::newRow("close drops a changed new row") << Step([](RecordQuery &r) {
+            r.append();
+            r.setText(QStringLiteral("NAME"), QStringLiteral("D"));
+            r.close();
+            r.open();
+        }) << QStringList{"A", "B", "C"} << int(RecordQuery::Browse) << "A";
+        QTest::newRow("delete at the end makes the previous row current") << Step([](RecordQuery &r) {
+            r.last();
+            r.remove();
+        }) << QStringList{"A", "B"} << int(RecordQuery::Browse) << "B";
+        QTest::newRow("delete in the middle makes the next row current") << Step([](RecordQuery &r) {
+            r.moveTo(1);
+            r.remove();
+        }) << QStringList{"A", "C"} << int(RecordQuery::Browse) << "C";
+        QTest::newRow("delete while editing deletes the stored row") << Step([](RecordQuery &r) {
+            r.setText(QStringLiteral("NAME"), QStringLiteral("changed"));
+            r.remove();
+        }) << QStringList{"B", "C"} << int(RecordQuery::Browse) << "B";
+        QTest::newRow("delete of a new row cancels it") << Step([](RecordQuery &r) {
+            r.append();
+            r.setText(QStringLiteral("NAME"), QStringLiteral("D"));
+            r.remove();
+        }) << QStringList{"A", "B", "C"} << int(RecordQuery::Browse) << "A";
+        QTest::newRow("setting a value in browse starts an edit") << Step([](RecordQuery &r) {
+            r.last();
+            r.setText(QStringLiteral("NAME"), QStringLiteral("C2"));
+        }) << QStringList{"A", "B", "C"} << int(RecordQuery::Edit) << "C2";
+        QTest::newRow("delete selected rows") << Step([](RecordQuery &r) { r.removeRows({2, 0}); })
+                                              << QStringList{"B"} << int(RecordQuery::Browse) << "B";
+    }
+
+    void editingRules()
+    {
+        QFETCH(std::function<void(RecordQuery &)>, steps);
+        QFETCH(QStringList, stored);
+        QFETCH(int, state);
+        QFETCH(QString, current);
+        QAbstractItemModelTester tester(new RecordGridModel(q.get(), {}, q.get()),
+                                        QAbstractItemModelTester::FailureReportingMode::QtTest);
+        steps(*q);
+        QCOMPARE(int(q->state()), state);
+        QCOMPARE(q->text(QStringLiteral("NAME")), current);
+        QCOMPARE(storedNames(), stored);
+    }
+
+    void emptyQueryEditsStartANewRow()
+    {
+        q->requery(QStringLiteral("select * from plan where 1=2"));
+        QCOMPARE(q->recNo(), -1);
+        QVERIFY(q->eof() && q->bof());
+        q->edit();
+        QCOMPARE(q->state(), RecordQuery::Insert);
+        q->cancel();
+        q->setText(QStringLiteral("name"), QStringLiteral("N"));
+        QCOMPARE(q->state(), RecordQuery::Insert);
+        QVERIFY(q->modified());
+        q->post();
+        QCOMPARE(storedNames(), (QStringList{"A", "B", "C", "N"}));
+    }
+
+    void postOutsideEditingIsAnError()
+    {
+        QVERIFY_THROWS_EXCEPTION(Error, q->post());
+        q->requery(QStringLiteral("select * from plan where 1=2"));
+        QVERIFY_THROWS_EXCEPTION(Error, q->remove());
+    }
+
+    void refusedPostKeepsTheRowPending()
+    {
+        db->exec(QStringLiteral("create trigger refuse before insert on plan when new.name = 'refuse' "
+                                "begin select raise(abort, 'plan refused'); end"));
+        q->append();
+        q->setText(QStringLiteral("NAME"), QStringLiteral("refuse"));
+        try {
+            q->post();
+            QFAIL("the post must fail");
+        } catch (const Error &e) {
+            QCOMPARE(e.message(), QStringLiteral("plan refused"));
+        }
+        QCOMPARE(q->state(), RecordQuery::Insert);
+        QVERIFY(q->modified());
+        QVERIFY_THROWS_EXCEPTION(Error, q->first()); // the move needs the post, so it fails too
+        QCOMPARE(q->recNo(), 3);
+        q->setText(QStringLiteral("NAME"), QStringLiteral("D"));
+        q->first();
+        QCOMPARE(q->state(), RecordQuery::Browse);
+        QCOMPARE(storedNames(), (QStringList{"A", "B", "C", "D"}));
+    }
+
+    void booleanColumnsHoldTrueAndFalse()
+    {
+        RecordQuery a(db.get(), QStringLiteral("appointQuery"));
+        a.requery(QStringLiteral("select * from appointment"));
+        a.append();
+        QVERIFY_THROWS_EXCEPTION(Error, a.setText(QStringLiteral("ENABLE"), QStringLiteral("maybe")));
+        a.setText(QStringLiteral("enable"), QStringLiteral("True"));
+        a.post();
+        QCOMPARE(a.text(QStringLiteral("ENABLE")), QStringLiteral("True"));
+        QVERIFY(a.boolValue(QStringLiteral("ENABLE")));
+        QCOMPARE(db->scalar(QStringLiteral("select count(*) from appointment where enable = true")).toInt(), 1);
+    }
+
+    void requeryKeepsTextAndValues()
+    {
+        const QString sql = QStringLiteral("select * from plan where name like ?");
+        q->requery(sql, {QStringLiteral("%b'%")});
+        QCOMPARE(q->recordCount(), 0);
+        q->requery(sql, {QStringLiteral("%b%")});
+        QCOMPARE(q->recordCount(), 1);
+        db->exec(QStringLiteral("insert into plan (NAME) values ('abba')"));
+        q->reopen();
+        QCOMPARE(q->recordCount(), 2);
+        QCOMPARE(q->sql(), sql);
+        QCOMPARE(q->params(), QVariantList{QStringLiteral("%b%")});
+        q->refresh();
+        QCOMPARE(q->recordCount(), 2);
+        // A statement without rows closes the query but leaves the search in force.
+        q->execSql(QStringLiteral("delete from plan where name = ?"), {QStringLiteral("abba")});
+        QVERIFY(!q->isActive());
+        q->open();
+        QCOMPARE(q->recordCount(), 1);
+    }
+
+    void refreshFollowsTheCurrentRow()
+    {
+        q->moveTo(2);
+        db->exec(QStringLiteral("delete from plan where name = 'A'"));
+        db->exec(QStringLiteral("insert into plan (NAME) values ('Z')"));
+        q->refresh();
+        QCOMPARE(q->recordCount(), 3);
+        QCOMPARE(q->text(QStringLiteral("NAME")), QStringLiteral("C"));
+    }
+
+    void badSqlLeavesTheQueryClosed()
+    {
+        QVERIFY_THROWS_EXCEPTION(Error, q->requery(QStringLiteral("select * from nosuchtable")));
+        QVERIFY(!q->isActive());
+        QVERIFY_THROWS_EXCEPTION(Error, q->value(QStringLiteral("NAME")));
+        QVERIFY_THROWS_EXCEPTION(Error, q->requery(QStringLiteral("select * from plan"), {1}));
+        q->requery(QStringLiteral("select * from plan"));
+        QVERIFY_THROWS_EXCEPTION(Error, q->value(QStringLiteral("nosuchcolumn")));
+    }
+
+    void databaseDefaultsShowAfterPost()
+    {
+        RecordQuery m(db.get(), QStringLiteral("memoQuery"));
+        m.requery(QStringLiteral("select * from workMemo"));
+        m.append();
+        m.setText(QStringLiteral("TITLE"), QStringLiteral("t"));
+        m.post();
+        QCOMPARE(m.text(QStringLiteral("DATE")), QDate::currentDate().toString(Qt::ISODate));
+        QCOMPARE(m.displayText(QStringLiteral("date")), DateTexts::dateToText(QDate::currentDate()));
+    }
+
+    void gridEditsGoThroughTheQuery()
+    {
+        RecordGridModel model(q.get(), {{QStringLiteral("name"), QStringLiteral("Plan name")}});
+        QAbstractItemModelTester tester(&model, QAbstractItemModelTester::FailureReportingMode::QtTest);
+        QCOMPARE(model.headerData(0, Qt::Horizontal, Qt::DisplayRole).toString(), QStringLiteral("Plan name"));
+        QVERIFY(model.setData(model.index(1, 0), QStringLiteral("B2"), Qt::EditRole));
+        QCOMPARE(q->recNo(), 1);
+        QCOMPARE(q->state(), RecordQuery::Edit);
+        QCOMPARE(model.data(model.index(1, 0), Qt::DisplayRole).toString(), QStringLiteral("B2"));
+        // Editing another row posts the first.
+        QVERIFY(model.setData(model.index(2, 0), QStringLiteral("C2"), Qt::EditRole));
+        QCOMPARE(storedNames(), (QStringList{"A", "B2", "C"}));
+        q->cancel();
+        QCOMPARE(model.data(model.index(2, 0), Qt::DisplayRole).toString(), QStringLiteral("C"));
+        // Leaving a cell with its text unchanged starts no edit.
+        QVERIFY(!model.setData(model.index(0, 0), QStringLiteral("A"), Qt::EditRole));
+        QCOMPARE(q->state(), RecordQuery::Browse);
+        q->append();
+        QCOMPARE(model.rowCount(), 4);
+        q->cancel();
+        QCOMPARE(model.rowCount(), 3);
+    }
+
+    void gridAndQueryShareTheCurrentRow()
+    {
+        DBGrid grid;
+        grid.setDataSource(q.get(), {{QStringLiteral("NAME"), QStringLiteral("Name"), 120}});
+        QCOMPARE(grid.columnWidth(0), 120);
+        QCOMPARE(grid.currentIndex().row(), 0);
+        q->last();
+        QCOMPARE(grid.currentIndex().row(), 2);
+        grid.setCurrentIndex(grid.model()->index(1, 0));
+        QCOMPARE(q->recNo(), 1);
+        q->setText(QStringLiteral("NAME"), QStringLiteral("B2"));
+        grid.setCurrentIndex(grid.model()->index(0, 0));
+        QCOMPARE(storedNames(), (QStringList{"A", "B2", "C"}));
+    }
+
+    void typingIntoBoundControlsEdits()
+    {
+        qmtest::ScopedUi ui;
+        QLineEdit name;
+        QPlainTextEdit content;
+        QCheckBox box;
+        FieldBinder binder(q.get());
+        binder.bind(&name, QStringLiteral("NAME"));
+        binder.bind(&content, QStringLiteral("content"));
+        QCOMPARE(name.text(), QStringLiteral("A"));
+        q->next();
+        QCOMPARE(name.text(), QStringLiteral("B"));
+        QCOMPARE(q->state(), RecordQuery::Browse);
+        QTest::keyClicks(&name, QStringLiteral("x"));
+        QCOMPARE(q->state(), RecordQuery::Edit);
+        QTest::keyClicks(&content, QStringLiteral("line"));
+        QCOMPARE(q->text(QStringLiteral("CONTENT")), QStringLiteral("line"));
+        q->next(); // posts
+        QCOMPARE(name.text(), QStringLiteral("C"));
+        QCOMPARE(content.toPlainText(), QString());
+        QCOMPARE(storedNames(), (QStringList{"A", "Bx", "C"}));
+
+        // On an empty query typing starts a new row.
+        q->requery(QStringLiteral("select * from plan where 1=2"));
+        QCOMPARE(name.text(), QString());
+        QTest::keyClicks(&name, QStringLiteral("N"));
+        QCOMPARE(q->state(), RecordQuery::Insert);
+
+        // A check box writes true and false.
+        RecordQuery a(db.get(), QStringLiteral("appointQuery"));
+        a.requery(QStringLiteral("select * from appointment"));
+        FieldBinder ab(&a);
+        ab.bind(&box, QStringLiteral("ENABLE"));
+        box.click();
+        QCOMPARE(a.state(), RecordQuery::Insert);
+        a.post();
+        QCOMPARE(db->scalar(QStringLiteral("select enable from appointment")).toInt(), 1);
+        QVERIFY(box.isChecked());
+        QVERIFY(ui.ui.errors.isEmpty());
+    }
+};
+
+QTEST_MAIN(RecordQueryTest)
+#include "test_recordquery.moc"
