@@ -36,7 +36,7 @@ TDataM::TDataM(const QString &path, QObject *parent) : QObject(parent)
 
     try {
         for (RecordQuery *q : std::as_const(queries_))
-            q->open();
+            q->open(RecordQuery::Deferred);
     } catch (const Error &e) {
         ADOConnection1.close();
         throw Error(QStringLiteral("Cannot open the database %1: %2").arg(path, e.message()));

@@ -66,19 +66,22 @@ void RecordQuery::requireActive() const
 void RecordQuery::requireRow() const
 {
     requireActive();
-    if (rows_.empty())
+    if (rowids().empty())
         throw Error(QStringLiteral("%1: Cannot perform this operation on an empty dataset").arg(objectName()));
 }
 
-void RecordQuery::open()
+void RecordQuery::open(OpenMode mode)
 {
     if (state_ != Inactive)
         return;
     Q_EMIT aboutToReset();
     try {
-        load();
+        prepareColumns();
+        loaded_ = false;
+        if (mode == Eager)
+            load();
     } catch (...) {
-        rows_.clear();
+        clearRows();
         names_.clear();
         kinds_.clear();
         current_ = -1;
@@ -87,33 +90,41 @@ void RecordQuery::open()
         throw;
     }
     state_ = Browse;
-    current_ = rows_.empty() ? -1 : 0;
+    // A deferred query reads its rows here only when something asks for them.
+    current_ = 0;
+    if (mode == Eager && rowids_.empty())
+        current_ = -1;
     bof_ = true;
-    eof_ = rows_.empty();
+    eof_ = mode == Eager && rowids_.empty();
     Q_EMIT reset();
     Q_EMIT stateChanged(state_);
     Q_EMIT currentChanged(current_);
 }
 
-// Runs the text in force into a fresh snapshot. The text is run with the table's rowid
-// as a first, hidden column so that rows can be written back; a text where that cannot
-// work (a join, a view) is run as it is and its rows are read-only.
-void RecordQuery::load()
+namespace {
+QString withRowid(const QString &table, const QString &sql)
 {
-    rows_.clear();
+    return QStringLiteral("select %1.rowid as %2, %3").arg(quoted(table), QLatin1String(kRowidColumn), sql.mid(7));
+}
+} // namespace
+
+// Checks the text and learns its columns. The text is run with the table's rowid as a
+// first, hidden column so that rows can be written back; a text where that cannot work
+// (a join, a view) is run as it is and its rows are read-only.
+void RecordQuery::prepareColumns()
+{
+    clearRows();
     names_.clear();
     kinds_.clear();
     if (sql_.isEmpty())
         throw Error(QStringLiteral("%1: No SQL statement available").arg(objectName()));
-
+    static const QRegularExpression select(QStringLiteral("^select\\s"), QRegularExpression::CaseInsensitiveOption);
+    static const QRegularExpression star(QStringLiteral("^select\\s+\\*\\s+from\\s"), QRegularExpression::CaseInsensitiveOption);
     Stmt st;
     hasRowid_ = false;
-    static const QRegularExpression select(QStringLiteral("^select\\s"), QRegularExpression::CaseInsensitiveOption);
     if (!table_.isEmpty() && select.match(sql_).hasMatch()) {
-        const QString withRowid = QStringLiteral("select %1.rowid as %2, %3")
-                                      .arg(quoted(table_), QLatin1String(kRowidColumn), sql_.mid(7));
         try {
-            st.s = db_->prepare(withRowid, params_);
+            st.s = db_->prepare(withRowid(table_, sql_), params_);
             hasRowid_ = true;
         } catch (const Error &) {
             st.s = nullptr;
@@ -121,26 +132,142 @@ void RecordQuery::load()
     }
     if (!st.s)
         st.s = db_->prepare(sql_, params_);
-
-    const int first = hasRowid_ ? 1 : 0;
+    paged_ = hasRowid_ && star.match(sql_).hasMatch();
     const int n = sqlite3_column_count(st.s);
-    for (int i = first; i < n; ++i) {
+    for (int i = hasRowid_ ? 1 : 0; i < n; ++i) {
         names_ << QString::fromUtf8(sqlite3_column_name(st.s, i));
         kinds_ << kindOf(sqlite3_column_decltype(st.s, i));
     }
+}
+
+// Runs the text into the snapshot: the rowids, and the values too unless they are paged.
+void RecordQuery::load() const
+{
+    loaded_ = true;
+    rowids_.clear();
+    values_.clear();
+    cache_.clear();
+    Stmt st{db_->prepare(hasRowid_ ? withRowid(table_, sql_) : sql_, params_)};
+    const int first = hasRowid_ ? 1 : 0;
+    const int n = sqlite3_column_count(st.s);
     int rc;
     while ((rc = sqlite3_step(st.s)) == SQLITE_ROW) {
-        Row r;
-        r.rowid = hasRowid_ ? sqlite3_column_int64(st.s, 0) : 0;
-        r.values.reserve(n - first);
+        rowids_.push_back(hasRowid_ ? sqlite3_column_int64(st.s, 0) : 0);
+        if (paged_)
+            continue;
+        Values v;
+        v.reserve(n - first);
         for (int i = first; i < n; ++i)
-            r.values << columnValue(st.s, i);
-        rows_.push_back(std::move(r));
+            v << columnValue(st.s, i);
+        values_.push_back(std::move(v));
     }
     if (rc != SQLITE_DONE) {
-        rows_.clear();
+        rowids_.clear();
+        values_.clear();
         db_->fail(objectName());
     }
+}
+
+void RecordQuery::ensureLoaded() const
+{
+    if (loaded_)
+        return;
+    try {
+        load();
+    } catch (const Error &e) {
+        // Asked from a view or a getter that cannot fail: show the error, keep no rows.
+        const QString message = e.message();
+        QMetaObject::invokeMethod(const_cast<RecordQuery *>(this), [message] { showError(message); }, Qt::QueuedConnection);
+    }
+    auto *self = const_cast<RecordQuery *>(this);
+    if (rowids_.empty()) {
+        self->current_ = -1;
+        self->eof_ = true;
+    }
+}
+
+void RecordQuery::clearRows()
+{
+    rowids_.clear();
+    values_.clear();
+    cache_.clear();
+    loaded_ = true;
+}
+
+RecordQuery::Values RecordQuery::rowValues(int row) const
+{
+    ensureLoaded();
+    if (row < 0 || row >= int(rowids_.size()))
+        return {};
+    if (!paged_)
+        return values_[row];
+    const qint64 id = rowids_[row];
+    auto it = cache_.constFind(id);
+    if (it == cache_.constEnd()) {
+        fetchPage(row);
+        it = cache_.constFind(id);
+        if (it == cache_.constEnd())
+            return Values(names_.size()); // deleted by another writer since the snapshot
+    }
+    return *it;
+}
+
+// Reads the values of a page of rows around row by their rowids.
+void RecordQuery::fetchPage(int row) const
+{
+    constexpr int kPage = 256;
+    constexpr int kMaxCached = 64 * kPage;
+    if (cache_.size() > kMaxCached)
+        cache_.clear();
+    const int start = std::max(0, row - kPage / 4);
+    const int end = std::min(int(rowids_.size()), start + kPage);
+    QVariantList ids;
+    QStringList marks;
+    for (int i = start; i < end; ++i) {
+        if (rowids_[i] != 0 && !cache_.contains(rowids_[i])) {
+            ids << rowids_[i];
+            marks << QStringLiteral("?");
+        }
+    }
+    if (ids.isEmpty())
+        return;
+    try {
+        Stmt st{db_->prepare(QStringLiteral("select rowid, * from %1 where rowid in (%2)").arg(quoted(table_), marks.join(u',')), ids)};
+        const int n = sqlite3_column_count(st.s);
+        while (sqlite3_step(st.s) == SQLITE_ROW) {
+            Values v;
+            v.reserve(n - 1);
+            for (int i = 1; i < n; ++i)
+                v << columnValue(st.s, i);
+            cache_.insert(sqlite3_column_int64(st.s, 0), v);
+        }
+    } catch (const Error &e) {
+        const QString message = e.message();
+        QMetaObject::invokeMethod(const_cast<RecordQuery *>(this), [message] { showError(message); }, Qt::QueuedConnection);
+    }
+}
+
+void RecordQuery::storeRow(int row, const Values &v)
+{
+    if (paged_)
+        cache_.insert(rowids_[row], v);
+    else
+        values_[row] = v;
+}
+
+void RecordQuery::insertSlot(int row)
+{
+    rowids_.insert(rowids_.begin() + row, 0);
+    if (!paged_)
+        values_.insert(values_.begin() + row, Values(names_.size()));
+}
+
+void RecordQuery::eraseSlot(int row)
+{
+    cache_.remove(rowids_[row]);
+    rowids_.erase(rowids_.begin() + row);
+    if (!paged_)
+        values_.erase(values_.begin() + row);
 }
 
 void RecordQuery::close()
@@ -151,7 +278,7 @@ void RecordQuery::close()
     pending_.clear();
     changed_.clear();
     beforeAppend_ = -1;
-    rows_.clear();
+    clearRows();
     current_ = -1;
     bof_ = eof_ = true;
     state_ = Inactive;
@@ -193,25 +320,25 @@ void RecordQuery::first()
 {
     requireActive();
     settle();
-    setCurrent(rows_.empty() ? -1 : 0);
+    setCurrent(rowids().empty() ? -1 : 0);
     bof_ = true;
-    eof_ = rows_.empty();
+    eof_ = rowids().empty();
 }
 
 void RecordQuery::last()
 {
     requireActive();
     settle();
-    setCurrent(int(rows_.size()) - 1);
+    setCurrent(recordCount() - 1);
     eof_ = true;
-    bof_ = rows_.empty();
+    bof_ = rowids().empty();
 }
 
 void RecordQuery::next()
 {
     requireActive();
     settle();
-    if (current_ + 1 >= int(rows_.size())) {
+    if (current_ + 1 >= recordCount()) {
         eof_ = true;
         return;
     }
@@ -237,7 +364,7 @@ void RecordQuery::moveTo(int row)
     if (row == current_)
         return;
     settle();
-    if (row < 0 || row >= int(rows_.size()))
+    if (row < 0 || row >= recordCount())
         return;
     setCurrent(row);
     bof_ = eof_ = false;
@@ -262,14 +389,12 @@ void RecordQuery::append()
 {
     requireActive();
     settle();
-    if (!table_.size() || (!hasRowid_ && !rows_.empty()))
+    if (!table_.size() || (!hasRowid_ && !rowids().empty()))
         throw Error(QStringLiteral("%1: Cannot modify a read-only dataset").arg(objectName()));
     beforeAppend_ = current_;
-    const int row = int(rows_.size());
+    const int row = recordCount();
     Q_EMIT aboutToInsertRow(row);
-    Row r;
-    r.values.resize(names_.size());
-    rows_.push_back(r);
+    insertSlot(row);
     pending_ = QVector<QVariant>(names_.size());
     changed_ = QVector<bool>(names_.size(), false);
     state_ = Insert;
@@ -285,11 +410,11 @@ void RecordQuery::edit()
     requireActive();
     if (state_ == Insert || state_ == Edit)
         return;
-    if (rows_.empty()) {
+    if (rowids().empty()) {
         append();
         return;
     }
-    pending_ = rows_[current_].values;
+    pending_ = rowValues(current_);
     changed_ = QVector<bool>(names_.size(), false);
     setState(Edit);
 }
@@ -319,17 +444,17 @@ void RecordQuery::post()
                       .arg(quoted(table_), cols.join(QStringLiteral(", ")), marks.join(QStringLiteral(", ")));
         }
         db_->exec(sql, values);
-        rows_[current_].rowid = db_->lastInsertRowid();
-        rows_[current_].values = pending_;
+        rowids_[current_] = db_->lastInsertRowid();
+        storeRow(current_, pending_);
     } else if (!cols.isEmpty()) {
         QStringList sets;
         for (const QString &c : cols)
             sets << c + QStringLiteral(" = ?");
-        values << rows_[current_].rowid;
+        values << rowids_[current_];
         const int n = db_->exec(QStringLiteral("update %1 set %2 where rowid = ?").arg(quoted(table_), sets.join(QStringLiteral(", "))), values);
         if (n == 0)
             throw Error(QStringLiteral("%1: The row cannot be found for updating; it may have been deleted by another user.").arg(objectName()));
-        rows_[current_].values = pending_;
+        storeRow(current_, pending_);
     }
     pending_.clear();
     changed_.clear();
@@ -343,17 +468,19 @@ void RecordQuery::post()
 
 void RecordQuery::rereadRow(int row)
 {
-    if (!hasRowid_ || row < 0 || row >= int(rows_.size()))
+    if (!hasRowid_ || row < 0 || row >= recordCount() || rowids_[row] == 0)
         return;
     QStringList cols;
     for (const QString &n : names_)
         cols << quoted(n);
     try {
         Stmt st{db_->prepare(QStringLiteral("select %1 from %2 where rowid = ?").arg(cols.join(QStringLiteral(", ")), quoted(table_)),
-                             {rows_[row].rowid})};
+                             {rowids_[row]})};
         if (sqlite3_step(st.s) == SQLITE_ROW) {
+            Values v;
             for (int i = 0; i < names_.size(); ++i)
-                rows_[row].values[i] = columnValue(st.s, i);
+                v << columnValue(st.s, i);
+            storeRow(row, v);
         }
     } catch (const Error &) {
         // Columns that are not plain table columns: keep what was written.
@@ -367,10 +494,10 @@ void RecordQuery::dropPending()
         pending_.clear();
         changed_.clear();
         state_ = Browse;
-        const int back = beforeAppend_ >= 0 && beforeAppend_ < int(rows_.size()) - 1 ? beforeAppend_ : int(rows_.size()) - 2;
+        const int back = beforeAppend_ >= 0 && beforeAppend_ < recordCount() - 1 ? beforeAppend_ : recordCount() - 2;
         beforeAppend_ = -1;
         Q_EMIT aboutToRemoveRow(row);
-        rows_.erase(rows_.begin() + row);
+        eraseSlot(row);
         current_ = back;
         Q_EMIT rowRemoved(row);
         current_ = -2; // force the signal: the row under the index is another one now
@@ -412,22 +539,22 @@ void RecordQuery::remove()
     }
     if (!hasRowid_)
         throw Error(QStringLiteral("%1: Cannot modify a read-only dataset").arg(objectName()));
-    db_->exec(QStringLiteral("delete from %1 where rowid = ?").arg(quoted(table_)), {rows_[current_].rowid});
+    db_->exec(QStringLiteral("delete from %1 where rowid = ?").arg(quoted(table_)), {rowids_[current_]});
     pending_.clear();
     changed_.clear();
     const bool wasEditing = state_ != Browse;
     state_ = Browse;
     const int row = current_;
     Q_EMIT aboutToRemoveRow(row);
-    rows_.erase(rows_.begin() + row);
-    current_ = std::min(row, int(rows_.size()) - 1);
+    eraseSlot(row);
+    current_ = std::min(row, recordCount() - 1);
     Q_EMIT rowRemoved(row);
     if (wasEditing)
         Q_EMIT stateChanged(state_);
     current_ = -2;
-    setCurrent(std::min(row, int(rows_.size()) - 1));
-    bof_ = rows_.empty();
-    eof_ = rows_.empty();
+    setCurrent(std::min(row, recordCount() - 1));
+    bof_ = rowids().empty();
+    eof_ = rowids().empty();
 }
 
 void RecordQuery::removeRows(QList<int> rows)
@@ -436,7 +563,7 @@ void RecordQuery::removeRows(QList<int> rows)
     settle();
     std::sort(rows.begin(), rows.end());
     rows.erase(std::unique(rows.begin(), rows.end()), rows.end());
-    rows.erase(std::remove_if(rows.begin(), rows.end(), [this](int r) { return r < 0 || r >= int(rows_.size()); }), rows.end());
+    rows.erase(std::remove_if(rows.begin(), rows.end(), [this](int r) { return r < 0 || r >= recordCount(); }), rows.end());
     if (rows.isEmpty())
         return;
     if (!hasRowid_)
@@ -444,7 +571,7 @@ void RecordQuery::removeRows(QList<int> rows)
     db_->exec(QStringLiteral("begin"));
     try {
         for (int r : rows)
-            db_->exec(QStringLiteral("delete from %1 where rowid = ?").arg(quoted(table_)), {rows_[r].rowid});
+            db_->exec(QStringLiteral("delete from %1 where rowid = ?").arg(quoted(table_)), {rowids_[r]});
         db_->exec(QStringLiteral("commit"));
     } catch (...) {
         db_->exec(QStringLiteral("rollback"));
@@ -452,20 +579,20 @@ void RecordQuery::removeRows(QList<int> rows)
     }
     for (int i = rows.size() - 1; i >= 0; --i) {
         Q_EMIT aboutToRemoveRow(rows[i]);
-        rows_.erase(rows_.begin() + rows[i]);
-        current_ = std::min(current_, int(rows_.size()) - 1);
+        eraseSlot(rows[i]);
+        current_ = std::min(current_, recordCount() - 1);
         Q_EMIT rowRemoved(rows[i]);
     }
     current_ = -2;
-    setCurrent(std::min(rows.first(), int(rows_.size()) - 1));
-    bof_ = eof_ = rows_.empty();
+    setCurrent(std::min(rows.first(), recordCount() - 1));
+    bof_ = eof_ = rowids().empty();
 }
 
 void RecordQuery::refresh()
 {
     requireActive();
     settle();
-    const qint64 rowid = current_ >= 0 ? rows_[current_].rowid : 0;
+    const qint64 rowid = current_ >= 0 && current_ < recordCount() ? rowids_[current_] : 0;
     const int old = current_;
     Q_EMIT aboutToReset();
     try {
@@ -479,14 +606,14 @@ void RecordQuery::refresh()
     }
     int row = -1;
     if (hasRowid_ && rowid) {
-        auto it = std::find_if(rows_.begin(), rows_.end(), [rowid](const Row &r) { return r.rowid == rowid; });
-        if (it != rows_.end())
-            row = int(it - rows_.begin());
+        auto it = std::find(rowids_.begin(), rowids_.end(), rowid);
+        if (it != rowids_.end())
+            row = int(it - rowids_.begin());
     }
     if (row < 0)
-        row = std::min(std::max(old, 0), int(rows_.size()) - 1);
+        row = std::min(std::max(old, 0), recordCount() - 1);
     current_ = row;
-    bof_ = eof_ = rows_.empty();
+    bof_ = eof_ = rowids().empty();
     Q_EMIT reset();
     Q_EMIT currentChanged(current_);
 }
@@ -513,11 +640,11 @@ int RecordQuery::column(const QString &name) const
 
 QVariant RecordQuery::valueAt(int row, int col) const
 {
-    if (row < 0 || row >= int(rows_.size()) || col < 0 || col >= names_.size())
+    if (row < 0 || row >= recordCount() || col < 0 || col >= names_.size())
         return {};
     if (row == current_ && (state_ == Insert || state_ == Edit))
         return pending_[col];
-    return rows_[row].values[col];
+    return rowValues(row).value(col);
 }
 
 QString RecordQuery::display(int col, const QVariant &v) const

@@ -37,6 +37,7 @@
 #include <QString>
 #include <QVariant>
 #include <QVariantList>
+#include <QHash>
 #include <QVector>
 #include <vector>
 
@@ -60,7 +61,11 @@ public:
     // The table that rows are written to (the first name after "from").
     QString tableName() const { return table_; }
 
-    void open();   // runs the text in force; on error the query stays closed
+    // Runs the text in force; on error the query stays closed. Deferred opening checks
+    // the text at once but reads the rows only when they are first needed (start-up
+    // opens every query this way so that a large table costs nothing until shown).
+    enum OpenMode { Eager, Deferred };
+    void open(OpenMode mode = Eager);
     void close();  // drops a pending row
     void requery(const QString &sql, const QVariantList &params = {}); // close, set, open
     void reopen(); // close and open with the text in force
@@ -70,11 +75,23 @@ public:
     bool isActive() const { return state_ != Inactive; }
 
     // --- Rows and moving. Row numbers start at 0; recNo() is -1 on an empty query.
-    int recordCount() const { return int(rows_.size()); }
-    bool isEmpty() const { return rows_.empty(); }
-    int recNo() const { return current_; }
-    bool bof() const { return bof_; }
-    bool eof() const { return eof_; }
+    int recordCount() const { return int(rowids().size()); }
+    bool isEmpty() const { return rowids().empty(); }
+    int recNo() const
+    {
+        ensureLoaded();
+        return current_;
+    }
+    bool bof() const
+    {
+        ensureLoaded();
+        return bof_;
+    }
+    bool eof() const
+    {
+        ensureLoaded();
+        return eof_;
+    }
     void first();
     void prior();
     void next();
@@ -129,15 +146,25 @@ Q_SIGNALS:
     void stateChanged(qm::RecordQuery::State state);
 
 private:
-    struct Row {
-        qint64 rowid = 0;
-        QVector<QVariant> values;
-    };
+    using Values = QVector<QVariant>;
 
     int column(const QString &name) const; // throws when absent
     void requireActive() const;
     void requireRow() const;
-    void load();
+    void prepareColumns();
+    void load() const;
+    void ensureLoaded() const;
+    const std::vector<qint64> &rowids() const
+    {
+        ensureLoaded();
+        return rowids_;
+    }
+    Values rowValues(int row) const;
+    void storeRow(int row, const Values &v);
+    void insertSlot(int row);
+    void eraseSlot(int row);
+    void fetchPage(int row) const;
+    void clearRows();
     void setState(State s);
     void setCurrent(int row);
     void dropPending();
@@ -153,7 +180,14 @@ private:
 
     QVector<QString> names_;
     QVector<ColumnKind> kinds_;
-    std::vector<Row> rows_;
+    // The snapshot: the rowid of every row (0 for a new row not yet written). Texts of
+    // the form "select * from <table> ..." read values a page at a time by rowid into a
+    // bounded cache; other texts keep all their values in values_.
+    mutable std::vector<qint64> rowids_;
+    mutable std::vector<Values> values_;
+    mutable QHash<qint64, Values> cache_;
+    bool paged_ = false;
+    mutable bool loaded_ = true;
     int current_ = -1;
     bool bof_ = true;
     bool eof_ = true;

@@ -240,6 +240,43 @@ private Q_SLOTS:
         QVERIFY_THROWS_EXCEPTION(Error, q->value(QStringLiteral("nosuchcolumn")));
     }
 
+    void largeSnapshotsReadEveryRow_data()
+    {
+        QTest::addColumn<QString>("sql");
+        QTest::addColumn<int>("mode");
+        QTest::newRow("paged by rowid") << "select * from plan where author = 'bulk'" << int(RecordQuery::Eager);
+        QTest::newRow("paged, deferred") << "select * from plan where author = 'bulk'" << int(RecordQuery::Deferred);
+        QTest::newRow("all values kept") << "select name, author from plan where author = 'bulk'" << int(RecordQuery::Eager);
+    }
+
+    void largeSnapshotsReadEveryRow()
+    {
+        QFETCH(QString, sql);
+        QFETCH(int, mode);
+        db->exec(QStringLiteral("begin"));
+        for (int i = 0; i < 2000; ++i)
+            db->exec(QStringLiteral("insert into plan (NAME, AUTHOR) values (?, 'bulk')"), {QStringLiteral("n%1").arg(i)});
+        db->exec(QStringLiteral("commit"));
+        RecordQuery r(db.get(), QStringLiteral("big"));
+        r.setSql(sql);
+        r.open(RecordQuery::OpenMode(mode));
+        QCOMPARE(r.recordCount(), 2000);
+        int i = 0;
+        for (r.first(); !r.eof(); r.next())
+            QCOMPARE(r.text(QStringLiteral("NAME")), QStringLiteral("n%1").arg(i++));
+        QCOMPARE(i, 2000);
+        // Rows far apart: edit one, post by moving, delete another; the rest stays in place.
+        r.moveTo(1700);
+        r.setText(QStringLiteral("name"), QStringLiteral("edited"));
+        r.moveTo(3);
+        r.remove();
+        QCOMPARE(r.text(QStringLiteral("NAME")), QStringLiteral("n4"));
+        QCOMPARE(r.displayAt(1699, 0), QStringLiteral("edited"));
+        QCOMPARE(r.displayAt(1999 - 1, 0), QStringLiteral("n1999"));
+        QCOMPARE(db->scalar(QStringLiteral("select count(*) from plan where name = 'edited'")).toInt(), 1);
+        QCOMPARE(db->scalar(QStringLiteral("select count(*) from plan where author = 'bulk'")).toInt(), 1999);
+    }
+
     void databaseDefaultsShowAfterPost()
     {
         RecordQuery m(db.get(), QStringLiteral("memoQuery"));
