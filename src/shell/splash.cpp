@@ -1,0 +1,11 @@
+#include "splash.h"
+#include "artwork.h"
+
+namespace qm {
+
+TflashFrm::TflashFrm() : QSplashScreen(splashPicture())
+{
+    setObjectName(QStringLiteral("flashFrm"));
+}
+
+} // namespace qm
