@@ -1,0 +1,83 @@
+// Start-up time from launch until the main window is shown and the event loop is idle,
+// and resident memory at idle: Quillmate with an empty database, with 100,000 rows in
+// each table, and a bare Qt Widgets window, on the same machine in the same run.
+#include "benchutil.h"
+#include "database.h"
+#include "testsupport.h"
+
+#include <QCoreApplication>
+#include <QFile>
+#include <QProcess>
+#include <QThread>
+#include <cstdio>
+
+namespace {
+
+struct Figures {
+    double ms = 0;
+    double rssMb = 0;
+};
+
+Figures launch(const QString &exe, const QString &workDir)
+{
+    std::vector<double> ms, rss;
+    for (int run = 0; run < 7; ++run) {
+        QProcess p;
+        QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+        if (!env.contains(QStringLiteral("DISPLAY")))
+            env.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("offscreen"));
+        env.insert(QStringLiteral("QUILLMATE_REPORT_READY"), QStringLiteral("1"));
+        env.insert(QStringLiteral("QUILLMATE_MESSAGES"), QStringLiteral("stderr"));
+        env.insert(QStringLiteral("QUILLMATE_INSTANCE"), QStringLiteral("bench-%1").arg(QCoreApplication::applicationPid()));
+        p.setProcessEnvironment(env);
+        p.setWorkingDirectory(workDir);
+        QElapsedTimer t;
+        t.start();
+        p.start(exe, {});
+        bool ready = false;
+        while (!ready && p.waitForReadyRead(30000))
+            while (p.canReadLine())
+                ready = ready || p.readLine().trimmed() == "ready";
+        if (!ready) {
+            std::fprintf(stderr, "%s did not start: %s\n", qPrintable(exe), p.readAllStandardError().constData());
+            return {};
+        }
+        ms.push_back(t.nsecsElapsed() / 1e6);
+        QThread::msleep(500); // idle
+        rss.push_back(qmbench::memoryMb(p.processId()));
+        p.kill();
+        p.waitForFinished();
+    }
+    return {qmbench::median(ms), qmbench::median(rss)};
+}
+
+QString install(const qmtest::TempProgramFolder &folder)
+{
+    const QString exe = folder.file(QStringLiteral("quillmate"));
+    QFile::copy(QStringLiteral(QM_EXECUTABLE), exe);
+    QFile::setPermissions(exe, QFile::permissions(exe) | QFile::ExeOwner);
+    return exe;
+}
+
+} // namespace
+
+int main(int argc, char **argv)
+{
+    QCoreApplication app(argc, argv);
+    qmtest::TempProgramFolder empty;
+    qmtest::TempProgramFolder full;
+    {
+        qm::Database db;
+        db.open(full.databasePath());
+        qmbench::fillTables(db, {"plan", "workMemo", "diary", "linkman", "appointment", "awake", "links", "mail", "doc"}, 100000);
+    }
+    const Figures bare = launch(QStringLiteral(QM_BARE_WINDOW), empty.path());
+    const Figures e = launch(install(empty), empty.path());
+    const Figures f = launch(install(full), full.path());
+    std::printf("Start-up until shown and idle, median of 7 (%s)\n",
+                qEnvironmentVariableIsSet("DISPLAY") ? "X display" : "offscreen");
+    std::printf("  bare Qt Widgets window:        %7.1f ms  %6.1f MB resident\n", bare.ms, bare.rssMb);
+    std::printf("  Quillmate, empty database:     %7.1f ms  %6.1f MB resident  (%.2f x bare)\n", e.ms, e.rssMb, e.ms / bare.ms);
+    std::printf("  Quillmate, 100,000 rows/table: %7.1f ms  %6.1f MB resident  (%.2f x bare)\n", f.ms, f.rssMb, f.ms / bare.ms);
+    return 0;
+}
