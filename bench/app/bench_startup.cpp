@@ -28,7 +28,8 @@ Figures launch(const QString &exe, const QString &workDir)
             env.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("offscreen"));
         env.insert(QStringLiteral("QUILLMATE_REPORT_READY"), QStringLiteral("1"));
         env.insert(QStringLiteral("QUILLMATE_MESSAGES"), QStringLiteral("stderr"));
-        env.insert(QStringLiteral("QUILLMATE_INSTANCE"), QStringLiteral("bench-%1").arg(QCoreApplication::applicationPid()));
+        env.insert(QStringLiteral("QUILLMATE_INSTANCE"),
+            QStringLiteral("bench-%1").arg(QCoreApplication::applicationPid()));
         p.setProcessEnvironment(env);
         p.setWorkingDirectory(workDir);
         QElapsedTimer t;
@@ -69,15 +70,18 @@ int main(int argc, char **argv)
     {
         qm::Database db;
         db.open(full.databasePath());
-        qmbench::fillTables(db, {"plan", "workMemo", "diary", "linkman", "appointment", "awake", "links", "mail", "doc"}, 100000);
+        qmbench::fillTables(db,
+            {"plan", "workMemo", "diary", "linkman", "appointment", "awake", "links", "mail", "doc"}, 100000);
     }
     const Figures bare = launch(QStringLiteral(QM_BARE_WINDOW), empty.path());
     const Figures e = launch(install(empty), empty.path());
     const Figures f = launch(install(full), full.path());
     std::printf("Start-up until shown and idle, median of 7 (%s)\n",
-                qEnvironmentVariableIsSet("DISPLAY") ? "X display" : "offscreen");
+        qEnvironmentVariableIsSet("DISPLAY") ? "X display" : "offscreen");
     std::printf("  bare Qt Widgets window:        %7.1f ms  %6.1f MB resident\n", bare.ms, bare.rssMb);
-    std::printf("  Quillmate, empty database:     %7.1f ms  %6.1f MB resident  (%.2f x bare)\n", e.ms, e.rssMb, e.ms / bare.ms);
-    std::printf("  Quillmate, 100,000 rows/table: %7.1f ms  %6.1f MB resident  (%.2f x bare)\n", f.ms, f.rssMb, f.ms / bare.ms);
+    std::printf("  Quillmate, empty database:     %7.1f ms  %6.1f MB resident  (%.2f x bare)\n", e.ms, e.rssMb,
+        e.ms / bare.ms);
+    std::printf("  Quillmate, 100,000 rows/table: %7.1f ms  %6.1f MB resident  (%.2f x bare)\n", f.ms, f.rssMb,
+        f.ms / bare.ms);
     return 0;
 }

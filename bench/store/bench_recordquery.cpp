@@ -60,7 +60,9 @@ int main(int argc, char **argv)
     std::printf("  open + read every value:           %8.1f ms\n", qmbench::median(openMs) + qmbench::median(scanMs));
     std::printf("  sqlite3 shell, same select > null: %8.1f ms\n", qmbench::median(shellMs));
     std::printf("  ratio open / shell:                %8.2f\n", qmbench::median(openMs) / qmbench::median(shellMs));
-    std::printf("  ratio open+read / shell:           %8.2f\n", (qmbench::median(openMs) + qmbench::median(scanMs)) / qmbench::median(shellMs));
-    std::printf("  post 1,000 edits (each durable):   %8.1f ms (%.2f ms per post)\n", qmbench::median(postMs), qmbench::median(postMs) / 1000);
+    std::printf("  ratio open+read / shell:           %8.2f\n",
+        (qmbench::median(openMs) + qmbench::median(scanMs)) / qmbench::median(shellMs));
+    std::printf("  post 1,000 edits (each durable):   %8.1f ms (%.2f ms per post)\n", qmbench::median(postMs),
+        qmbench::median(postMs) / 1000);
     return 0;
 }

@@ -8,7 +8,7 @@ namespace qm {
 
 class Error : public std::exception {
 public:
-    explicit Error(QString message) : message_(std::move(message)), utf8_(message_.toUtf8()) {}
+    explicit Error(QString message) : message_(std::move(message)), utf8_(message_.toUtf8()) { }
     const QString &message() const { return message_; }
     const char *what() const noexcept override { return utf8_.constData(); }
 
@@ -21,8 +21,7 @@ void showError(const QString &text);
 
 // Runs f; an Error or std::exception it throws is shown in an error box.
 // Returns false when f threw.
-template <typename F>
-bool guarded(F &&f)
+template <typename F> bool guarded(F &&f)
 {
     try {
         f();

@@ -13,10 +13,7 @@ namespace {
 DialogUi g_dialogs;
 Ui *g_ui = nullptr;
 
-QWidget *parentWindow()
-{
-    return QApplication::activeWindow();
-}
+QWidget *parentWindow() { return QApplication::activeWindow(); }
 } // namespace
 
 Ui &Ui::instance() { return g_ui ? *g_ui : g_dialogs; }

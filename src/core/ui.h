@@ -48,8 +48,8 @@ private:
 class RecordingUi : public Ui {
 public:
     QStringList messages, errors, questions;
-    bool answer = true;            // answer to confirm()
-    QStringList fileAnswers;       // answers to the file and folder choosers, in order
+    bool answer = true; // answer to confirm()
+    QStringList fileAnswers; // answers to the file and folder choosers, in order
 
     void message(const QString &text) override { messages << text; }
     void error(const QString &text) override { errors << text; }

@@ -51,8 +51,8 @@ void TmainFrm::FormCreate()
     topPanel->setObjectName(QStringLiteral("topPanel"));
     topPanel->setFixedHeight(168);
     panels_ = new QStackedWidget(rightPanel);
-    for (const char *name : {"Panel1", "Panel2", "Panel3", "Panel4", "Panel5", "Panel6", "Panel7", "Panel8",
-                             "Panel12", "Panel13"}) {
+    for (const char *name :
+        {"Panel1", "Panel2", "Panel3", "Panel4", "Panel5", "Panel6", "Panel7", "Panel8", "Panel12", "Panel13"}) {
         auto *panel = new QWidget(panels_);
         panel->setObjectName(QString::fromLatin1(name));
         panels_->addWidget(panel);

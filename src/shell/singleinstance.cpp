@@ -58,8 +58,7 @@ bool SingleInstance::askRunningCopyToShow()
     socket.waitForBytesWritten(kTimeoutMs);
     // Wait for the answer so that the window is up before this copy ends; a copy that
     // answers nothing still holds the name, so this one ends all the same.
-    while (!socket.canReadLine() && socket.waitForReadyRead(kTimeoutMs)) {
-    }
+    while (!socket.canReadLine() && socket.waitForReadyRead(kTimeoutMs)) { }
     return true;
 }
 

@@ -3,9 +3,6 @@
 
 namespace qm {
 
-TflashFrm::TflashFrm() : QSplashScreen(splashPicture())
-{
-    setObjectName(QStringLiteral("flashFrm"));
-}
+TflashFrm::TflashFrm() : QSplashScreen(splashPicture()) { setObjectName(QStringLiteral("flashFrm")); }
 
 } // namespace qm

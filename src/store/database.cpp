@@ -121,8 +121,7 @@ int Database::exec(const QString &sql, const QVariantList &params)
 {
     Statement st{prepare(sql, params)};
     int rc;
-    while ((rc = sqlite3_step(st.s)) == SQLITE_ROW) {
-    }
+    while ((rc = sqlite3_step(st.s)) == SQLITE_ROW) { }
     if (rc != SQLITE_DONE)
         fail();
     return sqlite3_changes(db_);
@@ -152,10 +151,10 @@ QVariant columnValue(sqlite3_stmt *stmt, int column)
         return QVariant();
     case SQLITE_BLOB:
         return QVariant(QByteArray(static_cast<const char *>(sqlite3_column_blob(stmt, column)),
-                                   sqlite3_column_bytes(stmt, column)));
+            sqlite3_column_bytes(stmt, column)));
     default:
         return QVariant(QString::fromUtf8(reinterpret_cast<const char *>(sqlite3_column_text(stmt, column)),
-                                          sqlite3_column_bytes(stmt, column)));
+            sqlite3_column_bytes(stmt, column)));
     }
 }
 

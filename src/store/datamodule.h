@@ -35,10 +35,9 @@ public:
 
     Database ADOConnection1;
 
-    RecordQuery *planQuery, *appointQuery, *memoQuery, *diaryQuery, *awakeQuery, *mailQuery, *linksQuery,
-        *linkmanQuery, *ExecQuery, *docQuery, *msgIDQuery, *accountQuery;
-    DataSource *planDS, *appointDS, *memoDS, *diaryDS, *awakeDS, *mailDS, *linksDS, *linkmanDS, *docDS,
-        *accountDS;
+    RecordQuery *planQuery, *appointQuery, *memoQuery, *diaryQuery, *awakeQuery, *mailQuery, *linksQuery, *linkmanQuery,
+        *ExecQuery, *docQuery, *msgIDQuery, *accountQuery;
+    DataSource *planDS, *appointDS, *memoDS, *diaryDS, *awakeDS, *mailDS, *linksDS, *linkmanDS, *docDS, *accountDS;
 
     // Every query, in the order they are opened.
     QList<RecordQuery *> queries() const { return queries_; }

@@ -21,8 +21,8 @@ void cdateFn(sqlite3_context *ctx, int, sqlite3_value **argv)
         sqlite3_result_null(ctx);
         return;
     }
-    const QString text = QString::fromUtf8(reinterpret_cast<const char *>(sqlite3_value_text(argv[0])),
-                                           sqlite3_value_bytes(argv[0]));
+    const QString text
+        = QString::fromUtf8(reinterpret_cast<const char *>(sqlite3_value_text(argv[0])), sqlite3_value_bytes(argv[0]));
     const QDateTime m = DateTexts::textToDateTime(text);
     if (!m.isValid()) {
         const QByteArray msg = QStringLiteral("'%1' is not a valid date").arg(text).toUtf8();
@@ -32,10 +32,7 @@ void cdateFn(sqlite3_context *ctx, int, sqlite3_value **argv)
     sqlite3_result_int64(ctx, secondsOf(m));
 }
 
-void nowFn(sqlite3_context *ctx, int, sqlite3_value **)
-{
-    sqlite3_result_int64(ctx, secondsOf(Clock::now()));
-}
+void nowFn(sqlite3_context *ctx, int, sqlite3_value **) { sqlite3_result_int64(ctx, secondsOf(Clock::now())); }
 
 void todayFn(sqlite3_context *ctx, int, sqlite3_value **)
 {

@@ -123,8 +123,8 @@ QTime DateTexts::textToTime(const QString &raw)
     if (text.isEmpty())
         return {};
     const QLocale l = locale();
-    for (const QString &f : {longTimeFormat(), l.timeFormat(QLocale::ShortFormat), QStringLiteral("H:mm:ss"),
-                             QStringLiteral("H:mm")}) {
+    for (const QString &f :
+        {longTimeFormat(), l.timeFormat(QLocale::ShortFormat), QStringLiteral("H:mm:ss"), QStringLiteral("H:mm")}) {
         const QTime t = l.toTime(text, lenient(f));
         if (t.isValid())
             return t;
@@ -182,8 +182,7 @@ QDateTime DateTexts::toDateTime(const QString &text)
 QString DateTexts::display(const QVariant &stored)
 {
     const QString text = stored.toString();
-    static const QRegularExpression iso(
-        QStringLiteral("^(\\d{4}-\\d{2}-\\d{2})(?:[ T](\\d{2}:\\d{2}(?::\\d{2})?))?$"));
+    static const QRegularExpression iso(QStringLiteral("^(\\d{4}-\\d{2}-\\d{2})(?:[ T](\\d{2}:\\d{2}(?::\\d{2})?))?$"));
     const auto m = iso.match(text);
     if (!m.hasMatch())
         return text;
@@ -192,7 +191,8 @@ QString DateTexts::display(const QVariant &stored)
         return text;
     if (m.captured(2).isEmpty())
         return dateToText(d);
-    const QTime t = QTime::fromString(m.captured(2), m.captured(2).size() == 5 ? QStringLiteral("HH:mm") : QStringLiteral("HH:mm:ss"));
+    const QTime t = QTime::fromString(m.captured(2),
+        m.captured(2).size() == 5 ? QStringLiteral("HH:mm") : QStringLiteral("HH:mm:ss"));
     return t.isValid() ? dateTimeToText(QDateTime(d, t)) : text;
 }
 

@@ -69,7 +69,8 @@ void FieldBinder::bind(QComboBox *box, const QString &field)
                               box->setCurrentIndex(i);
                       }});
     if (box->isEditable() && box->lineEdit())
-        connect(box->lineEdit(), &QLineEdit::textEdited, this, [this, field](const QString &t) { userTyped(field, t); });
+        connect(box->lineEdit(), &QLineEdit::textEdited, this,
+            [this, field](const QString &t) { userTyped(field, t); });
     connect(box, &QComboBox::activated, this, [this, box, field](int) { userTyped(field, box->currentText()); });
     refresh();
 }

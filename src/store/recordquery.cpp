@@ -53,7 +53,7 @@ void RecordQuery::setSql(const QString &sql, const QVariantList &params)
     sql_ = sql.trimmed();
     params_ = params;
     static const QRegularExpression from(QStringLiteral("\\bfrom\\s+[\"`\\[]?(\\w+)"),
-                                         QRegularExpression::CaseInsensitiveOption);
+        QRegularExpression::CaseInsensitiveOption);
     table_ = from.match(sql_).captured(1);
 }
 
@@ -119,7 +119,8 @@ void RecordQuery::prepareColumns()
     if (sql_.isEmpty())
         throw Error(QStringLiteral("%1: No SQL statement available").arg(objectName()));
     static const QRegularExpression select(QStringLiteral("^select\\s"), QRegularExpression::CaseInsensitiveOption);
-    static const QRegularExpression star(QStringLiteral("^select\\s+\\*\\s+from\\s"), QRegularExpression::CaseInsensitiveOption);
+    static const QRegularExpression star(QStringLiteral("^select\\s+\\*\\s+from\\s"),
+        QRegularExpression::CaseInsensitiveOption);
     Stmt st;
     hasRowid_ = false;
     if (!table_.isEmpty() && select.match(sql_).hasMatch()) {
@@ -177,7 +178,8 @@ void RecordQuery::ensureLoaded() const
     } catch (const Error &e) {
         // Asked from a view or a getter that cannot fail: show the error, keep no rows.
         const QString message = e.message();
-        QMetaObject::invokeMethod(const_cast<RecordQuery *>(this), [message] { showError(message); }, Qt::QueuedConnection);
+        QMetaObject::invokeMethod(
+            const_cast<RecordQuery *>(this), [message] { showError(message); }, Qt::QueuedConnection);
     }
     auto *self = const_cast<RecordQuery *>(this);
     if (rowids_.empty()) {
@@ -232,7 +234,8 @@ void RecordQuery::fetchPage(int row) const
     if (ids.isEmpty())
         return;
     try {
-        Stmt st{db_->prepare(QStringLiteral("select rowid, * from %1 where rowid in (%2)").arg(quoted(table_), marks.join(u',')), ids)};
+        Stmt st{db_->prepare(
+            QStringLiteral("select rowid, * from %1 where rowid in (%2)").arg(quoted(table_), marks.join(u',')), ids)};
         const int n = sqlite3_column_count(st.s);
         while (sqlite3_step(st.s) == SQLITE_ROW) {
             Values v;
@@ -243,7 +246,8 @@ void RecordQuery::fetchPage(int row) const
         }
     } catch (const Error &e) {
         const QString message = e.message();
-        QMetaObject::invokeMethod(const_cast<RecordQuery *>(this), [message] { showError(message); }, Qt::QueuedConnection);
+        QMetaObject::invokeMethod(
+            const_cast<RecordQuery *>(this), [message] { showError(message); }, Qt::QueuedConnection);
     }
 }
 
@@ -382,7 +386,8 @@ void RecordQuery::setState(State s)
 
 bool RecordQuery::modified() const
 {
-    return (state_ == Insert || state_ == Edit) && std::any_of(changed_.begin(), changed_.end(), [](bool b) { return b; });
+    return (state_ == Insert || state_ == Edit)
+        && std::any_of(changed_.begin(), changed_.end(), [](bool b) { return b; });
 }
 
 void RecordQuery::append()
@@ -451,9 +456,13 @@ void RecordQuery::post()
         for (const QString &c : cols)
             sets << c + QStringLiteral(" = ?");
         values << rowids_[current_];
-        const int n = db_->exec(QStringLiteral("update %1 set %2 where rowid = ?").arg(quoted(table_), sets.join(QStringLiteral(", "))), values);
+        const int n = db_->exec(
+            QStringLiteral("update %1 set %2 where rowid = ?").arg(quoted(table_), sets.join(QStringLiteral(", "))),
+            values);
         if (n == 0)
-            throw Error(QStringLiteral("%1: The row cannot be found for updating; it may have been deleted by another user.").arg(objectName()));
+            throw Error(
+                QStringLiteral("%1: The row cannot be found for updating; it may have been deleted by another user.")
+                    .arg(objectName()));
         storeRow(current_, pending_);
     }
     pending_.clear();
@@ -474,8 +483,9 @@ void RecordQuery::rereadRow(int row)
     for (const QString &n : names_)
         cols << quoted(n);
     try {
-        Stmt st{db_->prepare(QStringLiteral("select %1 from %2 where rowid = ?").arg(cols.join(QStringLiteral(", ")), quoted(table_)),
-                             {rowids_[row]})};
+        Stmt st{db_->prepare(
+            QStringLiteral("select %1 from %2 where rowid = ?").arg(cols.join(QStringLiteral(", ")), quoted(table_)),
+            {rowids_[row]})};
         if (sqlite3_step(st.s) == SQLITE_ROW) {
             Values v;
             for (int i = 0; i < names_.size(); ++i)
@@ -563,7 +573,8 @@ void RecordQuery::removeRows(QList<int> rows)
     settle();
     std::sort(rows.begin(), rows.end());
     rows.erase(std::unique(rows.begin(), rows.end()), rows.end());
-    rows.erase(std::remove_if(rows.begin(), rows.end(), [this](int r) { return r < 0 || r >= recordCount(); }), rows.end());
+    rows.erase(std::remove_if(rows.begin(), rows.end(), [this](int r) { return r < 0 || r >= recordCount(); }),
+        rows.end());
     if (rows.isEmpty())
         return;
     if (!hasRowid_)
@@ -686,7 +697,8 @@ bool RecordQuery::boolValue(const QString &name) const
 {
     const QVariant v = value(name);
     if (v.typeId() == QMetaType::QString)
-        return v.toString().compare(QLatin1String("true"), Qt::CaseInsensitive) == 0 || v.toString() == QLatin1String("1");
+        return v.toString().compare(QLatin1String("true"), Qt::CaseInsensitive) == 0
+            || v.toString() == QLatin1String("1");
     return v.toBool();
 }
 
@@ -701,9 +713,11 @@ QVariant RecordQuery::normalized(int col, const QVariant &v) const
     if (kinds_.value(col) != ColumnKind::Boolean || v.isNull() || v.typeId() == QMetaType::Bool)
         return v;
     const QString s = v.toString().trimmed();
-    if (s.compare(QLatin1String("true"), Qt::CaseInsensitive) == 0 || s == QLatin1String("1") || s.compare(QLatin1String("yes"), Qt::CaseInsensitive) == 0)
+    if (s.compare(QLatin1String("true"), Qt::CaseInsensitive) == 0 || s == QLatin1String("1")
+        || s.compare(QLatin1String("yes"), Qt::CaseInsensitive) == 0)
         return true;
-    if (s.compare(QLatin1String("false"), Qt::CaseInsensitive) == 0 || s == QLatin1String("0") || s.compare(QLatin1String("no"), Qt::CaseInsensitive) == 0 || s.isEmpty())
+    if (s.compare(QLatin1String("false"), Qt::CaseInsensitive) == 0 || s == QLatin1String("0")
+        || s.compare(QLatin1String("no"), Qt::CaseInsensitive) == 0 || s.isEmpty())
         return false;
     throw Error(QStringLiteral("'%1' is not a valid boolean value for field '%2'").arg(s, names_[col]));
 }
@@ -736,7 +750,8 @@ void RecordQuery::setDisplayText(const QString &name, const QString &text)
     const ColumnKind k = kinds_.value(c);
     if ((k == ColumnKind::Date || k == ColumnKind::DateTime) && !text.trimmed().isEmpty()) {
         const QDateTime m = DateTexts::toDateTime(text);
-        setValue(name, k == ColumnKind::Date ? m.date().toString(Qt::ISODate) : m.toString(QStringLiteral("yyyy-MM-dd HH:mm:ss")));
+        setValue(name,
+            k == ColumnKind::Date ? m.date().toString(Qt::ISODate) : m.toString(QStringLiteral("yyyy-MM-dd HH:mm:ss")));
         return;
     }
     setValue(name, text);

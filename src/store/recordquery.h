@@ -33,11 +33,11 @@
 //
 // Errors (SQL the engine rejects, a date text cdate() cannot read, a closed query) are
 // thrown as qm::Error with the engine's own message.
+#include <QHash>
 #include <QObject>
 #include <QString>
 #include <QVariant>
 #include <QVariantList>
-#include <QHash>
 #include <QVector>
 #include <vector>
 
@@ -66,7 +66,7 @@ public:
     // opens every query this way so that a large table costs nothing until shown).
     enum OpenMode { Eager, Deferred };
     void open(OpenMode mode = Eager);
-    void close();  // drops a pending row
+    void close(); // drops a pending row
     void requery(const QString &sql, const QVariantList &params = {}); // close, set, open
     void reopen(); // close and open with the text in force
     // Runs a statement that returns no rows; afterwards the query is closed. The select
@@ -136,12 +136,12 @@ public:
 
 Q_SIGNALS:
     void aboutToReset();
-    void reset();                  // opened, closed or re-read
+    void reset(); // opened, closed or re-read
     void aboutToInsertRow(int row);
     void rowInserted(int row);
     void aboutToRemoveRow(int row);
     void rowRemoved(int row);
-    void rowChanged(int row);      // values of one row changed
+    void rowChanged(int row); // values of one row changed
     void currentChanged(int row);
     void stateChanged(qm::RecordQuery::State state);
 

@@ -69,15 +69,21 @@ private Q_SLOTS:
         QCOMPARE(db.scalar(QStringLiteral("select date from workMemo")).toString(), today);
         QCOMPARE(db.scalar(QStringLiteral("select date from diary")).toString(), today);
         // Local time, not UTC: within a few seconds of the local clock.
-        const QDateTime stored = QDateTime::fromString(db.scalar(QStringLiteral("select date from mail")).toString(), QStringLiteral("yyyy-MM-dd HH:mm:ss"));
+        const QDateTime stored = QDateTime::fromString(db.scalar(QStringLiteral("select date from mail")).toString(),
+            QStringLiteral("yyyy-MM-dd HH:mm:ss"));
         QVERIFY(stored.isValid());
         QVERIFY(qAbs(stored.secsTo(before)) <= 5);
         QCOMPARE(db.scalar(QStringLiteral("select count(*) from mail where kind='0'")).toInt(), 1);
         QCOMPARE(db.scalar(QStringLiteral("select count(*) from appointment where enable=false")).toInt(), 1);
         // Text compares without regard to case, as the searches need.
         db.exec(QStringLiteral("insert into plan (NAME) values ('Quarterly Report')"));
-        QCOMPARE(db.scalar(QStringLiteral("select count(*) from plan where name = ?"), {QStringLiteral("quarterly report")}).toInt(), 1);
-        QCOMPARE(db.scalar(QStringLiteral("select count(*) from plan where name like ?"), {QStringLiteral("%REPORT%")}).toInt(), 1);
+        QCOMPARE(
+            db.scalar(QStringLiteral("select count(*) from plan where name = ?"), {QStringLiteral("quarterly report")})
+                .toInt(),
+            1);
+        QCOMPARE(db.scalar(QStringLiteral("select count(*) from plan where name like ?"), {QStringLiteral("%REPORT%")})
+                     .toInt(),
+            1);
     }
 
     void makingTheDatabaseNeverTouchesAnExistingFile()
@@ -99,9 +105,14 @@ private Q_SLOTS:
         QTest::addColumn<QString>("date");
         QTest::addColumn<QString>("time");
         // 2 September 2026, 14:05:09
-        QTest::newRow("en_US widens the two-digit year") << usLocale() << "M/d/yyyy" << "9/2/2026" << "2:05:09 PM";
-        QTest::newRow("de_DE widens the two-digit year") << germanLocale() << "dd.MM.yyyy" << "02.09.2026" << "14:05:09";
-        QTest::newRow("zh_CN") << chineseLocale() << "yyyy/M/d" << "2026/9/2" << QString();
+        QTest::newRow("en_US widens the two-digit year") << usLocale() << "M/d/yyyy"
+                                                         << "9/2/2026"
+                                                         << "2:05:09 PM";
+        QTest::newRow("de_DE widens the two-digit year") << germanLocale() << "dd.MM.yyyy"
+                                                         << "02.09.2026"
+                                                         << "14:05:09";
+        QTest::newRow("zh_CN") << chineseLocale() << "yyyy/M/d"
+                               << "2026/9/2" << QString();
     }
 
     void dateTexts()
@@ -154,22 +165,23 @@ private Q_SLOTS:
             q.requery(sql);
             QStringList out;
             for (q.first(); !q.eof(); q.next())
-                out << q.text(q.fieldIndex(QStringLiteral("name")) >= 0 ? QStringLiteral("name") : QStringLiteral("linkman"));
+                out << q.text(
+                    q.fieldIndex(QStringLiteral("name")) >= 0 ? QStringLiteral("name") : QStringLiteral("linkman"));
             return out;
         };
         // The realisation date (at midnight) lies after the present moment.
         QCOMPARE(names(QStringLiteral("select * from plan where cdate(todate)>now()")),
-                 (QStringList{"9/3/2026", "9/20/2026"}));
+            (QStringList{"9/3/2026", "9/20/2026"}));
         // Today's appointments still to be raised.
         QCOMPARE(names(QStringLiteral("select * from appointment where cdate(date)=today() and enable=true")),
-                 (QStringList{"9/2/2026"}));
+            (QStringList{"9/2/2026"}));
         // At midnight a plan due today is no longer in the future either.
         Clock::fix(QDateTime(QDate(2026, 9, 2), QTime(0, 0)));
         QCOMPARE(names(QStringLiteral("select * from plan where cdate(todate)>now()")),
-                 (QStringList{"9/3/2026", "9/20/2026"}));
+            (QStringList{"9/3/2026", "9/20/2026"}));
         Clock::fix(QDateTime(QDate(2026, 9, 1), QTime(23, 59, 59)));
         QCOMPARE(names(QStringLiteral("select * from plan where cdate(todate)>now()")),
-                 (QStringList{"9/2/2026", "9/3/2026", "9/20/2026"}));
+            (QStringList{"9/2/2026", "9/3/2026", "9/20/2026"}));
         // A date text that cannot be read is an error of the query, not a crash.
         db.exec(QStringLiteral("insert into plan (NAME, TODATE) values ('bad', 'someday')"));
         RecordQuery q(&db, QStringLiteral("ExecQuery"));
@@ -192,8 +204,9 @@ private Q_SLOTS:
             names << q->objectName();
             texts << q->sql();
         }
-        QCOMPARE(names, (QStringList{"planQuery", "appointQuery", "memoQuery", "diaryQuery", "awakeQuery", "mailQuery",
-                                     "linksQuery", "linkmanQuery", "ExecQuery", "docQuery", "msgIDQuery", "accountQuery"}));
+        QCOMPARE(names,
+            (QStringList{"planQuery", "appointQuery", "memoQuery", "diaryQuery", "awakeQuery", "mailQuery",
+                "linksQuery", "linkmanQuery", "ExecQuery", "docQuery", "msgIDQuery", "accountQuery"}));
         QCOMPARE(texts[5], QStringLiteral("select * from mail where kind='0'"));
         QCOMPARE(texts[8], QStringLiteral("select * from awake where 1=2"));
         QCOMPARE(texts[9], QStringLiteral("select * from doc where kind='Music'"));
@@ -234,7 +247,7 @@ private Q_SLOTS:
             data.planQuery->append();
             data.planQuery->setText(QStringLiteral("NAME"), QStringLiteral("typed"));
             data.memoQuery->append(); // Add pressed, nothing typed
-            data.diaryQuery->edit();  // empty table: a new row, nothing typed
+            data.diaryQuery->edit(); // empty table: a new row, nothing typed
             data.postPendingEdits();
             QCOMPARE(data.planQuery->state(), RecordQuery::Browse);
         }

@@ -68,18 +68,21 @@ private Q_SLOTS:
             r.append();
             r.setText(QStringLiteral("NAME"), QStringLiteral("D"));
             r.post();
-        }) << QStringList{"A", "B", "C", "D"} << int(RecordQuery::Browse) << "D";
+        }) << QStringList{"A", "B", "C", "D"}
+                                           << int(RecordQuery::Browse) << "D";
         QTest::newRow("edit, set, cancel restores") << Step([](RecordQuery &r) {
             r.moveTo(1);
             r.edit();
             r.setText(QStringLiteral("name"), QStringLiteral("X"));
             r.cancel();
-        }) << QStringList{"A", "B", "C"} << int(RecordQuery::Browse) << "B";
+        }) << QStringList{"A", "B", "C"} << int(RecordQuery::Browse)
+                                                    << "B";
         QTest::newRow("moving off a changed row posts it") << Step([](RecordQuery &r) {
             r.moveTo(1);
             r.setText(QStringLiteral("Name"), QStringLiteral("B2"));
             r.next();
-        }) << QStringList{"A", "B2", "C"} << int(RecordQuery::Browse) << "C";
+        }) << QStringList{"A", "B2", "C"} << int(RecordQuery::Browse)
+                                                           << "C";
         QTest::newRow("moving off an unchanged edit writes nothing") << Step([](RecordQuery &r) {
             r.moveTo(1);
             r.edit();
@@ -89,20 +92,23 @@ private Q_SLOTS:
             r.moveTo(1);
             r.append();
             r.first();
-        }) << QStringList{"A", "B", "C"} << int(RecordQuery::Browse) << "A";
+        }) << QStringList{"A", "B", "C"} << int(RecordQuery::Browse)
+                                                                   << "A";
         QTest::newRow("append settles a changed row first") << Step([](RecordQuery &r) {
             r.append();
             r.setText(QStringLiteral("NAME"), QStringLiteral("D"));
             r.append();
             r.setText(QStringLiteral("NAME"), QStringLiteral("E"));
             r.post();
-        }) << QStringList{"A", "B", "C", "D", "E"} << int(RecordQuery::Browse) << "E";
+        }) << QStringList{"A", "B", "C", "D", "E"} << int(RecordQuery::Browse)
+                                                            << "E";
         QTest::newRow("close drops a changed new row") << Step([](RecordQuery &r) {
             r.append();
             r.setText(QStringLiteral("NAME"), QStringLiteral("D"));
             r.close();
             r.open();
-        }) << QStringList{"A", "B", "C"} << int(RecordQuery::Browse) << "A";
+        }) << QStringList{"A", "B", "C"} << int(RecordQuery::Browse)
+                                                       << "A";
         QTest::newRow("delete at the end makes the previous row current") << Step([](RecordQuery &r) {
             r.last();
             r.remove();
@@ -119,13 +125,16 @@ private Q_SLOTS:
             r.append();
             r.setText(QStringLiteral("NAME"), QStringLiteral("D"));
             r.remove();
-        }) << QStringList{"A", "B", "C"} << int(RecordQuery::Browse) << "A";
+        }) << QStringList{"A", "B", "C"} << int(RecordQuery::Browse)
+                                                        << "A";
         QTest::newRow("setting a value in browse starts an edit") << Step([](RecordQuery &r) {
             r.last();
             r.setText(QStringLiteral("NAME"), QStringLiteral("C2"));
         }) << QStringList{"A", "B", "C"} << int(RecordQuery::Edit) << "C2";
-        QTest::newRow("delete selected rows") << Step([](RecordQuery &r) { r.removeRows({2, 0}); })
-                                              << QStringList{"B"} << int(RecordQuery::Browse) << "B";
+        QTest::newRow("delete selected rows") << Step([](RecordQuery &r) {
+            r.removeRows({2, 0});
+        }) << QStringList{"B"} << int(RecordQuery::Browse)
+                                              << "B";
     }
 
     void editingRules()
@@ -135,7 +144,7 @@ private Q_SLOTS:
         QFETCH(int, state);
         QFETCH(QString, current);
         QAbstractItemModelTester tester(new RecordGridModel(q.get(), {}, q.get()),
-                                        QAbstractItemModelTester::FailureReportingMode::QtTest);
+            QAbstractItemModelTester::FailureReportingMode::QtTest);
         steps(*q);
         QCOMPARE(int(q->state()), state);
         QCOMPARE(q->text(QStringLiteral("NAME")), current);
@@ -246,7 +255,8 @@ private Q_SLOTS:
         QTest::addColumn<int>("mode");
         QTest::newRow("paged by rowid") << "select * from plan where author = 'bulk'" << int(RecordQuery::Eager);
         QTest::newRow("paged, deferred") << "select * from plan where author = 'bulk'" << int(RecordQuery::Deferred);
-        QTest::newRow("all values kept") << "select name, author from plan where author = 'bulk'" << int(RecordQuery::Eager);
+        QTest::newRow("all values kept") << "select name, author from plan where author = 'bulk'"
+                                         << int(RecordQuery::Eager);
     }
 
     void largeSnapshotsReadEveryRow()
@@ -255,7 +265,8 @@ private Q_SLOTS:
         QFETCH(int, mode);
         db->exec(QStringLiteral("begin"));
         for (int i = 0; i < 2000; ++i)
-            db->exec(QStringLiteral("insert into plan (NAME, AUTHOR) values (?, 'bulk')"), {QStringLiteral("n%1").arg(i)});
+            db->exec(QStringLiteral("insert into plan (NAME, AUTHOR) values (?, 'bulk')"),
+                {QStringLiteral("n%1").arg(i)});
         db->exec(QStringLiteral("commit"));
         RecordQuery r(db.get(), QStringLiteral("big"));
         r.setSql(sql);
