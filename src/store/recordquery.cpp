@@ -148,7 +148,16 @@ void RecordQuery::load() const
     rowids_.clear();
     values_.clear();
     cache_.clear();
-    Stmt st{db_->prepare(hasRowid_ ? withRowid(table_, sql_) : sql_, params_)};
+    // Paged texts only need the rowids here: "select * from t where ..." becomes
+    // "select t.rowid from t where ...", which selects the same rows.
+    QString text = hasRowid_ ? withRowid(table_, sql_) : sql_;
+    if (paged_) {
+        static const QRegularExpression star(QStringLiteral("^select\\s+\\*\\s+(?=from\\s)"),
+            QRegularExpression::CaseInsensitiveOption);
+        text = QString(sql_).replace(star,
+            QStringLiteral("select %1.rowid as %2 ").arg(quoted(table_), QLatin1String(kRowidColumn)));
+    }
+    Stmt st{db_->prepare(text, params_)};
     const int first = hasRowid_ ? 1 : 0;
     const int n = sqlite3_column_count(st.s);
     int rc;
