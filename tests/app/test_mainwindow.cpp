@@ -25,6 +25,10 @@ private Q_SLOTS:
         QCOMPARE(w.trayIcon()->toolTip(), QStringLiteral("Quillmate"));
         QVERIFY(!w.Timer1->isActive()); // off until the first activation
         QCOMPARE(w.Timer1->interval(), 1000);
+        w.show();
+        w.activateWindow();
+        QVERIFY(QTest::qWaitForWindowActive(&w));
+        QVERIFY(w.Timer1->isActive());
     }
 
     void closePostsChangesAndDropsUntouchedRows()
