@@ -12,6 +12,9 @@ namespace qm {
 namespace {
 
 const char kRowidColumn[] = "qm_rowid__";
+// Flags of a pending column: to be written by the post, and changed by the user.
+constexpr quint8 kWrite = 1;
+constexpr quint8 kChanged = 2;
 
 QString quoted(const QString &identifier)
 {
@@ -396,7 +399,7 @@ void RecordQuery::setState(State s)
 bool RecordQuery::modified() const
 {
     return (state_ == Insert || state_ == Edit)
-        && std::any_of(changed_.begin(), changed_.end(), [](bool b) { return b; });
+        && std::any_of(changed_.begin(), changed_.end(), [](quint8 f) { return f & kChanged; });
 }
 
 void RecordQuery::append()
@@ -410,7 +413,7 @@ void RecordQuery::append()
     Q_EMIT aboutToInsertRow(row);
     insertSlot(row);
     pending_ = QVector<QVariant>(names_.size());
-    changed_ = QVector<bool>(names_.size(), false);
+    changed_ = QVector<quint8>(names_.size(), 0);
     state_ = Insert;
     current_ = row;
     bof_ = eof_ = false;
@@ -429,7 +432,7 @@ void RecordQuery::edit()
         return;
     }
     pending_ = rowValues(current_);
-    changed_ = QVector<bool>(names_.size(), false);
+    changed_ = QVector<quint8>(names_.size(), 0);
     setState(Edit);
 }
 
@@ -441,7 +444,7 @@ void RecordQuery::post()
     QStringList cols;
     QVariantList values;
     for (int i = 0; i < names_.size(); ++i) {
-        if (changed_[i]) {
+        if (changed_[i] & kWrite) {
             cols << quoted(names_[i]);
             values << pending_[i];
         }
@@ -741,7 +744,46 @@ void RecordQuery::setValueAt(int row, int col, const QVariant &v)
         edit();
     const QVariant value = normalized(col, v);
     pending_[col] = value;
-    changed_[col] = true;
+    changed_[col] = kWrite | kChanged;
+    Q_EMIT rowChanged(current_);
+}
+
+void RecordQuery::setDefault(const QString &name, const QVariant &v)
+{
+    requireActive();
+    if (state_ != Insert && state_ != Edit)
+        throw Error(QStringLiteral("%1: Dataset not in edit or insert mode").arg(objectName()));
+    const int col = column(name);
+    pending_[col] = normalized(col, v);
+    changed_[col] |= kWrite;
+    Q_EMIT rowChanged(current_);
+}
+
+void RecordQuery::reopenKeepingPending()
+{
+    const State state = state_;
+    if (state != Insert && state != Edit) {
+        reopen();
+        return;
+    }
+    const qint64 rowid = rowids_[current_];
+    const Values values = pending_;
+    const QVector<quint8> flags = changed_;
+    const QVector<QString> names = names_;
+    reopen();
+    if (names_ != names)
+        return; // another text, other columns: nothing to carry over
+    if (state == Insert) {
+        append();
+    } else {
+        auto it = std::find(rowids_.begin(), rowids_.end(), rowid);
+        if (it == rowids_.end())
+            return; // deleted meanwhile
+        moveTo(int(it - rowids_.begin()));
+        edit();
+    }
+    pending_ = values;
+    changed_ = flags;
     Q_EMIT rowChanged(current_);
 }
 

@@ -69,6 +69,9 @@ public:
     void close(); // drops a pending row
     void requery(const QString &sql, const QVariantList &params = {}); // close, set, open
     void reopen(); // close and open with the text in force
+    // As reopen(), but a pending row survives: a new row is appended again and an edited
+    // row (if still there) is put back into editing, with its pending values and flags.
+    void reopenKeepingPending();
     // Runs a statement that returns no rows; afterwards the query is closed. The select
     // text in force is kept, so a later reopen() does not run the statement again.
     void execSql(const QString &sql, const QVariantList &params = {});
@@ -126,6 +129,10 @@ public:
     void setValue(const QString &name, const QVariant &value);
     void setText(const QString &name, const QString &text) { setValue(name, text); }
     void setBool(const QString &name, bool value) { setValue(name, value); }
+    // A value the program proposes for a pending row (a default): written if the row is
+    // posted, but it alone does not make the row count as changed, so an untouched new
+    // row with defaults is still dropped when it is left.
+    void setDefault(const QString &name, const QVariant &value);
     // Takes what a user typed in the shown form (a short date for a DATE column).
     void setDisplayText(const QString &name, const QString &text);
 
@@ -194,7 +201,7 @@ private:
 
     State state_ = Inactive;
     QVector<QVariant> pending_;
-    QVector<bool> changed_;
+    QVector<quint8> changed_; // per column: written by the post / changed by the user
     int beforeAppend_ = -1; // the row current before append, for when the new row is dropped
 };
 

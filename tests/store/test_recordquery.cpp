@@ -208,6 +208,43 @@ private Q_SLOTS:
         QCOMPARE(db->scalar(QStringLiteral("select count(*) from appointment where enable = true")).toInt(), 1);
     }
 
+    void defaultsAloneDoNotCountAsAChange()
+    {
+        q->append();
+        q->setDefault(QStringLiteral("FROMDATE"), QStringLiteral("9/2/2026"));
+        QVERIFY(!q->modified());
+        q->first(); // left untouched: dropped
+        QCOMPARE(storedNames(), (QStringList{"A", "B", "C"}));
+        q->append();
+        q->setDefault(QStringLiteral("FROMDATE"), QStringLiteral("9/2/2026"));
+        q->setText(QStringLiteral("NAME"), QStringLiteral("D"));
+        q->first(); // changed: posted with its default
+        QCOMPARE(db->scalar(QStringLiteral("select fromdate from plan where name = 'D'")).toString(),
+            QStringLiteral("9/2/2026"));
+    }
+
+    void reopenKeepsAPendingRow()
+    {
+        q->append();
+        q->setText(QStringLiteral("NAME"), QStringLiteral("typing"));
+        db->exec(QStringLiteral("delete from plan where name = 'A'")); // another writer
+        q->reopenKeepingPending();
+        QCOMPARE(q->state(), RecordQuery::Insert);
+        QVERIFY(q->modified());
+        QCOMPARE(q->recordCount(), 3);
+        QCOMPARE(q->text(QStringLiteral("NAME")), QStringLiteral("typing"));
+        q->post();
+        QCOMPARE(storedNames(), (QStringList{"B", "C", "typing"}));
+
+        q->moveTo(1);
+        q->setText(QStringLiteral("NAME"), QStringLiteral("C2"));
+        q->reopenKeepingPending();
+        QCOMPARE(q->state(), RecordQuery::Edit);
+        QCOMPARE(q->recNo(), 1);
+        q->next();
+        QCOMPARE(storedNames(), (QStringList{"B", "C2", "typing"}));
+    }
+
     void requeryKeepsTextAndValues()
     {
         const QString sql = QStringLiteral("select * from plan where name like ?");
