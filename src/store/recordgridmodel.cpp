@@ -2,8 +2,11 @@
 #include "error.h"
 #include "recordquery.h"
 
+#include <QComboBox>
 #include <QHeaderView>
 #include <QItemSelectionModel>
+#include <QKeyEvent>
+#include <QStyledItemDelegate>
 
 namespace qm {
 
@@ -105,11 +108,40 @@ bool RecordGridModel::setData(const QModelIndex &index, const QVariant &value, i
 
 // --- DBGrid -------------------------------------------------------------------------
 
+namespace {
+
+// An editable drop-down of proposed values for one column.
+class PickListDelegate : public QStyledItemDelegate {
+public:
+    PickListDelegate(QStringList items, QObject *parent) : QStyledItemDelegate(parent), items_(std::move(items)) {}
+
+    QWidget *createEditor(QWidget *parent, const QStyleOptionViewItem &, const QModelIndex &) const override
+    {
+        auto *box = new QComboBox(parent);
+        box->setEditable(true);
+        box->addItems(items_);
+        return box;
+    }
+    void setEditorData(QWidget *editor, const QModelIndex &index) const override
+    {
+        static_cast<QComboBox *>(editor)->setEditText(index.data(Qt::EditRole).toString());
+    }
+    void setModelData(QWidget *editor, QAbstractItemModel *model, const QModelIndex &index) const override
+    {
+        model->setData(index, static_cast<QComboBox *>(editor)->currentText(), Qt::EditRole);
+    }
+
+private:
+    QStringList items_;
+};
+
+} // namespace
+
 DBGrid::DBGrid(QWidget *parent) : QTableView(parent)
 {
     setSelectionBehavior(QAbstractItemView::SelectRows);
-    setEditTriggers(
-        QAbstractItemView::DoubleClicked | QAbstractItemView::EditKeyPressed | QAbstractItemView::AnyKeyPressed);
+    setEditTriggers(QAbstractItemView::SelectedClicked | QAbstractItemView::EditKeyPressed
+                    | QAbstractItemView::AnyKeyPressed);
     verticalHeader()->setDefaultSectionSize(fontMetrics().height() + 6);
     verticalHeader()->setSectionResizeMode(QHeaderView::Fixed);
     verticalHeader()->hide();
@@ -124,9 +156,12 @@ void DBGrid::setDataSource(RecordQuery *query, const QList<GridColumn> &columns)
     query_ = query;
     model_ = new RecordGridModel(query, columns, this);
     setModel(model_);
-    for (int i = 0; i < columns.size(); ++i)
+    for (int i = 0; i < columns.size(); ++i) {
         if (columns[i].width > 0)
             setColumnWidth(i, columns[i].width);
+        if (!columns[i].pickList.isEmpty())
+            setItemDelegateForColumn(i, new PickListDelegate(columns[i].pickList, this));
+    }
     connect(selectionModel(), &QItemSelectionModel::currentRowChanged, this, &DBGrid::followGrid);
     connect(query, &RecordQuery::currentChanged, this, &DBGrid::followQuery);
     connect(query, &RecordQuery::reset, this, [this] { followQuery(query_->recNo()); });
@@ -158,6 +193,17 @@ void DBGrid::followGrid(const QModelIndex &current, const QModelIndex &)
     syncing_ = false;
     if (!moved || query_->recNo() != current.row())
         followQuery(query_->recNo()); // the query refused to leave its row (a failed post)
+}
+
+void DBGrid::keyPressEvent(QKeyEvent *event)
+{
+    if (event->key() == Qt::Key_Escape && state() != QAbstractItemView::EditingState && query_
+        && query_->state() != RecordQuery::Browse) {
+        query_->cancel();
+        event->accept();
+        return;
+    }
+    QTableView::keyPressEvent(event);
 }
 
 QList<int> DBGrid::selectedRecordRows() const

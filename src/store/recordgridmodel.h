@@ -15,6 +15,7 @@ struct GridColumn {
     QString field; // column of the query, any case
     QString title; // header text
     int width = 0; // pixels; 0 leaves the view's default
+    QStringList pickList = {}; // offered in a drop-down while editing; any text may be typed
 };
 
 class RecordGridModel : public QAbstractTableModel {
@@ -41,7 +42,9 @@ private:
 };
 
 // A grid on a query: the model above, with the grid's current row and the query's
-// current row kept the same both ways. Column widths come from the columns.
+// current row kept the same both ways. Column widths and pick lists come from the
+// columns. Typing (or F2, or a click on the current cell) edits in place; Esc outside a
+// cell editor drops the row's pending change. A double-click is left to the screen.
 class DBGrid : public QTableView {
     Q_OBJECT
 public:
@@ -50,6 +53,9 @@ public:
     RecordGridModel *gridModel() const { return model_; }
     // The query rows of the selected grid rows, for deleting a selection.
     QList<int> selectedRecordRows() const;
+
+protected:
+    void keyPressEvent(QKeyEvent *event) override;
 
 private:
     void followQuery(int row);

@@ -1,0 +1,71 @@
+#pragma once
+// The modal edit dialogs of the record panels. A dialog has no data of its own: its
+// boxes are bound to the current row of the panel's query, which the panel has put into
+// insert or edit state. "Save" checks and posts; "Cancel" drops the row's change; closing
+// by the frame leaves the row pending, to be settled by the next move, search or close.
+#include "recordkinds.h"
+
+#include <QDialog>
+
+class QPushButton;
+class QToolButton;
+
+namespace qm {
+
+class FieldBinder;
+class RecordQuery;
+
+class RecordDialog : public QDialog {
+    Q_OBJECT
+public:
+    RecordDialog(RecordKind kind, RecordQuery *query, QWidget *parent = nullptr);
+
+    void Button68Click(); // Save
+    void Button69Click(); // Cancel
+
+    QPushButton *Button68 = nullptr;
+    QPushButton *Button69 = nullptr;
+
+protected:
+    void showEvent(QShowEvent *event) override;
+
+private:
+    QToolButton *dateDropDown(const QString &name, const QString &column);
+
+    RecordKind kind_;
+    RecordQuery *query_;
+    FieldBinder *binder_;
+};
+
+class TplanFrm : public RecordDialog {
+    Q_OBJECT
+public:
+    explicit TplanFrm(RecordQuery *query, QWidget *parent = nullptr) : RecordDialog(RecordKind::Plan, query, parent) {}
+};
+
+class TmemoFrm : public RecordDialog {
+    Q_OBJECT
+public:
+    explicit TmemoFrm(RecordQuery *query, QWidget *parent = nullptr) : RecordDialog(RecordKind::Memo, query, parent) {}
+};
+
+class TdiaryFrm : public RecordDialog {
+    Q_OBJECT
+public:
+    explicit TdiaryFrm(RecordQuery *query, QWidget *parent = nullptr) : RecordDialog(RecordKind::Diary, query, parent)
+    {
+    }
+};
+
+class TlinkmanFrm : public RecordDialog {
+    Q_OBJECT
+public:
+    explicit TlinkmanFrm(RecordQuery *query, QWidget *parent = nullptr)
+        : RecordDialog(RecordKind::Linkman, query, parent)
+    {
+    }
+};
+
+RecordDialog *makeRecordDialog(RecordKind kind, RecordQuery *query, QWidget *parent);
+
+} // namespace qm
