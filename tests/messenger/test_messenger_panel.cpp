@@ -5,6 +5,7 @@
 #include <QComboBox>
 #include <QLabel>
 #include <QLineEdit>
+#include <QMessageBox>
 #include <QListWidget>
 #include <QNetworkDatagram>
 #include <QPlainTextEdit>
@@ -63,6 +64,7 @@ private:
     std::unique_ptr<qmtest::ScopedUi> ui;
     std::unique_ptr<QUdpSocket> peer; // a friend's endpoint on 127.0.0.1
     quint16 panelPort = 0;
+    QTemporaryDir runtimeDir;
 
     std::unique_ptr<TlanPanel> makePanel()
     {
@@ -85,6 +87,12 @@ private:
     }
 
 private Q_SLOTS:
+    void initTestCase()
+    {
+        // No session bus here: a desktop message falls back to a window of its own.
+        qunsetenv("DBUS_SESSION_BUS_ADDRESS");
+        qputenv("XDG_RUNTIME_DIR", runtimeDir.path().toUtf8());
+    }
     void init()
     {
         folder = std::make_unique<qmtest::TempProgramFolder>(false);
@@ -248,6 +256,25 @@ private Q_SLOTS:
         QTRY_COMPARE(notices.size(), 1);
         QCOMPARE(notices.first(), QStringLiteral("PC2|<i>lunch</i>?"));
         QCOMPARE(entries(panel->Memo1), QStringList{QStringLiteral("PC2 says to your desktop>> <i>lunch</i>?")});
+    }
+
+    void desktopMessageWithoutANotificationService()
+    {
+        auto panel = makePanel();
+        sendToPanel("PC2 says to your desktop>> <b>first</b>");
+        sendToPanel("PC3 says to your desktop>> second");
+        QTRY_COMPARE(entries(panel->Memo1).size(), 2);
+        QList<QMessageBox *> popups;
+        for (QWidget *w : QApplication::topLevelWidgets()) {
+            if (auto *box = qobject_cast<QMessageBox *>(w); box && box->isVisible())
+                popups << box;
+        }
+        // One window on top, showing the latest message as plain text.
+        QCOMPARE(popups.size(), 1);
+        QCOMPARE(popups.first()->textFormat(), Qt::PlainText);
+        QVERIFY(popups.first()->windowFlags() & Qt::WindowStaysOnTopHint);
+        QCOMPARE(popups.first()->text(), QStringLiteral("Message from PC3:\n\nsecond"));
+        popups.first()->close();
     }
 
     void friendListFile()

@@ -1,3 +1,4 @@
+#include "desktopnotice.h"
 #include "endpoint.h"
 #include "error.h"
 #include "friendfile.h"
@@ -121,6 +122,14 @@ private Q_SLOTS:
         QCOMPARE(in.body, body);
         // Always a readable line of its own, as older peers show it.
         QCOMPARE(in.line, entryText(decodeDatagram(bytes)));
+    }
+
+    void noticeBodyIsNeverMarkup()
+    {
+        const QString text = QStringLiteral("<a href='x'>click</a> & <img src=y>");
+        QCOMPARE(DesktopNotice::bodyFor(text, true),
+                 QStringLiteral("&lt;a href='x'&gt;click&lt;/a&gt; &amp; &lt;img src=y&gt;"));
+        QCOMPARE(DesktopNotice::bodyFor(text, false), text);
     }
 
     void friendFileParsing_data()
