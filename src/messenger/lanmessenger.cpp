@@ -101,6 +101,7 @@ TlanPanel::TlanPanel(QWidget *parent, quint16 port) : QWidget(parent), computerN
     connect(AddButton, &QPushButton::clicked, this, &TlanPanel::AddButtonClick);
     connect(DeleteButton, &QPushButton::clicked, this, &TlanPanel::DeleteButtonClick);
     connect(ListBox1, &QListWidget::currentRowChanged, this, &TlanPanel::ListBox1Click);
+    connect(ListBox1, &QListWidget::itemClicked, this, &TlanPanel::ListBox1Click);
     connect(UDP1, &Endpoint::received, this, &TlanPanel::UDP1DataReceived);
 
     LoadFriendList();
@@ -269,12 +270,18 @@ bool TlanPanel::eventFilter(QObject *watched, QEvent *event)
 {
     if (watched == Memo2 && (event->type() == QEvent::KeyPress || event->type() == QEvent::KeyRelease)) {
         auto *key = static_cast<QKeyEvent *>(event);
-        const bool ctrlEnter = (key->key() == Qt::Key_Return || key->key() == Qt::Key_Enter) &&
-                               (key->modifiers() & Qt::ControlModifier);
-        if (ctrlEnter) {
+        const bool enter = key->key() == Qt::Key_Return || key->key() == Qt::Key_Enter;
+        if (enter && event->type() == QEvent::KeyPress && (key->modifiers() & Qt::ControlModifier)) {
             // Ctrl+Enter sends when released; its press must not add a line break.
-            if (event->type() == QEvent::KeyRelease && !key->isAutoRepeat())
+            ctrlEnterDown_ = true;
+            return true;
+        }
+        if (enter && event->type() == QEvent::KeyRelease && ctrlEnterDown_) {
+            // Sent even when Ctrl was let go first.
+            if (!key->isAutoRepeat()) {
+                ctrlEnterDown_ = false;
                 SendButtonClick();
+            }
             return true;
         }
     }

@@ -77,6 +77,7 @@ private:
 
     QString computerName_;
     bool sending_ = false;
+    bool ctrlEnterDown_ = false;
     Notifier notifier_;
     qm::lan::DesktopNotice *notice_ = nullptr;
     QPointer<QMessageBox> popup_;

@@ -166,6 +166,11 @@ private Q_SLOTS:
         QTest::keyClick(panel->Memo2, Qt::Key_Return, Qt::ControlModifier);
         QCOMPARE(nextAtPeer(), (panel->computerName() + QStringLiteral(" says>> hi")).toUtf8());
         QCOMPARE(entries(panel->Memo1), QStringList{QStringLiteral("I say>> hi")});
+        // Ctrl let go before Enter: still sent on Enter's release.
+        QTest::keyClicks(panel->Memo2, QStringLiteral("again"));
+        QTest::keyPress(panel->Memo2, Qt::Key_Return, Qt::ControlModifier);
+        QTest::keyRelease(panel->Memo2, Qt::Key_Return);
+        QCOMPARE(nextAtPeer(), (panel->computerName() + QStringLiteral(" says>> again")).toUtf8());
         // A plain Enter is a line break in the text.
         QTest::keyClicks(panel->Memo2, QStringLiteral("a"));
         QTest::keyClick(panel->Memo2, Qt::Key_Return);
@@ -304,6 +309,11 @@ private Q_SLOTS:
             QCOMPARE(panel->ListBox1->count(), 3);
             // A click in the list picks the same friend in the box; "Delete" removes it.
             panel->ListBox1->setCurrentRow(1);
+            QCOMPARE(panel->ComboBox1->currentText(), QStringLiteral("10.0.0.2"));
+            // Clicking the already chosen friend picks it in the box again.
+            panel->ComboBox1->setCurrentIndex(0);
+            const QRect row1 = panel->ListBox1->visualItemRect(panel->ListBox1->item(1));
+            QTest::mouseClick(panel->ListBox1->viewport(), Qt::LeftButton, {}, row1.center());
             QCOMPARE(panel->ComboBox1->currentText(), QStringLiteral("10.0.0.2"));
             QTest::mouseClick(panel->DeleteButton, Qt::LeftButton);
             QCOMPARE(readFile(file), QByteArray("PC1\r\nPC3\r\n"));
