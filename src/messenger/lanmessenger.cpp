@@ -1,0 +1,289 @@
+#include "lanmessenger.h"
+#include "addFriend.h"
+#include "desktopnotice.h"
+#include "error.h"
+#include "friendfile.h"
+#include "ui.h"
+
+#include <QComboBox>
+#include <QGridLayout>
+#include <QHBoxLayout>
+#include <QKeyEvent>
+#include <QLabel>
+#include <QListWidget>
+#include <QMessageBox>
+#include <QPlainTextEdit>
+#include <QPushButton>
+#include <QSignalBlocker>
+#include <QVBoxLayout>
+
+using namespace qm::lan;
+
+namespace {
+QPushButton *makeButton(QWidget *parent, const char *name, const QString &caption)
+{
+    auto *b = new QPushButton(caption, parent);
+    b->setObjectName(QString::fromLatin1(name));
+    return b;
+}
+} // namespace
+
+TlanPanel::TlanPanel(QWidget *parent, quint16 port) : QWidget(parent), computerName_(localComputerName())
+{
+    setObjectName(QStringLiteral("Panel13"));
+
+    Memo1 = new QPlainTextEdit(this);
+    Memo1->setObjectName(QStringLiteral("Memo1"));
+    Memo1->setReadOnly(true);
+    Memo1->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
+    Memo2 = new QPlainTextEdit(this);
+    Memo2->setObjectName(QStringLiteral("Memo2"));
+    Memo2->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
+    Memo2->setTabChangesFocus(true);
+    Memo2->setMaximumHeight(120);
+    Memo2->installEventFilter(this);
+
+    Label1 = new QLabel(QStringLiteral("Friend"), this);
+    Label1->setObjectName(QStringLiteral("Label1"));
+    ComboBox1 = new QComboBox(this);
+    ComboBox1->setObjectName(QStringLiteral("ComboBox1"));
+    ComboBox1->setEditable(true);
+    ComboBox1->setInsertPolicy(QComboBox::NoInsert);
+    ComboBox1->setMinimumWidth(160);
+    Label1->setBuddy(ComboBox1);
+    SendButton = makeButton(this, "SendButton", QStringLiteral("Send"));
+    ClearButton = makeButton(this, "ClearButton", QStringLiteral("Clear"));
+    DesktopButton = makeButton(this, "DesktopButton", QStringLiteral("Send to desktop"));
+    ListBox1 = new QListWidget(this);
+    ListBox1->setObjectName(QStringLiteral("ListBox1"));
+    ListBox1->setMaximumWidth(180);
+    AddButton = makeButton(this, "AddButton", QStringLiteral("Add friend"));
+    DeleteButton = makeButton(this, "DeleteButton", QStringLiteral("Delete"));
+
+    UDP1 = new Endpoint(port, this);
+    UDP1->setObjectName(QStringLiteral("UDP1"));
+    ReceiveLabel = new QLabel(this);
+    ReceiveLabel->setObjectName(QStringLiteral("ReceiveLabel"));
+    ReceiveLabel->setWordWrap(true);
+    ReceiveLabel->setTextFormat(Qt::PlainText);
+    if (!UDP1->isReceiving()) {
+        ReceiveLabel->setText(QStringLiteral("Messages cannot be received: port %1 is in use by another program "
+                                             "(%2). Sending still works.")
+                                  .arg(port)
+                                  .arg(UDP1->bindError()));
+    }
+    ReceiveLabel->setVisible(!UDP1->isReceiving());
+
+    auto *bottom = new QHBoxLayout;
+    bottom->addWidget(Label1);
+    bottom->addWidget(ComboBox1, 1);
+    bottom->addWidget(SendButton);
+    bottom->addWidget(ClearButton);
+    bottom->addWidget(DesktopButton);
+    auto *left = new QVBoxLayout;
+    left->addWidget(Memo1, 1);
+    left->addWidget(Memo2);
+    left->addWidget(ReceiveLabel);
+    left->addLayout(bottom);
+    auto *friendButtons = new QHBoxLayout;
+    friendButtons->addWidget(AddButton);
+    friendButtons->addWidget(DeleteButton);
+    auto *right = new QVBoxLayout;
+    right->addWidget(ListBox1, 1);
+    right->addLayout(friendButtons);
+    auto *layout = new QHBoxLayout(this);
+    layout->addLayout(left, 1);
+    layout->addLayout(right);
+
+    connect(SendButton, &QPushButton::clicked, this, &TlanPanel::SendButtonClick);
+    connect(ClearButton, &QPushButton::clicked, this, &TlanPanel::ClearButtonClick);
+    connect(DesktopButton, &QPushButton::clicked, this, &TlanPanel::DesktopButtonClick);
+    connect(AddButton, &QPushButton::clicked, this, &TlanPanel::AddButtonClick);
+    connect(DeleteButton, &QPushButton::clicked, this, &TlanPanel::DeleteButtonClick);
+    connect(ListBox1, &QListWidget::currentRowChanged, this, &TlanPanel::ListBox1Click);
+    connect(ListBox1, &QListWidget::itemClicked, this, &TlanPanel::ListBox1Click);
+    connect(UDP1, &Endpoint::received, this, &TlanPanel::UDP1DataReceived);
+
+    LoadFriendList();
+    if (ComboBox1->count() > 0)
+        ComboBox1->setCurrentIndex(0);
+}
+
+void TlanPanel::focusInput() { Memo2->setFocus(Qt::OtherFocusReason); }
+
+void TlanPanel::LoadFriendList()
+{
+    qm::guarded([this] {
+        const auto friends = readFriendFile(friendFilePath());
+        if (!friends)
+            return;
+        const QSignalBlocker blockList(ListBox1);
+        const QSignalBlocker blockBox(ComboBox1);
+        ListBox1->clear();
+        ComboBox1->clear();
+        ListBox1->addItems(*friends);
+        ComboBox1->addItems(*friends);
+    });
+}
+
+void TlanPanel::SaveFriendList()
+{
+    QStringList friends;
+    for (int i = 0; i < ListBox1->count(); ++i)
+        friends << ListBox1->item(i)->text();
+    qm::guarded([&] { rewriteFriendFile(friendFilePath(), friends); });
+}
+
+void TlanPanel::addFriendEntry(const QString &name)
+{
+    const QSignalBlocker blockBox(ComboBox1);
+    ComboBox1->addItem(name);
+    ListBox1->addItem(name);
+}
+
+void TlanPanel::setSending(bool sending)
+{
+    sending_ = sending;
+    SendButton->setEnabled(!sending);
+    DesktopButton->setEnabled(!sending);
+}
+
+void TlanPanel::sendDatagram(const QByteArray &datagram, std::function<void()> onSent)
+{
+    setSending(true);
+    UDP1->send(ComboBox1->currentText(), datagram, [this, onSent](const QString &error) {
+        setSending(false);
+        if (!error.isEmpty()) {
+            qm::showMessage(error);
+            return;
+        }
+        onSent();
+    });
+}
+
+void TlanPanel::SendButtonClick()
+{
+    const QString text = Memo2->toPlainText();
+    if (text.isEmpty() || sending_)
+        return;
+    sendDatagram(messageDatagram(computerName_, text), [this, text] {
+        addEntries({entryText(QStringLiteral("I say>> ") + text)});
+        // A name look-up may take a moment; keep whatever was typed meanwhile.
+        if (Memo2->toPlainText() == text)
+            Memo2->clear();
+        Memo2->setFocus(Qt::OtherFocusReason);
+    });
+}
+
+void TlanPanel::DesktopButtonClick()
+{
+    const QString text = Memo2->toPlainText();
+    if (text.isEmpty() || sending_)
+        return;
+    sendDatagram(desktopDatagram(computerName_, text), [] {});
+}
+
+void TlanPanel::ClearButtonClick() { Memo2->clear(); }
+
+void TlanPanel::AddButtonClick()
+{
+    TaddFriendFrm dialog(this);
+    dialog.exec();
+}
+
+void TlanPanel::DeleteButtonClick()
+{
+    // The two lists hold the same friends in the same order; an entry is removed from
+    // both so they stay in step (the list's selection first, else the box's).
+    int row = ListBox1->currentRow();
+    if (row < 0 || !ListBox1->currentItem()->isSelected())
+        row = ComboBox1->currentIndex();
+    if (row < 0 || row >= ListBox1->count())
+        return;
+    {
+        const QSignalBlocker blockList(ListBox1);
+        const QSignalBlocker blockBox(ComboBox1);
+        delete ListBox1->takeItem(row);
+        ComboBox1->removeItem(row);
+        ListBox1->setCurrentRow(-1);
+    }
+    SaveFriendList();
+}
+
+void TlanPanel::ListBox1Click()
+{
+    const int row = ListBox1->currentRow();
+    if (row >= 0 && row < ComboBox1->count())
+        ComboBox1->setCurrentIndex(row);
+}
+
+void TlanPanel::addEntries(const QStringList &lines)
+{
+    if (lines.isEmpty())
+        return;
+    // Entries carry their own line breaks as line separators, so each is one paragraph.
+    Memo1->appendPlainText(lines.join(QLatin1Char('\n')));
+    Q_EMIT entriesAdded(static_cast<int>(lines.size()));
+}
+
+void TlanPanel::UDP1DataReceived(const QList<QByteArray> &datagrams)
+{
+    QStringList lines;
+    lines.reserve(datagrams.size());
+    for (const QByteArray &d : datagrams) {
+        const Incoming in = parseDatagram(d);
+        lines << in.line;
+        if (in.toDesktop)
+            showDesktopMessage(in.sender, in.body);
+    }
+    addEntries(lines);
+}
+
+void TlanPanel::showDesktopMessage(const QString &from, const QString &text)
+{
+    if (notifier_) {
+        notifier_(from, text);
+        return;
+    }
+    const QString summary = QStringLiteral("Message from %1").arg(from);
+    if (!notice_)
+        notice_ = new DesktopNotice(this);
+    if (notice_->available()) {
+        notice_->show(summary, text);
+        return;
+    }
+    // No notification service: a window of its own that stays on top, shown even while
+    // the main window is hidden. One at a time, showing the latest message.
+    if (!popup_) {
+        popup_ = new QMessageBox(QMessageBox::Information, qm::kAppTitle, QString(), QMessageBox::Ok);
+        popup_->setAttribute(Qt::WA_DeleteOnClose);
+        popup_->setWindowModality(Qt::NonModal);
+        popup_->setWindowFlag(Qt::WindowStaysOnTopHint);
+        popup_->setTextFormat(Qt::PlainText);
+    }
+    popup_->setText(summary + QStringLiteral(":\n\n") + text);
+    popup_->show();
+    popup_->raise();
+}
+
+bool TlanPanel::eventFilter(QObject *watched, QEvent *event)
+{
+    if (watched == Memo2 && (event->type() == QEvent::KeyPress || event->type() == QEvent::KeyRelease)) {
+        auto *key = static_cast<QKeyEvent *>(event);
+        const bool enter = key->key() == Qt::Key_Return || key->key() == Qt::Key_Enter;
+        if (enter && event->type() == QEvent::KeyPress && (key->modifiers() & Qt::ControlModifier)) {
+            // Ctrl+Enter sends when released; its press must not add a line break.
+            ctrlEnterDown_ = true;
+            return true;
+        }
+        if (enter && event->type() == QEvent::KeyRelease && ctrlEnterDown_) {
+            // Sent even when Ctrl was let go first.
+            if (!key->isAutoRepeat()) {
+                ctrlEnterDown_ = false;
+                SendButtonClick();
+            }
+            return true;
+        }
+    }
+    return QWidget::eventFilter(watched, event);
+}

@@ -1,0 +1,84 @@
+#pragma once
+// The "LAN Message" working panel: a conversation with friends on the local network,
+// one UDP datagram per message on port 8000.
+#include "endpoint.h"
+#include "wire.h"
+
+#include <QPointer>
+#include <QWidget>
+#include <functional>
+
+class QComboBox;
+class QLabel;
+class QListWidget;
+class QPlainTextEdit;
+class QPushButton;
+class QMessageBox;
+
+namespace qm::lan {
+class DesktopNotice;
+}
+
+class TlanPanel : public QWidget {
+    Q_OBJECT
+public:
+    // Binds the endpoint (port 8000 unless a test says otherwise) and loads the friend list.
+    explicit TlanPanel(QWidget *parent = nullptr, quint16 port = qm::lan::kPort);
+
+    // The menu's "LAN Message" brought the panel forward: the input takes the focus.
+    void focusInput();
+
+    void LoadFriendList();
+    void SaveFriendList();
+    // A friend added by the dialog: at the end of both lists.
+    void addFriendEntry(const QString &name);
+
+    // Who shows a desktop message from a friend (tests record it instead).
+    using Notifier = std::function<void(const QString &from, const QString &text)>;
+    void setDesktopNotifier(Notifier notifier) { notifier_ = std::move(notifier); }
+
+    qm::lan::Endpoint *endpoint() const { return UDP1; }
+    QString computerName() const { return computerName_; }
+
+    QPlainTextEdit *Memo1;      // the conversation
+    QPlainTextEdit *Memo2;      // the input
+    QLabel *Label1;             // "Friend"
+    QComboBox *ComboBox1;       // the friend box
+    QPushButton *SendButton;    // "Send"
+    QPushButton *ClearButton;   // "Clear"
+    QPushButton *DesktopButton; // "Send to desktop"
+    QListWidget *ListBox1;      // the friend list
+    QPushButton *AddButton;     // "Add friend"
+    QPushButton *DeleteButton;  // "Delete"
+    QLabel *ReceiveLabel;       // shown when the port is taken
+    qm::lan::Endpoint *UDP1;
+
+Q_SIGNALS:
+    // Entries were added to the conversation (count of them).
+    void entriesAdded(int count);
+
+public Q_SLOTS:
+    void SendButtonClick();
+    void ClearButtonClick();
+    void DesktopButtonClick();
+    void AddButtonClick();
+    void DeleteButtonClick();
+    void ListBox1Click();
+
+protected:
+    bool eventFilter(QObject *watched, QEvent *event) override;
+
+private:
+    void UDP1DataReceived(const QList<QByteArray> &datagrams);
+    void sendDatagram(const QByteArray &datagram, std::function<void()> onSent);
+    void addEntries(const QStringList &lines);
+    void setSending(bool sending);
+    void showDesktopMessage(const QString &from, const QString &text);
+
+    QString computerName_;
+    bool sending_ = false;
+    bool ctrlEnterDown_ = false;
+    Notifier notifier_;
+    qm::lan::DesktopNotice *notice_ = nullptr;
+    QPointer<QMessageBox> popup_;
+};

@@ -1,0 +1,74 @@
+#pragma once
+// The notepaper window: a fixed white pad that turns large handwritten glyphs into a
+// line of small ones.
+#include "notepad.h"
+
+#include <QWidget>
+
+class QPushButton;
+class QTimer;
+
+namespace qm::note {
+
+// The pad picture on screen; it forwards the mouse to the window.
+class PadView : public QWidget {
+    Q_OBJECT
+public:
+    PadView(NotePad *pad, QWidget *parent);
+
+Q_SIGNALS:
+    void pressed(QPoint pos);
+    void moved(QPoint pos);
+    void released(QPoint pos);
+
+protected:
+    void paintEvent(QPaintEvent *event) override;
+    void mousePressEvent(QMouseEvent *event) override;
+    void mouseMoveEvent(QMouseEvent *event) override;
+    void mouseReleaseEvent(QMouseEvent *event) override;
+
+private:
+    NotePad *pad_;
+};
+
+} // namespace qm::note
+
+class TfrmNote : public QWidget {
+    Q_OBJECT
+public:
+    explicit TfrmNote(QWidget *parent = nullptr);
+
+    // The "Notepaper" menu button: loads the pen cursor and brings the window up.
+    void showNotepaper();
+
+    qm::note::NotePad &pad() { return pad_; }
+
+    qm::note::PadView *drawImg;
+    QPushButton *Button1; // "Space"
+    QPushButton *Button2; // "Enter"
+    QPushButton *Button3; // "Clear"
+    QTimer *Timer1;
+
+public Q_SLOTS:
+    void Button1Click();
+    void Button2Click();
+    void Button3Click();
+    void Timer1Timer();
+
+protected:
+    void showEvent(QShowEvent *event) override;
+    void resizeEvent(QResizeEvent *event) override;
+    void keyPressEvent(QKeyEvent *event) override;
+    void mouseMoveEvent(QMouseEvent *event) override;
+
+private:
+    void FormCreate();
+    void startAfresh();
+    void loadPenCursor();
+    void drawImgMouseDown(QPoint pos);
+    void drawImgMouseMove(QPoint pos);
+    void drawImgMouseUp(QPoint pos);
+    void repaintPad(const QRect &changed);
+
+    qm::note::NotePad pad_;
+};

@@ -1,0 +1,376 @@
+#include "addFriend.h"
+#include "lanmessenger.h"
+#include "testsupport.h"
+
+#include <QComboBox>
+#include <QLabel>
+#include <QLineEdit>
+#include <QMessageBox>
+#include <QListWidget>
+#include <QNetworkDatagram>
+#include <QPlainTextEdit>
+#include <QPushButton>
+#include <QTextBlock>
+#include <QUdpSocket>
+#include <QtTest>
+
+using namespace qm::lan;
+
+namespace {
+quint16 freePort()
+{
+    QUdpSocket s;
+    s.bind(QHostAddress::LocalHost, 0);
+    return s.localPort();
+}
+
+QByteArray readFile(const QString &path)
+{
+    QFile f(path);
+    return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray("<missing>");
+}
+
+QStringList entries(const QPlainTextEdit *memo)
+{
+    QStringList out;
+    if (memo->document()->isEmpty())
+        return out;
+    for (QTextBlock b = memo->document()->begin(); b.isValid(); b = b.next())
+        out << b.text();
+    return out;
+}
+
+QStringList items(const QListWidget *list)
+{
+    QStringList out;
+    for (int i = 0; i < list->count(); ++i)
+        out << list->item(i)->text();
+    return out;
+}
+
+QStringList items(const QComboBox *box)
+{
+    QStringList out;
+    for (int i = 0; i < box->count(); ++i)
+        out << box->itemText(i);
+    return out;
+}
+} // namespace
+
+class TestMessengerPanel : public QObject {
+    Q_OBJECT
+private:
+    std::unique_ptr<qmtest::TempProgramFolder> folder;
+    std::unique_ptr<qmtest::ScopedUi> ui;
+    std::unique_ptr<QUdpSocket> peer; // a friend's endpoint on 127.0.0.1
+    quint16 panelPort = 0;
+    QTemporaryDir runtimeDir;
+
+    std::unique_ptr<TlanPanel> makePanel()
+    {
+        auto panel = std::make_unique<TlanPanel>(nullptr, panelPort);
+        panel->endpoint()->setRemotePort(peer->localPort());
+        panel->ComboBox1->setEditText(QStringLiteral("127.0.0.1"));
+        return panel;
+    }
+
+    QByteArray nextAtPeer(int timeoutMs = 5000)
+    {
+        if (!peer->hasPendingDatagrams() && !peer->waitForReadyRead(timeoutMs))
+            return QByteArray("<nothing>");
+        return peer->receiveDatagram().data();
+    }
+
+    void sendToPanel(const QByteArray &bytes)
+    {
+        QCOMPARE(peer->writeDatagram(bytes, QHostAddress::LocalHost, panelPort), bytes.size());
+    }
+
+private Q_SLOTS:
+    void initTestCase()
+    {
+        // No session bus here: a desktop message falls back to a window of its own.
+        qunsetenv("DBUS_SESSION_BUS_ADDRESS");
+        qputenv("XDG_RUNTIME_DIR", runtimeDir.path().toUtf8());
+    }
+    void init()
+    {
+        folder = std::make_unique<qmtest::TempProgramFolder>(false);
+        ui = std::make_unique<qmtest::ScopedUi>();
+        peer = std::make_unique<QUdpSocket>();
+        QVERIFY(peer->bind(QHostAddress::LocalHost, 0));
+        panelPort = freePort();
+    }
+    void cleanup()
+    {
+        peer.reset();
+        ui.reset();
+        folder.reset();
+    }
+
+    void controls()
+    {
+        auto panel = makePanel();
+        QCOMPARE(panel->objectName(), QStringLiteral("Panel13"));
+        QVERIFY(panel->findChild<QPlainTextEdit *>(QStringLiteral("Memo1"))->isReadOnly());
+        QVERIFY(!panel->findChild<QPlainTextEdit *>(QStringLiteral("Memo2"))->isReadOnly());
+        QVERIFY(panel->findChild<QComboBox *>(QStringLiteral("ComboBox1"))->isEditable());
+        QVERIFY(panel->findChild<QListWidget *>(QStringLiteral("ListBox1")));
+        QCOMPARE(panel->findChild<QLabel *>(QStringLiteral("Label1"))->text(), QStringLiteral("Friend"));
+        const QStringList captions{"Send", "Clear", "Send to desktop", "Add friend", "Delete"};
+        QStringList found;
+        for (auto *b : panel->findChildren<QPushButton *>())
+            found << b->text();
+        for (const QString &c : captions)
+            QVERIFY2(found.contains(c), qPrintable(c));
+        QVERIFY(panel->endpoint()->isReceiving());
+        QVERIFY(!panel->ReceiveLabel->isVisibleTo(panel.get()));
+    }
+
+    void sendShowsAndDelivers()
+    {
+        auto panel = makePanel();
+        panel->show();
+        QVERIFY(QTest::qWaitForWindowExposed(panel.get()));
+        panel->Memo2->setPlainText(QStringLiteral("hello"));
+        QTest::mouseClick(panel->SendButton, Qt::LeftButton);
+        QCOMPARE(nextAtPeer(), (panel->computerName() + QStringLiteral(" says>> hello")).toUtf8());
+        QCOMPARE(entries(panel->Memo1), QStringList{QStringLiteral("I say>> hello")});
+        QCOMPARE(panel->Memo2->toPlainText(), QString());
+        QVERIFY(panel->Memo2->hasFocus());
+        QVERIFY(ui->ui.messages.isEmpty());
+    }
+
+    void twoLinesAreOneDatagramAndOneEntry()
+    {
+        auto panel = makePanel();
+        panel->Memo2->setPlainText(QStringLiteral("first\nsecond"));
+        panel->SendButtonClick();
+        QCOMPARE(nextAtPeer(), (panel->computerName() + QStringLiteral(" says>> first\r\nsecond")).toUtf8());
+        QVERIFY(!peer->hasPendingDatagrams());
+        sendToPanel("PC2 says>> line one\r\nline two");
+        QTRY_COMPARE(entries(panel->Memo1).size(), 2);
+        QCOMPARE(entries(panel->Memo1),
+                 (QStringList{QStringLiteral("I say>> first\u2028second"),
+                              QStringLiteral("PC2 says>> line one\u2028line two")}));
+        QCOMPARE(panel->Memo1->toPlainText(),
+                 QStringLiteral("I say>> first\nsecond\nPC2 says>> line one\nline two"));
+    }
+
+    void ctrlEnterSendsWithoutAddingALine()
+    {
+        auto panel = makePanel();
+        panel->show();
+        panel->focusInput();
+        QTest::keyClicks(panel->Memo2, QStringLiteral("hi"));
+        QTest::keyClick(panel->Memo2, Qt::Key_Return, Qt::ControlModifier);
+        QCOMPARE(nextAtPeer(), (panel->computerName() + QStringLiteral(" says>> hi")).toUtf8());
+        QCOMPARE(entries(panel->Memo1), QStringList{QStringLiteral("I say>> hi")});
+        // Ctrl let go before Enter: still sent on Enter's release.
+        QTest::keyClicks(panel->Memo2, QStringLiteral("again"));
+        QTest::keyPress(panel->Memo2, Qt::Key_Return, Qt::ControlModifier);
+        QTest::keyRelease(panel->Memo2, Qt::Key_Return);
+        QCOMPARE(nextAtPeer(), (panel->computerName() + QStringLiteral(" says>> again")).toUtf8());
+        // A plain Enter is a line break in the text.
+        QTest::keyClicks(panel->Memo2, QStringLiteral("a"));
+        QTest::keyClick(panel->Memo2, Qt::Key_Return);
+        QCOMPARE(panel->Memo2->toPlainText(), QStringLiteral("a\n"));
+    }
+
+    void nothingIsSentInTheseCases_data()
+    {
+        QTest::addColumn<QString>("friendText");
+        QTest::addColumn<QString>("input");
+        QTest::addColumn<QString>("message");
+        QTest::newRow("empty input") << "127.0.0.1" << "" << "";
+        QTest::newRow("empty friend box") << "" << "hello" << "Please choose or type the friend";
+        QTest::newRow("friend not found") << QString(64, QLatin1Char('p')) << "hello" << "The computer \"pppp";
+        QTest::newRow("over 2048 bytes") << "127.0.0.1" << QString(2040, QLatin1Char('a'))
+                                         << "The message is too long to send";
+        QTest::newRow("over 2048 bytes in Chinese")
+            << "127.0.0.1" << QString(700, QChar(0x4e2d)) << "The message is too long to send";
+    }
+    void nothingIsSentInTheseCases()
+    {
+        QFETCH(QString, friendText);
+        QFETCH(QString, input);
+        QFETCH(QString, message);
+        auto panel = makePanel();
+        panel->ComboBox1->setEditText(friendText);
+        panel->Memo2->setPlainText(input);
+        panel->SendButtonClick();
+        if (message.isEmpty()) {
+            QVERIFY(ui->ui.messages.isEmpty());
+        } else {
+            QTRY_COMPARE(ui->ui.messages.size(), 1);
+            QVERIFY2(ui->ui.messages.first().startsWith(message), qPrintable(ui->ui.messages.first()));
+        }
+        QCOMPARE(panel->Memo2->toPlainText(), input); // never cut, never lost
+        QCOMPARE(entries(panel->Memo1), QStringList());
+        QVERIFY(panel->SendButton->isEnabled());
+        QCOMPARE(nextAtPeer(200), QByteArray("<nothing>"));
+    }
+
+    void arrivingDatagramsShownAsPlainLines_data()
+    {
+        QTest::addColumn<QByteArray>("bytes");
+        QTest::addColumn<QString>("entry");
+        QTest::newRow("hello") << QByteArray("OFFICE1 says>> hello") << "OFFICE1 says>> hello";
+        QTest::newRow("GBK") << QByteArray("OLD says>> \xc4\xe3\xba\xc3") << QString::fromUtf8("OLD says>> 你好");
+        QTest::newRow("markup") << QByteArray("X says>> <b>bold</b> <a href='x'>link</a> &lt;")
+                                << "X says>> <b>bold</b> <a href='x'>link</a> &lt;";
+        QTest::newRow("empty") << QByteArray() << "";
+    }
+    void arrivingDatagramsShownAsPlainLines()
+    {
+        QFETCH(QByteArray, bytes);
+        QFETCH(QString, entry);
+        auto panel = makePanel();
+        QSignalSpy added(panel.get(), &TlanPanel::entriesAdded);
+        sendToPanel("first");
+        sendToPanel(bytes);
+        QTRY_COMPARE(entries(panel->Memo1).size(), 2);
+        QCOMPARE(entries(panel->Memo1).last(), entry);
+        QCOMPARE(panel->Memo1->document()->toRawText().right(entry.size()), entry);
+    }
+
+    void clearEmptiesOnlyTheInput()
+    {
+        auto panel = makePanel();
+        sendToPanel("PC2 says>> kept");
+        QTRY_COMPARE(entries(panel->Memo1).size(), 1);
+        panel->Memo2->setPlainText(QStringLiteral("draft"));
+        QTest::mouseClick(panel->ClearButton, Qt::LeftButton);
+        QCOMPARE(panel->Memo2->toPlainText(), QString());
+        QCOMPARE(entries(panel->Memo1), QStringList{QStringLiteral("PC2 says>> kept")});
+    }
+
+    void sendToDesktop()
+    {
+        auto panel = makePanel();
+        QStringList notices;
+        panel->setDesktopNotifier([&](const QString &from, const QString &text) { notices << from + "|" + text; });
+        panel->ComboBox1->setEditText(QStringLiteral("127.0.0.1"));
+        panel->Memo2->setPlainText(QStringLiteral("see you"));
+        QTest::mouseClick(panel->DesktopButton, Qt::LeftButton);
+        QCOMPARE(nextAtPeer(), (panel->computerName() + QStringLiteral(" says to your desktop>> see you")).toUtf8());
+        QCOMPARE(entries(panel->Memo1), QStringList()); // no echo
+        QCOMPARE(panel->Memo2->toPlainText(), QStringLiteral("see you"));
+        // Arriving, it is a line of the conversation and a notice on the desktop.
+        sendToPanel("PC2 says to your desktop>> <i>lunch</i>?");
+        QTRY_COMPARE(notices.size(), 1);
+        QCOMPARE(notices.first(), QStringLiteral("PC2|<i>lunch</i>?"));
+        QCOMPARE(entries(panel->Memo1), QStringList{QStringLiteral("PC2 says to your desktop>> <i>lunch</i>?")});
+    }
+
+    void desktopMessageWithoutANotificationService()
+    {
+        auto panel = makePanel();
+        sendToPanel("PC2 says to your desktop>> <b>first</b>");
+        sendToPanel("PC3 says to your desktop>> second");
+        QTRY_COMPARE(entries(panel->Memo1).size(), 2);
+        QList<QMessageBox *> popups;
+        for (QWidget *w : QApplication::topLevelWidgets()) {
+            if (auto *box = qobject_cast<QMessageBox *>(w); box && box->isVisible())
+                popups << box;
+        }
+        // One window on top, showing the latest message as plain text.
+        QCOMPARE(popups.size(), 1);
+        QCOMPARE(popups.first()->textFormat(), Qt::PlainText);
+        QVERIFY(popups.first()->windowFlags() & Qt::WindowStaysOnTopHint);
+        QCOMPARE(popups.first()->text(), QStringLiteral("Message from PC3:\n\nsecond"));
+        popups.first()->close();
+    }
+
+    void friendListFile()
+    {
+        const QString file = folder->file(QStringLiteral("data/friend.dat"));
+        {
+            auto panel = makePanel();
+            QCOMPARE(panel->ListBox1->count(), 0);
+            // The first "Add friend" creates the file.
+            for (const QString &name : {QStringLiteral("PC1"), QStringLiteral("10.0.0.2"), QStringLiteral("PC3")}) {
+                TaddFriendFrm dialog(panel.get());
+                QCOMPARE(dialog.Label1->text(), QStringLiteral("Computer Name or IP"));
+                dialog.Edit1->setText(name);
+                QTest::mouseClick(dialog.Button1, Qt::LeftButton);
+                QCOMPARE(dialog.result(), int(QDialog::Accepted));
+                QCOMPARE(dialog.Edit1->text(), QString());
+                if (name == QStringLiteral("PC1"))
+                    QCOMPARE(readFile(file), QByteArray("PC1\r\n"));
+            }
+            QCOMPARE(readFile(file), QByteArray("PC1\r\n10.0.0.2\r\nPC3\r\n"));
+            QCOMPARE(items(panel->ListBox1), (QStringList{"PC1", "10.0.0.2", "PC3"}));
+            QCOMPARE(items(panel->ComboBox1), (QStringList{"PC1", "10.0.0.2", "PC3"}));
+            // Cancel adds nothing.
+            TaddFriendFrm cancelled(panel.get());
+            cancelled.Edit1->setText(QStringLiteral("nobody"));
+            QTest::mouseClick(cancelled.Button2, Qt::LeftButton);
+            QCOMPARE(panel->ListBox1->count(), 3);
+            // A click in the list picks the same friend in the box; "Delete" removes it.
+            panel->ListBox1->setCurrentRow(1);
+            QCOMPARE(panel->ComboBox1->currentText(), QStringLiteral("10.0.0.2"));
+            // Clicking the already chosen friend picks it in the box again.
+            panel->ComboBox1->setCurrentIndex(0);
+            const QRect row1 = panel->ListBox1->visualItemRect(panel->ListBox1->item(1));
+            QTest::mouseClick(panel->ListBox1->viewport(), Qt::LeftButton, {}, row1.center());
+            QCOMPARE(panel->ComboBox1->currentText(), QStringLiteral("10.0.0.2"));
+            QTest::mouseClick(panel->DeleteButton, Qt::LeftButton);
+            QCOMPARE(readFile(file), QByteArray("PC1\r\nPC3\r\n"));
+            QCOMPARE(items(panel->ComboBox1), (QStringList{"PC1", "PC3"}));
+        }
+        // After a restart: the remaining friends in their order, the first one chosen.
+        auto panel = makePanel();
+        QCOMPARE(items(panel->ListBox1), (QStringList{"PC1", "PC3"}));
+        QCOMPARE(items(panel->ComboBox1), (QStringList{"PC1", "PC3"}));
+        panel.reset(new TlanPanel(nullptr, freePort()));
+        QCOMPARE(panel->ComboBox1->currentText(), QStringLiteral("PC1"));
+        // With only the box's choice, "Delete" removes that friend from both lists.
+        panel->ComboBox1->setCurrentIndex(1);
+        panel->DeleteButtonClick();
+        QCOMPARE(items(panel->ListBox1), QStringList{"PC1"});
+        QCOMPARE(readFile(file), QByteArray("PC1\r\n"));
+        QVERIFY(ui->ui.errors.isEmpty());
+    }
+
+    void deleteWithoutAFileChangesOnlyTheLists()
+    {
+        auto panel = makePanel();
+        panel->addFriendEntry(QStringLiteral("PC1"));
+        panel->ListBox1->setCurrentRow(0);
+        panel->DeleteButtonClick();
+        QCOMPARE(panel->ListBox1->count(), 0);
+        QCOMPARE(panel->ComboBox1->count(), 0);
+        QVERIFY(!QFile::exists(folder->file(QStringLiteral("data/friend.dat"))));
+    }
+
+    void addFriendButtonOpensTheDialog()
+    {
+        auto panel = makePanel();
+        QTimer::singleShot(0, this, [] {
+            auto *dialog = qobject_cast<TaddFriendFrm *>(QApplication::activeModalWidget());
+            QVERIFY(dialog);
+            dialog->Edit1->setText(QStringLiteral("PC9"));
+            dialog->Button1->click();
+        });
+        panel->AddButtonClick();
+        QCOMPARE(items(panel->ListBox1), QStringList{"PC9"});
+    }
+
+    void portInUse()
+    {
+        QUdpSocket other;
+        QVERIFY(other.bind(QHostAddress::Any, panelPort));
+        auto panel = makePanel();
+        QVERIFY(!panel->endpoint()->isReceiving());
+        QVERIFY(panel->ReceiveLabel->isVisibleTo(panel.get()));
+        QVERIFY(panel->ReceiveLabel->text().contains(QStringLiteral("cannot be received")));
+        panel->Memo2->setPlainText(QStringLiteral("still here"));
+        panel->SendButtonClick();
+        QCOMPARE(nextAtPeer(), (panel->computerName() + QStringLiteral(" says>> still here")).toUtf8());
+        QCOMPARE(entries(panel->Memo1), QStringList{QStringLiteral("I say>> still here")});
+    }
+};
+
+QTEST_MAIN(TestMessengerPanel)
+#include "test_messenger_panel.moc"
