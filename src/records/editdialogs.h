@@ -40,13 +40,13 @@ private:
 class TplanFrm : public RecordDialog {
     Q_OBJECT
 public:
-    explicit TplanFrm(RecordQuery *query, QWidget *parent = nullptr) : RecordDialog(RecordKind::Plan, query, parent) {}
+    explicit TplanFrm(RecordQuery *query, QWidget *parent = nullptr) : RecordDialog(RecordKind::Plan, query, parent) { }
 };
 
 class TmemoFrm : public RecordDialog {
     Q_OBJECT
 public:
-    explicit TmemoFrm(RecordQuery *query, QWidget *parent = nullptr) : RecordDialog(RecordKind::Memo, query, parent) {}
+    explicit TmemoFrm(RecordQuery *query, QWidget *parent = nullptr) : RecordDialog(RecordKind::Memo, query, parent) { }
 };
 
 class TdiaryFrm : public RecordDialog {

@@ -17,7 +17,7 @@ enum class RecordKind { Plan, Memo, Diary, Linkman };
 struct RecordPanelSpec {
     RecordKind kind;
     QString table;
-    QString panel;   // objectName of the working panel
+    QString panel; // objectName of the working panel
     QString heading; // shown at the top of the panel
     QString grid;
     QList<GridColumn> columns;

@@ -44,17 +44,20 @@ public:
     // What the search bar holds now.
     SearchInput searchInput() const;
 
+protected:
+    void connectNotify(const QMetaMethod &signal) override;
+
 Q_SIGNALS:
     // "Print" over the rows the query holds; the reports connect here.
     void printRequested(qm::RecordKind kind);
 
 private:
     void buildSearchBar(QWidget *bar);
-    QDateEdit *addPicker(QWidget *bar, const QString &name, const QString &caption, bool ticked);
+    QWidget *addPicker(QWidget *bar, const QString &name, const QString &caption, bool ticked);
     void runDialog(bool adding);
 
     RecordKind kind_;
-    QPointer<RecordQuery> query_;
+    RecordQuery *query_ = nullptr;
     DBGrid *grid_;
     QList<QLineEdit *> boxes_;
     QList<QCheckBox *> ticks_;

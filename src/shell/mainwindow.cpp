@@ -1,19 +1,70 @@
 #include "mainwindow.h"
+#include "aboutbox.h"
+#include "analogclock.h"
 #include "artwork.h"
+#include "clicklabel.h"
 #include "datamodule.h"
 #include "error.h"
+#include "lanmessenger.h"
+#include "note.h"
 #include "programfolder.h"
+#include "recordpanel.h"
 
+#include <QCalendarWidget>
 #include <QCloseEvent>
 #include <QCoreApplication>
+#include <QCursor>
 #include <QDir>
+#include <QFrame>
+#include <QGridLayout>
 #include <QHBoxLayout>
 #include <QLabel>
+#include <QMenu>
+#include <QPainter>
+#include <QPushButton>
 #include <QStackedWidget>
 #include <QSystemTrayIcon>
 #include <QVBoxLayout>
 
 namespace qm {
+
+namespace {
+
+const QString kHideMenu = QStringLiteral("Hide Menu");
+const QString kViewMenu = QStringLiteral("View Menu");
+const QString kToggleHint = QStringLiteral("显示/隐藏菜单");
+
+QPixmap togglePicture()
+{
+    QPixmap pm(20, 16);
+    pm.fill(Qt::transparent);
+    QPainter p(&pm);
+    p.setPen(QPen(QColor(0x1F, 0x4E, 0x79), 2));
+    for (int y : {3, 8, 13})
+        p.drawLine(2, y, 18, y);
+    return pm;
+}
+
+ClickLabel *toggleImage(const QString &name, QWidget *parent)
+{
+    auto *image = new ClickLabel(QString(), parent);
+    image->setObjectName(name);
+    image->setPixmap(togglePicture());
+    image->setToolTip(kToggleHint);
+    return image;
+}
+
+QLabel *heading(const QString &text, QWidget *parent)
+{
+    auto *label = new QLabel(text, parent);
+    QFont f = label->font();
+    f.setPointSizeF(f.pointSizeF() * 1.4);
+    f.setBold(true);
+    label->setFont(f);
+    return label;
+}
+
+} // namespace
 
 TmainFrm::TmainFrm(QWidget *parent) : QMainWindow(parent)
 {
@@ -21,6 +72,7 @@ TmainFrm::TmainFrm(QWidget *parent) : QMainWindow(parent)
     setWindowTitle(QStringLiteral("My Office"));
     setWindowIcon(appIcon());
     resize(798, 570);
+    trayAvailable = [] { return QSystemTrayIcon::isSystemTrayAvailable(); };
     FormCreate();
 }
 
@@ -29,6 +81,7 @@ TmainFrm::~TmainFrm()
     // The tray icon goes with the window on every way out.
     if (TrayIcon1)
         TrayIcon1->hide();
+    delete frmNote_;
 }
 
 void TmainFrm::FormCreate()
@@ -40,33 +93,251 @@ void TmainFrm::FormCreate()
     auto *row = new QHBoxLayout(central);
     row->setContentsMargins(0, 0, 0, 0);
     row->setSpacing(0);
-    auto *leftPanel = new QWidget(central);
+    leftPanel = new QFrame(central);
     leftPanel->setObjectName(QStringLiteral("leftPanel"));
-    leftPanel->setFixedWidth(137);
-    auto *rightPanel = new QWidget(central);
-    rightPanel->setObjectName(QStringLiteral("rightPanel"));
-    auto *right = new QVBoxLayout(rightPanel);
+    buildMenu(leftPanel);
+
+    rightPanel_ = new QWidget(central);
+    rightPanel_->setObjectName(QStringLiteral("rightPanel"));
+    rightPanel_->setAutoFillBackground(true);
+    QPalette white = rightPanel_->palette();
+    white.setColor(QPalette::Window, Qt::white);
+    rightPanel_->setPalette(white);
+    auto *right = new QVBoxLayout(rightPanel_);
     right->setContentsMargins(0, 0, 0, 0);
-    auto *topPanel = new QWidget(rightPanel);
+    right->setSpacing(0);
+    auto *topPanel = new QFrame(rightPanel_);
     topPanel->setObjectName(QStringLiteral("topPanel"));
     topPanel->setFixedHeight(168);
-    panels_ = new QStackedWidget(rightPanel);
-    for (const char *name :
-        {"Panel1", "Panel2", "Panel3", "Panel4", "Panel5", "Panel6", "Panel7", "Panel8", "Panel12", "Panel13"}) {
-        auto *panel = new QWidget(panels_);
-        panel->setObjectName(QString::fromLatin1(name));
-        panels_->addWidget(panel);
-    }
+    buildTopPanel(topPanel);
+    panels_ = new QStackedWidget(rightPanel_);
+    panels_->setObjectName(QStringLiteral("panels"));
+    buildPanels(panels_);
     right->addWidget(topPanel);
     right->addWidget(panels_, 1);
+    buildOverlay(rightPanel_);
     row->addWidget(leftPanel);
-    row->addWidget(rightPanel, 1);
+    row->addWidget(rightPanel_, 1);
     setCentralWidget(central);
-    panels_->setCurrentIndex(0); // the plans panel in front
+    showPanel(panels_->widget(0)); // the plans panel in front
 
     // Paths such as data/orgdb.db and icon/*.cur are relative to the program's folder.
     QDir::setCurrent(programDir());
     setWindowState(Qt::WindowMaximized);
+
+    for (RecordPanel *p : std::as_const(recordPanels_))
+        p->setSearchDates(QDate::currentDate());
+
+    buildTray();
+
+    Timer1 = new QTimer(this);
+    Timer1->setObjectName(QStringLiteral("Timer1"));
+    Timer1->setInterval(1000);
+    connect(Timer1, &QTimer::timeout, this, &TmainFrm::Timer1Timer);
+
+    // The long-lived notepaper window, hidden until asked for.
+    frmNote_ = new TfrmNote();
+    findChild<QWidget *>(QStringLiteral("PlanName"))->setFocus();
+}
+
+void TmainFrm::buildMenu(QWidget *host)
+{
+    host->setFixedWidth(137);
+    host->setAutoFillBackground(true);
+    QPalette pal = host->palette();
+    pal.setColor(QPalette::Window, pal.color(QPalette::ToolTipBase));
+    host->setPalette(pal);
+    auto *column = new QVBoxLayout(host);
+    column->setContentsMargins(3, 4, 3, 4);
+    column->setSpacing(2);
+
+    struct Item {
+        const char *caption;
+        int number;
+        std::function<void()> effect;
+        bool available;
+    };
+    auto panel = [this](const char *name) {
+        return [this, name] { showPanel(panels_->findChild<QWidget *>(QString::fromLatin1(name))); };
+    };
+    const QList<Item> items{
+        {"Make Plan", 1, panel("Panel1"), true},
+        {"Memo", 2, panel("Panel2"), true},
+        {"Write Diary", 3, panel("Panel3"), true},
+        {"Address List", 4, panel("Panel4"), true},
+        {"Timing Alarm", 5, panel("Panel5"), true},
+        {"Emails", 6, panel("Panel6"), true},
+        {"My Appointment", 7, panel("Panel7"), true},
+        {"Website Note", 8, panel("Panel8"), true},
+        {"Web Browser", 75,
+            [this] {
+                Panel10->raise();
+                Panel10->show();
+            },
+            true},
+        {"My Entertainment", 71, panel("Panel12"), true},
+        {"LAN Message", 72,
+            [this] {
+                showPanel(lanPanel_);
+                lanPanel_->focusInput();
+            },
+            true},
+        {"Voice Reading", 77, {}, false},
+        {"Painter", 11, {}, false},
+        {"Notepaper", 12, [this] { frmNote_->showNotepaper(); }, true},
+        {"Data Backup", 10, {}, false},
+        {"Data Restore", 76, {}, false},
+        {"Help", 94, {}, false},
+        {"Exit", 13, [this] { close(); }, true},
+    };
+    for (const Item &item : items) {
+        auto *b = new QPushButton(QString::fromLatin1(item.caption), host);
+        b->setObjectName(QStringLiteral("Button%1").arg(item.number));
+        b->setFixedSize(130, 25);
+        b->setCursor(Qt::PointingHandCursor);
+        if (item.available) {
+            connect(b, &QPushButton::clicked, this, item.effect);
+        } else {
+            b->setEnabled(false);
+            b->setToolTip(QStringLiteral("Not available yet"));
+        }
+        column->addWidget(b);
+    }
+    column->addSpacing(8);
+    auto *clock = new AnalogClock(host);
+    clock->setObjectName(QStringLiteral("BmpClock1"));
+    column->addWidget(clock, 0, Qt::AlignHCenter);
+    auto *about = new ClickLabel(QStringLiteral("About author"), host);
+    about->setObjectName(QStringLiteral("Label7"));
+    about->setStyleSheet(QStringLiteral("color: teal;"));
+    connect(about, &ClickLabel::clicked, this, &TmainFrm::Label7Click);
+    column->addWidget(about, 0, Qt::AlignHCenter);
+    column->addStretch();
+}
+
+void TmainFrm::buildTopPanel(QWidget *host)
+{
+    auto *layout = new QHBoxLayout(host);
+    auto *frame = new QFrame(host);
+    frame->setFrameShape(QFrame::StyledPanel);
+    auto *fl = new QVBoxLayout(frame);
+    fl->setContentsMargins(1, 1, 1, 1);
+    Calendar1 = new QCalendarWidget(frame);
+    Calendar1->setObjectName(QStringLiteral("Calendar1"));
+    Calendar1->setSelectionMode(QCalendarWidget::NoSelection); // display only
+    Calendar1->setSelectedDate(QDate::currentDate());
+    Calendar1->setVerticalHeaderFormat(QCalendarWidget::NoVerticalHeader);
+    Calendar1->setMaximumWidth(260);
+    fl->addWidget(Calendar1);
+    layout->addWidget(frame);
+
+    auto *lines = new QGridLayout;
+    auto *hello = new QLabel(QStringLiteral("Hello, Now is"), host);
+    timeLabel = new QLabel(host);
+    timeLabel->setObjectName(QStringLiteral("timeLabel"));
+    Label6 = new ClickLabel(QStringLiteral("Distance of your Plan's Realize date have"), host);
+    Label6->setObjectName(QStringLiteral("Label6"));
+    Label11 = new ClickLabel(QStringLiteral("0 days"), host);
+    Label11->setObjectName(QStringLiteral("Label11"));
+    Label8 = new ClickLabel(QStringLiteral("Today you have 0 appointments"), host);
+    Label8->setObjectName(QStringLiteral("Label8"));
+    Label9 = new ClickLabel(QStringLiteral("You didn't setup any alert"), host);
+    Label9->setObjectName(QStringLiteral("Label9"));
+    lines->addWidget(hello, 0, 0);
+    lines->addWidget(timeLabel, 0, 1);
+    lines->addWidget(Label6, 1, 0);
+    lines->addWidget(Label11, 1, 1);
+    lines->addWidget(Label8, 2, 0, 1, 2);
+    lines->addWidget(Label9, 3, 0, 1, 2);
+    lines->setColumnStretch(2, 1);
+    layout->addLayout(lines, 1);
+
+    auto *toggle = new QHBoxLayout;
+    auto *Image1 = toggleImage(QStringLiteral("Image1"), host);
+    Label15 = new ClickLabel(kHideMenu, host);
+    Label15->setObjectName(QStringLiteral("Label15"));
+    connect(Image1, &ClickLabel::clicked, this, &TmainFrm::toggleMenu);
+    connect(Label15, &ClickLabel::clicked, this, &TmainFrm::toggleMenu);
+    toggle->addWidget(Image1);
+    toggle->addWidget(Label15);
+    auto *corner = new QVBoxLayout;
+    corner->addLayout(toggle);
+    corner->addStretch();
+    layout->addLayout(corner);
+}
+
+QWidget *TmainFrm::placeholderPanel(const QString &name, const QString &text)
+{
+    auto *panel = new QWidget(panels_);
+    panel->setObjectName(name);
+    auto *l = new QVBoxLayout(panel);
+    l->addWidget(heading(text, panel));
+    l->addStretch();
+    return panel;
+}
+
+void TmainFrm::buildPanels(QWidget *)
+{
+    for (RecordKind kind : allRecordKinds()) {
+        auto *p = new RecordPanel(kind, panels_);
+        recordPanels_ << p;
+        panels_->addWidget(p);
+    }
+    panels_->addWidget(placeholderPanel(QStringLiteral("Panel5"), QStringLiteral("Timing alarm")));
+    panels_->addWidget(placeholderPanel(QStringLiteral("Panel6"), QStringLiteral("Emails")));
+    panels_->addWidget(placeholderPanel(QStringLiteral("Panel7"), QStringLiteral("My Appointment")));
+    panels_->addWidget(placeholderPanel(QStringLiteral("Panel8"), QStringLiteral("Website Note")));
+    panels_->addWidget(placeholderPanel(QStringLiteral("Panel12"), QStringLiteral("My Entertainment")));
+    lanPanel_ = new TlanPanel(panels_);
+    panels_->addWidget(lanPanel_);
+}
+
+void TmainFrm::buildOverlay(QWidget *host)
+{
+    // The browser covers the whole right side, the top panel included.
+    Panel10 = new QFrame(host);
+    Panel10->setObjectName(QStringLiteral("Panel10"));
+    Panel10->setAutoFillBackground(true);
+    auto *l = new QVBoxLayout(Panel10);
+    l->setContentsMargins(0, 0, 0, 0);
+    auto *Panel11 = new QFrame(Panel10);
+    Panel11->setObjectName(QStringLiteral("Panel11"));
+    auto *bar = new QHBoxLayout(Panel11);
+    bar->addStretch();
+    auto *Image2 = toggleImage(QStringLiteral("Image2"), Panel11);
+    Label16 = new ClickLabel(kHideMenu, Panel11);
+    Label16->setObjectName(QStringLiteral("Label16"));
+    connect(Image2, &ClickLabel::clicked, this, &TmainFrm::toggleMenu);
+    connect(Label16, &ClickLabel::clicked, this, &TmainFrm::toggleMenu);
+    bar->addWidget(Image2);
+    bar->addWidget(Label16);
+    l->addWidget(Panel11);
+    l->addStretch(1);
+    Panel10->hide();
+    host->installEventFilter(this);
+}
+
+void TmainFrm::buildTray()
+{
+    pmPopIcon = new QMenu(this);
+    pmPopIcon->setObjectName(QStringLiteral("pmPopIcon"));
+    auto add = [this](const char *name, const char *caption) {
+        QAction *a = pmPopIcon->addAction(QString::fromLatin1(caption));
+        a->setObjectName(QString::fromLatin1(name));
+        return a;
+    };
+    QAction *play = add("N8", "Play Music");
+    QAction *stop = add("N9", "Stop Music");
+    play->setEnabled(false); // the player arrives with the media library
+    stop->setEnabled(false);
+    connect(add("N1", "Hide or View Window"), &QAction::triggered, this, [this] {
+        if (isVisible() && !isMinimized())
+            hide();
+        else
+            showAndFocus();
+    });
+    connect(add("N3", "Hide or View Menu"), &QAction::triggered, this, &TmainFrm::toggleMenu);
+    connect(add("N2", "Exit"), &QAction::triggered, this, &QWidget::close);
 
     TrayIcon1 = new QSystemTrayIcon(appIcon(), this);
     TrayIcon1->setObjectName(QStringLiteral("TrayIcon1"));
@@ -77,21 +348,43 @@ void TmainFrm::FormCreate()
         else if (reason == QSystemTrayIcon::Context)
             trayMessage(516);
     });
-    if (QSystemTrayIcon::isSystemTrayAvailable())
+    if (trayAvailable())
         TrayIcon1->show();
-
-    Timer1 = new QTimer(this);
-    Timer1->setObjectName(QStringLiteral("Timer1"));
-    Timer1->setInterval(1000);
-    connect(Timer1, &QTimer::timeout, this, &TmainFrm::Timer1Timer);
 }
 
-void TmainFrm::attachData(TDataM *data) { data_ = data; }
+void TmainFrm::attachData(TDataM *data)
+{
+    data_ = data;
+    const QList<RecordQuery *> queries{data->planQuery, data->memoQuery, data->diaryQuery, data->linkmanQuery};
+    for (int i = 0; i < recordPanels_.size(); ++i)
+        recordPanels_[i]->setQuery(queries[i]);
+}
+
+RecordPanel *TmainFrm::recordPanel(RecordKind kind) const { return recordPanels_.value(int(kind)); }
+
+void TmainFrm::showPanel(QWidget *panel)
+{
+    Panel10->hide();
+    if (panel)
+        panels_->setCurrentWidget(panel);
+}
+
+QWidget *TmainFrm::currentPanel() const { return panels_->currentWidget(); }
+
+void TmainFrm::toggleMenu()
+{
+    leftPanel->setVisible(!leftPanel->isVisible());
+    const QString text = leftPanel->isVisible() ? kHideMenu : kViewMenu;
+    Label15->setText(text);
+    Label16->setText(text);
+}
 
 void TmainFrm::trayMessage(int code)
 {
     if (code == 513)
         showAndFocus();
+    else if (code == 516)
+        pmPopIcon->popup(QCursor::pos());
 }
 
 void TmainFrm::showAndFocus()
@@ -103,12 +396,34 @@ void TmainFrm::showAndFocus()
     activateWindow();
 }
 
+void TmainFrm::Label7Click()
+{
+    TaboutusFrm about(this);
+    about.exec();
+}
+
+bool TmainFrm::eventFilter(QObject *watched, QEvent *event)
+{
+    if (watched == rightPanel_ && event->type() == QEvent::Resize)
+        Panel10->setGeometry(rightPanel_->rect());
+    return QMainWindow::eventFilter(watched, event);
+}
+
 void TmainFrm::changeEvent(QEvent *event)
 {
     // The reminder timer starts at the first activation, so the first tick comes a
     // second after the window is first shown.
     if (event->type() == QEvent::ActivationChange && isActiveWindow() && !Timer1->isActive())
         Timer1->start();
+    // Minimising hides the window into the tray, when there is a tray to come back from.
+    if (event->type() == QEvent::WindowStateChange && isMinimized() && trayAvailable()) {
+        QTimer::singleShot(0, this, [this] {
+            if (!isMinimized())
+                return;
+            hide();
+            setWindowState((windowState() & ~Qt::WindowMinimized) | Qt::WindowMaximized);
+        });
+    }
     QMainWindow::changeEvent(event);
 }
 
@@ -125,6 +440,8 @@ void TmainFrm::closeEvent(QCloseEvent *event)
     }
     event->accept();
     Timer1->stop();
+    if (frmNote_)
+        frmNote_->hide();
     if (TrayIcon1)
         TrayIcon1->hide();
     QCoreApplication::quit();

@@ -1,15 +1,27 @@
 #pragma once
-// The main window "My Office": the menu column, the top panel and the working panels,
-// the tray icon and the once-a-second reminder timer.
+// The main window "My Office": the menu column on the left, the top panel with the
+// calendar and the reminder lines, the working panels below it (one in front at a
+// time), the browser overlay, the tray icon and the once-a-second reminder timer.
+#include "recordkinds.h"
+
 #include <QMainWindow>
 #include <QPointer>
 #include <QTimer>
+#include <functional>
 
+class QCalendarWidget;
+class QLabel;
+class QMenu;
+class QPushButton;
 class QStackedWidget;
 class QSystemTrayIcon;
+class TlanPanel;
+class TfrmNote;
 
 namespace qm {
 
+class ClickLabel;
+class RecordPanel;
 class TDataM;
 
 class TmainFrm : public QMainWindow {
@@ -26,9 +38,25 @@ public:
     // The tray's mouse codes: 513 shows and focuses the window, 516 pops up the tray menu.
     void trayMessage(int code);
     void showAndFocus();
+    // Brings a working panel to the front (hiding the browser overlay first).
+    void showPanel(QWidget *panel);
+    QWidget *currentPanel() const;
+    // Flips the menu column and keeps both toggle labels in step.
+    void toggleMenu();
+    RecordPanel *recordPanel(RecordKind kind) const;
+
+    // Whether the desktop offers a tray; tests replace it. Without a tray, minimising
+    // minimises: a hidden window with no tray icon could never be brought back.
+    std::function<bool()> trayAvailable;
 
     QSystemTrayIcon *trayIcon() const { return TrayIcon1; }
+    QMenu *pmPopIcon = nullptr;
     QTimer *Timer1 = nullptr;
+    QWidget *leftPanel = nullptr;
+    QWidget *Panel10 = nullptr; // the browser overlay
+    QLabel *timeLabel = nullptr, *Label11 = nullptr, *Label8 = nullptr, *Label9 = nullptr;
+    ClickLabel *Label6 = nullptr, *Label15 = nullptr, *Label16 = nullptr;
+    QCalendarWidget *Calendar1 = nullptr;
 
     // Tick state, reset when the window is made.
     int planDays = 0;
@@ -42,13 +70,25 @@ Q_SIGNALS:
 protected:
     void closeEvent(QCloseEvent *event) override;
     void changeEvent(QEvent *event) override;
+    bool eventFilter(QObject *watched, QEvent *event) override;
 
 private:
     void FormCreate();
+    void buildMenu(QWidget *host);
+    void buildTopPanel(QWidget *host);
+    void buildPanels(QWidget *host);
+    void buildOverlay(QWidget *host);
+    void buildTray();
+    QWidget *placeholderPanel(const QString &name, const QString &heading);
     void Timer1Timer();
+    void Label7Click();
 
     QSystemTrayIcon *TrayIcon1 = nullptr;
     QStackedWidget *panels_ = nullptr;
+    QWidget *rightPanel_ = nullptr;
+    QList<RecordPanel *> recordPanels_;
+    TlanPanel *lanPanel_ = nullptr;
+    TfrmNote *frmNote_ = nullptr;
     QPointer<TDataM> data_;
 };
 

@@ -1,0 +1,228 @@
+#include "recordpanel.h"
+#include "datetexts.h"
+#include "editdialogs.h"
+#include "error.h"
+#include "recordgridmodel.h"
+#include "recordquery.h"
+#include "ui.h"
+
+#include <QCheckBox>
+#include <QDateEdit>
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QLineEdit>
+#include <QMetaMethod>
+#include <QPushButton>
+#include <QSignalBlocker>
+#include <QVBoxLayout>
+#include <memory>
+
+namespace qm {
+
+RecordPanel::RecordPanel(RecordKind kind, QWidget *parent) : QWidget(parent), kind_(kind)
+{
+    const RecordPanelSpec &spec = recordPanelSpec(kind);
+    setObjectName(spec.panel);
+    auto *layout = new QVBoxLayout(this);
+
+    auto *heading = new QLabel(spec.heading, this);
+    QFont f = heading->font();
+    f.setPointSizeF(f.pointSizeF() * 1.4);
+    f.setBold(true);
+    heading->setFont(f);
+    layout->addWidget(heading);
+
+    grid_ = new DBGrid(this);
+    grid_->setObjectName(spec.grid);
+    layout->addWidget(grid_, 1);
+    connect(grid_, &QAbstractItemView::doubleClicked, this, [this] { EditClick(); });
+
+    auto *buttons = new QHBoxLayout;
+    const QStringList captions{QStringLiteral("Prior"), QStringLiteral("Next"), QStringLiteral("Add"),
+        QStringLiteral("Edit"), QStringLiteral("Delete"), QStringLiteral("Print")};
+    const QList<void (RecordPanel::*)()> handlers{&RecordPanel::PriorClick, &RecordPanel::NextClick,
+        &RecordPanel::AddClick, &RecordPanel::EditClick, &RecordPanel::DeleteClick, &RecordPanel::PrintClick};
+    for (int i = 0; i < captions.size(); ++i) {
+        auto *b = new QPushButton(captions[i], this);
+        b->setObjectName(spec.buttons[i]);
+        connect(b, &QPushButton::clicked, this, handlers[i]);
+        buttons->addWidget(b);
+        if (i == 5)
+            print_ = b;
+    }
+    buttons->addStretch();
+    layout->addLayout(buttons);
+
+    auto *bar = new QWidget(this);
+    buildSearchBar(bar);
+    layout->addWidget(bar);
+    // Printing arrives with the reports; until something listens, the button says so.
+    print_->setEnabled(false);
+    print_->setToolTip(QStringLiteral("Printing is not available yet"));
+}
+
+void RecordPanel::buildSearchBar(QWidget *bar)
+{
+    const RecordPanelSpec &spec = recordPanelSpec(kind_);
+    auto *row = new QHBoxLayout(bar);
+    row->setContentsMargins(0, 0, 0, 0);
+    auto addBox = [&](const QString &name, const QString &caption) {
+        row->addWidget(new QLabel(caption, bar));
+        auto *box = new QLineEdit(bar);
+        box->setObjectName(name);
+        connect(box, &QLineEdit::returnPressed, this, &RecordPanel::QueryClick);
+        row->addWidget(box);
+        boxes_ << box;
+    };
+    switch (kind_) {
+    case RecordKind::Plan:
+        addBox(QStringLiteral("PlanName"), QStringLiteral("Plan name"));
+        row->addWidget(addPicker(bar, QStringLiteral("dt1"), QStringLiteral("Make date"), true));
+        row->addWidget(addPicker(bar, QStringLiteral("dt2"), QStringLiteral("Realize date"), false));
+        break;
+    case RecordKind::Memo:
+        addBox(QStringLiteral("Edit21"), QStringLiteral("Title"));
+        row->addWidget(addPicker(bar, QStringLiteral("dt21"), QStringLiteral("Date"), false));
+        break;
+    case RecordKind::Diary:
+        row->addWidget(addPicker(bar, QStringLiteral("dt31"), QStringLiteral("From"), true));
+        row->addWidget(addPicker(bar, QStringLiteral("dt32"), QStringLiteral("To"), true));
+        break;
+    case RecordKind::Linkman:
+        addBox(QStringLiteral("Edit41"), QStringLiteral("Name"));
+        addBox(QStringLiteral("Edit42"), QStringLiteral("Address"));
+        addBox(QStringLiteral("Edit43"), QStringLiteral("Company"));
+        break;
+    }
+    auto *query = new QPushButton(QStringLiteral("Query"), bar);
+    query->setObjectName(spec.buttons[6]);
+    connect(query, &QPushButton::clicked, this, &RecordPanel::QueryClick);
+    auto *all = new QPushButton(QStringLiteral("All"), bar);
+    all->setObjectName(spec.buttons[7]);
+    connect(all, &QPushButton::clicked, this, &RecordPanel::AllClick);
+    row->addWidget(query);
+    row->addWidget(all);
+    row->addStretch();
+}
+
+QWidget *RecordPanel::addPicker(QWidget *bar, const QString &name, const QString &caption, bool ticked)
+{
+    // A date picker with a tick box: only a ticked date takes part in the search.
+    auto *box = new QWidget(bar);
+    auto *l = new QHBoxLayout(box);
+    l->setContentsMargins(0, 0, 0, 0);
+    auto *tick = new QCheckBox(caption, box);
+    tick->setObjectName(name + QStringLiteral("Check"));
+    tick->setChecked(ticked);
+    auto *picker = new QDateEdit(QDate::currentDate(), box);
+    picker->setObjectName(name);
+    picker->setCalendarPopup(true);
+    picker->setDisplayFormat(DateTexts::shortDateFormat());
+    l->addWidget(tick);
+    l->addWidget(picker);
+    ticks_ << tick;
+    pickers_ << picker;
+    return box;
+}
+
+void RecordPanel::setQuery(RecordQuery *query)
+{
+    query_ = query;
+    grid_->setDataSource(query, recordPanelSpec(kind_).columns);
+}
+
+void RecordPanel::setSearchDates(const QDate &date)
+{
+    for (QDateEdit *p : std::as_const(pickers_)) {
+        QSignalBlocker b(p);
+        p->setDate(date);
+    }
+}
+
+SearchInput RecordPanel::searchInput() const
+{
+    SearchInput in;
+    for (QLineEdit *b : boxes_)
+        in.texts << b->text();
+    for (QCheckBox *t : ticks_)
+        in.ticked << t->isChecked();
+    for (QDateEdit *p : pickers_)
+        in.dates << p->date();
+    return in;
+}
+
+void RecordPanel::PriorClick()
+{
+    guarded([this] { query_->prior(); });
+}
+
+void RecordPanel::NextClick()
+{
+    guarded([this] { query_->next(); });
+}
+
+void RecordPanel::runDialog(bool adding)
+{
+    const RecordPanelSpec &spec = recordPanelSpec(kind_);
+    if (!query_)
+        return;
+    guarded([&] {
+        if (adding)
+            query_->append();
+        std::unique_ptr<RecordDialog> dialog(makeRecordDialog(kind_, query_, window()));
+        if (adding) {
+            // A new plan is made and to be realised today unless the user says otherwise.
+            if (kind_ == RecordKind::Plan) {
+                const QString today = DateTexts::dateToText(QDate::currentDate());
+                query_->setDefault(QStringLiteral("FROMDATE"), today);
+                query_->setDefault(QStringLiteral("TODATE"), today);
+            }
+        } else {
+            dialog->setWindowTitle(spec.editCaption);
+            query_->edit(); // on an empty list this starts a new row
+        }
+        dialog->exec();
+    });
+}
+
+void RecordPanel::AddClick() { runDialog(true); }
+void RecordPanel::EditClick() { runDialog(false); }
+
+void RecordPanel::DeleteClick()
+{
+    if (!query_ || !query_->isActive() || query_->isEmpty()) {
+        showMessage(QStringLiteral("No records!"));
+        return;
+    }
+    if (!confirmDelete(QStringLiteral("Are you sure\uFF1F")))
+        return;
+    guarded([this] { query_->remove(); });
+}
+
+void RecordPanel::QueryClick()
+{
+    const SearchSql search = buildSearch(kind_, searchInput());
+    if (!search.message.isEmpty()) {
+        showMessage(search.message);
+        return;
+    }
+    guarded([&] { query_->requery(search.sql, search.params); });
+}
+
+void RecordPanel::AllClick()
+{
+    guarded([this] { query_->requery(listAllSql(kind_)); });
+}
+
+void RecordPanel::PrintClick() { Q_EMIT printRequested(kind_); }
+
+void RecordPanel::connectNotify(const QMetaMethod &signal)
+{
+    if (signal == QMetaMethod::fromSignal(&RecordPanel::printRequested)) {
+        print_->setEnabled(true);
+        print_->setToolTip(QString());
+    }
+    QWidget::connectNotify(signal);
+}
+
+} // namespace qm

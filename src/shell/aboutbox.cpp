@@ -1,0 +1,46 @@
+#include "aboutbox.h"
+#include "artwork.h"
+
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QPushButton>
+#include <QScreen>
+#include <QVBoxLayout>
+
+namespace qm {
+
+TaboutusFrm::TaboutusFrm(QWidget *parent) : QDialog(parent)
+{
+    setObjectName(QStringLiteral("aboutusFrm"));
+    setWindowTitle(QStringLiteral("About"));
+    setModal(true);
+    auto *layout = new QVBoxLayout(this);
+    auto *row = new QHBoxLayout;
+    auto *picture = new QLabel(this);
+    picture->setPixmap(appIcon().pixmap(64, 64));
+    auto *text = new QLabel(QStringLiteral("<b>Quillmate</b><br>A desktop office assistant: plans, memos, a diary, "
+                                           "an address book, alerts and appointments, mail, a browser, a media "
+                                           "library, a LAN messenger, a painter and a notepaper.<br><br>"
+                                           "Written by the Quillmate developers."),
+        this);
+    text->setWordWrap(true);
+    text->setTextFormat(Qt::RichText);
+    row->addWidget(picture, 0, Qt::AlignTop);
+    row->addWidget(text, 1);
+    layout->addLayout(row);
+    auto *ok = new QPushButton(QStringLiteral("OK"), this);
+    ok->setObjectName(QStringLiteral("Button1"));
+    ok->setDefault(true);
+    connect(ok, &QPushButton::clicked, this, &QDialog::accept);
+    layout->addWidget(ok, 0, Qt::AlignHCenter);
+    setFixedSize(380, 200);
+}
+
+void TaboutusFrm::showEvent(QShowEvent *event)
+{
+    if (QScreen *s = screen())
+        move(s->availableGeometry().center() - rect().center());
+    QDialog::showEvent(event);
+}
+
+} // namespace qm
