@@ -21,6 +21,7 @@
 #include <QProcess>
 #include <QTemporaryDir>
 #include <QThread>
+#include <QTimer>
 #include <QtConcurrent/QtConcurrentMap>
 #include <cstdio>
 #include <sys/resource.h>
@@ -105,16 +106,30 @@ int runVariant(const QString &variant, const QString &programDir, int fullLimit,
         TfrmPic viewer;
         QEventLoop loop;
         QObject::connect(&viewer, &TfrmPic::thumbnailsLoaded, &loop, &QEventLoop::quit);
+        // The first screenful: the sixteen thumbnails the window shows without scrolling.
+        qint64 firstScreen = -1;
+        QTimer poll;
+        QObject::connect(&poll, &QTimer::timeout, [&] {
+            const QList<qm::PicThumb *> thumbs = viewer.thumbnails();
+            for (int i = 0; i < qMin<int>(16, int(thumbs.size())); ++i)
+                if (!thumbs[i]->loaded())
+                    return;
+            firstScreen = t.elapsed();
+            poll.stop();
+        });
+        poll.start(2);
         viewer.show();
         if (viewer.loading())
             loop.exec();
+        if (firstScreen < 0)
+            firstScreen = t.elapsed();
         viewer.Contents->repaint();
         QApplication::processEvents();
         const qint64 ms = t.elapsed();
         int shown = 0;
         for (qm::PicThumb *th : viewer.thumbnails())
             shown += th->loaded();
-        std::printf("%lld %ld %d %ld\n", ms, vmHwmKb(), shown, before);
+        std::printf("%lld %ld %d %ld %lld\n", ms, vmHwmKb(), shown, before, firstScreen);
         return 0;
     }
     const QStringList files = qm::listPictureFiles(picDir);
@@ -157,6 +172,7 @@ struct Figures {
     double peakMb = 0;
     int pictures = 0;
     double startMb = 0;
+    double firstScreenMs = 0;
 };
 
 Figures measure(const QString &self, const QStringList &args)
@@ -172,6 +188,8 @@ Figures measure(const QString &self, const QStringList &args)
         f.peakMb = parts[1].toDouble() / 1024.0;
         f.pictures = parts[2].toInt();
         f.startMb = parts[3].toDouble() / 1024.0;
+        if (parts.size() >= 5)
+            f.firstScreenMs = parts[4].toDouble();
     }
     return f;
 }
@@ -245,6 +263,7 @@ int main(int argc, char **argv)
 
     std::printf("\n%-46s %10s %12s %9s\n", "variant", "time (ms)", "peak (MB)", "pictures");
     std::printf("%-46s %10.0f %12.1f %9d\n", "viewer: thumbnails shown (worker threads)", viewer.ms, viewer.peakMb, viewer.pictures);
+    std::printf("%-46s %10.0f %12s %9d\n", "  first screenful (16 thumbnails) shown", viewer.firstScreenMs, "", 16);
     std::printf("%-46s %10s %12.1f %9s\n", "  of which the program before the viewer", "", viewer.startMb, "");
     std::printf("%-46s %10.0f %12.1f %9d\n", "reduced-size decoding, one thread", thumbs1.ms, thumbs1.peakMb, thumbs1.pictures);
     std::printf("%-46s %10.0f %12.1f %9d\n", "djpeg -scale 1/8, one file after another", djpeg.ms, djpeg.peakMb, djpeg.pictures);
