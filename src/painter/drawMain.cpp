@@ -1,0 +1,477 @@
+#include "drawMain.h"
+
+#include "cursorslot.h"
+#include "error.h"
+#include "picMain.h"
+#include "picturefile.h"
+#include "programfolder.h"
+#include "ui.h"
+
+#include <QApplication>
+#include <QComboBox>
+#include <QFileInfo>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPlainTextEdit>
+#include <QResizeEvent>
+#include <QScreen>
+#include <QSignalBlocker>
+#include <QStyle>
+#include <QToolButton>
+#include <QWindow>
+
+using namespace qm;
+
+namespace {
+
+// Marks the window's own modal dialogs, so that coming back from them is no activation.
+struct OwnModal {
+    explicit OwnModal(int &depth) : depth_(depth) { ++depth_; }
+    ~OwnModal() { --depth_; }
+    int &depth_;
+};
+
+const char *const kToolHints[14] = {"Select", "Line",  "Rectangle", "Ellipse", "Round", "Polygon", "Pencil",
+                                    "Brush",  "Paint", "Text",      "Straw",   "Erase", "Zoom in", "Zoom out"};
+
+// A name typed without an extension gets the dialog's default one.
+QString withDefaultSuffix(const QString &name, const QString &suffix)
+{
+    return QFileInfo(name).suffix().isEmpty() ? name + QLatin1Char('.') + suffix : name;
+}
+
+QToolButton *pictureButton(QWidget *parent, const QString &name, const QIcon &icon, const QString &hint)
+{
+    auto *b = new QToolButton(parent);
+    b->setObjectName(name);
+    b->setIcon(icon);
+    b->setIconSize(QSize(24, 24));
+    b->setAutoRaise(true);
+    b->setToolTip(hint);
+    b->resize(32, 32);
+    return b;
+}
+
+} // namespace
+
+TfrmDraw::TfrmDraw(QWidget *parent) : QWidget(parent, Qt::Window)
+{
+    setObjectName(QStringLiteral("frmDraw"));
+    setWindowTitle(QStringLiteral("Painter"));
+    setWindowFlags(Qt::Window | Qt::CustomizeWindowHint | Qt::WindowTitleHint | Qt::WindowMinimizeButtonHint
+                   | Qt::WindowCloseButtonHint | Qt::WindowStaysOnTopHint);
+    QPalette pal = palette();
+    pal.setColor(QPalette::Window, QColor(255, 251, 240)); // cream
+    setPalette(pal);
+    setAutoFillBackground(true);
+    resize(778, 607);
+    if (QScreen *screen = QGuiApplication::primaryScreen())
+        move(screen->availableGeometry().center() - rect().center());
+
+    buildTopBar();
+    buildPalette();
+    buildCanvasArea();
+
+    // Creation: tool Select, drawing off.
+    ToolClick(ToolSelect);
+    connect(qApp, &QGuiApplication::focusWindowChanged, this, &TfrmDraw::focusWindowChanged);
+}
+
+void TfrmDraw::buildTopBar()
+{
+    Panel2 = new QFrame(this);
+    Panel2->setObjectName(QStringLiteral("Panel2"));
+    Panel2->setFrameShape(QFrame::StyledPanel);
+    Panel2->setGeometry(0, 0, width(), 41);
+    QStyle *st = style();
+    struct Entry {
+        QToolButton **image;
+        const char *imageName;
+        QStyle::StandardPixmap icon;
+        QString hint;
+        ClickLabel **label;
+        const char *labelName;
+        const char *caption;
+        void (TfrmDraw::*command)();
+    };
+    const Entry entries[] = {
+        {&Image1, "Image1", QStyle::SP_FileIcon, QString::fromUtf8("新建"), &Label1, "Label1", "New", &TfrmDraw::NewClick},
+        {&Image2, "Image2", QStyle::SP_DialogOpenButton, QString::fromUtf8("打开"), &Label2, "Label2", "Open", &TfrmDraw::OpenClick},
+        {&Image3, "Image3", QStyle::SP_DialogSaveButton, QString::fromUtf8("保存"), &Label3, "Label3", "Save", &TfrmDraw::SaveClick},
+        {&Image6, "Image6", QStyle::SP_ArrowRight, QString::fromUtf8("导出"), &Label7, "Label7", "Export", &TfrmDraw::ExportClick},
+        {&Image4, "Image4", QStyle::SP_FileDialogDetailedView, QString::fromUtf8("打印"), &Label4, "Label4", "Print", nullptr},
+        {&Image5, "Image5", QStyle::SP_DialogHelpButton, QString::fromUtf8("帮助"), &Label5, "Label5", "Help", nullptr},
+        {&Image9, "Image9", QStyle::SP_DialogCloseButton, QString::fromUtf8("退出"), &Label6, "Label6", "Exit", &TfrmDraw::ExitClick},
+    };
+    int x = 8;
+    for (const Entry &e : entries) {
+        *e.image = pictureButton(Panel2, QString::fromLatin1(e.imageName), st->standardIcon(e.icon), e.hint);
+        (*e.image)->move(x, 4);
+        *e.label = new ClickLabel(QString::fromLatin1(e.caption), Panel2);
+        (*e.label)->setObjectName(QString::fromLatin1(e.labelName));
+        (*e.label)->setCursor(Qt::PointingHandCursor);
+        (*e.label)->adjustSize();
+        (*e.label)->move(x + 34, 12);
+        if (e.command) {
+            connect(*e.image, &QToolButton::clicked, this, e.command);
+            connect(*e.label, &ClickLabel::clicked, this, e.command);
+        }
+        x += 34 + (*e.label)->width() + 14;
+    }
+}
+
+void TfrmDraw::buildPalette()
+{
+    Panel1 = new PalettePanel(this);
+    Panel1->setObjectName(QStringLiteral("Panel1"));
+    Panel1->setGeometry(8, 53, 85, 340);
+    Panel1->setAutoFillBackground(true);
+    QPalette white = Panel1->palette();
+    white.setColor(QPalette::Window, Qt::white);
+    Panel1->setPalette(white);
+    connect(Panel1, &PalettePanel::pointerOverBackground, this, &TfrmDraw::Panel1MouseMove);
+
+    Shape1 = new QFrame(Panel1);
+    Shape1->setObjectName(QStringLiteral("Shape1"));
+    Shape1->setStyleSheet(QStringLiteral("QFrame#Shape1 { border: 1px solid black; background: transparent; }"));
+    Shape1->resize(34, 34);
+
+    auto place = [](int index) { return QPoint(index % 2 == 0 ? 8 : 45, 6 + (index / 2) * 41); };
+    for (int code = ToolSelect; code <= ToolZoomOut; ++code) {
+        QToolButton *b = pictureButton(Panel1, QStringLiteral("SpeedButton%1").arg(code), toolIcon(code),
+                                       QString::fromLatin1(kToolHints[code - 1]));
+        b->move(place(code - 1));
+        connect(b, &QToolButton::clicked, this, [this, code] { ToolClick(code); });
+        toolButtons << b;
+    }
+    Image12 = pictureButton(Panel1, QStringLiteral("Image12"), toolIcon(15), QStringLiteral("Insert picture"));
+    Image12->move(place(14));
+    connect(Image12, &QToolButton::clicked, this, &TfrmDraw::InsertPictureClick);
+    Image11 = pictureButton(Panel1, QStringLiteral("Image11"), toolIcon(16), QStringLiteral("Export as JPG"));
+    Image11->move(place(15));
+    connect(Image11, &QToolButton::clicked, this, &TfrmDraw::ExportClick);
+    Shape1->lower();
+
+    auto label = [this](const QString &text, int y) {
+        auto *l = new QLabel(text, this);
+        l->move(8, y);
+        l->adjustSize();
+        return l;
+    };
+    label(QStringLiteral("ForeColor"), 396);
+    ColorBox1 = new ColorBox(Qt::black, this);
+    ColorBox1->setObjectName(QStringLiteral("ColorBox1"));
+    ColorBox1->setGeometry(8, 410, 85, 22);
+    connect(ColorBox1, &ColorBox::colorChosen, this, [this](const QColor &c) { tools_.setForeColor(c); });
+
+    label(QStringLiteral("BackColor"), 434);
+    ColorBox2 = new ColorBox(Qt::white, this);
+    ColorBox2->setObjectName(QStringLiteral("ColorBox2"));
+    ColorBox2->setGeometry(8, 448, 85, 22);
+    connect(ColorBox2, &ColorBox::colorChosen, this, [this](const QColor &c) {
+        tools_.setBackColor(c);
+        QPalette p = Panel3->palette();
+        p.setColor(QPalette::Window, c);
+        Panel3->setPalette(p);
+    });
+
+    label(QStringLiteral("FillColor"), 472);
+    ColorBox4 = new ColorBox(Qt::white, this);
+    ColorBox4->setObjectName(QStringLiteral("ColorBox4"));
+    ColorBox4->setGeometry(8, 486, 85, 22);
+    connect(ColorBox4, &ColorBox::colorChosen, this, [this](const QColor &c) { tools_.setFillColor(c); });
+
+    label(QStringLiteral("Width"), 514);
+    ComboBox1 = new QComboBox(this);
+    ComboBox1->setObjectName(QStringLiteral("ComboBox1"));
+    ComboBox1->setEditable(true);
+    ComboBox1->setInsertPolicy(QComboBox::NoInsert);
+    ComboBox1->addItems({QStringLiteral("1"), QStringLiteral("2"), QStringLiteral("4"), QStringLiteral("5"),
+                         QStringLiteral("10"), QStringLiteral("15"), QStringLiteral("20")});
+    ComboBox1->setGeometry(45, 510, 48, 22);
+    connect(ComboBox1, &QComboBox::currentTextChanged, this, &TfrmDraw::widthEdited);
+    connect(ComboBox1->lineEdit(), &QLineEdit::editingFinished, this, &TfrmDraw::widthFinished);
+
+    Labelx = new QLabel(QString::fromUtf8("X：，Y："), this);
+    Labelx->setObjectName(QStringLiteral("Labelx"));
+    Labelx->setGeometry(8, 536, 90, 16);
+
+    ColorGrid1 = new ColorGrid(this);
+    ColorGrid1->setObjectName(QStringLiteral("ColorGrid1"));
+    ColorGrid1->setGeometry(8, 554, 84, 48);
+    connect(ColorGrid1, &ColorGrid::leftClicked, this, &TfrmDraw::ColorGrid1Click);
+}
+
+void TfrmDraw::buildCanvasArea()
+{
+    Panel3 = new QFrame(this);
+    Panel3->setObjectName(QStringLiteral("Panel3"));
+    Panel3->setFrameStyle(QFrame::Panel | QFrame::Sunken);
+    Panel3->setAutoFillBackground(true);
+    QPalette white = Panel3->palette();
+    white.setColor(QPalette::Window, Qt::white);
+    Panel3->setPalette(white);
+    Panel3->setGeometry(102, 53, 647, 519);
+
+    drawImg = new CanvasView(canvas_, Panel3);
+    drawImg->setObjectName(QStringLiteral("drawImg"));
+    drawImg->setGeometry(canvasClientRect());
+    connect(drawImg, &CanvasView::pressed, this, &TfrmDraw::drawImgMouseDown);
+    connect(drawImg, &CanvasView::moved, this, &TfrmDraw::drawImgMouseMove);
+    connect(drawImg, &CanvasView::released, this, [this](QPoint, Qt::MouseButton) { drawImgMouseUp(); });
+
+    img = new OverlayView(Panel3);
+    img->setObjectName(QStringLiteral("img"));
+    img->move(128, 112);
+    img->hide();
+    connect(img, &OverlayView::pressed, this, &TfrmDraw::imgMouseDown);
+    connect(img, &OverlayView::moved, this, &TfrmDraw::imgMouseMove);
+    connect(img, &OverlayView::released, this, &TfrmDraw::imgMouseUp);
+    connect(img, &OverlayView::doubleClicked, this, &TfrmDraw::imgDblClick);
+
+    Memo1 = new QPlainTextEdit(Panel3);
+    Memo1->setObjectName(QStringLiteral("Memo1"));
+    Memo1->resize(217, 65);
+    Memo1->setFont(DrawTools::textBoxFont());
+    Memo1->hide();
+}
+
+QRect TfrmDraw::canvasClientRect() const { return QRect(QPoint(0, 0), Panel3->contentsRect().size()); }
+
+void TfrmDraw::resizeEvent(QResizeEvent *e)
+{
+    QWidget::resizeEvent(e);
+    if (!Panel3)
+        return;
+    // The canvas area follows the window's four edges; the top bar its width.
+    Panel2->setGeometry(0, 0, width(), 41);
+    Panel3->setGeometry(102, 53, qMax(10, width() - 102 - 29), qMax(10, height() - 53 - 35));
+    if (freshAfterActivation_) {
+        NewClick();
+        return;
+    }
+    tools_.setViewSize(Panel3->contentsRect().size());
+    applyViewSize();
+}
+
+void TfrmDraw::showEvent(QShowEvent *e)
+{
+    QWidget::showEvent(e);
+    // Showing the window is an activation; so is its first showing without a main window.
+    if (!e->spontaneous())
+        FormActivate();
+}
+
+void TfrmDraw::focusWindowChanged(QWindow *now)
+{
+    if (!now) {
+        cameFromOtherWindow_ = false; // another program has the focus
+        return;
+    }
+    if (now == windowHandle()) {
+        if (cameFromOtherWindow_ && isVisible())
+            FormActivate();
+        cameFromOtherWindow_ = false;
+        return;
+    }
+    cameFromOtherWindow_ = !isOwnWindow(now);
+}
+
+bool TfrmDraw::isOwnWindow(QWindow *w) const
+{
+    if (ownModal_ > 0)
+        return true;
+    for (QWindow *p = w; p; p = p->transientParent())
+        if (p == windowHandle())
+            return true;
+    return false;
+}
+
+void TfrmDraw::FormActivate()
+{
+    setWindowState(windowState() | Qt::WindowMaximized);
+    // When the maximised size arrives later, New runs again at that size.
+    freshAfterActivation_ = true;
+    NewClick();
+}
+
+void TfrmDraw::NewClick()
+{
+    Memo1->hide();
+    drawImg->setGeometry(canvasClientRect());
+    tools_.newPicture(drawImg->size());
+    drawImg->update();
+}
+
+void TfrmDraw::OpenClick()
+{
+    OwnModal own(ownModal_);
+    const QString name = Ui::instance().openFileName(
+        QString(), QString(), QString::fromUtf8("位图文件 (*.bmp *.BMP);;JPG图形文件 (*.jpg *.jpeg *.JPG *.JPEG)"));
+    if (name.isEmpty())
+        return;
+    guarded([&] {
+        const QImage picture = readPicture(name);
+        tools_.openPicture(picture);
+        freshAfterActivation_ = false;
+        applyViewSize();
+    });
+}
+
+void TfrmDraw::commitText(const QFont &font)
+{
+    if (!Memo1->isVisible())
+        return;
+    const QStringList lines = Memo1->toPlainText().split(QLatin1Char('\n'));
+    tools_.commitText(Memo1->pos() - drawImg->pos(), lines, font);
+    Memo1->hide();
+    drawImg->update();
+}
+
+void TfrmDraw::SaveClick()
+{
+    OwnModal own(ownModal_);
+    commitText(DrawTools::saveCommitFont());
+    const QString name = Ui::instance().saveFileName(QString(), QString(), QString::fromUtf8("位图文件 (*.BMP *.bmp)"));
+    if (name.isEmpty())
+        return;
+    guarded([&] { writeBitmap(canvas_.image(), withDefaultSuffix(name, QStringLiteral("bmp"))); });
+}
+
+void TfrmDraw::ExportClick()
+{
+    OwnModal own(ownModal_);
+    const QString name = Ui::instance().saveFileName(QString::fromUtf8("导出JPEG图像"), QString(),
+                                                     QString::fromUtf8("JPEG图形文件 (*.jpg)"));
+    if (name.isEmpty())
+        return;
+    guarded([&] { writeJpeg(canvas_.image(), withDefaultSuffix(name, QStringLiteral("jpg"))); });
+}
+
+void TfrmDraw::ExitClick() { close(); }
+
+void TfrmDraw::InsertPictureClick()
+{
+    OwnModal own(ownModal_);
+    tools_.flushPending();
+    drawImg->update();
+    TfrmPic viewer(this);
+    connect(&viewer, &TfrmPic::pictureChosen, this, [this](const QImage &picture) {
+        img->setPicture(picture);
+        img->show();
+        img->raise();
+    });
+    viewer.exec();
+}
+
+void TfrmDraw::ToolClick(int code)
+{
+    tools_.chooseTool(code);
+    drawImg->update();
+    Shape1->move(toolButtons.at(code - 1)->pos() - QPoint(1, 1));
+    const QString file = toolCursorFile(code);
+    if (file.isEmpty()) {
+        drawImg->setCursor(Qt::CrossCursor);
+    } else {
+        CursorSlot::load(programPath(file));
+        drawImg->setCursor(CursorSlot::cursor());
+    }
+}
+
+void TfrmDraw::ColorGrid1Click()
+{
+    tools_.gridClick(ColorGrid1->foregroundColor(), ColorGrid1->backgroundColor());
+    const QSignalBlocker b1(ColorBox1), b4(ColorBox4);
+    ColorBox1->setColor(tools_.foreColor());
+    ColorBox4->setColor(tools_.fillColor());
+    drawImg->update();
+}
+
+void TfrmDraw::widthEdited()
+{
+    bool ok = false;
+    const int w = ComboBox1->currentText().trimmed().toInt(&ok);
+    if (ok)
+        tools_.setWidth(w);
+}
+
+void TfrmDraw::widthFinished()
+{
+    bool ok = false;
+    const QString text = ComboBox1->currentText();
+    text.trimmed().toInt(&ok);
+    if (!ok)
+        Ui::instance().error(QStringLiteral("'%1' is not a valid integer value").arg(text));
+}
+
+void TfrmDraw::applyViewSize()
+{
+    drawImg->resize(tools_.viewSize());
+    drawImg->update();
+}
+
+void TfrmDraw::drawImgMouseDown(QPoint p, Qt::MouseButton button)
+{
+    freshAfterActivation_ = false;
+    const MouseButton b = button == Qt::RightButton ? MouseButton::Right
+                          : button == Qt::MiddleButton ? MouseButton::Middle
+                                                       : MouseButton::Left;
+    switch (tools_.press(p, b)) {
+    case PressEffect::ViewResized:
+        applyViewSize();
+        return;
+    case PressEffect::PlaceTextBox: {
+        Memo1->move(drawImg->mapTo(Panel3, p));
+        QPalette pal = Memo1->palette();
+        pal.setColor(QPalette::Text, tools_.foreColor());
+        Memo1->setPalette(pal);
+        Memo1->show();
+        Memo1->raise();
+        Memo1->setFocus();
+        return;
+    }
+    case PressEffect::None:
+        break;
+    }
+    drawImg->update();
+}
+
+void TfrmDraw::drawImgMouseMove(QPoint p)
+{
+    Labelx->setText(QStringLiteral("X,Y: %1,%2").arg(p.x()).arg(p.y()));
+    if (!tools_.drawing())
+        return;
+    tools_.move(p);
+    drawImg->update();
+}
+
+void TfrmDraw::drawImgMouseUp()
+{
+    tools_.release();
+    drawImg->update();
+}
+
+void TfrmDraw::imgMouseDown(QPoint p)
+{
+    grab_ = p;
+    dragging_ = true;
+}
+
+void TfrmDraw::imgMouseMove(QPoint p)
+{
+    if (dragging_)
+        img->move(img->pos() + p - grab_);
+}
+
+void TfrmDraw::imgMouseUp() { dragging_ = false; }
+
+void TfrmDraw::imgDblClick()
+{
+    dragging_ = false;
+    freshAfterActivation_ = false;
+    tools_.stamp(img->pos() - drawImg->pos(), img->picture());
+    img->hide();
+    drawImg->update();
+}
+
+void TfrmDraw::Panel1MouseMove() { commitText(DrawTools::paletteCommitFont()); }

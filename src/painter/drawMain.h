@@ -1,0 +1,93 @@
+#pragma once
+// The painter window "Painter": created hidden once at start-up and shown by the main
+// window's "Painter" button (show()). Each activation from another window of the program
+// maximises it and starts a fresh canvas.
+#include "canvas.h"
+#include "drawtools.h"
+#include "drawwidgets.h"
+
+#include <QList>
+#include <QPointer>
+#include <QWidget>
+
+class QComboBox;
+class QFrame;
+class QLabel;
+class QPlainTextEdit;
+class QToolButton;
+class QWindow;
+
+class TfrmDraw : public QWidget {
+    Q_OBJECT
+public:
+    explicit TfrmDraw(QWidget *parent = nullptr);
+
+    // Top bar: picture buttons and their labels.
+    QFrame *Panel2 = nullptr;
+    QToolButton *Image1 = nullptr, *Image2 = nullptr, *Image3 = nullptr, *Image6 = nullptr, *Image4 = nullptr,
+                *Image5 = nullptr, *Image9 = nullptr;
+    qm::ClickLabel *Label1 = nullptr, *Label2 = nullptr, *Label3 = nullptr, *Label7 = nullptr, *Label4 = nullptr,
+                   *Label5 = nullptr, *Label6 = nullptr;
+    // Palette: SpeedButton1..SpeedButton14 by tool code, then Insert picture and Export as JPG.
+    qm::PalettePanel *Panel1 = nullptr;
+    QList<QToolButton *> toolButtons; // index = code - 1
+    QToolButton *Image12 = nullptr, *Image11 = nullptr;
+    QFrame *Shape1 = nullptr;
+    qm::ColorBox *ColorBox1 = nullptr, *ColorBox2 = nullptr, *ColorBox4 = nullptr;
+    QComboBox *ComboBox1 = nullptr;
+    QLabel *Labelx = nullptr;
+    qm::ColorGrid *ColorGrid1 = nullptr;
+    // Canvas area with the canvas control, the overlay and the text box.
+    QFrame *Panel3 = nullptr;
+    qm::CanvasView *drawImg = nullptr;
+    qm::OverlayView *img = nullptr;
+    QPlainTextEdit *Memo1 = nullptr;
+
+    qm::DrawTools &tools() { return tools_; }
+    const qm::Canvas &canvas() const { return canvas_; }
+
+    // Commands.
+    void NewClick();
+    void OpenClick();
+    void SaveClick();
+    void ExportClick();
+    void ExitClick();
+    void InsertPictureClick();
+    void ToolClick(int code);
+    void ColorGrid1Click();
+    void FormActivate();
+
+    // Canvas and overlay mouse handlers.
+    void drawImgMouseDown(QPoint p, Qt::MouseButton button);
+    void drawImgMouseMove(QPoint p);
+    void drawImgMouseUp();
+    void imgMouseDown(QPoint p);
+    void imgMouseMove(QPoint p);
+    void imgMouseUp();
+    void imgDblClick();
+    void Panel1MouseMove();
+
+protected:
+    void resizeEvent(QResizeEvent *e) override;
+    void showEvent(QShowEvent *e) override;
+
+private:
+    void buildTopBar();
+    void buildPalette();
+    void buildCanvasArea();
+    void commitText(const QFont &font);
+    void applyViewSize();
+    void focusWindowChanged(QWindow *now);
+    bool isOwnWindow(QWindow *w) const;
+    void widthEdited();
+    void widthFinished();
+    QRect canvasClientRect() const;
+
+    qm::Canvas canvas_;
+    qm::DrawTools tools_{canvas_};
+    bool cameFromOtherWindow_ = false;
+    bool freshAfterActivation_ = false;
+    int ownModal_ = 0;
+    bool dragging_ = false;
+    QPoint grab_;
+};

@@ -1,0 +1,174 @@
+#include "picMain.h"
+
+#include "error.h"
+#include "jpegcodec.h"
+#include "ui.h"
+
+#include <QDir>
+#include <QFileInfo>
+#include <QFrame>
+#include <QMouseEvent>
+#include <QPainter>
+#include <QScrollArea>
+#include <QScrollBar>
+#include <QVBoxLayout>
+
+namespace qm {
+
+PicThumb::PicThumb(int index, const QString &file, QWidget *parent) : QWidget(parent), index_(index), file_(file)
+{
+    setObjectName(QStringLiteral("Image%1").arg(index + 1));
+    setCursor(Qt::PointingHandCursor);
+    setToolTip(QFileInfo(file).fileName());
+    resize(kThumbnailSide, kThumbnailSide);
+}
+
+void PicThumb::setPicture(const QImage &image)
+{
+    picture_ = image;
+    update();
+}
+
+void PicThumb::paintEvent(QPaintEvent *)
+{
+    QPainter p(this);
+    if (picture_.isNull())
+        p.fillRect(rect(), QColor(235, 235, 235)); // still being decoded
+    else
+        p.drawImage(rect(), picture_);
+}
+
+void PicThumb::mousePressEvent(QMouseEvent *e)
+{
+    if (e->button() == Qt::LeftButton)
+        Q_EMIT clicked(this);
+}
+
+void PicThumb::mouseDoubleClickEvent(QMouseEvent *e)
+{
+    if (e->button() == Qt::LeftButton)
+        Q_EMIT doubleClicked(this);
+}
+
+} // namespace qm
+
+using qm::PicThumb;
+
+TfrmPic::TfrmPic(QWidget *parent) : QDialog(parent)
+{
+    setObjectName(QStringLiteral("frmPic"));
+    setWindowTitle(QString());
+    setWindowFlags(Qt::Dialog | Qt::CustomizeWindowHint | Qt::WindowTitleHint | Qt::WindowMinimizeButtonHint
+                   | Qt::WindowCloseButtonHint);
+    resize(511, 506);
+    QPalette pal = palette();
+    pal.setColor(QPalette::Window, Qt::white);
+    setPalette(pal);
+    setAutoFillBackground(true);
+
+    ScrollBox = new QScrollArea(this);
+    ScrollBox->setObjectName(QStringLiteral("ScrollBox"));
+    ScrollBox->setFrameShape(QFrame::NoFrame);
+    ScrollBox->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    ScrollBox->setWidgetResizable(false);
+    ScrollBox->verticalScrollBar()->setSingleStep(20);
+    ScrollBox->setPalette(pal);
+    auto *layout = new QVBoxLayout(this);
+    layout->setContentsMargins(0, 0, 0, 0);
+    layout->addWidget(ScrollBox);
+
+    Contents = new QWidget;
+    Contents->setObjectName(QStringLiteral("Contents"));
+    Contents->setPalette(pal);
+    Contents->setAutoFillBackground(true);
+    Contents->resize(480, 120);
+    ScrollBox->setWidget(Contents);
+
+    Shape1 = new QFrame(Contents);
+    Shape1->setObjectName(QStringLiteral("Shape1"));
+    Shape1->setGeometry(8, 8, 104, 104);
+    Shape1->setStyleSheet(QStringLiteral("QFrame#Shape1 { background: white; border: 1px solid black; }"));
+    Shape1->lower();
+
+    connect(&loader_, &qm::ThumbnailLoader::thumbnailReady, this, [this](int i, const QImage &image) {
+        if (i >= 0 && i < all_.size())
+            all_[i]->setPicture(image);
+    });
+    connect(&loader_, &qm::ThumbnailLoader::thumbnailFailed, this, &TfrmPic::thumbnailFailed);
+    connect(&loader_, &qm::ThumbnailLoader::finished, this, &TfrmPic::loadingFinished);
+    FormCreate();
+}
+
+TfrmPic::~TfrmPic() { loader_.cancel(); }
+
+bool TfrmPic::loading() const { return loader_.isRunning(); }
+
+void TfrmPic::FormCreate()
+{
+    // The places are known at once; the pictures arrive as the workers decode them, so a
+    // folder of large photographs neither freezes the window nor fills the memory.
+    const QStringList files = qm::listPictureFiles(qm::pictureFolder());
+    for (int i = 0; i < files.size(); ++i) {
+        auto *thumb = new PicThumb(i, files.at(i), Contents);
+        connect(thumb, &PicThumb::clicked, this, &TfrmPic::ImageClick);
+        connect(thumb, &PicThumb::doubleClicked, this, &TfrmPic::ImageDblClick);
+        all_ << thumb;
+        thumbs_ << thumb;
+    }
+    relayout();
+    if (files.isEmpty())
+        QMetaObject::invokeMethod(this, &TfrmPic::loadingFinished, Qt::QueuedConnection);
+    else
+        loader_.start(files);
+}
+
+void TfrmPic::relayout()
+{
+    for (int i = 0; i < thumbs_.size(); ++i) {
+        thumbs_[i]->setGeometry(qm::thumbnailPlace(i));
+        thumbs_[i]->show();
+    }
+    const int rows = (int(thumbs_.size()) + 3) / 4;
+    Contents->resize(480, qMax(1, rows) * 120 + 10);
+    const QRect at = selected_ ? selected_->geometry() : qm::thumbnailPlace(0);
+    Shape1->move(at.topLeft() - QPoint(2, 2));
+}
+
+void TfrmPic::ImageClick(PicThumb *thumb)
+{
+    selected_ = thumb;
+    Shape1->move(thumb->pos() - QPoint(2, 2));
+}
+
+void TfrmPic::ImageDblClick(PicThumb *thumb)
+{
+    qm::guarded([&] {
+        chosen_ = qm::jpeg::decodeFile(thumb->file());
+        Q_EMIT pictureChosen(chosen_);
+        accept();
+    });
+}
+
+void TfrmPic::thumbnailFailed(int index, const QString &reason)
+{
+    if (index < 0 || index >= all_.size())
+        return;
+    PicThumb *thumb = all_[index];
+    failures_ << QStringLiteral("%1: %2").arg(QFileInfo(thumb->file()).fileName(), reason);
+    thumbs_.removeOne(thumb);
+    if (selected_ == thumb)
+        selected_ = nullptr;
+    thumb->hide();
+    relayout();
+}
+
+void TfrmPic::loadingFinished()
+{
+    if (!failures_.isEmpty()) {
+        const QString text = QStringLiteral("These pictures could not be read and are left out:\n")
+                             + failures_.join(QLatin1Char('\n'));
+        failures_.clear();
+        qm::Ui::instance().error(text);
+    }
+    Q_EMIT thumbnailsLoaded();
+}

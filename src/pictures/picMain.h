@@ -1,0 +1,81 @@
+#pragma once
+// The picture viewer: the JPEG pictures of the program's pic folder as thumbnails, one of
+// which is handed to the painter by a double-click. Created for one modal use.
+#include "thumbnails.h"
+
+#include <QDialog>
+#include <QImage>
+#include <QList>
+#include <QStringList>
+
+class QFrame;
+class QScrollArea;
+
+namespace qm {
+
+// One thumbnail: the picture squeezed into 100 x 100 with the hand pointer.
+class PicThumb : public QWidget {
+    Q_OBJECT
+public:
+    PicThumb(int index, const QString &file, QWidget *parent);
+    int index() const { return index_; }
+    const QString &file() const { return file_; }
+    void setPicture(const QImage &image);
+    const QImage &picture() const { return picture_; }
+    bool loaded() const { return !picture_.isNull(); }
+
+Q_SIGNALS:
+    void clicked(qm::PicThumb *thumb);
+    void doubleClicked(qm::PicThumb *thumb);
+
+protected:
+    void paintEvent(QPaintEvent *) override;
+    void mousePressEvent(QMouseEvent *e) override;
+    void mouseDoubleClickEvent(QMouseEvent *e) override;
+
+private:
+    int index_;
+    QString file_;
+    QImage picture_;
+};
+
+} // namespace qm
+
+class TfrmPic : public QDialog {
+    Q_OBJECT
+public:
+    explicit TfrmPic(QWidget *parent = nullptr);
+    ~TfrmPic() override;
+
+    QScrollArea *ScrollBox = nullptr;
+    QWidget *Contents = nullptr;
+    QFrame *Shape1 = nullptr;
+    // The thumbnails shown, in their order.
+    QList<qm::PicThumb *> thumbnails() const { return thumbs_; }
+    // Whether thumbnails are still being decoded.
+    bool loading() const;
+    // The full-size picture handed over by the last double-click (null if none).
+    QImage chosenPicture() const { return chosen_; }
+
+    void FormCreate();
+    void ImageClick(qm::PicThumb *thumb);
+    void ImageDblClick(qm::PicThumb *thumb);
+
+Q_SIGNALS:
+    // A thumbnail was double-clicked; the picture is at its full size.
+    void pictureChosen(const QImage &picture);
+    // Every thumbnail is decoded (or left out); the failures have been reported.
+    void thumbnailsLoaded();
+
+private:
+    void relayout();
+    void thumbnailFailed(int index, const QString &reason);
+    void loadingFinished();
+
+    qm::ThumbnailLoader loader_;
+    QList<qm::PicThumb *> thumbs_;
+    QList<qm::PicThumb *> all_;
+    qm::PicThumb *selected_ = nullptr;
+    QStringList failures_;
+    QImage chosen_;
+};

@@ -1,0 +1,134 @@
+// The picture viewer window over a real pic folder of JPEG files.
+#include "jpegcodec.h"
+#include "picMain.h"
+#include "testsupport.h"
+
+#include <QDir>
+#include <QFile>
+#include <QFrame>
+#include <QSignalSpy>
+#include <QtTest>
+
+using namespace qm;
+
+QString programPathPic(const QString &name);
+
+namespace {
+void writePicture(const QString &name, QSize size, QColor color)
+{
+    QImage im(size, QImage::Format_RGB32);
+    im.fill(color);
+    QFile f(programPathPic(name));
+    QVERIFY(f.open(QIODevice::WriteOnly));
+    f.write(jpeg::encode(im, 90));
+}
+} // namespace
+
+class TestPicturesWindow : public QObject {
+    Q_OBJECT
+private Q_SLOTS:
+    void ninePicturesLandAtTheirPlaces();
+    void badPictureIsSkippedAndNamedOnce();
+    void emptyFolderShowsOnlyTheFrame();
+    void clickMovesTheFrameDoubleClickHandsOver();
+};
+
+void TestPicturesWindow::ninePicturesLandAtTheirPlaces()
+{
+    qmtest::TempProgramFolder folder(false);
+    qmtest::ScopedUi ui;
+    for (int i = 0; i < 9; ++i)
+        writePicture(QStringLiteral("pic%1.jpg").arg(i), QSize(300, 200), QColor::fromHsv(i * 40, 255, 255));
+    TfrmPic viewer;
+    QSignalSpy loaded(&viewer, &TfrmPic::thumbnailsLoaded);
+    viewer.show();
+    QVERIFY(loaded.count() == 1 || loaded.wait(20000));
+    const QList<PicThumb *> thumbs = viewer.thumbnails();
+    QCOMPARE(thumbs.size(), 9);
+    const QList<QPoint> places = {{10, 10},  {130, 10},  {250, 10},  {370, 10}, {10, 130},
+                                  {130, 130}, {250, 130}, {370, 130}, {10, 250}};
+    for (int i = 0; i < 9; ++i) {
+        QCOMPARE(thumbs[i]->geometry(), QRect(places[i], QSize(100, 100)));
+        QVERIFY(thumbs[i]->loaded());
+        QVERIFY(thumbs[i]->isVisible());
+        QCOMPARE(thumbs[i]->cursor().shape(), Qt::PointingHandCursor);
+        // Each thumbnail shows its own picture.
+        const QColor expected = QColor::fromHsv(i * 40, 255, 255);
+        const QColor got = QColor::fromRgb(thumbs[i]->picture().pixel(50, 50));
+        QVERIFY(qAbs(got.red() - expected.red()) < 12 && qAbs(got.blue() - expected.blue()) < 12);
+    }
+    QCOMPARE(viewer.Shape1->geometry(), QRect(8, 8, 104, 104));
+    QCOMPARE(viewer.size(), QSize(511, 506));
+    QVERIFY(ui.ui.errors.isEmpty());
+}
+
+void TestPicturesWindow::badPictureIsSkippedAndNamedOnce()
+{
+    qmtest::TempProgramFolder folder(false);
+    qmtest::ScopedUi ui;
+    writePicture(QStringLiteral("a.jpg"), QSize(120, 120), Qt::red);
+    QFile bad(programPathPic(QStringLiteral("b.jpg")));
+    QVERIFY(bad.open(QIODevice::WriteOnly));
+    bad.write(QByteArray(300, '\0'));
+    bad.close();
+    writePicture(QStringLiteral("c.jpg"), QSize(120, 120), Qt::green);
+    writePicture(QStringLiteral("d.jpg"), QSize(120, 120), Qt::blue);
+
+    TfrmPic viewer;
+    QSignalSpy loaded(&viewer, &TfrmPic::thumbnailsLoaded);
+    QVERIFY(loaded.count() == 1 || loaded.wait(20000));
+    const QList<PicThumb *> thumbs = viewer.thumbnails();
+    QCOMPARE(thumbs.size(), 3);
+    QStringList names;
+    for (int i = 0; i < thumbs.size(); ++i) {
+        names << QFileInfo(thumbs[i]->file()).fileName();
+        QCOMPARE(thumbs[i]->pos(), thumbnailPlace(i).topLeft());
+        QVERIFY(thumbs[i]->loaded());
+    }
+    QCOMPARE(names, (QStringList{QStringLiteral("a.jpg"), QStringLiteral("c.jpg"), QStringLiteral("d.jpg")}));
+    QCOMPARE(ui.ui.errors.size(), 1);
+    QVERIFY(ui.ui.errors.first().contains(QStringLiteral("b.jpg")));
+}
+
+void TestPicturesWindow::emptyFolderShowsOnlyTheFrame()
+{
+    qmtest::TempProgramFolder folder(false);
+    QDir(folder.file(QStringLiteral("pic"))).removeRecursively();
+    qmtest::ScopedUi ui;
+    TfrmPic viewer;
+    QSignalSpy loaded(&viewer, &TfrmPic::thumbnailsLoaded);
+    QVERIFY(loaded.count() == 1 || loaded.wait(5000));
+    QVERIFY(viewer.thumbnails().isEmpty());
+    QCOMPARE(viewer.Shape1->pos(), QPoint(8, 8));
+    QVERIFY(ui.ui.errors.isEmpty());
+}
+
+void TestPicturesWindow::clickMovesTheFrameDoubleClickHandsOver()
+{
+    qmtest::TempProgramFolder folder(false);
+    qmtest::ScopedUi ui;
+    writePicture(QStringLiteral("1.jpg"), QSize(200, 150), Qt::red);
+    writePicture(QStringLiteral("2.jpg"), QSize(800, 600), Qt::blue);
+    TfrmPic viewer;
+    QSignalSpy loaded(&viewer, &TfrmPic::thumbnailsLoaded);
+    QVERIFY(loaded.count() == 1 || loaded.wait(20000));
+    viewer.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&viewer));
+    PicThumb *second = viewer.thumbnails().at(1);
+    QTest::mouseClick(second, Qt::LeftButton, {}, QPoint(50, 50));
+    QCOMPARE(viewer.Shape1->pos(), QPoint(128, 8));
+
+    QSignalSpy chosen(&viewer, &TfrmPic::pictureChosen);
+    QTest::mouseDClick(second, Qt::LeftButton, {}, QPoint(50, 50));
+    QCOMPARE(chosen.count(), 1);
+    const QImage picture = chosen.at(0).at(0).value<QImage>();
+    QCOMPARE(picture.size(), QSize(800, 600)); // full size, not the thumbnail
+    QVERIFY(qBlue(picture.pixel(400, 300)) > 240);
+    QCOMPARE(viewer.result(), int(QDialog::Accepted));
+    QVERIFY(!viewer.isVisible());
+}
+
+QString programPathPic(const QString &name) { return QDir(pictureFolder()).filePath(name); }
+
+QTEST_MAIN(TestPicturesWindow)
+#include "tst_pictures_window.moc"
