@@ -51,12 +51,6 @@ void OverlayView::mouseMoveEvent(QMouseEvent *e) { Q_EMIT moved(e->position().to
 void OverlayView::mouseReleaseEvent(QMouseEvent *) { Q_EMIT released(); }
 void OverlayView::mouseDoubleClickEvent(QMouseEvent *) { Q_EMIT doubleClicked(); }
 
-void ClickLabel::mouseReleaseEvent(QMouseEvent *e)
-{
-    if (e->button() == Qt::LeftButton && rect().contains(e->position().toPoint()))
-        Q_EMIT clicked();
-}
-
 static QIcon swatch(const QColor &c)
 {
     QPixmap pm(14, 14);

@@ -1,6 +1,7 @@
 #pragma once
 // The painter window's own controls: the canvas control, the inserted-picture overlay,
 // clickable labels, the colour boxes, the colour grid and the palette panel.
+#include "clicklabel.h"
 #include "canvas.h"
 
 #include <QComboBox>
@@ -56,17 +57,6 @@ protected:
 
 private:
     QImage picture_;
-};
-
-class ClickLabel : public QLabel {
-    Q_OBJECT
-public:
-    using QLabel::QLabel;
-Q_SIGNALS:
-    void clicked();
-
-protected:
-    void mouseReleaseEvent(QMouseEvent *e) override;
 };
 
 // A drop-down of the sixteen standard colours with their swatches.

@@ -4,6 +4,7 @@
 #include "artwork.h"
 #include "clicklabel.h"
 #include "datamodule.h"
+#include "drawMain.h"
 #include "error.h"
 #include "lanmessenger.h"
 #include "note.h"
@@ -82,6 +83,7 @@ TmainFrm::~TmainFrm()
     if (TrayIcon1)
         TrayIcon1->hide();
     delete frmNote_;
+    delete frmDraw_;
 }
 
 void TmainFrm::FormCreate()
@@ -135,8 +137,9 @@ void TmainFrm::FormCreate()
     Timer1->setInterval(1000);
     connect(Timer1, &QTimer::timeout, this, &TmainFrm::Timer1Timer);
 
-    // The long-lived notepaper window, hidden until asked for.
+    // The long-lived notepaper and painter windows, hidden until asked for.
     frmNote_ = new TfrmNote();
+    frmDraw_ = new TfrmDraw();
     findChild<QWidget *>(QStringLiteral("PlanName"))->setFocus();
 }
 
@@ -183,7 +186,13 @@ void TmainFrm::buildMenu(QWidget *host)
             },
             true},
         {"Voice Reading", 77, {}, false},
-        {"Painter", 11, {}, false},
+        {"Painter", 11,
+         [this] {
+             frmDraw_->show();
+             frmDraw_->raise();
+             frmDraw_->activateWindow();
+         },
+         true},
         {"Notepaper", 12, [this] { frmNote_->showNotepaper(); }, true},
         {"Data Backup", 10, {}, false},
         {"Data Restore", 76, {}, false},
@@ -442,6 +451,8 @@ void TmainFrm::closeEvent(QCloseEvent *event)
     Timer1->stop();
     if (frmNote_)
         frmNote_->hide();
+    if (frmDraw_)
+        frmDraw_->hide();
     if (TrayIcon1)
         TrayIcon1->hide();
     QCoreApplication::quit();

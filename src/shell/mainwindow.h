@@ -17,6 +17,7 @@ class QStackedWidget;
 class QSystemTrayIcon;
 class TlanPanel;
 class TfrmNote;
+class TfrmDraw;
 
 namespace qm {
 
@@ -89,6 +90,7 @@ private:
     QList<RecordPanel *> recordPanels_;
     TlanPanel *lanPanel_ = nullptr;
     TfrmNote *frmNote_ = nullptr;
+    TfrmDraw *frmDraw_ = nullptr;
     QPointer<TDataM> data_;
 };
 

@@ -1,7 +1,7 @@
 #!/usr/bin/env python3
 """Paints the sample pictures of pic/ and writes them as JPEG with cjpeg (libjpeg-turbo-progs).
 
-Run once from the repository root: python3 resources/make_pictures.py
+Run once from the repository root: python3 scripts/make_pictures.py
 """
 import math
 import os
@@ -11,7 +11,7 @@ W, H = 320, 240
 
 
 def write(name, pixel):
-    out = os.path.join(os.path.dirname(os.path.abspath(__file__)), "pic", name)
+    out = os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "resources", "pic", name)
     os.makedirs(os.path.dirname(out), exist_ok=True)
     data = bytearray()
     for y in range(H):

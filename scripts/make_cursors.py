@@ -1,7 +1,7 @@
 #!/usr/bin/env python3
 """Draws the painter's cursors and writes them as 32x32 Windows cursor files (.cur).
 
-Run once from the repository root: python3 resources/make_cursors.py
+Run once from the repository root: python3 scripts/make_cursors.py
 The hot spots put the tip of each drawing where the tool acts, relative to the pointer:
 pencil 16 left and 16 below, spray square 25 below, straw 3 right and 26 below,
 eraser 5 right and 23 below.
@@ -164,7 +164,7 @@ def magnifier(plus):
 
 
 def main():
-    out = os.path.join(os.path.dirname(os.path.abspath(__file__)), "icon")
+    out = os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "resources", "icon")
     os.makedirs(out, exist_ok=True)
     for name, (sprite, hot) in {
         "PEN04.cur": pencil(),
