@@ -1,0 +1,346 @@
+// The record panel pattern driven through its real widgets, once for each of the four
+// panels, and the edit dialogs.
+#include "datamodule.h"
+#include "datetexts.h"
+#include "editdialogs.h"
+#include "recordgridmodel.h"
+#include "recordpanel.h"
+#include "testsupport.h"
+
+#include <QApplication>
+#include <QCalendarWidget>
+#include <QCheckBox>
+#include <QComboBox>
+#include <QLineEdit>
+#include <QPlainTextEdit>
+#include <QPushButton>
+#include <QTimer>
+#include <QToolButton>
+#include <QtTest>
+
+using namespace qm;
+
+namespace {
+
+// Runs act on the next modal dialog once it is shown (the opener is blocked in exec()).
+void onNextDialog(std::function<void(QDialog *)> act)
+{
+    auto *timer = new QTimer;
+    timer->setInterval(10);
+    QObject::connect(timer, &QTimer::timeout, [timer, act] {
+        if (auto *d = qobject_cast<QDialog *>(QApplication::activeModalWidget())) {
+            timer->stop();
+            timer->deleteLater();
+            act(d);
+        }
+    });
+    timer->start();
+}
+
+// The dialog box that holds each column, by kind.
+QString boxOf(RecordKind kind, const QString &column)
+{
+    static const QMap<QString, QString> plan{{"NAME", "DBEdit1"}, {"FROMDATE", "DBEdit2"}, {"TODATE", "DBEdit3"},
+        {"AUTHOR", "DBEdit4"}, {"CONTENT", "DBMemo1"}};
+    static const QMap<QString, QString> memo{{"TITLE", "DBEdit1"}, {"CONTENT", "DBMemo1"}};
+    static const QMap<QString, QString> diary{{"HEART", "DBEdit1"}, {"CONTENT", "DBMemo1"}};
+    static const QMap<QString, QString> contact{{"NAME", "DBEdit1"}, {"TEL", "DBEdit2"}, {"FAX", "DBEdit3"},
+        {"EMAIL", "DBEdit4"}, {"ADDR", "DBEdit5"}, {"COMPANY", "DBEdit6"}, {"QQ", "DBEdit7"}, {"KIND", "DBComboBox1"}};
+    const QList<QMap<QString, QString>> maps{plan, memo, diary, contact};
+    return maps[int(kind)].value(column);
+}
+
+// Key presses for any text, also beyond ASCII (which QTest::keyClicks cannot type).
+void typeText(QWidget *w, const QString &text)
+{
+    for (QChar ch : text) {
+        if (ch.unicode() < 128)
+            QTest::keyClick(w, ch.toLatin1());
+        else
+            QTest::sendKeyEvent(QTest::Click, w, Qt::Key_unknown, QString(ch), Qt::NoModifier);
+    }
+}
+
+// Types text into the dialog's box for column, as a user would.
+void type(QDialog *d, RecordKind kind, const QString &column, const QString &text)
+{
+    QWidget *w = d->findChild<QWidget *>(boxOf(kind, column));
+    QVERIFY2(w, qPrintable(column));
+    if (auto *memo = qobject_cast<QPlainTextEdit *>(w)) {
+        memo->selectAll();
+        typeText(memo, text);
+    } else if (auto *combo = qobject_cast<QComboBox *>(w)) {
+        combo->lineEdit()->selectAll();
+        typeText(combo->lineEdit(), text);
+    } else {
+        auto *edit = static_cast<QLineEdit *>(w);
+        edit->selectAll();
+        typeText(edit, text);
+    }
+}
+
+void click(QWidget *parent, const QString &name)
+{
+    auto *b = parent->findChild<QPushButton *>(name);
+    QVERIFY2(b, qPrintable(name));
+    QTest::mouseClick(b, Qt::LeftButton);
+}
+
+// What a valid record of each kind needs, with the column the search box looks in.
+struct KindCase {
+    RecordKind kind;
+    QString table, key;
+    QVariantMap valid;
+};
+
+QList<KindCase> kindCases()
+{
+    return {{RecordKind::Plan, "plan", "NAME", {{"NAME", "Week plan"}, {"AUTHOR", "me"}, {"CONTENT", "work"}}},
+        {RecordKind::Memo, "workMemo", "TITLE", {{"TITLE", "Week memo"}, {"CONTENT", "note"}}},
+        {RecordKind::Diary, "diary", "CONTENT", {{"HEART", "calm"}, {"CONTENT", "Week diary"}}},
+        {RecordKind::Linkman, "linkman", "NAME", {{"NAME", "Week Li"}, {"KIND", "其他"}}}};
+}
+
+} // namespace
+
+Q_DECLARE_METATYPE(qm::RecordKind)
+
+class RecordPanelsTest : public QObject {
+    Q_OBJECT
+
+    std::unique_ptr<qmtest::TempProgramFolder> folder;
+    std::unique_ptr<qmtest::ScopedUi> ui;
+    std::unique_ptr<TDataM> data;
+
+    RecordQuery *queryOf(RecordKind kind)
+    {
+        const QList<RecordQuery *> q{data->planQuery, data->memoQuery, data->diaryQuery, data->linkmanQuery};
+        return q[int(kind)];
+    }
+    int count(const QString &table) { return data->ADOConnection1.scalar("select count(*) from " + table).toInt(); }
+
+    // Adds a record through Add, its dialog and Save.
+    void addThroughDialog(RecordPanel &panel, const KindCase &c, const QString &keyText)
+    {
+        onNextDialog([&](QDialog *d) {
+            for (auto it = c.valid.begin(); it != c.valid.end(); ++it)
+                type(d, c.kind, it.key(), it.key() == c.key ? keyText : it.value().toString());
+            click(d, "Button68");
+        });
+        click(&panel, recordPanelSpec(c.kind).buttons[2]);
+    }
+
+private Q_SLOTS:
+    void init()
+    {
+        DateTexts::setLocale(QLocale(QLocale::English, QLocale::UnitedStates));
+        folder = std::make_unique<qmtest::TempProgramFolder>();
+        ui = std::make_unique<qmtest::ScopedUi>();
+        data = std::make_unique<TDataM>();
+    }
+    void cleanup()
+    {
+        data.reset();
+        ui.reset();
+        folder.reset();
+        DateTexts::resetLocale();
+    }
+
+    void pattern_data()
+    {
+        QTest::addColumn<int>("index");
+        for (int i = 0; i < 4; ++i)
+            QTest::newRow(qPrintable(kindCases()[i].table)) << i;
+    }
+
+    void pattern()
+    {
+        QFETCH(int, index);
+        const KindCase c = kindCases()[index];
+        const RecordPanelSpec &spec = recordPanelSpec(c.kind);
+        RecordPanel panel(c.kind);
+        panel.setQuery(queryOf(c.kind));
+        panel.show();
+        RecordQuery *q = queryOf(c.kind);
+        const QStringList &b = spec.buttons; // Prior, Next, Add, Edit, Delete, Print, Query, All
+
+        // Delete on an empty list: a message, no question.
+        click(&panel, b[4]);
+        QCOMPARE(ui->ui.messages, QStringList{"No records!"});
+        QVERIFY(ui->ui.questions.isEmpty());
+
+        // Add and Save, twice.
+        addThroughDialog(panel, c, "first");
+        addThroughDialog(panel, c, "it's second");
+        QCOMPARE(count(c.table), 2);
+        QCOMPARE(panel.grid()->model()->rowCount(), 2);
+        QCOMPARE(q->state(), RecordQuery::Browse);
+
+        // Prior on the first row and Next on the last change nothing and say nothing.
+        q->first();
+        click(&panel, b[0]);
+        QCOMPARE(q->recNo(), 0);
+        q->last();
+        click(&panel, b[1]);
+        QCOMPARE(q->recNo(), 1);
+        QCOMPARE(ui->ui.messages.size(), 1);
+
+        // Edit, change, Cancel: the stored value comes back.
+        onNextDialog([&](QDialog *d) {
+            QCOMPARE(d->windowTitle(), spec.editCaption);
+            type(d, c.kind, c.key, "changed");
+            QCOMPARE(q->state(), RecordQuery::Edit);
+            click(d, "Button69");
+        });
+        click(&panel, b[3]);
+        QCOMPARE(q->text(c.key), QStringLiteral("it's second"));
+        QCOMPARE(q->state(), RecordQuery::Browse);
+
+        // Search with a quote finds the row that holds it; All lists everything again.
+        if (c.kind != RecordKind::Diary) {
+            panel
+                .findChild<QLineEdit *>(c.kind == RecordKind::Plan ? "PlanName"
+                        : c.kind == RecordKind::Memo               ? "Edit21"
+                                                                   : "Edit41")
+                ->setText("it's");
+            if (c.kind == RecordKind::Plan)
+                panel.findChild<QCheckBox *>("dt1Check")->setChecked(false);
+            click(&panel, b[6]);
+            QCOMPARE(q->recordCount(), 1);
+            QCOMPARE(q->text(c.key), QStringLiteral("it's second"));
+        } else {
+            click(&panel, b[6]); // From and To ticked and on today: both entries
+            QCOMPARE(q->recordCount(), 2);
+        }
+        QVERIFY(ui->ui.errors.isEmpty());
+        click(&panel, b[7]);
+        QCOMPARE(q->recordCount(), 2);
+
+        // Delete: No keeps the row, Yes removes it.
+        q->first();
+        ui->ui.answer = false;
+        click(&panel, b[4]);
+        QCOMPARE(ui->ui.questions.last(), QStringLiteral("Are you sure\uFF1F"));
+        QCOMPARE(count(c.table), 2);
+        ui->ui.answer = true;
+        click(&panel, b[4]);
+        QCOMPARE(count(c.table), 1);
+        QCOMPARE(q->recordCount(), 1);
+    }
+
+    void editOnAnEmptyListStartsANewRow()
+    {
+        RecordPanel panel(RecordKind::Plan);
+        panel.setQuery(data->planQuery);
+        onNextDialog([&](QDialog *d) {
+            QCOMPARE(d->windowTitle(), QStringLiteral("Edit Plan"));
+            QCOMPARE(data->planQuery->state(), RecordQuery::Insert);
+            QCOMPARE(d->findChild<QLineEdit *>("DBEdit2")->text(), QString()); // no preset dates
+            click(d, "Button69");
+        });
+        click(&panel, "Button17");
+        QCOMPARE(count("plan"), 0);
+    }
+
+    void planAddPresetsTodayAndCalendarsWriteDates()
+    {
+        RecordPanel panel(RecordKind::Plan);
+        panel.setQuery(data->planQuery);
+        const QString today = DateTexts::dateToText(QDate::currentDate());
+        onNextDialog([&](QDialog *d) {
+            QCOMPARE(d->windowTitle(), QStringLiteral("Add Plan"));
+            QCOMPARE(d->findChild<QLineEdit *>("DBEdit2")->text(), today);
+            QCOMPARE(d->findChild<QLineEdit *>("DBEdit3")->text(), today);
+            auto *calendar = d->findChild<QCalendarWidget *>("dt2Calendar");
+            QVERIFY(calendar);
+            Q_EMIT calendar->clicked(QDate(2026, 12, 31));
+            QCOMPARE(d->findChild<QLineEdit *>("DBEdit3")->text(), QStringLiteral("12/31/2026"));
+            type(d, RecordKind::Plan, "NAME", "n");
+            type(d, RecordKind::Plan, "AUTHOR", "a");
+            type(d, RecordKind::Plan, "CONTENT", "c");
+            click(d, "Button68");
+        });
+        click(&panel, "Button16");
+        QCOMPARE(data->ADOConnection1.scalar("select fromdate || '|' || todate from plan").toString(),
+            today + "|12/31/2026");
+    }
+
+    void failedCheckKeepsTheDialogOpen()
+    {
+        RecordPanel panel(RecordKind::Linkman);
+        panel.setQuery(data->linkmanQuery);
+        onNextDialog([&](QDialog *d) {
+            type(d, RecordKind::Linkman, "NAME", "Li");
+            type(d, RecordKind::Linkman, "KIND", "客户");
+            type(d, RecordKind::Linkman, "EMAIL", "li.example.org");
+            click(d, "Button68");
+            QCOMPARE(ui->ui.messages, QStringList{"Email is invalid!"});
+            QVERIFY(d->isVisible());
+            QCOMPARE(data->linkmanQuery->state(), RecordQuery::Insert);
+            type(d, RecordKind::Linkman, "EMAIL", "li@example.org");
+            click(d, "Button68");
+        });
+        click(&panel, "Button36");
+        QCOMPARE(data->ADOConnection1.scalar("select kind || ' ' || email from linkman").toString(),
+            QStringLiteral("客户 li@example.org"));
+    }
+
+    void closingByTheFrameLeavesTheRowPending()
+    {
+        RecordPanel panel(RecordKind::Memo);
+        panel.setQuery(data->memoQuery);
+        onNextDialog([&](QDialog *d) {
+            type(d, RecordKind::Memo, "TITLE", "unchecked");
+            d->reject(); // the frame's close button
+        });
+        click(&panel, "Button22");
+        QCOMPARE(data->memoQuery->state(), RecordQuery::Insert);
+        QCOMPARE(count("workMemo"), 0);
+        data->memoQuery->first(); // the next move posts the changed row, without the checks
+        QCOMPARE(count("workMemo"), 1);
+    }
+
+    void diarySaveShowsTheDateAtOnce()
+    {
+        RecordPanel panel(RecordKind::Diary);
+        panel.setQuery(data->diaryQuery);
+        onNextDialog([&](QDialog *d) {
+            type(d, RecordKind::Diary, "CONTENT", "today");
+            click(d, "Button68");
+        });
+        click(&panel, "Button29");
+        const QModelIndex date = panel.grid()->model()->index(0, 0);
+        QCOMPARE(date.data().toString(), DateTexts::dateToText(QDate::currentDate()));
+    }
+
+    void gridEditsInPlaceWithPickList()
+    {
+        data->ADOConnection1.exec("insert into linkman (NAME, KIND) values ('Li', '朋友')");
+        data->linkmanQuery->reopen();
+        RecordPanel panel(RecordKind::Linkman);
+        panel.setQuery(data->linkmanQuery);
+        panel.show();
+        panel.activateWindow();
+        QVERIFY(QTest::qWaitForWindowActive(&panel));
+        DBGrid *grid = panel.grid();
+        QCOMPARE(grid->model()->headerData(7, Qt::Horizontal).toString(), QStringLiteral("Kind"));
+        QCOMPARE(grid->columnWidth(0), 86);
+        const QModelIndex kind = grid->model()->index(0, 7);
+        grid->setCurrentIndex(kind);
+        grid->edit(kind);
+        auto *editor = grid->findChild<QComboBox *>();
+        QVERIFY(editor);
+        QCOMPARE(editor->count(), 4);
+        QCOMPARE(editor->itemText(2), QStringLiteral("客户"));
+        editor->setEditText(QStringLiteral("家人"));
+        QTest::keyClick(editor, Qt::Key_Return); // the view commits on its next turn
+        QTRY_COMPARE(data->linkmanQuery->state(), RecordQuery::Edit);
+        QCOMPARE(data->linkmanQuery->text("KIND"), QStringLiteral("家人"));
+        QTest::keyClick(grid, Qt::Key_Escape); // drops the row's change
+        QCOMPARE(data->linkmanQuery->state(), RecordQuery::Browse);
+        QCOMPARE(grid->model()->index(0, 7).data().toString(), QStringLiteral("朋友"));
+    }
+};
+
+QTEST_MAIN(RecordPanelsTest)
+#include "test_recordpanels.moc"
