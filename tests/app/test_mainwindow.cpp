@@ -4,8 +4,18 @@
 #include "mainwindow.h"
 #include "testsupport.h"
 
+#include "clicklabel.h"
+#include "recordpanel.h"
+
+#include <QAction>
+#include <QApplication>
+#include <QDialog>
 #include <QDir>
+#include <QLineEdit>
+#include <QMenu>
+#include <QPushButton>
 #include <QSystemTrayIcon>
+#include <QTimer>
 #include <QtTest>
 
 using namespace qm;
@@ -72,6 +82,135 @@ private Q_SLOTS:
         QVERIFY(w.isVisible());
         QCOMPARE(ui.ui.errors, QStringList{QStringLiteral("memo refused")});
         QCOMPARE(data.memoQuery->state(), RecordQuery::Insert);
+    }
+
+    void menuButtonsBringTheirPanels()
+    {
+        qmtest::TempProgramFolder folder;
+        TmainFrm w;
+        w.show();
+        QCOMPARE(w.currentPanel()->objectName(), QStringLiteral("Panel1"));
+        QCOMPARE(w.focusWidget()->objectName(), QStringLiteral("PlanName"));
+        const QList<QPair<QString, QString>> buttons{{"Button2", "Panel2"}, {"Button3", "Panel3"},
+            {"Button4", "Panel4"}, {"Button5", "Panel5"}, {"Button6", "Panel6"}, {"Button7", "Panel7"},
+            {"Button8", "Panel8"}, {"Button71", "Panel12"}, {"Button72", "Panel13"}, {"Button1", "Panel1"}};
+        QStringList captions;
+        for (QPushButton *b : w.leftPanel->findChildren<QPushButton *>())
+            captions << b->text();
+        QCOMPARE(captions.size(), 18);
+        QCOMPARE(captions.first(), QStringLiteral("Make Plan"));
+        QCOMPARE(captions.last(), QStringLiteral("Exit"));
+        for (const auto &[button, panel] : buttons) {
+            // The browser overlay is in front; any panel button puts it away.
+            QTest::mouseClick(w.findChild<QPushButton *>("Button75"), Qt::LeftButton);
+            QVERIFY(w.Panel10->isVisible());
+            QTest::mouseClick(w.findChild<QPushButton *>(button), Qt::LeftButton);
+            QVERIFY2(!w.Panel10->isVisible(), qPrintable(button));
+            QCOMPARE(w.currentPanel()->objectName(), panel);
+        }
+    }
+
+    void menuToggleKeepsBothLabelsInStep()
+    {
+        qmtest::TempProgramFolder folder;
+        TmainFrm w;
+        w.show();
+        auto state = [&] { return QStringList{w.Label15->text(), w.Label16->text()}; };
+        const QStringList hidden{"View Menu", "View Menu"}, shown{"Hide Menu", "Hide Menu"};
+        QCOMPARE(state(), shown);
+        Q_EMIT w.findChild<ClickLabel *>("Image2")->clicked(); // the browser bar's picture
+        QVERIFY(!w.leftPanel->isVisible());
+        QCOMPARE(state(), hidden);
+        w.pmPopIcon->findChild<QAction *>("N3")->trigger(); // the tray menu
+        QVERIFY(w.leftPanel->isVisible());
+        QCOMPARE(state(), shown);
+        Q_EMIT w.Label15->clicked();
+        QCOMPARE(state(), hidden);
+        Q_EMIT w.findChild<ClickLabel *>("Image1")->clicked();
+        QCOMPARE(state(), shown);
+        Q_EMIT w.Label16->clicked();
+        QCOMPARE(state(), hidden);
+    }
+
+    void minimiseHidesIntoTheTrayOnlyWhenThereIsOne_data()
+    {
+        QTest::addColumn<bool>("tray");
+        QTest::newRow("with a tray") << true;
+        QTest::newRow("without a tray") << false;
+    }
+
+    void minimiseHidesIntoTheTrayOnlyWhenThereIsOne()
+    {
+        QFETCH(bool, tray);
+        qmtest::TempProgramFolder folder;
+        TmainFrm w;
+        w.trayAvailable = [tray] { return tray; };
+        w.show();
+        w.showMinimized();
+        if (tray) {
+            QTRY_VERIFY(!w.isVisible());
+            w.trayMessage(513); // a left click on the icon brings it back
+            QVERIFY(w.isVisible());
+            QVERIFY(!w.isMinimized());
+        } else {
+            QTest::qWait(50);
+            QVERIFY(w.isVisible());
+            QVERIFY(w.isMinimized());
+        }
+    }
+
+    void trayMenuWorksWhileHidden()
+    {
+        qmtest::TempProgramFolder folder;
+        TmainFrm w;
+        w.show();
+        QStringList items;
+        for (QAction *a : w.pmPopIcon->actions())
+            items << a->text();
+        QCOMPARE(items, (QStringList{"Play Music", "Stop Music", "Hide or View Window", "Hide or View Menu", "Exit"}));
+        w.pmPopIcon->findChild<QAction *>("N1")->trigger();
+        QVERIFY(!w.isVisible());
+        w.trayMessage(516); // right click: the menu pops up where the mouse is
+        QVERIFY(w.pmPopIcon->isVisible());
+        w.pmPopIcon->hide();
+        w.pmPopIcon->findChild<QAction *>("N1")->trigger();
+        QVERIFY(w.isVisible());
+    }
+
+    void aboutBoxIsModalAndGoesAway()
+    {
+        qmtest::TempProgramFolder folder;
+        TmainFrm w;
+        w.show();
+        QString title;
+        bool modal = false;
+        QTimer::singleShot(50, [&] {
+            auto *d = qobject_cast<QDialog *>(QApplication::activeModalWidget());
+            QVERIFY(d);
+            title = d->windowTitle();
+            modal = d->isModal();
+            d->accept();
+        });
+        Q_EMIT w.findChild<ClickLabel *>("Label7")->clicked();
+        QCOMPARE(title, QStringLiteral("About"));
+        QVERIFY(modal);
+        QVERIFY(!w.findChild<QDialog *>("aboutusFrm"));
+    }
+
+    void exitClosesThroughTheClosePath()
+    {
+        qmtest::TempProgramFolder folder;
+        qmtest::ScopedUi ui;
+        TDataM data;
+        TmainFrm w;
+        w.attachData(&data);
+        w.show();
+        data.linkmanQuery->append();
+        data.linkmanQuery->setText(QStringLiteral("NAME"), QStringLiteral("kept"));
+        QTest::mouseClick(w.findChild<QPushButton *>("Button13"), Qt::LeftButton);
+        QVERIFY(!w.isVisible());
+        QCOMPARE(data.ADOConnection1.scalar(QStringLiteral("select name from linkman")).toString(),
+            QStringLiteral("kept"));
     }
 
     void secondStartShowsAHiddenWindow()
