@@ -8,11 +8,16 @@ namespace qm {
 
 namespace {
 
-// Local wall-clock time as seconds, with no time-zone arithmetic, so that a date at
-// midnight and "today" compare exactly whatever the offset.
-sqlite3_int64 secondsOf(const QDateTime &local)
+// Local wall-clock time as seconds on one line, with no time-zone arithmetic, so that a
+// date at midnight and "today" compare exactly whatever the offset.
+sqlite3_int64 secondsOf(const QDate &date, const QTime &time)
 {
-    return QDateTime(local.date(), local.time(), Qt::UTC).toSecsSinceEpoch();
+    return (date.toJulianDay() - 2440588) * sqlite3_int64(86400) + time.msecsSinceStartOfDay() / 1000;
+}
+
+QString argText(sqlite3_value *v)
+{
+    return QString::fromUtf8(reinterpret_cast<const char *>(sqlite3_value_text(v)), sqlite3_value_bytes(v));
 }
 
 void cdateFn(sqlite3_context *ctx, int, sqlite3_value **argv)
@@ -21,39 +26,38 @@ void cdateFn(sqlite3_context *ctx, int, sqlite3_value **argv)
         sqlite3_result_null(ctx);
         return;
     }
-    const QString text
-        = QString::fromUtf8(reinterpret_cast<const char *>(sqlite3_value_text(argv[0])), sqlite3_value_bytes(argv[0]));
-    const QDateTime m = DateTexts::textToDateTime(text);
-    if (!m.isValid()) {
+    const QString text = argText(argv[0]);
+    QDate d;
+    QTime t;
+    if (!DateTexts::readDateTime(text, &d, &t)) {
         const QByteArray msg = QStringLiteral("'%1' is not a valid date").arg(text).toUtf8();
         sqlite3_result_error(ctx, msg.constData(), int(msg.size()));
         return;
     }
-    sqlite3_result_int64(ctx, secondsOf(m));
+    sqlite3_result_int64(ctx, secondsOf(d, t));
 }
 
 // The day of a date text at midnight, or null when the text is not a date: for searches
 // that must pass over free text in a date column instead of failing.
 void dayFn(sqlite3_context *ctx, int, sqlite3_value **argv)
 {
-    if (sqlite3_value_type(argv[0]) == SQLITE_NULL) {
-        sqlite3_result_null(ctx);
-        return;
-    }
-    const QString text = QString::fromUtf8(reinterpret_cast<const char *>(sqlite3_value_text(argv[0])),
-                                           sqlite3_value_bytes(argv[0]));
-    const QDateTime m = DateTexts::textToDateTime(text);
-    if (!m.isValid())
+    QDate d;
+    QTime t;
+    if (sqlite3_value_type(argv[0]) == SQLITE_NULL || !DateTexts::readDateTime(argText(argv[0]), &d, &t))
         sqlite3_result_null(ctx);
     else
-        sqlite3_result_int64(ctx, secondsOf(QDateTime(m.date(), QTime(0, 0))));
+        sqlite3_result_int64(ctx, secondsOf(d, QTime(0, 0)));
 }
 
-void nowFn(sqlite3_context *ctx, int, sqlite3_value **) { sqlite3_result_int64(ctx, secondsOf(Clock::now())); }
+void nowFn(sqlite3_context *ctx, int, sqlite3_value **)
+{
+    const QDateTime now = Clock::now();
+    sqlite3_result_int64(ctx, secondsOf(now.date(), now.time()));
+}
 
 void todayFn(sqlite3_context *ctx, int, sqlite3_value **)
 {
-    sqlite3_result_int64(ctx, secondsOf(QDateTime(Clock::today(), QTime(0, 0))));
+    sqlite3_result_int64(ctx, secondsOf(Clock::today(), QTime(0, 0)));
 }
 
 } // namespace

@@ -14,6 +14,39 @@ std::optional<QLocale> &localeOverride()
     return l;
 }
 
+// The formats of the locale in force, worked out once: the searches read every row.
+struct Formats {
+    QLocale locale;
+    QString shortDate, narrowDate, longTime, shortTime;
+    QStringList monthNames;
+};
+
+QString widenYear(const QString &format);
+QString withoutZone(const QString &format);
+
+std::optional<Formats> &formatsCache()
+{
+    static std::optional<Formats> f;
+    return f;
+}
+
+const Formats &formats()
+{
+    std::optional<Formats> &cache = formatsCache();
+    if (!cache) {
+        Formats f;
+        f.locale = localeOverride() ? *localeOverride() : QLocale::system();
+        f.narrowDate = f.locale.dateFormat(QLocale::ShortFormat);
+        f.shortDate = widenYear(f.narrowDate);
+        f.longTime = withoutZone(f.locale.timeFormat(QLocale::LongFormat));
+        f.shortTime = f.locale.timeFormat(QLocale::ShortFormat);
+        for (int m = 1; m <= 12; ++m)
+            f.monthNames << f.locale.monthName(m, QLocale::ShortFormat);
+        cache = f;
+    }
+    return *cache;
+}
+
 // Replaces each run of exactly n letters ch in a format by repl; longer runs are left.
 QString replaceRun(const QString &format, QChar ch, int n, const QString &repl)
 {
@@ -48,26 +81,204 @@ QString lenient(QString f)
     return f;
 }
 
-QString narrowShortDateFormat() { return DateTexts::locale().dateFormat(QLocale::ShortFormat); }
+QString narrowShortDateFormat() { return formats().narrowDate; }
+
+// Reads a date written in an all-numeric format (d, dd, M, MM, yy, yyyy and separators)
+// without the general parser, which is far too slow for a search that reads every row.
+// Returns false when the format has other fields (month names and the like).
+bool parseNumericDate(const QString &text, const QString &format, QDate *out)
+{
+    int day = -1, month = -1, year = -1;
+    bool twoDigitYear = false;
+    int t = 0;
+    for (int f = 0; f < format.size();) {
+        const QChar c = format.at(f);
+        int run = 1;
+        while (f + run < format.size() && format.at(f + run) == c)
+            ++run;
+        if (c == u'M' && run == 3) {
+            // An abbreviated month name of the locale.
+            month = -1;
+            for (int m = 1; m <= 12 && month < 0; ++m) {
+                const QString &name = formats().monthNames[m - 1];
+                if (!name.isEmpty() && text.mid(t, name.size()).compare(name, Qt::CaseInsensitive) == 0) {
+                    month = m;
+                    t += name.size();
+                }
+            }
+            if (month < 0) {
+                *out = QDate();
+                return true;
+            }
+            f += run;
+            continue;
+        }
+        if (c == u'd' || c == u'M' || c == u'y') {
+            if ((c != u'y' && run > 2) || (c == u'y' && run != 2 && run != 4))
+                return false;
+            const int maxDigits = c == u'y' ? run : 2;
+            int value = 0, digits = 0;
+            while (t < text.size() && digits < maxDigits && text.at(t).isDigit()) {
+                value = value * 10 + text.at(t).digitValue();
+                ++t;
+                ++digits;
+            }
+            if (digits == 0 || (c == u'y' && digits != run)) {
+                *out = QDate();
+                return true;
+            }
+            if (c == u'd')
+                day = value;
+            else if (c == u'M')
+                month = value;
+            else {
+                year = value;
+                twoDigitYear = run == 2;
+            }
+        } else if (c.isLetter() || c == u'\'') {
+            return false;
+        } else {
+            for (int i = 0; i < run; ++i, ++t) {
+                if (t >= text.size() || text.at(t) != c) {
+                    *out = QDate();
+                    return true;
+                }
+            }
+        }
+        f += run;
+    }
+    if (t != text.size() || day < 0 || month < 0 || year < 0) {
+        *out = QDate();
+        return true;
+    }
+    if (twoDigitYear)
+        year += 1900; // as the general parser reads "yy"; the caller moves it into 1930..2029
+    *out = QDate(year, month, day);
+    return true;
+}
+
+// The locale's parser where the fast one cannot serve.
+QDate parseDate(const QString &text, const QString &format)
+{
+    QDate d;
+    if (parseNumericDate(text, format, &d))
+        return d;
+    return formats().locale.toDate(text, lenient(format));
+}
+
+// The same for times: h, hh, H, HH, m, mm, s, ss, the AM/PM marker and separators.
+bool parseNumericTime(const QString &text, const QString &format, QTime *out)
+{
+    const QLocale &l = formats().locale;
+    int hour = -1, minute = 0, second = 0;
+    int pm = -1; // -1 no marker in the format, 0 am, 1 pm
+    bool twelve = false;
+    int t = 0;
+    for (int f = 0; f < format.size();) {
+        const QChar c = format.at(f);
+        int run = 1;
+        while (f + run < format.size() && format.at(f + run) == c)
+            ++run;
+        if (c == u'h' || c == u'H' || c == u'm' || c == u's') {
+            if (run > 2)
+                return false;
+            int value = 0, digits = 0;
+            while (t < text.size() && digits < 2 && text.at(t).isDigit()) {
+                value = value * 10 + text.at(t).digitValue();
+                ++t;
+                ++digits;
+            }
+            if (digits == 0) {
+                *out = QTime();
+                return true;
+            }
+            if (c == u'h' || c == u'H') {
+                hour = value;
+                twelve = c == u'h';
+            } else if (c == u'm') {
+                minute = value;
+            } else {
+                second = value;
+            }
+        } else if (c == u'A' || c == u'a') {
+            if (f + 1 < format.size() && (format.at(f + 1) == u'P' || format.at(f + 1) == u'p'))
+                run = 2;
+            const QString am = l.amText(), pmText = l.pmText();
+            if (!am.isEmpty() && text.mid(t, am.size()).compare(am, Qt::CaseInsensitive) == 0) {
+                pm = 0;
+                t += am.size();
+            } else if (!pmText.isEmpty() && text.mid(t, pmText.size()).compare(pmText, Qt::CaseInsensitive) == 0) {
+                pm = 1;
+                t += pmText.size();
+            } else {
+                *out = QTime();
+                return true;
+            }
+        } else if (c.isLetter() || c == u'\'') {
+            return false;
+        } else if (c == u' ') {
+            // Blanks in the format match any run of blanks, none included.
+            while (t < text.size() && text.at(t).isSpace())
+                ++t;
+        } else {
+            for (int i = 0; i < run; ++i, ++t) {
+                if (t >= text.size() || text.at(t) != c) {
+                    *out = QTime();
+                    return true;
+                }
+            }
+        }
+        f += run;
+    }
+    if (t != text.size() || hour < 0) {
+        *out = QTime();
+        return true;
+    }
+    if (pm >= 0 || twelve) {
+        if (hour < 1 || hour > 12 || pm < 0) {
+            *out = QTime();
+            return true;
+        }
+        hour = hour % 12 + (pm == 1 ? 12 : 0);
+    }
+    *out = QTime(hour, minute, second);
+    return true;
+}
+
+QDate parseIsoDate(const QString &text)
+{
+    if (text.size() != 10 || text.at(4) != u'-' || text.at(7) != u'-')
+        return {};
+    return QDate::fromString(text, Qt::ISODate);
+}
 
 const QDate kTimeOnlyDate(1899, 12, 30);
 
 } // namespace
 
-QLocale DateTexts::locale() { return localeOverride() ? *localeOverride() : QLocale::system(); }
-void DateTexts::setLocale(const QLocale &l) { localeOverride() = l; }
-void DateTexts::resetLocale() { localeOverride().reset(); }
-
-QString DateTexts::shortDateFormat()
+QLocale DateTexts::locale() { return formats().locale; }
+void DateTexts::setLocale(const QLocale &l)
 {
-    QString f = narrowShortDateFormat();
+    localeOverride() = l;
+    formatsCache().reset();
+}
+
+void DateTexts::resetLocale()
+{
+    localeOverride().reset();
+    formatsCache().reset();
+}
+
+namespace {
+
+QString widenYear(const QString &f)
+{
     // "yy" alone is a two-digit year; "yyyy" already has four.
     return replaceRun(f, u'y', 2, QStringLiteral("yyyy"));
 }
 
-QString DateTexts::longTimeFormat()
+QString withoutZone(const QString &f)
 {
-    QString f = locale().timeFormat(QLocale::LongFormat);
     // Drop the time-zone name (t, tt, ttt, tttt) and the spaces around it.
     static const QRegularExpression zone(QStringLiteral("\\s*\\(?t+\\)?\\s*"));
     QString out;
@@ -88,6 +299,11 @@ QString DateTexts::longTimeFormat()
     return out.trimmed();
 }
 
+} // namespace
+
+QString DateTexts::shortDateFormat() { return formats().shortDate; }
+QString DateTexts::longTimeFormat() { return formats().longTime; }
+
 QString DateTexts::dateToText(const QDate &date) { return locale().toString(date, shortDateFormat()); }
 QString DateTexts::timeToText(const QTime &time) { return locale().toString(time, longTimeFormat()); }
 QString DateTexts::dateTimeToText(const QDateTime &moment)
@@ -100,21 +316,22 @@ QDate DateTexts::textToDate(const QString &raw)
     const QString text = raw.trimmed();
     if (text.isEmpty())
         return {};
-    const QLocale l = locale();
-    QDate d = l.toDate(text, lenient(shortDateFormat()));
+    QDate d = parseIsoDate(text); // dates the database filled
+    if (d.isValid())
+        return d;
+    d = parseDate(text, shortDateFormat());
     if (d.isValid())
         return d;
     // Texts written with a two-digit year: read them in the window 1930..2029.
     const QString narrow = narrowShortDateFormat();
     if (narrow != shortDateFormat()) {
-        d = l.toDate(text, lenient(narrow));
+        d = parseDate(text, narrow);
         if (d.isValid() && d.year() < 1930)
             d = d.addYears(100);
         if (d.isValid())
             return d;
     }
-    d = QDate::fromString(text, QStringLiteral("yyyy-M-d"));
-    return d;
+    return parseDate(text, QStringLiteral("yyyy-M-d"));
 }
 
 QTime DateTexts::textToTime(const QString &raw)
@@ -122,37 +339,46 @@ QTime DateTexts::textToTime(const QString &raw)
     const QString text = raw.trimmed();
     if (text.isEmpty())
         return {};
-    const QLocale l = locale();
-    for (const QString &f :
-        {longTimeFormat(), l.timeFormat(QLocale::ShortFormat), QStringLiteral("H:mm:ss"), QStringLiteral("H:mm")}) {
-        const QTime t = l.toTime(text, lenient(f));
+    const Formats &fm = formats();
+    const QLocale &l = fm.locale;
+    for (const QString &f : {fm.longTime, fm.shortTime, QStringLiteral("H:mm:ss"), QStringLiteral("H:mm")}) {
+        QTime t;
+        if (!parseNumericTime(text, f, &t))
+            t = l.toTime(text, lenient(f));
         if (t.isValid())
             return t;
     }
     return {};
 }
 
-QDateTime DateTexts::textToDateTime(const QString &raw)
+bool DateTexts::readDateTime(const QString &raw, QDate *date, QTime *time)
 {
     const QString text = raw.trimmed();
     if (text.isEmpty())
-        return {};
-    const QDate d = textToDate(text);
-    if (d.isValid())
-        return QDateTime(d, QTime(0, 0));
+        return false;
+    *date = textToDate(text);
+    *time = QTime(0, 0);
+    if (date->isValid())
+        return true;
     // A date and a time: try each split at a space, date first.
     for (int i = text.indexOf(u' '); i > 0; i = text.indexOf(u' ', i + 1)) {
-        const QDate date = textToDate(text.left(i));
-        if (!date.isValid())
+        *date = textToDate(text.left(i));
+        if (!date->isValid())
             continue;
-        const QTime time = textToTime(text.mid(i + 1));
-        if (time.isValid())
-            return QDateTime(date, time);
+        *time = textToTime(text.mid(i + 1));
+        if (time->isValid())
+            return true;
     }
-    const QTime t = textToTime(text);
-    if (t.isValid())
-        return QDateTime(kTimeOnlyDate, t);
-    return {};
+    *time = textToTime(text);
+    *date = kTimeOnlyDate;
+    return time->isValid();
+}
+
+QDateTime DateTexts::textToDateTime(const QString &text)
+{
+    QDate d;
+    QTime t;
+    return readDateTime(text, &d, &t) ? QDateTime(d, t) : QDateTime();
 }
 
 QDate DateTexts::toDate(const QString &text)

@@ -35,6 +35,9 @@ public:
     static QTime textToTime(const QString &text);
     // A date, a date and time, or a time alone (on 1899-12-30, as the old engine did).
     static QDateTime textToDateTime(const QString &text);
+    // The same without building a QDateTime (whose local-time work is costly when a
+    // query reads every row). False when the text cannot be read.
+    static bool readDateTime(const QString &text, QDate *date, QTime *time);
 
     // As above, but throw qm::Error "'text' is not a valid date" and the like.
     static QDate toDate(const QString &text);

@@ -113,6 +113,9 @@ private Q_SLOTS:
                                                          << "14:05:09";
         QTest::newRow("zh_CN") << chineseLocale() << "yyyy/M/d"
                                << "2026/9/2" << QString();
+        QTest::newRow("C, month names") << QLocale::c() << "d MMM yyyy"
+                                        << "2 Sep 2026"
+                                        << "14:05:09";
     }
 
     void dateTexts()
