@@ -137,9 +137,8 @@ void TmainFrm::FormCreate()
     Timer1->setInterval(1000);
     connect(Timer1, &QTimer::timeout, this, &TmainFrm::Timer1Timer);
 
-    // The long-lived notepaper and painter windows, hidden until asked for.
+    // The long-lived notepaper window, hidden until asked for.
     frmNote_ = new TfrmNote();
-    frmDraw_ = new TfrmDraw();
     findChild<QWidget *>(QStringLiteral("PlanName"))->setFocus();
 }
 
@@ -187,12 +186,15 @@ void TmainFrm::buildMenu(QWidget *host)
             true},
         {"Voice Reading", 77, {}, false},
         {"Painter", 11,
-         [this] {
-             frmDraw_->show();
-             frmDraw_->raise();
-             frmDraw_->activateWindow();
-         },
-         true},
+            [this] {
+                // Made on first use: it is the costliest window to build and most runs never open it.
+                if (!frmDraw_)
+                    frmDraw_ = new TfrmDraw();
+                frmDraw_->show();
+                frmDraw_->raise();
+                frmDraw_->activateWindow();
+            },
+            true},
         {"Notepaper", 12, [this] { frmNote_->showNotepaper(); }, true},
         {"Data Backup", 10, {}, false},
         {"Data Restore", 76, {}, false},

@@ -152,20 +152,36 @@ void DBGrid::setDataSource(RecordQuery *query, const QList<GridColumn> &columns)
 {
     if (query_)
         disconnect(query_, nullptr, this, nullptr);
+    setModel(nullptr);
     delete model_;
+    model_ = nullptr;
     query_ = query;
-    model_ = new RecordGridModel(query, columns, this);
+    columns_ = columns;
+    if (isVisible())
+        attachModel();
+}
+
+void DBGrid::showEvent(QShowEvent *event)
+{
+    if (!model_ && query_)
+        attachModel();
+    QTableView::showEvent(event);
+}
+
+void DBGrid::attachModel()
+{
+    model_ = new RecordGridModel(query_, columns_, this);
     setModel(model_);
-    for (int i = 0; i < columns.size(); ++i) {
-        if (columns[i].width > 0)
-            setColumnWidth(i, columns[i].width);
-        if (!columns[i].pickList.isEmpty())
-            setItemDelegateForColumn(i, new PickListDelegate(columns[i].pickList, this));
+    for (int i = 0; i < columns_.size(); ++i) {
+        if (columns_[i].width > 0)
+            setColumnWidth(i, columns_[i].width);
+        if (!columns_[i].pickList.isEmpty())
+            setItemDelegateForColumn(i, new PickListDelegate(columns_[i].pickList, this));
     }
     connect(selectionModel(), &QItemSelectionModel::currentRowChanged, this, &DBGrid::followGrid);
-    connect(query, &RecordQuery::currentChanged, this, &DBGrid::followQuery);
-    connect(query, &RecordQuery::reset, this, [this] { followQuery(query_->recNo()); });
-    followQuery(query->recNo());
+    connect(query_, &RecordQuery::currentChanged, this, &DBGrid::followQuery);
+    connect(query_, &RecordQuery::reset, this, [this] { followQuery(query_->recNo()); });
+    followQuery(query_->recNo());
 }
 
 void DBGrid::followQuery(int row)

@@ -45,6 +45,8 @@ private:
 // current row kept the same both ways. Column widths and pick lists come from the
 // columns. Typing (or F2, or a click on the current cell) edits in place; Esc outside a
 // cell editor drops the row's pending change. A double-click is left to the screen.
+// A grid that has not been shown yet does not read its query: hidden panels cost nothing
+// at start-up.
 class DBGrid : public QTableView {
     Q_OBJECT
 public:
@@ -56,12 +58,15 @@ public:
 
 protected:
     void keyPressEvent(QKeyEvent *event) override;
+    void showEvent(QShowEvent *event) override;
 
 private:
     void followQuery(int row);
     void followGrid(const QModelIndex &current, const QModelIndex &previous);
+    void attachModel();
 
     QPointer<RecordQuery> query_;
+    QList<GridColumn> columns_;
     RecordGridModel *model_ = nullptr;
     bool syncing_ = false;
 };

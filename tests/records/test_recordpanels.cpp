@@ -304,6 +304,7 @@ private Q_SLOTS:
     {
         RecordPanel panel(RecordKind::Diary);
         panel.setQuery(data->diaryQuery);
+        panel.show();
         onNextDialog([&](QDialog *d) {
             type(d, RecordKind::Diary, "CONTENT", "today");
             click(d, "Button68");

@@ -363,6 +363,8 @@ private Q_SLOTS:
     {
         DBGrid grid;
         grid.setDataSource(q.get(), {{QStringLiteral("NAME"), QStringLiteral("Name"), 120}});
+        QVERIFY(!grid.model()); // a grid not yet shown leaves its query unread
+        grid.show();
         QCOMPARE(grid.columnWidth(0), 120);
         QCOMPARE(grid.currentIndex().row(), 0);
         q->last();
