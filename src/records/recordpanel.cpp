@@ -70,8 +70,9 @@ void RecordPanel::buildSearchBar(QWidget *bar)
         row->addWidget(new QLabel(caption, bar));
         auto *box = new QLineEdit(bar);
         box->setObjectName(name);
+        box->setMinimumWidth(100);
         connect(box, &QLineEdit::returnPressed, this, &RecordPanel::QueryClick);
-        row->addWidget(box);
+        row->addWidget(box, 1);
         boxes_ << box;
     };
     switch (kind_) {
@@ -102,7 +103,8 @@ void RecordPanel::buildSearchBar(QWidget *bar)
     connect(all, &QPushButton::clicked, this, &RecordPanel::AllClick);
     row->addWidget(query);
     row->addWidget(all);
-    row->addStretch();
+    if (boxes_.isEmpty())
+        row->addStretch();
 }
 
 QWidget *RecordPanel::addPicker(QWidget *bar, const QString &name, const QString &caption, bool ticked)
@@ -118,6 +120,7 @@ QWidget *RecordPanel::addPicker(QWidget *bar, const QString &name, const QString
     picker->setObjectName(name);
     picker->setCalendarPopup(true);
     picker->setDisplayFormat(DateTexts::shortDateFormat());
+    picker->setMinimumWidth(picker->fontMetrics().horizontalAdvance(DateTexts::dateToText(QDate(2000, 12, 28))) + 48);
     l->addWidget(tick);
     l->addWidget(picker);
     ticks_ << tick;

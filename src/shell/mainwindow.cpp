@@ -239,6 +239,9 @@ void TmainFrm::buildTopPanel(QWidget *host)
     Calendar1->setSelectedDate(QDate::currentDate());
     Calendar1->setVerticalHeaderFormat(QCalendarWidget::NoVerticalHeader);
     Calendar1->setMaximumWidth(260);
+    QFont small = Calendar1->font(); // six weeks must fit the top panel's height
+    small.setPointSizeF(small.pointSizeF() * 0.8);
+    Calendar1->setFont(small);
     fl->addWidget(Calendar1);
     layout->addWidget(frame);
 
