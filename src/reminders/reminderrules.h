@@ -1,0 +1,82 @@
+#pragma once
+// The reminder tick's decisions, without widgets: the due rule, the plan countdown,
+// today's appointments and the timed alerts, worked out over the data module at a given
+// moment. The controller (reminders.h) runs this once a second and shows the outcome.
+#include <QDate>
+#include <QDateTime>
+#include <QHash>
+#include <QSet>
+#include <QString>
+#include <QStringList>
+#include <QTime>
+
+namespace qm {
+
+class TDataM;
+
+// A row with date D and time T is due when today is after D, or when today is not
+// before D and the time of day is not before T (a time of exactly now is due).
+bool isDue(const QDate &date, const QTime &time, const QDateTime &now);
+
+// The texts of the top panel's reminder lines.
+QString countdownText(int days); // Label11
+QString appointmentsText(int count); // Label8
+QString alertsText(int count); // Label9
+
+struct TickOutcome {
+    QString timeText; // timeLabel: the time of day in the long time format
+
+    bool planDone = false; // the countdown step ran to its end
+    int planDays = 0; // the countdown now in force (kept when no plan qualifies)
+
+    bool appointmentsDone = false;
+    int appointmentCount = 0; // today's appointments still switched on, before raising
+
+    bool alertsDone = false;
+    int alertCount = 0; // every alert, before raising
+
+    QStringList raised; // contents raised in this tick: appointments first, in table order
+    QStringList unreadable; // rows found unreadable in this tick, each told only once per run
+    QString error; // what ended the tick early (an engine error); empty when it ran through
+};
+
+class ReminderRules {
+public:
+    explicit ReminderRules(TDataM *data);
+
+    // Steps 2 to 4 of a tick at the moment now: the countdown, today's appointments
+    // (due ones switched off) and the timed alerts (due ones deleted, and the alerts
+    // panel's query reopened keeping a row the user is typing). A row whose date or time
+    // cannot be read is passed over. An engine error ends the tick at that step; what was
+    // raised before it is still in the outcome.
+    TickOutcome tick(const QDateTime &now);
+
+    int planDays() const { return planDays_; }
+
+private:
+    // Reading date and time texts is the costly part of a tick; each distinct text is
+    // read once while the locale's formats stay the same.
+    struct Cache {
+        QString formats;
+        QHash<QByteArray, QDate> dates;
+        QHash<QByteArray, QTime> times;
+        QHash<QByteArray, QDateTime> moments;
+    };
+    void syncCache();
+    QDate date(const char *text, int size);
+    QTime time(const char *text, int size);
+    QDateTime moment(const char *text, int size);
+
+    void countdown(const QDateTime &now, TickOutcome &out);
+    void appointments(const QDateTime &now, TickOutcome &out);
+    void alerts(const QDateTime &now, TickOutcome &out);
+    // Notes an unreadable row unless it was told before (the same row with the same texts).
+    void unreadable(TickOutcome &out, const QString &key, const QString &message);
+
+    TDataM *data_;
+    int planDays_ = 0;
+    Cache cache_;
+    QSet<QString> told_;
+};
+
+} // namespace qm
