@@ -84,8 +84,8 @@ AppointmentsPanel::AppointmentsPanel(TDataM *data, QWidget *parent) : QWidget(pa
     DBGrid7 = new DBGrid(this);
     DBGrid7->setObjectName(QStringLiteral("DBGrid7"));
     DBGrid7->setDataSource(data_->appointQuery,
-        {{QStringLiteral("LINKMAN"), QStringLiteral("Linkman"), 67}, {QStringLiteral("DATE"), QStringLiteral("Date"), 83},
-            {QStringLiteral("TIME"), QStringLiteral("Time"), 81},
+        {{QStringLiteral("LINKMAN"), QStringLiteral("Linkman"), 67},
+            {QStringLiteral("DATE"), QStringLiteral("Date"), 83}, {QStringLiteral("TIME"), QStringLiteral("Time"), 81},
             {QStringLiteral("PLACE"), QStringLiteral("Address"), 100}});
 
     // Add or Edit.

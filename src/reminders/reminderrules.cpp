@@ -4,16 +4,14 @@
 #include "error.h"
 
 #include <sqlite3.h>
+#include <sys/stat.h>
 
 namespace qm {
 
 namespace {
 
 // Wall-clock milliseconds, so that day differences ignore a change of summer time.
-qint64 wallMsecs(const QDateTime &local)
-{
-    return QDateTime(local.date(), local.time(), Qt::UTC).toMSecsSinceEpoch();
-}
+qint64 wallMsecs(const QDateTime &local) { return QDateTime(local.date(), local.time(), Qt::UTC).toMSecsSinceEpoch(); }
 
 // One statement on the data module's connection, finalized on every way out.
 class Rows {
@@ -43,27 +41,42 @@ private:
     sqlite3_stmt *st_;
 };
 
-// Writes the raised rows by rowid, all or none.
-void changeRows(Database &db, const QString &sql, const QList<qint64> &rowids)
+// Reads the content of each raised row and switches it off or deletes it, all or none.
+// Returns the contents in the order given.
+QStringList raiseRows(Database &db, const QString &table, const QString &change, const QList<qint64> &rowids)
 {
+    QStringList contents;
     if (rowids.isEmpty())
-        return;
+        return contents;
     db.exec(QStringLiteral("savepoint reminders"));
+    sqlite3_stmt *read = nullptr;
+    sqlite3_stmt *write = nullptr;
     try {
-        sqlite3_stmt *st = db.prepare(sql, {QVariant(qint64(0))});
+        read = db.prepare(QStringLiteral("select content from %1 where rowid = ?").arg(table), {QVariant(qint64(0))});
+        write = db.prepare(change, {QVariant(qint64(0))});
         for (qint64 id : rowids) {
-            sqlite3_bind_int64(st, 1, id);
-            const int rc = sqlite3_step(st);
-            sqlite3_reset(st);
-            if (rc != SQLITE_DONE) {
-                const QString error = db.lastError();
-                sqlite3_finalize(st);
-                throw Error(error);
-            }
+            sqlite3_bind_int64(read, 1, id);
+            int rc = sqlite3_step(read);
+            if (rc == SQLITE_ROW)
+                contents << QString::fromUtf8(reinterpret_cast<const char *>(sqlite3_column_text(read, 0)),
+                    sqlite3_column_bytes(read, 0));
+            else if (rc != SQLITE_DONE)
+                db.fail();
+            sqlite3_reset(read);
+            if (rc != SQLITE_ROW)
+                continue; // gone meanwhile
+            sqlite3_bind_int64(write, 1, id);
+            rc = sqlite3_step(write);
+            sqlite3_reset(write);
+            if (rc != SQLITE_DONE)
+                db.fail();
         }
-        sqlite3_finalize(st);
+        sqlite3_finalize(read);
+        sqlite3_finalize(write);
         db.exec(QStringLiteral("release reminders"));
     } catch (...) {
+        sqlite3_finalize(read);
+        sqlite3_finalize(write);
         try {
             db.exec(QStringLiteral("rollback to reminders"));
             db.exec(QStringLiteral("release reminders"));
@@ -71,6 +84,7 @@ void changeRows(Database &db, const QString &sql, const QList<qint64> &rowids)
         }
         throw;
     }
+    return contents;
 }
 
 QString shortened(QString text)
@@ -100,7 +114,7 @@ void ReminderRules::syncCache()
 {
     const QString formats = DateTexts::shortDateFormat() + u'\n' + DateTexts::longTimeFormat() + u'\n'
         + DateTexts::locale().timeFormat(QLocale::ShortFormat);
-    const qsizetype entries = cache_.dates.size() + cache_.times.size() + cache_.moments.size();
+    const size_t entries = cache_.dates.size() + cache_.times.size() + cache_.moments.size();
     if (formats != cache_.formats || entries > 200000) {
         cache_ = Cache();
         cache_.formats = formats;
@@ -109,35 +123,36 @@ void ReminderRules::syncCache()
 
 QDate ReminderRules::date(const char *text, int size)
 {
-    const QByteArray key = QByteArray::fromRawData(text, size);
-    auto it = cache_.dates.constFind(key);
-    if (it != cache_.dates.constEnd())
-        return *it;
+    std::string key(text, size_t(size));
+    auto it = cache_.dates.find(key);
+    if (it != cache_.dates.end())
+        return it->second;
     const QDate d = DateTexts::textToDate(QString::fromUtf8(text, size));
-    cache_.dates.insert(QByteArray(text, size), d);
+    cache_.dates.emplace(std::move(key), d);
     return d;
 }
 
 QTime ReminderRules::time(const char *text, int size)
 {
-    const QByteArray key = QByteArray::fromRawData(text, size);
-    auto it = cache_.times.constFind(key);
-    if (it != cache_.times.constEnd())
-        return *it;
+    std::string key(text, size_t(size));
+    auto it = cache_.times.find(key);
+    if (it != cache_.times.end())
+        return it->second;
     const QTime t = DateTexts::textToTime(QString::fromUtf8(text, size));
-    cache_.times.insert(QByteArray(text, size), t);
+    cache_.times.emplace(std::move(key), t);
     return t;
 }
 
-QDateTime ReminderRules::moment(const char *text, int size)
+qint64 ReminderRules::moment(const char *text, int size)
 {
-    const QByteArray key = QByteArray::fromRawData(text, size);
-    auto it = cache_.moments.constFind(key);
-    if (it != cache_.moments.constEnd())
-        return *it;
+    std::string key(text, size_t(size));
+    auto it = cache_.moments.find(key);
+    if (it != cache_.moments.end())
+        return it->second;
     const QDateTime m = DateTexts::textToDateTime(QString::fromUtf8(text, size));
-    cache_.moments.insert(QByteArray(text, size), m);
-    return m;
+    const qint64 ms = m.isValid() ? wallMsecs(m) : kUnreadable;
+    cache_.moments.emplace(std::move(key), ms);
+    return ms;
 }
 
 void ReminderRules::unreadable(TickOutcome &out, const QString &key, const QString &message)
@@ -148,6 +163,103 @@ void ReminderRules::unreadable(TickOutcome &out, const QString &key, const QStri
     out.unreadable << message;
 }
 
+ReminderRules::Version ReminderRules::currentVersion() const
+{
+    Version v;
+    Database &db = data_->ADOConnection1;
+    sqlite3 *handle = db.handle();
+    v.connection = handle;
+    v.formats = cache_.formats;
+    if (!handle)
+        return v;
+    v.changes = sqlite3_total_changes64(handle);
+    v.dataVersion = db.scalar(QStringLiteral("pragma data_version")).toLongLong();
+    // A file put in place of the database while the connection was closed and opened again.
+    if (const char *file = sqlite3_db_filename(handle, "main")) {
+        for (const QByteArray &path : {QByteArray(file), QByteArray(file) + "-wal"}) {
+            struct stat st { };
+            if (::stat(path.constData(), &st) == 0) {
+                const qint64 stamp[] = {qint64(st.st_dev), qint64(st.st_ino), qint64(st.st_size),
+                    qint64(st.st_mtim.tv_sec), qint64(st.st_mtim.tv_nsec)};
+                v.files.append(reinterpret_cast<const char *>(stamp), sizeof stamp);
+            }
+            v.files.append('|');
+        }
+    }
+    return v;
+}
+
+void ReminderRules::readPlans(TickOutcome &out)
+{
+    snap_.plans.clear();
+    {
+        Rows rows(data_->ADOConnection1, QStringLiteral("select rowid, todate, name from plan"));
+        while (rows.next()) {
+            if (rows.isNull(1))
+                continue; // no realize date: never counted down to
+            const qint64 ms = moment(rows.raw(1), rows.size(1));
+            if (ms == kUnreadable) {
+                unreadable(out, QStringLiteral("plan/%1/%2").arg(rows.rowid(0)).arg(rows.text(1)),
+                    QStringLiteral(
+                        "The plan \"%1\" is left out of the countdown: its realize date '%2' cannot be read.")
+                        .arg(shortened(rows.text(2)), rows.text(1)));
+                continue;
+            }
+            snap_.plans.push_back(ms);
+        }
+    }
+    snap_.plansRead = true;
+}
+
+void ReminderRules::readAppointments(TickOutcome &out)
+{
+    snap_.appointments.clear();
+    snap_.appointmentTexts.clear();
+    {
+        Rows rows(data_->ADOConnection1,
+            QStringLiteral("select rowid, \"date\", \"time\", linkman from appointment where enable = true"));
+        while (rows.next()) {
+            if (rows.isNull(1))
+                continue; // no date: never today's
+            const qint64 day = moment(rows.raw(1), rows.size(1));
+            const QDate d = date(rows.raw(1), rows.size(1));
+            const QTime t = rows.isNull(2) ? QTime() : time(rows.raw(2), rows.size(2));
+            if (day == kUnreadable) {
+                unreadable(out, QStringLiteral("appointment/%1/%2").arg(rows.rowid(0)).arg(rows.text(1)),
+                    QStringLiteral("The appointment with \"%1\" cannot be raised: its date '%2' cannot be read.")
+                        .arg(shortened(rows.text(3)), rows.text(1)));
+                continue;
+            }
+            snap_.appointments.push_back({rows.rowid(0), day, d, t});
+            // Told when it is today's; the texts are kept for the message.
+            if (!d.isValid() || !t.isValid())
+                snap_.appointmentTexts.insert(rows.rowid(0), {rows.text(1), rows.text(2), rows.text(3)});
+        }
+    }
+    snap_.appointmentsRead = true;
+}
+
+void ReminderRules::readAlerts(TickOutcome &out)
+{
+    snap_.alerts.clear();
+    {
+        Rows rows(data_->ADOConnection1, QStringLiteral("select rowid, \"date\", \"time\", content from awake"));
+        while (rows.next()) {
+            const QDate d = rows.isNull(1) ? QDate() : date(rows.raw(1), rows.size(1));
+            const QTime t = rows.isNull(2) ? QTime() : time(rows.raw(2), rows.size(2));
+            snap_.alerts.push_back({rows.rowid(0), 0, d, t});
+            if (!d.isValid() || !t.isValid()) {
+                const bool badDate = !d.isValid();
+                unreadable(out, QStringLiteral("awake/%1/%2/%3").arg(rows.rowid(0)).arg(rows.text(1), rows.text(2)),
+                    QStringLiteral("The alert \"%1\" cannot be raised: its %2 '%3' cannot be read.")
+                        .arg(shortened(rows.text(3)), badDate ? QStringLiteral("date") : QStringLiteral("time"),
+                            rows.text(badDate ? 1 : 2)));
+            }
+        }
+    }
+    snap_.alertsRead = true;
+}
+
 TickOutcome ReminderRules::tick(const QDateTime &now)
 {
     TickOutcome out;
@@ -155,6 +267,11 @@ TickOutcome ReminderRules::tick(const QDateTime &now)
     out.planDays = planDays_;
     syncCache();
     try {
+        const Version v = currentVersion();
+        if (!(snap_.version == v)) {
+            snap_ = Snapshot();
+            snap_.version = v;
+        }
         countdown(now, out);
         appointments(now, out);
         alerts(now, out);
@@ -163,27 +280,20 @@ TickOutcome ReminderRules::tick(const QDateTime &now)
     } catch (const std::exception &e) {
         out.error = QString::fromUtf8(e.what());
     }
+    if (!out.error.isEmpty() || !out.raised.isEmpty())
+        snap_ = Snapshot(); // read again at the next tick
     return out;
 }
 
 // The first plan, in table order, whose realize date lies after now.
 void ReminderRules::countdown(const QDateTime &now, TickOutcome &out)
 {
-    Rows rows(data_->ADOConnection1, QStringLiteral("select rowid, todate, name from plan"));
+    if (!snap_.plansRead)
+        readPlans(out);
     const qint64 nowMs = wallMsecs(now);
-    while (rows.next()) {
-        if (rows.isNull(1))
-            continue; // no realize date: not a candidate
-        const QDateTime m = moment(rows.raw(1), rows.size(1));
-        if (!m.isValid()) {
-            unreadable(out, QStringLiteral("plan/%1/%2").arg(rows.rowid(0)).arg(rows.text(1)),
-                QStringLiteral("The plan \"%1\" is left out of the countdown: its realize date '%2' cannot be read.")
-                    .arg(shortened(rows.text(2)), rows.text(1)));
-            continue;
-        }
-        const qint64 ms = wallMsecs(m);
+    for (qint64 ms : snap_.plans) {
         if (ms > nowMs) {
-            planDays_ = int(qAbs(ms - nowMs) / (24 * 3600 * 1000LL));
+            planDays_ = int((ms - nowMs) / (24 * 3600 * 1000LL));
             break;
         }
     }
@@ -194,82 +304,46 @@ void ReminderRules::countdown(const QDateTime &now, TickOutcome &out)
 // Today's appointments still switched on; the due ones are raised and switched off.
 void ReminderRules::appointments(const QDateTime &now, TickOutcome &out)
 {
-    const QDateTime midnight(now.date(), QTime(0, 0));
+    if (!snap_.appointmentsRead)
+        readAppointments(out);
+    const qint64 midnight = wallMsecs(QDateTime(now.date(), QTime(0, 0)));
     QList<qint64> due;
-    QStringList contents;
     int count = 0;
-    {
-        Rows rows(data_->ADOConnection1,
-            QStringLiteral("select rowid, \"date\", \"time\", content, linkman from appointment where enable = true"));
-        while (rows.next()) {
-            if (rows.isNull(1))
-                continue;
-            const auto tell = [&](const QString &what, int column) {
-                unreadable(out,
-                    QStringLiteral("appointment/%1/%2/%3").arg(rows.rowid(0)).arg(rows.text(1), rows.text(2)),
-                    QStringLiteral("The appointment with \"%1\" cannot be raised: its %2 '%3' cannot be read.")
-                        .arg(shortened(rows.text(4)), what, rows.text(column)));
-            };
-            const QDateTime day = moment(rows.raw(1), rows.size(1));
-            if (!day.isValid()) {
-                tell(QStringLiteral("date"), 1);
-                continue;
-            }
-            if (day != midnight)
-                continue;
-            ++count;
-            const QDate d = date(rows.raw(1), rows.size(1));
-            const QTime t = rows.isNull(2) ? QTime() : time(rows.raw(2), rows.size(2));
-            if (!d.isValid()) {
-                tell(QStringLiteral("date"), 1);
-                continue;
-            }
-            if (!t.isValid()) {
-                tell(QStringLiteral("time"), 2);
-                continue;
-            }
-            if (isDue(d, t, now)) {
-                due << rows.rowid(0);
-                contents << rows.text(3);
-            }
+    for (const Item &a : snap_.appointments) {
+        if (a.day != midnight)
+            continue;
+        ++count;
+        if (!a.date.isValid() || !a.time.isValid()) {
+            const QStringList texts = snap_.appointmentTexts.value(a.rowid);
+            const bool badDate = !a.date.isValid();
+            unreadable(out, QStringLiteral("appointment/%1/%2/%3").arg(a.rowid).arg(texts.value(0), texts.value(1)),
+                QStringLiteral("The appointment with \"%1\" cannot be raised: its %2 '%3' cannot be read.")
+                    .arg(shortened(texts.value(2)), badDate ? QStringLiteral("date") : QStringLiteral("time"),
+                        texts.value(badDate ? 0 : 1)));
+            continue;
         }
+        if (isDue(a.date, a.time, now))
+            due << a.rowid;
     }
     out.appointmentCount = count;
-    // Switched off first: an appointment is shown only once it can no longer come back.
-    changeRows(data_->ADOConnection1, QStringLiteral("update appointment set enable = false where rowid = ?"), due);
-    out.raised << contents;
+    // Switched off before they are shown: an appointment is raised only once.
+    out.raised << raiseRows(data_->ADOConnection1, QStringLiteral("appointment"),
+        QStringLiteral("update appointment set enable = false where rowid = ?"), due);
     out.appointmentsDone = true;
 }
 
 // Every timed alert; the due ones are raised and deleted.
 void ReminderRules::alerts(const QDateTime &now, TickOutcome &out)
 {
+    if (!snap_.alertsRead)
+        readAlerts(out);
     QList<qint64> due;
-    QStringList contents;
-    int count = 0;
-    {
-        Rows rows(data_->ADOConnection1, QStringLiteral("select rowid, \"date\", \"time\", content from awake"));
-        while (rows.next()) {
-            ++count;
-            const QDate d = rows.isNull(1) ? QDate() : date(rows.raw(1), rows.size(1));
-            const QTime t = rows.isNull(2) ? QTime() : time(rows.raw(2), rows.size(2));
-            if (!d.isValid() || !t.isValid()) {
-                const bool badDate = !d.isValid();
-                unreadable(out, QStringLiteral("awake/%1/%2/%3").arg(rows.rowid(0)).arg(rows.text(1), rows.text(2)),
-                    QStringLiteral("The alert \"%1\" cannot be raised: its %2 '%3' cannot be read.")
-                        .arg(shortened(rows.text(3)), badDate ? QStringLiteral("date") : QStringLiteral("time"),
-                            rows.text(badDate ? 1 : 2)));
-                continue;
-            }
-            if (isDue(d, t, now)) {
-                due << rows.rowid(0);
-                contents << rows.text(3);
-            }
-        }
-    }
-    out.alertCount = count;
-    changeRows(data_->ADOConnection1, QStringLiteral("delete from awake where rowid = ?"), due);
-    out.raised << contents;
+    for (const Item &a : snap_.alerts)
+        if (a.date.isValid() && a.time.isValid() && isDue(a.date, a.time, now))
+            due << a.rowid;
+    out.alertCount = int(snap_.alerts.size());
+    out.raised << raiseRows(data_->ADOConnection1, QStringLiteral("awake"),
+        QStringLiteral("delete from awake where rowid = ?"), due);
     if (!due.isEmpty())
         data_->awakeQuery->reopenKeepingPending();
     out.alertsDone = true;

@@ -9,6 +9,10 @@
 #include <QString>
 #include <QStringList>
 #include <QTime>
+#include <limits>
+#include <string>
+#include <unordered_map>
+#include <vector>
 
 namespace qm {
 
@@ -58,14 +62,50 @@ private:
     // read once while the locale's formats stay the same.
     struct Cache {
         QString formats;
-        QHash<QByteArray, QDate> dates;
-        QHash<QByteArray, QTime> times;
-        QHash<QByteArray, QDateTime> moments;
+        // Short texts: std::string keeps them without allocating, and hashes them fast.
+        std::unordered_map<std::string, QDate> dates;
+        std::unordered_map<std::string, QTime> times;
+        std::unordered_map<std::string, qint64> moments; // wall-clock ms, kUnreadable when unreadable
     };
+    static constexpr qint64 kUnreadable = std::numeric_limits<qint64>::min();
     void syncCache();
     QDate date(const char *text, int size);
     QTime time(const char *text, int size);
-    QDateTime moment(const char *text, int size);
+    qint64 moment(const char *text, int size);
+
+    // What the three tables hold, read again only when the database has changed (through
+    // this connection, another one, or a file put in its place), so that a tick over
+    // unchanged tables only compares numbers.
+    struct Version {
+        const void *connection = nullptr;
+        qint64 changes = -1; // rows changed through this connection
+        qint64 dataVersion = -1; // commits of other connections
+        QByteArray files; // identity, size and time of the database file and its log
+        QString formats;
+        bool operator==(const Version &o) const
+        {
+            return connection == o.connection && changes == o.changes && dataVersion == o.dataVersion
+                && files == o.files && formats == o.formats;
+        }
+    };
+    struct Item {
+        qint64 rowid;
+        qint64 day; // appointments: the date read as cdate() reads it, wall-clock ms
+        QDate date; // invalid when unreadable
+        QTime time; // invalid when unreadable
+    };
+    struct Snapshot {
+        Version version;
+        bool plansRead = false, appointmentsRead = false, alertsRead = false;
+        std::vector<qint64> plans; // realize dates in table order, wall-clock ms
+        std::vector<Item> appointments; // switched on, with a date
+        std::vector<Item> alerts; // every row
+        QHash<qint64, QStringList> appointmentTexts; // date, time, person of the unreadable ones
+    };
+    Version currentVersion() const;
+    void readPlans(TickOutcome &out);
+    void readAppointments(TickOutcome &out);
+    void readAlerts(TickOutcome &out);
 
     void countdown(const QDateTime &now, TickOutcome &out);
     void appointments(const QDateTime &now, TickOutcome &out);
@@ -76,6 +116,7 @@ private:
     TDataM *data_;
     int planDays_ = 0;
     Cache cache_;
+    Snapshot snap_;
     QSet<QString> told_;
 };
 

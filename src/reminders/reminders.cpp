@@ -15,17 +15,9 @@ namespace qm {
 
 Reminders::Reminders(TDataM *data, QLabel *timeLabel, QLabel *Label11, QLabel *Label8, QLabel *Label9,
     std::function<bool()> closeProgram, QWidget *window, PowerOff *powerOff)
-    : QObject(window)
-    , data_(data)
-    , timeLabel_(timeLabel)
-    , Label11_(Label11)
-    , Label8_(Label8)
-    , Label9_(Label9)
-    , closeProgram_(std::move(closeProgram))
-    , window_(window)
-    , powerOff_(powerOff)
-    , rules_(data)
-    , frmawoke_(new Tfrmawoke(nullptr))
+    : QObject(window), data_(data), timeLabel_(timeLabel), Label11_(Label11), Label8_(Label8), Label9_(Label9),
+      closeProgram_(std::move(closeProgram)), window_(window), powerOff_(powerOff), rules_(data),
+      frmawoke_(new Tfrmawoke(nullptr))
 {
     setObjectName(QStringLiteral("Reminders"));
     if (!powerOff_) {
@@ -137,8 +129,7 @@ void Reminders::performPowerOff()
 
 bool Reminders::eventFilter(QObject *watched, QEvent *event)
 {
-    if (event->type() == QEvent::MouseButtonRelease
-        && static_cast<QMouseEvent *>(event)->button() == Qt::LeftButton) {
+    if (event->type() == QEvent::MouseButtonRelease && static_cast<QMouseEvent *>(event)->button() == Qt::LeftButton) {
         if (watched == Label11_)
             Q_EMIT planLabelClicked();
         else if (watched == Label8_)

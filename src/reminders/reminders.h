@@ -6,9 +6,9 @@
 #include "reminderrules.h"
 #include "shutdownrules.h"
 
+#include <QList>
 #include <QObject>
 #include <QPointer>
-#include <QList>
 #include <functional>
 #include <memory>
 

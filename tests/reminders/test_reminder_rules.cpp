@@ -275,6 +275,69 @@ private Q_SLOTS:
                    : QStringList{QStringLiteral("being typed")});
     }
 
+    // Between changes the tick works from what it read; any change is seen at the next tick.
+    void changesAreSeenAtTheNextTick()
+    {
+        alert(kToday.addDays(1), QTime(9, 0), QStringLiteral("tomorrow"));
+        QVERIFY(rules->tick(at(9, 0, 0)).raised.isEmpty());
+
+        // Through the panel's query on the same connection.
+        RecordQuery *q = data->awakeQuery;
+        q->reopen();
+        q->first();
+        q->setText(QStringLiteral("date"), DateTexts::dateToText(kToday));
+        q->post();
+        QCOMPARE(rules->tick(at(9, 0, 1)).raised, QStringList{QStringLiteral("tomorrow")});
+
+        // Through another connection (another copy of the engine on the same file).
+        Database other;
+        other.open(folder->databasePath());
+        other.exec(QStringLiteral("insert into awake values (?, ?, 'from elsewhere')"),
+            {DateTexts::dateToText(kToday), DateTexts::timeToText(QTime(8, 0))});
+        QCOMPARE(rules->tick(at(9, 0, 2)).raised, QStringList{QStringLiteral("from elsewhere")});
+        other.exec(QStringLiteral("insert into plan (name, todate) values ('x', ?)"),
+            {DateTexts::dateToText(kToday.addDays(4))});
+        QCOMPARE(rules->tick(at(9, 0, 3)).planDays, 3);
+        other.close();
+    }
+
+    // Another file put in place while the connection was closed, as a restore does, with
+    // nothing written through the connection before or after.
+    void restoredFileIsSeenAtTheNextTick()
+    {
+        {
+            Database other;
+            other.open(folder->databasePath());
+            other.exec(QStringLiteral("insert into awake values (?, ?, 'before the restore')"),
+                {DateTexts::dateToText(kToday.addDays(2)), DateTexts::timeToText(QTime(9, 0))});
+        }
+        data->ADOConnection1.close();
+        data->ADOConnection1.open(folder->databasePath());
+        QVERIFY(rules->tick(at(9, 0, 0)).raised.isEmpty());
+        QVERIFY(rules->tick(at(9, 0, 1)).raised.isEmpty());
+
+        const QString backup = folder->file(QStringLiteral("backup.db"));
+        QVERIFY(createDatabaseFile(backup, qmtest::schemaSql()));
+        {
+            Database b;
+            b.open(backup);
+            for (const char *content : {"restored", "also restored"})
+                b.exec(QStringLiteral("insert into awake values (?, ?, ?)"),
+                    {DateTexts::dateToText(kToday.addDays(3)), DateTexts::timeToText(QTime(7, 0)),
+                        QString::fromLatin1(content)});
+        }
+        data->ADOConnection1.close();
+        for (const char *suffix : {"", "-wal", "-shm"})
+            QFile::remove(folder->databasePath() + QLatin1String(suffix));
+        QVERIFY(QFile::copy(backup, folder->databasePath()));
+        data->ADOConnection1.open(folder->databasePath());
+        const TickOutcome out = rules->tick(at(9, 0, 2));
+        QVERIFY2(out.error.isEmpty(), qPrintable(out.error));
+        QCOMPARE(out.alertCount, 2);
+        QCOMPARE(rules->tick(QDateTime(kToday.addDays(3), QTime(7, 0))).raised,
+            (QStringList{QStringLiteral("restored"), QStringLiteral("also restored")}));
+    }
+
     void engineErrorEndsTheTickKeepingWhatWasRaised()
     {
         appointment(kToday, QTime(9, 0), QStringLiteral("raised before the error"));

@@ -6,8 +6,8 @@
 #include "awoke.h"
 #include "clock.h"
 #include "datamodule.h"
-#include "error.h"
 #include "datetexts.h"
+#include "error.h"
 #include "recordgridmodel.h"
 #include "reminders.h"
 #include "shut.h"
@@ -485,7 +485,8 @@ private Q_SLOTS:
     void lookupOffersTheAddressBooksCurrentList()
     {
         db().exec(QStringLiteral("insert into linkman (name, kind) values ('Ann Lee', 'other'), ('Bob Ray', 'other')"));
-        data->linkmanQuery->requery(QStringLiteral("select * from linkman where name like ?"), {QStringLiteral("%Ray%")});
+        data->linkmanQuery->requery(QStringLiteral("select * from linkman where name like ?"),
+            {QStringLiteral("%Ray%")});
         AppointmentsPanel panel(data.get());
         panel.DBLookupComboBox1->showPopup(); // fills itself as it opens
         QCOMPARE(panel.DBLookupComboBox1->count(), 1);
