@@ -122,6 +122,16 @@ int main(int argc, char **argv)
         plainTick(data);
         plainMs.push_back(ms(t));
     }
+    // The tick after a change (one alert saved): the three tables are read again.
+    std::vector<double> changedMs;
+    for (int r = 0; r < (qEnvironmentVariableIsSet("PROF") ? 500 : 21); ++r) {
+        data.ADOConnection1.exec(QStringLiteral("insert into awake values ('12/31/2025', '9:00:00 AM', 'new')"));
+        t.restart();
+        out = rules.tick(kNow);
+        changedMs.push_back(ms(t));
+    }
+    data.ADOConnection1.exec(QStringLiteral("delete from awake where content = 'new'"));
+    out = rules.tick(kNow);
     if (!out.raised.isEmpty() || !out.error.isEmpty() || out.alertCount != rows)
         std::fprintf(stderr, "unexpected: %lld raised, %d alerts, error '%s'\n", qlonglong(out.raised.size()),
             out.alertCount, qPrintable(out.error));
@@ -147,6 +157,7 @@ int main(int argc, char **argv)
     std::printf("  nothing due, rules only:                     %8.2f ms\n", qmbench::median(rulesMs));
     std::printf("  nothing due, whole tick with the labels:     %8.2f ms   (goal: under 5 ms)\n",
         qmbench::median(controllerMs));
+    std::printf("  the tick after a change (tables read again): %8.2f ms\n", qmbench::median(changedMs));
     std::printf("  the plain way (scratch query, cdate):        %8.2f ms\n", qmbench::median(plainMs));
     std::printf("  %d + %d due at once, rules (%lld raised):   %8.2f ms\n", due, due, qlonglong(raised),
         qmbench::median(dueRulesMs));

@@ -211,10 +211,11 @@ void ReminderRules::readPlans(TickOutcome &out)
     snap_.plansRead = true;
 }
 
-void ReminderRules::readAppointments(TickOutcome &out)
+// Today's appointments still switched on, as "cdate(date) = today" selects them.
+void ReminderRules::readAppointments(const QDate &today, TickOutcome &out)
 {
     snap_.appointments.clear();
-    snap_.appointmentTexts.clear();
+    const qint64 midnight = wallMsecs(QDateTime(today, QTime(0, 0)));
     {
         Rows rows(data_->ADOConnection1,
             QStringLiteral("select rowid, \"date\", \"time\", linkman from appointment where enable = true"));
@@ -222,21 +223,23 @@ void ReminderRules::readAppointments(TickOutcome &out)
             if (rows.isNull(1))
                 continue; // no date: never today's
             const qint64 day = moment(rows.raw(1), rows.size(1));
+            if (day != midnight && day != kUnreadable)
+                continue;
             const QDate d = date(rows.raw(1), rows.size(1));
             const QTime t = rows.isNull(2) ? QTime() : time(rows.raw(2), rows.size(2));
-            if (day == kUnreadable) {
-                unreadable(out, QStringLiteral("appointment/%1/%2").arg(rows.rowid(0)).arg(rows.text(1)),
-                    QStringLiteral("The appointment with \"%1\" cannot be raised: its date '%2' cannot be read.")
-                        .arg(shortened(rows.text(3)), rows.text(1)));
-                continue;
+            if (day == kUnreadable || !d.isValid() || !t.isValid()) {
+                const bool badDate = day == kUnreadable || !d.isValid();
+                unreadable(out,
+                    QStringLiteral("appointment/%1/%2/%3").arg(rows.rowid(0)).arg(rows.text(1), rows.text(2)),
+                    QStringLiteral("The appointment with \"%1\" cannot be raised: its %2 '%3' cannot be read.")
+                        .arg(shortened(rows.text(3)), badDate ? QStringLiteral("date") : QStringLiteral("time"),
+                            rows.text(badDate ? 1 : 2)));
             }
-            snap_.appointments.push_back({rows.rowid(0), day, d, t});
-            // Told when it is today's; the texts are kept for the message.
-            if (!d.isValid() || !t.isValid())
-                snap_.appointmentTexts.insert(rows.rowid(0), {rows.text(1), rows.text(2), rows.text(3)});
+            if (day == midnight)
+                snap_.appointments.push_back({rows.rowid(0), d, t});
         }
     }
-    snap_.appointmentsRead = true;
+    snap_.appointmentsDay = today;
 }
 
 void ReminderRules::readAlerts(TickOutcome &out)
@@ -247,7 +250,7 @@ void ReminderRules::readAlerts(TickOutcome &out)
         while (rows.next()) {
             const QDate d = rows.isNull(1) ? QDate() : date(rows.raw(1), rows.size(1));
             const QTime t = rows.isNull(2) ? QTime() : time(rows.raw(2), rows.size(2));
-            snap_.alerts.push_back({rows.rowid(0), 0, d, t});
+            snap_.alerts.push_back({rows.rowid(0), d, t});
             if (!d.isValid() || !t.isValid()) {
                 const bool badDate = !d.isValid();
                 unreadable(out, QStringLiteral("awake/%1/%2/%3").arg(rows.rowid(0)).arg(rows.text(1), rows.text(2)),
@@ -266,6 +269,8 @@ TickOutcome ReminderRules::tick(const QDateTime &now)
     out.timeText = DateTexts::timeToText(now.time());
     out.planDays = planDays_;
     syncCache();
+    if (!data_->ADOConnection1.isOpen())
+        return out; // closed for a moment, as during a restore: nothing to read
     try {
         const Version v = currentVersion();
         if (!(snap_.version == v)) {
@@ -304,28 +309,13 @@ void ReminderRules::countdown(const QDateTime &now, TickOutcome &out)
 // Today's appointments still switched on; the due ones are raised and switched off.
 void ReminderRules::appointments(const QDateTime &now, TickOutcome &out)
 {
-    if (!snap_.appointmentsRead)
-        readAppointments(out);
-    const qint64 midnight = wallMsecs(QDateTime(now.date(), QTime(0, 0)));
+    if (snap_.appointmentsDay != now.date())
+        readAppointments(now.date(), out);
     QList<qint64> due;
-    int count = 0;
-    for (const Item &a : snap_.appointments) {
-        if (a.day != midnight)
-            continue;
-        ++count;
-        if (!a.date.isValid() || !a.time.isValid()) {
-            const QStringList texts = snap_.appointmentTexts.value(a.rowid);
-            const bool badDate = !a.date.isValid();
-            unreadable(out, QStringLiteral("appointment/%1/%2/%3").arg(a.rowid).arg(texts.value(0), texts.value(1)),
-                QStringLiteral("The appointment with \"%1\" cannot be raised: its %2 '%3' cannot be read.")
-                    .arg(shortened(texts.value(2)), badDate ? QStringLiteral("date") : QStringLiteral("time"),
-                        texts.value(badDate ? 0 : 1)));
-            continue;
-        }
-        if (isDue(a.date, a.time, now))
+    for (const Item &a : snap_.appointments)
+        if (a.date.isValid() && a.time.isValid() && isDue(a.date, a.time, now))
             due << a.rowid;
-    }
-    out.appointmentCount = count;
+    out.appointmentCount = int(snap_.appointments.size()); // taken before raising
     // Switched off before they are shown: an appointment is raised only once.
     out.raised << raiseRows(data_->ADOConnection1, QStringLiteral("appointment"),
         QStringLiteral("update appointment set enable = false where rowid = ?"), due);

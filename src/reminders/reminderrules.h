@@ -4,7 +4,6 @@
 // moment. The controller (reminders.h) runs this once a second and shows the outcome.
 #include <QDate>
 #include <QDateTime>
-#include <QHash>
 #include <QSet>
 #include <QString>
 #include <QStringList>
@@ -90,21 +89,20 @@ private:
     };
     struct Item {
         qint64 rowid;
-        qint64 day; // appointments: the date read as cdate() reads it, wall-clock ms
         QDate date; // invalid when unreadable
         QTime time; // invalid when unreadable
     };
     struct Snapshot {
         Version version;
-        bool plansRead = false, appointmentsRead = false, alertsRead = false;
+        bool plansRead = false, alertsRead = false;
+        QDate appointmentsDay; // the day the appointments were read for
         std::vector<qint64> plans; // realize dates in table order, wall-clock ms
-        std::vector<Item> appointments; // switched on, with a date
+        std::vector<Item> appointments; // that day's, switched on
         std::vector<Item> alerts; // every row
-        QHash<qint64, QStringList> appointmentTexts; // date, time, person of the unreadable ones
     };
     Version currentVersion() const;
     void readPlans(TickOutcome &out);
-    void readAppointments(TickOutcome &out);
+    void readAppointments(const QDate &today, TickOutcome &out);
     void readAlerts(TickOutcome &out);
 
     void countdown(const QDateTime &now, TickOutcome &out);
