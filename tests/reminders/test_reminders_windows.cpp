@@ -138,6 +138,7 @@ private Q_SLOTS:
         QVERIFY(w->isVisible());
         QCOMPARE(w->windowTitle(), QStringLiteral("Alert"));
         QVERIFY(w->windowFlags() & Qt::WindowStaysOnTopHint);
+        QCOMPARE(w->size(), QSize(417, 320));
         QCOMPARE(w->strMsg->text(), QStringLiteral("Coffee with Ann\nPay the rent\n"));
         QVERIFY(w->Timer1->isActive());
         QCOMPARE(w->Timer1->interval(), 500);
