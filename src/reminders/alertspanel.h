@@ -1,0 +1,69 @@
+#pragma once
+// The timed alerts panel "Timing alarm" (Panel5): alerts kept in place over awakeQuery,
+// with the group "Setup shutdown time" of the scheduled power-off.
+#include <QWidget>
+
+class QCheckBox;
+class QDateEdit;
+class QDateTimeEdit;
+class QGroupBox;
+class QPlainTextEdit;
+class QPushButton;
+class QTimeEdit;
+
+namespace qm {
+
+class DBGrid;
+class FieldBinder;
+class Reminders;
+class TDataM;
+
+class AlertsPanel : public QWidget {
+    Q_OBJECT
+public:
+    // reminders holds the power-off schedule that "Setup" and "Cancel" set.
+    AlertsPanel(TDataM *data, Reminders *reminders, QWidget *parent = nullptr);
+
+    // The menu button "Timing Alarm" shows the panel: the pickers take today and now.
+    void openFromMenu();
+
+    QGroupBox *GroupBox4 = nullptr; // "Add or Edit Alerts"
+    QDateEdit *dt51 = nullptr;
+    QTimeEdit *dt52 = nullptr;
+    QPlainTextEdit *DBMemo51 = nullptr;
+    QPushButton *Button43 = nullptr; // "Add"
+    QPushButton *Button44 = nullptr; // "Edit"
+    QPushButton *Button45 = nullptr; // "Delete"
+    QPushButton *Button42 = nullptr; // "Save"
+    QDateEdit *dt53 = nullptr;
+    QCheckBox *dt53Check = nullptr; // the picker's tick box: search by date
+    QPushButton *Button47 = nullptr; // "Query"
+    QPushButton *Button97 = nullptr; // "All"
+    DBGrid *DBGrid5 = nullptr;
+    QGroupBox *GroupBox6 = nullptr; // "Setup shutdown time"
+    QDateTimeEdit *DT54 = nullptr;
+    QPushButton *Button84 = nullptr; // "Setup"
+    QPushButton *Button85 = nullptr; // "Cancel"
+
+public Q_SLOTS:
+    void Button43Click();
+    void Button44Click();
+    void Button45Click();
+    void Button42Click();
+    void Button47Click();
+    void Button97Click();
+    void Button84Click();
+    void Button85Click();
+
+private:
+    void dt51Change();
+    void dt52Change();
+    bool pending() const;
+    void writePickers();
+
+    TDataM *data_;
+    Reminders *reminders_;
+    FieldBinder *binder_ = nullptr;
+};
+
+} // namespace qm

@@ -1,0 +1,110 @@
+#include "awoke.h"
+
+#include <QApplication>
+#include <QLabel>
+#include <QPainter>
+#include <QPainterPath>
+#include <QPushButton>
+#include <QScreen>
+#include <QScrollArea>
+#include <QTimer>
+
+namespace qm {
+
+namespace {
+
+// A small bell for the blink picture.
+QPixmap bellPicture()
+{
+    QPixmap pm(32, 32);
+    pm.fill(Qt::transparent);
+    QPainter p(&pm);
+    p.setRenderHint(QPainter::Antialiasing);
+    p.setPen(QPen(QColor(120, 70, 0), 1.5));
+    p.setBrush(QColor(250, 190, 30));
+    QPainterPath bell;
+    bell.moveTo(16, 4);
+    bell.cubicTo(8, 4, 8, 12, 8, 18);
+    bell.lineTo(5, 24);
+    bell.lineTo(27, 24);
+    bell.lineTo(24, 18);
+    bell.cubicTo(24, 12, 24, 4, 16, 4);
+    p.drawPath(bell);
+    p.drawEllipse(QPointF(16, 26.5), 3, 3);
+    return pm;
+}
+
+} // namespace
+
+Tfrmawoke::Tfrmawoke(QWidget *parent) : QDialog(parent, Qt::Dialog | Qt::WindowStaysOnTopHint)
+{
+    setObjectName(QStringLiteral("frmawoke"));
+    setWindowTitle(QStringLiteral("Alert"));
+    setFixedSize(417, 320);
+    setModal(false);
+
+    // Many items at once still fit: the label scrolls inside its box.
+    auto *scroll = new QScrollArea(this);
+    scroll->setGeometry(24, 40, 359, 226);
+    scroll->setFrameShape(QFrame::NoFrame);
+    scroll->setWidgetResizable(true);
+    strMsg = new QLabel(scroll);
+    strMsg->setObjectName(QStringLiteral("strMsg"));
+    strMsg->setWordWrap(true);
+    strMsg->setTextFormat(Qt::PlainText);
+    strMsg->setAlignment(Qt::AlignLeft | Qt::AlignTop);
+    QFont f = strMsg->font();
+    f.setPixelSize(16);
+    strMsg->setFont(f);
+    scroll->setWidget(strMsg);
+
+    Image1 = new QLabel(this);
+    Image1->setObjectName(QStringLiteral("Image1"));
+    Image1->setGeometry(417 - 32 - 12, 8, 32, 32);
+    Image1->setPixmap(bellPicture());
+
+    Button75 = new QPushButton(QStringLiteral("I see"), this);
+    Button75->setObjectName(QStringLiteral("Button75"));
+    Button75->setGeometry((417 - 90) / 2, 278, 90, 28);
+    Button75->setDefault(true);
+    connect(Button75, &QPushButton::clicked, this, &Tfrmawoke::Button75Click);
+
+    Timer1 = new QTimer(this);
+    Timer1->setObjectName(QStringLiteral("Timer1"));
+    Timer1->setInterval(500);
+    connect(Timer1, &QTimer::timeout, this, &Tfrmawoke::Timer1Timer);
+
+    if (QScreen *screen = QApplication::primaryScreen())
+        move(screen->availableGeometry().center() - rect().center());
+}
+
+void Tfrmawoke::appendItem(const QString &content)
+{
+    text_ += content + u'\n';
+    strMsg->setText(text_);
+}
+
+void Tfrmawoke::showAlert()
+{
+    if (!Timer1->isActive())
+        Timer1->start();
+    show();
+    raise();
+}
+
+void Tfrmawoke::Timer1Timer()
+{
+    Image1->setVisible(Image1->isHidden());
+    QApplication::beep();
+}
+
+void Tfrmawoke::Button75Click()
+{
+    text_.clear();
+    strMsg->clear();
+    Timer1->stop();
+    Image1->show();
+    hide();
+}
+
+} // namespace qm

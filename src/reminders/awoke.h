@@ -1,0 +1,36 @@
+#pragma once
+// The alert window "Alert": the raised reminders, one line each, blinking and beeping
+// twice a second until "I see". Made hidden at start-up and kept for the whole run.
+#include <QDialog>
+
+class QLabel;
+class QPushButton;
+class QTimer;
+
+namespace qm {
+
+class Tfrmawoke : public QDialog {
+    Q_OBJECT
+public:
+    explicit Tfrmawoke(QWidget *parent = nullptr);
+
+    // The alert text: each raised item followed by a line break. Only "I see" empties it.
+    QString alertText() const { return text_; }
+    void appendItem(const QString &content);
+    // Starts the blink and shows the window on top, not modal.
+    void showAlert();
+
+    QLabel *strMsg = nullptr;
+    QLabel *Image1 = nullptr;
+    QPushButton *Button75 = nullptr;
+    QTimer *Timer1 = nullptr;
+
+public Q_SLOTS:
+    void Timer1Timer();
+    void Button75Click();
+
+private:
+    QString text_;
+};
+
+} // namespace qm

@@ -1,0 +1,143 @@
+#include "reminders.h"
+#include "awoke.h"
+#include "clock.h"
+#include "datamodule.h"
+#include "error.h"
+#include "logindpoweroff.h"
+#include "shut.h"
+#include "ui.h"
+
+#include <QEvent>
+#include <QLabel>
+#include <QMouseEvent>
+
+namespace qm {
+
+Reminders::Reminders(TDataM *data, QLabel *timeLabel, QLabel *Label11, QLabel *Label8, QLabel *Label9,
+    std::function<bool()> closeProgram, QWidget *window, PowerOff *powerOff)
+    : QObject(window), data_(data), timeLabel_(timeLabel), Label11_(Label11), Label8_(Label8), Label9_(Label9),
+      closeProgram_(std::move(closeProgram)), window_(window), powerOff_(powerOff), rules_(data),
+      frmawoke_(new Tfrmawoke(nullptr))
+{
+    setObjectName(QStringLiteral("Reminders"));
+    if (!powerOff_) {
+        ownPowerOff_ = std::make_unique<LogindPowerOff>();
+        powerOff_ = ownPowerOff_.get();
+    }
+    for (QLabel *label : {Label11, Label8, Label9})
+        if (label)
+            label->installEventFilter(this);
+    if (Label11_)
+        Label11_->setText(countdownText(0));
+}
+
+Reminders::~Reminders() { delete frmawoke_; }
+
+TfrmShut *Reminders::frmShut() const { return frmShut_; }
+
+void Reminders::armShutdown(const QDateTime &at) { schedule_.arm(at); }
+void Reminders::setShutdownMoment(const QDateTime &at) { schedule_.setMoment(at); }
+void Reminders::cancelShutdown() { schedule_.cancel(); }
+
+void Reminders::tick()
+{
+    if (poweringOff_)
+        return;
+    // 1. The scheduled power-off. The schedule is off before the window opens, so the
+    // ticks that run while it is open do the rest only.
+    if (schedule_.takeDue(Clock::now())) {
+        Q_EMIT shutdownStarted();
+        auto *shut = new TfrmShut([this] { performPowerOff(); }, window_);
+        frmShut_ = shut;
+        shut->exec();
+        delete shut;
+        if (poweringOff_)
+            return;
+    }
+    // 2 to 4: the countdown, today's appointments, the alerts.
+    const TickOutcome out = rules_.tick(Clock::now());
+    show(out);
+    // 5. The alert window stays up while it has something to say.
+    if (!frmawoke_->alertText().isEmpty())
+        frmawoke_->showAlert();
+    report(out);
+}
+
+void Reminders::show(const TickOutcome &out)
+{
+    if (timeLabel_)
+        timeLabel_->setText(out.timeText);
+    if (out.planDone && Label11_)
+        Label11_->setText(countdownText(out.planDays));
+    if (out.appointmentsDone && Label8_)
+        Label8_->setText(appointmentsText(out.appointmentCount));
+    if (out.alertsDone && Label9_)
+        Label9_->setText(alertsText(out.alertCount));
+    for (const QString &item : out.raised)
+        frmawoke_->appendItem(item);
+}
+
+void Reminders::report(const TickOutcome &out)
+{
+    if (!out.unreadable.isEmpty()) {
+        QString text;
+        if (out.unreadable.size() == 1) {
+            text = out.unreadable.first() + QStringLiteral(" It is passed over until it is corrected.");
+        } else {
+            const int shown = std::min<int>(int(out.unreadable.size()), 10);
+            text = QStringLiteral("Some reminders cannot be read and are passed over until they are corrected:\n")
+                + out.unreadable.mid(0, shown).join(u'\n');
+            if (out.unreadable.size() > shown)
+                text += QStringLiteral("\n... and %1 more.").arg(out.unreadable.size() - shown);
+        }
+        reports_.append({false, text});
+    }
+    if (out.error.isEmpty()) {
+        lastError_.clear();
+    } else if (out.error != lastError_) {
+        lastError_ = out.error;
+        reports_.append({true, out.error});
+    }
+    flushReports();
+}
+
+void Reminders::flushReports()
+{
+    if (reporting_)
+        return; // the box on screen shows the rest when it closes
+    reporting_ = true;
+    while (!reports_.isEmpty()) {
+        const Report r = reports_.takeFirst();
+        if (r.error)
+            showError(r.text);
+        else
+            showMessage(r.text);
+    }
+    reporting_ = false;
+}
+
+void Reminders::performPowerOff()
+{
+    // Pending edits are posted as a normal close does; a refused post keeps the program,
+    // and the computer, running so that the row can be mended.
+    if (closeProgram_ && !closeProgram_())
+        return;
+    poweringOff_ = true;
+    if (!guarded([this] { powerOff_->powerOff(); }))
+        poweringOff_ = false;
+}
+
+bool Reminders::eventFilter(QObject *watched, QEvent *event)
+{
+    if (event->type() == QEvent::MouseButtonRelease && static_cast<QMouseEvent *>(event)->button() == Qt::LeftButton) {
+        if (watched == Label11_)
+            Q_EMIT planLabelClicked();
+        else if (watched == Label8_)
+            Q_EMIT appointmentsLabelClicked();
+        else if (watched == Label9_)
+            Q_EMIT alertsLabelClicked();
+    }
+    return QObject::eventFilter(watched, event);
+}
+
+} // namespace qm

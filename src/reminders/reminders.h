@@ -1,0 +1,92 @@
+#pragma once
+// The reminders of the main window: its once-a-second tick (the scheduled power-off, the
+// clock and plan countdown, today's appointments, the timed alerts), the alert window
+// and the power-off countdown window. The main window makes one, hands it its labels and
+// calls tick() from its Timer1.
+#include "reminderrules.h"
+#include "shutdownrules.h"
+
+#include <QList>
+#include <QObject>
+#include <QPointer>
+#include <functional>
+#include <memory>
+
+class QLabel;
+class QWidget;
+
+namespace qm {
+
+class TDataM;
+class Tfrmawoke;
+class TfrmShut;
+
+class Reminders : public QObject {
+    Q_OBJECT
+public:
+    // window: the main window (parent of this object and of the countdown window).
+    // closeProgram: the main window's normal close, which posts the pending edits and
+    // ends the program; it returns false when the close was refused (a post failed).
+    // powerOff: the power-off to use; null uses logind. Not owned.
+    Reminders(TDataM *data, QLabel *timeLabel, QLabel *Label11, QLabel *Label8, QLabel *Label9,
+        std::function<bool()> closeProgram, QWidget *window, PowerOff *powerOff = nullptr);
+    ~Reminders() override;
+
+    Tfrmawoke *frmawoke() const { return frmawoke_; }
+    // The countdown window while it is open, else null.
+    TfrmShut *frmShut() const;
+    ReminderRules &rules() { return rules_; }
+
+    // The group "Setup shutdown time" of the alerts panel.
+    void armShutdown(const QDateTime &at);
+    void setShutdownMoment(const QDateTime &at);
+    void cancelShutdown();
+    bool shutdownArmed() const { return schedule_.isArmed(); }
+
+public Q_SLOTS:
+    void tick();
+
+Q_SIGNALS:
+    // The tick found the power-off time passed and opens the countdown window (the
+    // group's "Cancel" is disabled from now on).
+    void shutdownStarted();
+    // Clicks on the top panel's labels: Label11 (the plan countdown), Label8 (today's
+    // appointments) and Label9 (the alerts).
+    void planLabelClicked();
+    void appointmentsLabelClicked();
+    void alertsLabelClicked();
+
+protected:
+    bool eventFilter(QObject *watched, QEvent *event) override;
+
+private:
+    void performPowerOff();
+    void show(const TickOutcome &out);
+    void report(const TickOutcome &out);
+    void flushReports();
+
+    TDataM *data_;
+    QPointer<QLabel> timeLabel_, Label11_, Label8_, Label9_;
+    std::function<bool()> closeProgram_;
+    QPointer<QWidget> window_;
+    std::unique_ptr<PowerOff> ownPowerOff_;
+    PowerOff *powerOff_;
+
+    ReminderRules rules_;
+    ShutdownSchedule schedule_;
+    Tfrmawoke *frmawoke_;
+    QPointer<TfrmShut> frmShut_;
+    bool poweringOff_ = false;
+
+    // Messages of the tick wait here while one is on screen, so that ticks running under
+    // an open message box do not stack boxes; an engine error is told once, not each second.
+    struct Report {
+        bool error;
+        QString text;
+    };
+    QList<Report> reports_;
+    bool reporting_ = false;
+    QString lastError_;
+};
+
+} // namespace qm

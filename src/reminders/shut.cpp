@@ -1,0 +1,78 @@
+#include "shut.h"
+
+#include <QApplication>
+#include <QLabel>
+#include <QPushButton>
+#include <QScreen>
+#include <QTimer>
+
+namespace qm {
+
+TfrmShut::TfrmShut(std::function<void()> performPowerOff, QWidget *parent)
+    : QDialog(parent, Qt::Dialog | Qt::MSWindowsFixedSizeDialogHint), performPowerOff_(std::move(performPowerOff))
+{
+    setObjectName(QStringLiteral("frmShut"));
+    setWindowTitle(QStringLiteral("alert of halt"));
+    setFixedSize(282, 191);
+
+    Label1 = new QLabel(HaltCountdown::text(HaltCountdown::kSeconds), this);
+    Label1->setObjectName(QStringLiteral("Label1"));
+    Label1->setGeometry(16, 40, 250, 60);
+    Label1->setAlignment(Qt::AlignCenter);
+    Label1->setWordWrap(true);
+
+    Button1 = new QPushButton(QStringLiteral("OK"), this);
+    Button1->setObjectName(QStringLiteral("Button1"));
+    Button1->setGeometry(40, 130, 80, 28);
+    Button2 = new QPushButton(QStringLiteral("Cancel"), this);
+    Button2->setObjectName(QStringLiteral("Button2"));
+    Button2->setGeometry(162, 130, 80, 28);
+    Button2->setDefault(true); // Enter must not power off by accident
+    connect(Button1, &QPushButton::clicked, this, &TfrmShut::Button1Click);
+    connect(Button2, &QPushButton::clicked, this, &TfrmShut::Button2Click);
+
+    Timer1 = new QTimer(this);
+    Timer1->setObjectName(QStringLiteral("Timer1"));
+    Timer1->setInterval(1000);
+    connect(Timer1, &QTimer::timeout, this, &TfrmShut::Timer1Timer);
+
+    if (QScreen *screen = QApplication::primaryScreen())
+        move(screen->availableGeometry().center() - rect().center());
+}
+
+void TfrmShut::showEvent(QShowEvent *event)
+{
+    countdown_.start();
+    Timer1->start();
+    QDialog::showEvent(event);
+}
+
+void TfrmShut::Timer1Timer()
+{
+    const HaltCountdown::Step s = countdown_.step();
+    Label1->setText(s.text);
+    if (s.powerOff)
+        Button1Click();
+}
+
+void TfrmShut::Button1Click()
+{
+    Timer1->stop();
+    if (done_)
+        return;
+    done_ = true;
+    if (performPowerOff_)
+        performPowerOff_();
+    // Still here: the close was refused or the system said no; the countdown is over.
+    accept();
+}
+
+void TfrmShut::Button2Click() { reject(); }
+
+void TfrmShut::done(int result)
+{
+    Timer1->stop();
+    QDialog::done(result);
+}
+
+} // namespace qm
