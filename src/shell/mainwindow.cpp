@@ -1,6 +1,8 @@
 #include "mainwindow.h"
 #include "aboutbox.h"
+#include "alertspanel.h"
 #include "analogclock.h"
+#include "appointmentspanel.h"
 #include "artwork.h"
 #include "clicklabel.h"
 #include "datamodule.h"
@@ -10,6 +12,7 @@
 #include "note.h"
 #include "programfolder.h"
 #include "recordpanel.h"
+#include "reminders.h"
 
 #include <QCalendarWidget>
 #include <QCloseEvent>
@@ -88,9 +91,6 @@ TmainFrm::~TmainFrm()
 
 void TmainFrm::FormCreate()
 {
-    planDays = appointCount = alertCount = 0;
-    shutdownOn = false;
-
     auto *central = new QWidget(this);
     auto *row = new QHBoxLayout(central);
     row->setContentsMargins(0, 0, 0, 0);
@@ -167,9 +167,23 @@ void TmainFrm::buildMenu(QWidget *host)
         {"Memo", 2, panel("Panel2"), true},
         {"Write Diary", 3, panel("Panel3"), true},
         {"Address List", 4, panel("Panel4"), true},
-        {"Timing Alarm", 5, panel("Panel5"), true},
+        {"Timing Alarm", 5,
+            [this] {
+                showPanel(
+                    alertsPanel_ ? static_cast<QWidget *>(alertsPanel_) : panels_->findChild<QWidget *>("Panel5"));
+                if (alertsPanel_)
+                    alertsPanel_->openFromMenu(); // pickers to now; the record is left alone
+            },
+            true},
         {"Emails", 6, panel("Panel6"), true},
-        {"My Appointment", 7, panel("Panel7"), true},
+        {"My Appointment", 7,
+            [this] {
+                showPanel(appointmentsPanel_ ? static_cast<QWidget *>(appointmentsPanel_)
+                                             : panels_->findChild<QWidget *>("Panel7"));
+                if (appointmentsPanel_)
+                    appointmentsPanel_->openFromMenu();
+            },
+            true},
         {"Website Note", 8, panel("Panel8"), true},
         {"Web Browser", 75,
             [this] {
@@ -372,6 +386,39 @@ void TmainFrm::attachData(TDataM *data)
     const QList<RecordQuery *> queries{data->planQuery, data->memoQuery, data->diaryQuery, data->linkmanQuery};
     for (int i = 0; i < recordPanels_.size(); ++i)
         recordPanels_[i]->setQuery(queries[i]);
+
+    reminders_ = new Reminders(
+        data, timeLabel, Label11, Label8, Label9, [this] { return close(); }, this);
+    connect(this, &TmainFrm::tick, reminders_, &Reminders::tick);
+    alertsPanel_ = new AlertsPanel(data, reminders_, panels_);
+    replacePanel(QStringLiteral("Panel5"), alertsPanel_);
+    appointmentsPanel_ = new AppointmentsPanel(data, panels_);
+    replacePanel(QStringLiteral("Panel7"), appointmentsPanel_);
+    connect(Label6, &ClickLabel::clicked, this, &TmainFrm::Label6Click);
+    connect(static_cast<ClickLabel *>(Label11), &ClickLabel::clicked, this, &TmainFrm::Label6Click);
+    connect(static_cast<ClickLabel *>(Label8), &ClickLabel::clicked, this, [this] { showPanel(appointmentsPanel_); });
+    connect(static_cast<ClickLabel *>(Label9), &ClickLabel::clicked, this, [this] { showPanel(alertsPanel_); });
+}
+
+void TmainFrm::replacePanel(const QString &name, QWidget *panel)
+{
+    QWidget *old = panels_->findChild<QWidget *>(name, Qt::FindDirectChildrenOnly);
+    const int index = panels_->indexOf(old);
+    const bool current = panels_->currentWidget() == old;
+    panels_->insertWidget(index, panel);
+    panels_->removeWidget(old);
+    delete old;
+    if (current)
+        panels_->setCurrentWidget(panel);
+}
+
+// The countdown line opens the last plan in its dialog, as the plan panel's Edit does.
+void TmainFrm::Label6Click()
+{
+    RecordPanel *plans = recordPanel(RecordKind::Plan);
+    if (!guarded([plans] { plans->query()->last(); }))
+        return;
+    plans->EditClick();
 }
 
 RecordPanel *TmainFrm::recordPanel(RecordKind kind) const { return recordPanels_.value(int(kind)); }

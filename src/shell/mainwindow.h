@@ -21,8 +21,11 @@ class TfrmDraw;
 
 namespace qm {
 
+class AlertsPanel;
+class AppointmentsPanel;
 class ClickLabel;
 class RecordPanel;
+class Reminders;
 class TDataM;
 
 class TmainFrm : public QMainWindow {
@@ -59,11 +62,8 @@ public:
     ClickLabel *Label6 = nullptr, *Label15 = nullptr, *Label16 = nullptr;
     QCalendarWidget *Calendar1 = nullptr;
 
-    // Tick state, reset when the window is made.
-    int planDays = 0;
-    int appointCount = 0;
-    int alertCount = 0;
-    bool shutdownOn = false;
+    // The reminder tick, the alert window and the power-off (made with the data module).
+    Reminders *reminders() const { return reminders_; }
 
 Q_SIGNALS:
     void tick();
@@ -83,6 +83,8 @@ private:
     QWidget *placeholderPanel(const QString &name, const QString &heading);
     void Timer1Timer();
     void Label7Click();
+    void Label6Click();
+    void replacePanel(const QString &name, QWidget *panel);
 
     QSystemTrayIcon *TrayIcon1 = nullptr;
     QStackedWidget *panels_ = nullptr;
@@ -92,6 +94,9 @@ private:
     TfrmNote *frmNote_ = nullptr;
     TfrmDraw *frmDraw_ = nullptr;
     QPointer<TDataM> data_;
+    Reminders *reminders_ = nullptr;
+    AlertsPanel *alertsPanel_ = nullptr;
+    AppointmentsPanel *appointmentsPanel_ = nullptr;
 };
 
 } // namespace qm

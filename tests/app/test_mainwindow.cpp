@@ -213,6 +213,37 @@ private Q_SLOTS:
             QStringLiteral("kept"));
     }
 
+    void topPanelLinesOpenTheirPanels()
+    {
+        qmtest::TempProgramFolder folder;
+        qmtest::ScopedUi ui;
+        TDataM data;
+        data.ADOConnection1.exec(QStringLiteral("insert into plan (NAME) values ('first'), ('last')"));
+        data.planQuery->reopen();
+        TmainFrm w;
+        w.attachData(&data);
+        w.show();
+        Q_EMIT static_cast<ClickLabel *>(w.Label9)->clicked();
+        QCOMPARE(w.currentPanel()->objectName(), QStringLiteral("Panel5"));
+        Q_EMIT static_cast<ClickLabel *>(w.Label8)->clicked();
+        QCOMPARE(w.currentPanel()->objectName(), QStringLiteral("Panel7"));
+        // The countdown opens the last plan in the plan dialog, as Edit does.
+        QString title, name;
+        QTimer::singleShot(50, [&] {
+            auto *d = qobject_cast<QDialog *>(QApplication::activeModalWidget());
+            QVERIFY(d);
+            title = d->windowTitle();
+            name = d->findChild<QLineEdit *>(QStringLiteral("DBEdit1"))->text();
+            d->reject();
+        });
+        Q_EMIT static_cast<ClickLabel *>(w.Label11)->clicked();
+        QCOMPARE(title, QStringLiteral("Edit Plan"));
+        QCOMPARE(name, QStringLiteral("last"));
+        // The tick runs on the window's timer and fills the clock line.
+        Q_EMIT w.tick();
+        QVERIFY(!w.timeLabel->text().isEmpty());
+    }
+
     void secondStartShowsAHiddenWindow()
     {
         qmtest::TempProgramFolder folder;

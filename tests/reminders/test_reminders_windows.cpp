@@ -223,6 +223,7 @@ private Q_SLOTS:
     {
         Clock::fix(at(12, 0, 0));
         AlertsPanel panel(data.get(), reminders);
+        panel.show(); // grids read their query once shown
         QVERIFY(!panel.Button85->isEnabled());
         panel.DT54->setDateTime(QDateTime(QDate(2001, 1, 1), QTime(11, 0, 0))); // the user's time of day
         QTest::mouseClick(panel.Button84, Qt::LeftButton);
@@ -260,6 +261,7 @@ private Q_SLOTS:
     {
         Clock::fix(at(12, 0, 0));
         AlertsPanel panel(data.get(), reminders);
+        panel.show(); // grids read their query once shown
         panel.DT54->setDateTime(QDateTime(kToday, QTime(12, 30, 0)));
         QTest::mouseClick(panel.Button84, Qt::LeftButton);
         QTest::mouseClick(panel.Button85, Qt::LeftButton);
@@ -275,6 +277,7 @@ private Q_SLOTS:
     {
         Clock::fix(at(12, 0, 0));
         AlertsPanel panel(data.get(), reminders);
+        panel.show(); // grids read their query once shown
         panel.DT54->setDateTime(QDateTime(kToday, QTime(13, 0, 0)));
         QTest::mouseClick(panel.Button84, Qt::LeftButton);
         panel.DT54->setTime(QTime(11, 0, 0)); // changed by the user, no new "Setup"
@@ -325,6 +328,7 @@ private Q_SLOTS:
         this->closeAccepted = closeAccepted;
         Clock::fix(at(12, 0, 0));
         AlertsPanel panel(data.get(), reminders);
+        panel.show(); // grids read their query once shown
         panel.DT54->setDateTime(QDateTime(kToday, QTime(11, 59, 0)));
         QTest::mouseClick(panel.Button84, Qt::LeftButton);
         whenModal([&] { QTest::mouseClick(reminders->frmShut()->Button1, Qt::LeftButton); });
@@ -353,6 +357,7 @@ private Q_SLOTS:
     void alertsPanelAddAndSave()
     {
         AlertsPanel panel(data.get(), reminders);
+        panel.show(); // grids read their query once shown
         QCOMPARE(panel.objectName(), QStringLiteral("Panel5"));
         QVERIFY(panel.findChild<QLabel *>() != nullptr);
         QTest::mouseClick(panel.Button43, Qt::LeftButton); // "Add" at 9:00:00
@@ -396,6 +401,7 @@ private Q_SLOTS:
     void alertSavedInThePastFiresAndLeavesTheGrid()
     {
         AlertsPanel panel(data.get(), reminders);
+        panel.show(); // grids read their query once shown
         QTest::mouseClick(panel.Button43, Qt::LeftButton);
         panel.dt52->setTime(QTime(8, 0, 0));
         QTest::keyClicks(panel.DBMemo51, QStringLiteral("Too late"));
@@ -409,6 +415,7 @@ private Q_SLOTS:
     void alertsPanelDeleteAndSearch()
     {
         AlertsPanel panel(data.get(), reminders);
+        panel.show(); // grids read their query once shown
         QTest::mouseClick(panel.Button45, Qt::LeftButton);
         QCOMPARE(ui->ui.messages, QStringList{QStringLiteral("No record!")});
         QVERIFY(ui->ui.questions.isEmpty());
@@ -446,6 +453,7 @@ private Q_SLOTS:
         db().exec(QStringLiteral("insert into linkman (name, kind) values ('Ann Lee', 'other'), ('Bob Ray', 'other')"));
         data->linkmanQuery->reopen();
         AppointmentsPanel panel(data.get());
+        panel.show(); // grids read their query once shown
         QCOMPARE(panel.objectName(), QStringLiteral("Panel7"));
         QTest::mouseClick(panel.Button57, Qt::LeftButton); // "Add" at 9:00:00
         QVERIFY(!panel.DBCheckBox1->isChecked());
@@ -468,7 +476,8 @@ private Q_SLOTS:
         // "New" edits the current row; ticking Alert stores true, the pickers are written.
         QTest::mouseClick(panel.Button58, Qt::LeftButton);
         QCOMPARE(data->appointQuery->state(), RecordQuery::Edit);
-        QTest::mouseClick(panel.DBCheckBox1, Qt::LeftButton);
+        // On the box itself: the rest of a wide check box's row is not part of it.
+        QTest::mouseClick(panel.DBCheckBox1, Qt::LeftButton, {}, QPoint(6, panel.DBCheckBox1->height() / 2));
         panel.dt72->setTime(QTime(16, 0, 0));
         QTest::mouseClick(panel.Button60, Qt::LeftButton);
         QCOMPARE(column(QStringLiteral("select \"time\" || ' ' || enable from appointment")),
@@ -489,6 +498,7 @@ private Q_SLOTS:
         data->linkmanQuery->requery(QStringLiteral("select * from linkman where name like ?"),
             {QStringLiteral("%Ray%")});
         AppointmentsPanel panel(data.get());
+        panel.show(); // grids read their query once shown
         panel.DBLookupComboBox1->showPopup(); // fills itself as it opens
         QCOMPARE(panel.DBLookupComboBox1->count(), 1);
         QCOMPARE(panel.DBLookupComboBox1->itemText(0), QStringLiteral("Bob Ray"));
@@ -502,6 +512,7 @@ private Q_SLOTS:
                                  "('Annette', '5/11/2024', '9:00:00 AM', 0), (null, '5/10/2024', '9:00:00 AM', 0), "
                                  "('O''Neil', '5/10/2024', '9:00:00 AM', 0)"));
         AppointmentsPanel panel(data.get());
+        panel.show(); // grids read their query once shown
         const auto found = [&] {
             QStringList out;
             for (int r = 0; r < panel.DBGrid7->model()->rowCount(); ++r)
@@ -534,6 +545,7 @@ private Q_SLOTS:
     void appointmentDelete()
     {
         AppointmentsPanel panel(data.get());
+        panel.show(); // grids read their query once shown
         QTest::mouseClick(panel.Button59, Qt::LeftButton);
         QCOMPARE(ui->ui.messages, QStringList{QStringLiteral("No records!")});
         QVERIFY(ui->ui.questions.isEmpty());
