@@ -4,9 +4,11 @@
 
 #include <QCheckBox>
 #include <QComboBox>
+#include <QEvent>
 #include <QLineEdit>
 #include <QPlainTextEdit>
 #include <QSignalBlocker>
+#include <algorithm>
 
 namespace qm {
 
@@ -23,6 +25,7 @@ FieldBinder::FieldBinder(RecordQuery *query, QObject *parent) : QObject(parent),
 
 void FieldBinder::bind(QLineEdit *edit, const QString &field)
 {
+    edit->installEventFilter(this);
     bindings_.append({edit, field, [edit](const QString &t) {
                           if (edit->text() != t) {
                               QSignalBlocker b(edit);
@@ -35,6 +38,7 @@ void FieldBinder::bind(QLineEdit *edit, const QString &field)
 
 void FieldBinder::bind(QPlainTextEdit *edit, const QString &field)
 {
+    edit->installEventFilter(this);
     bindings_.append({edit, field, [edit](const QString &t) {
                           if (edit->toPlainText() != t) {
                               QSignalBlocker b(edit);
@@ -48,6 +52,7 @@ void FieldBinder::bind(QPlainTextEdit *edit, const QString &field)
 
 void FieldBinder::bind(QCheckBox *box, const QString &field)
 {
+    box->installEventFilter(this);
     bindings_.append({box, field, [box](const QString &t) {
                           QSignalBlocker b(box);
                           box->setChecked(t.compare(QLatin1String("True"), Qt::CaseInsensitive) == 0);
@@ -58,6 +63,7 @@ void FieldBinder::bind(QCheckBox *box, const QString &field)
 
 void FieldBinder::bind(QComboBox *box, const QString &field)
 {
+    box->installEventFilter(this);
     bindings_.append({box, field, [box](const QString &t) {
                           if (box->currentText() == t)
                               return;
@@ -75,10 +81,25 @@ void FieldBinder::bind(QComboBox *box, const QString &field)
     refresh();
 }
 
+bool FieldBinder::eventFilter(QObject *watched, QEvent *event)
+{
+    if (event->type() == QEvent::Show && pendingRefresh_)
+        refresh();
+    return QObject::eventFilter(watched, event);
+}
+
 void FieldBinder::refresh()
 {
     if (writing_)
         return;
+    // A query opened at start-up reads its rows only when something shows them.
+    if (!query_->isLoaded() && std::none_of(bindings_.begin(), bindings_.end(), [](const Binding &b) {
+            return b.widget && b.widget->isVisible();
+        })) {
+        pendingRefresh_ = true;
+        return;
+    }
+    pendingRefresh_ = false;
     for (const Binding &b : std::as_const(bindings_)) {
         if (!b.widget)
             continue;

@@ -30,6 +30,9 @@ public:
     // Loads every bound control from the current row.
     void refresh();
 
+protected:
+    bool eventFilter(QObject *watched, QEvent *event) override;
+
 private:
     struct Binding {
         QPointer<QWidget> widget;
@@ -42,6 +45,7 @@ private:
     RecordQuery *query_;
     QList<Binding> bindings_;
     bool writing_ = false;
+    bool pendingRefresh_ = false;
 };
 
 } // namespace qm

@@ -76,6 +76,8 @@ public:
     // text in force is kept, so a later reopen() does not run the statement again.
     void execSql(const QString &sql, const QVariantList &params = {});
     bool isActive() const { return state_ != Inactive; }
+    // False while a deferred query has not read its rows yet.
+    bool isLoaded() const { return loaded_; }
 
     // --- Rows and moving. Row numbers start at 0; recNo() is -1 on an empty query.
     int recordCount() const { return int(rowids().size()); }

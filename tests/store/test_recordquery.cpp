@@ -376,6 +376,21 @@ private Q_SLOTS:
         QCOMPARE(storedNames(), (QStringList{"A", "B2", "C"}));
     }
 
+    void hiddenControlsLeaveADeferredQueryUnread()
+    {
+        RecordQuery r(db.get(), QStringLiteral("deferred"));
+        r.setSql(QStringLiteral("select * from plan"));
+        r.open(RecordQuery::Deferred);
+        QWidget panel;
+        auto *name = new QLineEdit(&panel);
+        FieldBinder binder(&r);
+        binder.bind(name, QStringLiteral("NAME"));
+        QVERIFY(!r.isLoaded());
+        panel.show();
+        QVERIFY(r.isLoaded());
+        QCOMPARE(name->text(), QStringLiteral("A"));
+    }
+
     void typingIntoBoundControlsEdits()
     {
         qmtest::ScopedUi ui;
