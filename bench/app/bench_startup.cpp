@@ -18,7 +18,7 @@ struct Figures {
     double rssMb = 0;
 };
 
-Figures launch(const QString &exe, const QString &workDir)
+Figures launch(const QString &exe, const QString &workDir, const QStringList &args = {})
 {
     std::vector<double> ms, rss;
     for (int run = 0; run < 7; ++run) {
@@ -34,7 +34,7 @@ Figures launch(const QString &exe, const QString &workDir)
         p.setWorkingDirectory(workDir);
         QElapsedTimer t;
         t.start();
-        p.start(exe, {});
+        p.start(exe, args);
         bool ready = false;
         while (!ready && p.waitForReadyRead(30000))
             while (p.canReadLine())
@@ -74,11 +74,15 @@ int main(int argc, char **argv)
             {"plan", "workMemo", "diary", "linkman", "appointment", "awake", "links", "mail", "doc"}, 100000);
     }
     const Figures bare = launch(QStringLiteral(QM_BARE_WINDOW), empty.path());
+    const Figures bareText
+        = launch(QStringLiteral(QM_BARE_WINDOW), empty.path(), {QStringLiteral("--splash-and-text")});
     const Figures e = launch(install(empty), empty.path());
     const Figures f = launch(install(full), full.path());
     std::printf("Start-up until shown and idle, median of 7 (%s)\n",
         qEnvironmentVariableIsSet("DISPLAY") ? "X display" : "offscreen");
     std::printf("  bare Qt Widgets window:        %7.1f ms  %6.1f MB resident\n", bare.ms, bare.rssMb);
+    std::printf("  bare window with splash, text:%7.1f ms  %6.1f MB resident  (%.2f x bare)\n", bareText.ms,
+        bareText.rssMb, bareText.ms / bare.ms);
     std::printf("  Quillmate, empty database:     %7.1f ms  %6.1f MB resident  (%.2f x bare)\n", e.ms, e.rssMb,
         e.ms / bare.ms);
     std::printf("  Quillmate, 100,000 rows/table: %7.1f ms  %6.1f MB resident  (%.2f x bare)\n", f.ms, f.rssMb,

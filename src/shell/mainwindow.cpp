@@ -9,12 +9,12 @@
 #include "drawMain.h"
 #include "error.h"
 #include "lanmessenger.h"
+#include "monthcalendar.h"
 #include "note.h"
 #include "programfolder.h"
 #include "recordpanel.h"
 #include "reminders.h"
 
-#include <QCalendarWidget>
 #include <QCloseEvent>
 #include <QCoreApplication>
 #include <QCursor>
@@ -137,8 +137,6 @@ void TmainFrm::FormCreate()
     Timer1->setInterval(1000);
     connect(Timer1, &QTimer::timeout, this, &TmainFrm::Timer1Timer);
 
-    // The long-lived notepaper window, hidden until asked for.
-    frmNote_ = new TfrmNote();
     findChild<QWidget *>(QStringLiteral("PlanName"))->setFocus();
 }
 
@@ -201,7 +199,8 @@ void TmainFrm::buildMenu(QWidget *host)
         {"Voice Reading", 77, {}, false},
         {"Painter", 11,
             [this] {
-                // Made on first use: it is the costliest window to build and most runs never open it.
+                // The painter and the notepaper are made on first use and then live hidden:
+                // building them at start-up would only slow every start.
                 if (!frmDraw_)
                     frmDraw_ = new TfrmDraw();
                 frmDraw_->show();
@@ -209,7 +208,13 @@ void TmainFrm::buildMenu(QWidget *host)
                 frmDraw_->activateWindow();
             },
             true},
-        {"Notepaper", 12, [this] { frmNote_->showNotepaper(); }, true},
+        {"Notepaper", 12,
+            [this] {
+                if (!frmNote_)
+                    frmNote_ = new TfrmNote();
+                frmNote_->showNotepaper();
+            },
+            true},
         {"Data Backup", 10, {}, false},
         {"Data Restore", 76, {}, false},
         {"Help", 94, {}, false},
@@ -247,15 +252,9 @@ void TmainFrm::buildTopPanel(QWidget *host)
     frame->setFrameShape(QFrame::StyledPanel);
     auto *fl = new QVBoxLayout(frame);
     fl->setContentsMargins(1, 1, 1, 1);
-    Calendar1 = new QCalendarWidget(frame);
+    Calendar1 = new MonthCalendar(frame);
     Calendar1->setObjectName(QStringLiteral("Calendar1"));
-    Calendar1->setSelectionMode(QCalendarWidget::NoSelection); // display only
-    Calendar1->setSelectedDate(QDate::currentDate());
-    Calendar1->setVerticalHeaderFormat(QCalendarWidget::NoVerticalHeader);
-    Calendar1->setMaximumWidth(260);
-    QFont small = Calendar1->font(); // six weeks must fit the top panel's height
-    small.setPointSizeF(small.pointSizeF() * 0.8);
-    Calendar1->setFont(small);
+    Calendar1->setDate(QDate::currentDate());
     fl->addWidget(Calendar1);
     layout->addWidget(frame);
 

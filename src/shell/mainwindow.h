@@ -9,7 +9,6 @@
 #include <QTimer>
 #include <functional>
 
-class QCalendarWidget;
 class QLabel;
 class QMenu;
 class QPushButton;
@@ -24,6 +23,7 @@ namespace qm {
 class AlertsPanel;
 class AppointmentsPanel;
 class ClickLabel;
+class MonthCalendar;
 class RecordPanel;
 class Reminders;
 class TDataM;
@@ -60,7 +60,7 @@ public:
     QWidget *Panel10 = nullptr; // the browser overlay
     QLabel *timeLabel = nullptr, *Label11 = nullptr, *Label8 = nullptr, *Label9 = nullptr;
     ClickLabel *Label6 = nullptr, *Label15 = nullptr, *Label16 = nullptr;
-    QCalendarWidget *Calendar1 = nullptr;
+    MonthCalendar *Calendar1 = nullptr;
 
     // The reminder tick, the alert window and the power-off (made with the data module).
     Reminders *reminders() const { return reminders_; }

@@ -15,8 +15,8 @@ bool run(const QStringList &args, QString *error = nullptr)
     p.start(QStringLiteral("ip"), args);
     const bool ok = p.waitForFinished(10000) && p.exitStatus() == QProcess::NormalExit && p.exitCode() == 0;
     if (!ok && error)
-        *error = QStringLiteral("ip %1: %2").arg(args.join(QLatin1Char(' ')),
-                                                 QString::fromLocal8Bit(p.readAllStandardError()).trimmed());
+        *error = QStringLiteral("ip %1: %2")
+                     .arg(args.join(QLatin1Char(' ')), QString::fromLocal8Bit(p.readAllStandardError()).trimmed());
     return ok;
 }
 
@@ -29,10 +29,10 @@ public:
         QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
         env.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("offscreen"));
         process.setProcessEnvironment(env);
-        process.start(QStringLiteral("ip"), {QStringLiteral("netns"), QStringLiteral("exec"), ns,
-                                             QStringLiteral("unshare"), QStringLiteral("--uts"), QStringLiteral("--"),
-                                             QStringLiteral("sh"), QStringLiteral("-c"),
-                                             QStringLiteral("hostname \"$1\" && exec \"$0\""), kPeer, hostName});
+        process.start(QStringLiteral("ip"),
+            {QStringLiteral("netns"), QStringLiteral("exec"), ns, QStringLiteral("unshare"), QStringLiteral("--uts"),
+                QStringLiteral("--"), QStringLiteral("sh"), QStringLiteral("-c"),
+                QStringLiteral("hostname \"$1\" && exec \"$0\""), kPeer, hostName});
     }
     ~Peer()
     {

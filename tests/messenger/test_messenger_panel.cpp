@@ -5,8 +5,8 @@
 #include <QComboBox>
 #include <QLabel>
 #include <QLineEdit>
-#include <QMessageBox>
 #include <QListWidget>
+#include <QMessageBox>
 #include <QNetworkDatagram>
 #include <QPlainTextEdit>
 #include <QPushButton>
@@ -17,13 +17,6 @@
 using namespace qm::lan;
 
 namespace {
-quint16 freePort()
-{
-    QUdpSocket s;
-    s.bind(QHostAddress::LocalHost, 0);
-    return s.localPort();
-}
-
 QByteArray readFile(const QString &path)
 {
     QFile f(path);
@@ -99,7 +92,7 @@ private Q_SLOTS:
         ui = std::make_unique<qmtest::ScopedUi>();
         peer = std::make_unique<QUdpSocket>();
         QVERIFY(peer->bind(QHostAddress::LocalHost, 0));
-        panelPort = freePort();
+        panelPort = qmtest::freeUdpPort();
     }
     void cleanup()
     {
@@ -151,10 +144,9 @@ private Q_SLOTS:
         sendToPanel("PC2 says>> line one\r\nline two");
         QTRY_COMPARE(entries(panel->Memo1).size(), 2);
         QCOMPARE(entries(panel->Memo1),
-                 (QStringList{QStringLiteral("I say>> first\u2028second"),
-                              QStringLiteral("PC2 says>> line one\u2028line two")}));
-        QCOMPARE(panel->Memo1->toPlainText(),
-                 QStringLiteral("I say>> first\nsecond\nPC2 says>> line one\nline two"));
+            (QStringList{QStringLiteral("I say>> first\u2028second"),
+                QStringLiteral("PC2 says>> line one\u2028line two")}));
+        QCOMPARE(panel->Memo1->toPlainText(), QStringLiteral("I say>> first\nsecond\nPC2 says>> line one\nline two"));
     }
 
     void ctrlEnterSendsWithoutAddingALine()
@@ -182,9 +174,14 @@ private Q_SLOTS:
         QTest::addColumn<QString>("friendText");
         QTest::addColumn<QString>("input");
         QTest::addColumn<QString>("message");
-        QTest::newRow("empty input") << "127.0.0.1" << "" << "";
-        QTest::newRow("empty friend box") << "" << "hello" << "Please choose or type the friend";
-        QTest::newRow("friend not found") << QString(64, QLatin1Char('p')) << "hello" << "The computer \"pppp";
+        QTest::newRow("empty input") << "127.0.0.1"
+                                     << ""
+                                     << "";
+        QTest::newRow("empty friend box") << ""
+                                          << "hello"
+                                          << "Please choose or type the friend";
+        QTest::newRow("friend not found") << QString(64, QLatin1Char('p')) << "hello"
+                                          << "The computer \"pppp";
         QTest::newRow("over 2048 bytes") << "127.0.0.1" << QString(2040, QLatin1Char('a'))
                                          << "The message is too long to send";
         QTest::newRow("over 2048 bytes in Chinese")
@@ -323,7 +320,7 @@ private Q_SLOTS:
         auto panel = makePanel();
         QCOMPARE(items(panel->ListBox1), (QStringList{"PC1", "PC3"}));
         QCOMPARE(items(panel->ComboBox1), (QStringList{"PC1", "PC3"}));
-        panel.reset(new TlanPanel(nullptr, freePort()));
+        panel.reset(new TlanPanel(nullptr, qmtest::freeUdpPort()));
         QCOMPARE(panel->ComboBox1->currentText(), QStringLiteral("PC1"));
         // With only the box's choice, "Delete" removes that friend from both lists.
         panel->ComboBox1->setCurrentIndex(1);

@@ -14,14 +14,6 @@
 using namespace qm::lan;
 
 namespace {
-// A port that was free a moment ago (the endpoint must bind a fixed one).
-quint16 freePort()
-{
-    QUdpSocket s;
-    s.bind(QHostAddress::LocalHost, 0);
-    return s.localPort();
-}
-
 QByteArray readFile(const QString &path)
 {
     QFile f(path);
@@ -46,9 +38,12 @@ private Q_SLOTS:
         QTest::addColumn<QString>("name");
         QTest::addColumn<QString>("text");
         QTest::addColumn<QByteArray>("bytes");
-        QTest::newRow("hello") << "OFFICE1" << "hello" << QByteArray("OFFICE1 says>> hello");
-        QTest::newRow("two lines go as CR LF") << "PC2" << "one\ntwo" << QByteArray("PC2 says>> one\r\ntwo");
-        QTest::newRow("name cut to 15") << "ABCDEFGHIJKLMNOPQ" << "x" << QByteArray("ABCDEFGHIJKLMNO says>> x");
+        QTest::newRow("hello") << "OFFICE1"
+                               << "hello" << QByteArray("OFFICE1 says>> hello");
+        QTest::newRow("two lines go as CR LF") << "PC2"
+                                               << "one\ntwo" << QByteArray("PC2 says>> one\r\ntwo");
+        QTest::newRow("name cut to 15") << "ABCDEFGHIJKLMNOPQ"
+                                        << "x" << QByteArray("ABCDEFGHIJKLMNO says>> x");
         QTest::newRow("UTF-8") << "PC" << QString::fromUtf8("你好") << QByteArray("PC says>> \xe4\xbd\xa0\xe5\xa5\xbd");
     }
     void datagramText()
@@ -72,11 +67,12 @@ private Q_SLOTS:
         QTest::addColumn<QByteArray>("bytes");
         QTest::addColumn<QString>("text");
         QTest::newRow("ascii") << QByteArray("PC says>> hi") << "PC says>> hi";
-        QTest::newRow("UTF-8") << QByteArray("PC says>> \xe4\xbd\xa0\xe5\xa5\xbd") << QString::fromUtf8("PC says>> 你好");
-        QTest::newRow("GBK from an older peer") << QByteArray("OLD says>> ") + kNihaoGbk
-                                                << QString::fromUtf8("OLD says>> 你好");
-        QTest::newRow("GBK with a CR LF") << QByteArray("OLD says>> \xd6\xd0\r\n\xce\xc4")
-                                          << QString::fromUtf8("OLD says>> 中\r\n文");
+        QTest::newRow("UTF-8") << QByteArray("PC says>> \xe4\xbd\xa0\xe5\xa5\xbd")
+                               << QString::fromUtf8("PC says>> 你好");
+        QTest::newRow("GBK from an older peer")
+            << QByteArray("OLD says>> ") + kNihaoGbk << QString::fromUtf8("OLD says>> 你好");
+        QTest::newRow("GBK with a CR LF")
+            << QByteArray("OLD says>> \xd6\xd0\r\n\xce\xc4") << QString::fromUtf8("OLD says>> 中\r\n文");
         QTest::newRow("neither: replacement") << QByteArray("X \xff\xff") << QString::fromUtf8("X \uFFFD\uFFFD");
         QTest::newRow("markup stays text") << QByteArray("<b>hi</b> &amp;") << "<b>hi</b> &amp;";
     }
@@ -103,12 +99,13 @@ private Q_SLOTS:
         QTest::newRow("ours") << desktopDatagram(QStringLiteral("PC1"), QStringLiteral("see you")) << true << "PC1"
                               << "see you";
         QTest::newRow("plain message") << messageDatagram(QStringLiteral("PC1"), QStringLiteral("see you")) << false
-                                       << "" << "";
+                                       << ""
+                                       << "";
         QTest::newRow("the form quoted in a message")
             << messageDatagram(QStringLiteral("PC1"), QStringLiteral("X says to your desktop>> y")) << false << ""
             << "";
-        QTest::newRow("GBK desktop form") << QByteArray("OLD says to your desktop>> ") + kNihaoGbk << true << "OLD"
-                                          << QString::fromUtf8("你好");
+        QTest::newRow("GBK desktop form")
+            << QByteArray("OLD says to your desktop>> ") + kNihaoGbk << true << "OLD" << QString::fromUtf8("你好");
     }
     void desktopForm()
     {
@@ -128,7 +125,7 @@ private Q_SLOTS:
     {
         const QString text = QStringLiteral("<a href='x'>click</a> & <img src=y>");
         QCOMPARE(DesktopNotice::bodyFor(text, true),
-                 QStringLiteral("&lt;a href='x'&gt;click&lt;/a&gt; &amp; &lt;img src=y&gt;"));
+            QStringLiteral("&lt;a href='x'&gt;click&lt;/a&gt; &amp; &lt;img src=y&gt;"));
         QCOMPARE(DesktopNotice::bodyFor(text, false), text);
     }
 
@@ -182,7 +179,8 @@ private Q_SLOTS:
 
     void endpointExchangesDatagrams()
     {
-        const quint16 portA = freePort(), portB = freePort();
+        const QList<quint16> ports = qmtest::freeUdpPorts(2);
+        const quint16 portA = ports[0], portB = ports[1];
         Endpoint a(portA), b(portB);
         QVERIFY(a.isReceiving() && b.isReceiving());
         a.setRemotePort(portB);
@@ -196,7 +194,8 @@ private Q_SLOTS:
 
     void endpointKeepsABurstInOrder()
     {
-        const quint16 portA = freePort(), portB = freePort();
+        const QList<quint16> ports = qmtest::freeUdpPorts(2);
+        const quint16 portA = ports[0], portB = ports[1];
         Endpoint a(portA), b(portB);
         a.setRemotePort(portB);
         QList<QByteArray> sent, arrived;
@@ -225,7 +224,8 @@ private Q_SLOTS:
         QFETCH(QString, destination);
         QFETCH(int, size);
         QFETCH(QString, errorStart);
-        const quint16 portA = freePort(), portB = freePort();
+        const QList<quint16> ports = qmtest::freeUdpPorts(2);
+        const quint16 portA = ports[0], portB = ports[1];
         Endpoint a(portA), b(portB);
         a.setRemotePort(portB);
         QSignalSpy got(&b, &Endpoint::received);
@@ -242,7 +242,8 @@ private Q_SLOTS:
 
     void fullSizeDatagramIsSent()
     {
-        const quint16 portA = freePort(), portB = freePort();
+        const QList<quint16> ports = qmtest::freeUdpPorts(2);
+        const quint16 portA = ports[0], portB = ports[1];
         Endpoint a(portA), b(portB);
         a.setRemotePort(portB);
         QSignalSpy got(&b, &Endpoint::received);
@@ -255,7 +256,8 @@ private Q_SLOTS:
 
     void portInUseStillSends()
     {
-        const quint16 taken = freePort(), portB = freePort();
+        const QList<quint16> ports = qmtest::freeUdpPorts(2);
+        const quint16 taken = ports[0], portB = ports[1];
         QUdpSocket other;
         QVERIFY(other.bind(QHostAddress::Any, taken));
         Endpoint a(taken), b(portB);

@@ -3,6 +3,8 @@
 
 #include <QDir>
 #include <QFile>
+#include <QUdpSocket>
+#include <memory>
 
 #ifndef QM_HAVE_STORE
 #define QM_HAVE_STORE 0
@@ -12,6 +14,18 @@
 #endif
 
 namespace qmtest {
+
+QList<quint16> freeUdpPorts(int n)
+{
+    std::vector<std::unique_ptr<QUdpSocket>> held;
+    QList<quint16> ports;
+    for (int i = 0; i < n; ++i) {
+        held.push_back(std::make_unique<QUdpSocket>());
+        held.back()->bind(QHostAddress::AnyIPv4, 0);
+        ports << held.back()->localPort();
+    }
+    return ports;
+}
 
 QString schemaSql()
 {

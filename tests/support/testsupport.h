@@ -23,6 +23,11 @@ private:
     QString previousCwd_;
 };
 
+// n different UDP ports that were all free on every address a moment ago (held at the
+// same time, so they cannot repeat).
+QList<quint16> freeUdpPorts(int n);
+inline quint16 freeUdpPort() { return freeUdpPorts(1).first(); }
+
 // The schema file of the source tree.
 QString schemaSql();
 
