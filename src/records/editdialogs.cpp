@@ -70,10 +70,10 @@ QSize sizeOf(RecordKind kind)
 RecordDialog::RecordDialog(RecordKind kind, RecordQuery *query, QWidget *parent)
     : QDialog(parent), kind_(kind), query_(query), binder_(new FieldBinder(query, this))
 {
-    const RecordPanelSpec &spec = recordPanelSpec(kind);
+    const RecordPanelTraits &traits = recordPanelTraits(kind);
     setObjectName(
-        QStringLiteral("%1Frm").arg(spec.table == QLatin1String("workMemo") ? QStringLiteral("memo") : spec.table));
-    setWindowTitle(spec.addCaption);
+        QStringLiteral("%1Frm").arg(traits.table == QLatin1String("workMemo") ? QStringLiteral("memo") : traits.table));
+    setWindowTitle(traits.addCaption);
     setModal(true);
     auto *layout = new QVBoxLayout(this);
     auto *form = new QFormLayout;

@@ -21,9 +21,9 @@ QStringList linkmanKinds()
     return {QStringLiteral("朋友"), QStringLiteral("家人"), QStringLiteral("客户"), QStringLiteral("其他")};
 }
 
-const RecordPanelSpec &recordPanelSpec(RecordKind kind)
+const RecordPanelTraits &recordPanelTraits(RecordKind kind)
 {
-    static const QList<RecordPanelSpec> specs{
+    static const QList<RecordPanelTraits> allTraits{
         {RecordKind::Plan, QStringLiteral("plan"), QStringLiteral("Panel1"), QStringLiteral("Make plan"),
             QStringLiteral("DBGrid1"),
             cols({{QStringLiteral("NAME"), QStringLiteral("Plan name"), 243},
@@ -57,7 +57,7 @@ const RecordPanelSpec &recordPanelSpec(RecordKind kind)
             buttonNames({34, 35, 36, 37, 38, 39, 40, 78}), QStringLiteral("Add linkman"),
             QStringLiteral("Edit Address list")},
     };
-    return specs[int(kind)];
+    return allTraits[int(kind)];
 }
 
 const QList<RecordKind> &allRecordKinds()
@@ -75,7 +75,7 @@ QString containing(const QString &text)
     return u'%' + t + u'%';
 }
 
-QString listAllSql(RecordKind kind) { return QStringLiteral("select * from ") + recordPanelSpec(kind).table; }
+QString listAllSql(RecordKind kind) { return QStringLiteral("select * from ") + recordPanelTraits(kind).table; }
 
 SearchSql buildSearch(RecordKind kind, const SearchInput &in)
 {

@@ -14,7 +14,7 @@ namespace qm {
 
 enum class RecordKind { Plan, Memo, Diary, Linkman };
 
-struct RecordPanelSpec {
+struct RecordPanelTraits {
     RecordKind kind;
     QString table;
     QString panel; // objectName of the working panel
@@ -26,7 +26,7 @@ struct RecordPanelSpec {
     QString addCaption, editCaption;
 };
 
-const RecordPanelSpec &recordPanelSpec(RecordKind kind);
+const RecordPanelTraits &recordPanelTraits(RecordKind kind);
 const QList<RecordKind> &allRecordKinds();
 
 // The kinds a contact may have (any other text may be typed).

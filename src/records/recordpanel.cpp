@@ -21,11 +21,11 @@ namespace qm {
 
 RecordPanel::RecordPanel(RecordKind kind, QWidget *parent) : QWidget(parent), kind_(kind)
 {
-    const RecordPanelSpec &spec = recordPanelSpec(kind);
-    setObjectName(spec.panel);
+    const RecordPanelTraits &traits = recordPanelTraits(kind);
+    setObjectName(traits.panel);
     auto *layout = new QVBoxLayout(this);
 
-    auto *heading = new QLabel(spec.heading, this);
+    auto *heading = new QLabel(traits.heading, this);
     QFont f = heading->font();
     f.setPointSizeF(f.pointSizeF() * 1.4);
     f.setBold(true);
@@ -33,7 +33,7 @@ RecordPanel::RecordPanel(RecordKind kind, QWidget *parent) : QWidget(parent), ki
     layout->addWidget(heading);
 
     grid_ = new DBGrid(this);
-    grid_->setObjectName(spec.grid);
+    grid_->setObjectName(traits.grid);
     layout->addWidget(grid_, 1);
     connect(grid_, &QAbstractItemView::doubleClicked, this, [this] { EditClick(); });
 
@@ -44,7 +44,7 @@ RecordPanel::RecordPanel(RecordKind kind, QWidget *parent) : QWidget(parent), ki
         &RecordPanel::AddClick, &RecordPanel::EditClick, &RecordPanel::DeleteClick, &RecordPanel::PrintClick};
     for (int i = 0; i < captions.size(); ++i) {
         auto *b = new QPushButton(captions[i], this);
-        b->setObjectName(spec.buttons[i]);
+        b->setObjectName(traits.buttons[i]);
         connect(b, &QPushButton::clicked, this, handlers[i]);
         buttons->addWidget(b);
         if (i == 5)
@@ -63,7 +63,7 @@ RecordPanel::RecordPanel(RecordKind kind, QWidget *parent) : QWidget(parent), ki
 
 void RecordPanel::buildSearchBar(QWidget *bar)
 {
-    const RecordPanelSpec &spec = recordPanelSpec(kind_);
+    const RecordPanelTraits &traits = recordPanelTraits(kind_);
     auto *row = new QHBoxLayout(bar);
     row->setContentsMargins(0, 0, 0, 0);
     auto addBox = [&](const QString &name, const QString &caption) {
@@ -96,10 +96,10 @@ void RecordPanel::buildSearchBar(QWidget *bar)
         break;
     }
     auto *query = new QPushButton(QStringLiteral("Query"), bar);
-    query->setObjectName(spec.buttons[6]);
+    query->setObjectName(traits.buttons[6]);
     connect(query, &QPushButton::clicked, this, &RecordPanel::QueryClick);
     auto *all = new QPushButton(QStringLiteral("All"), bar);
-    all->setObjectName(spec.buttons[7]);
+    all->setObjectName(traits.buttons[7]);
     connect(all, &QPushButton::clicked, this, &RecordPanel::AllClick);
     row->addWidget(query);
     row->addWidget(all);
@@ -131,7 +131,7 @@ QWidget *RecordPanel::addPicker(QWidget *bar, const QString &name, const QString
 void RecordPanel::setQuery(RecordQuery *query)
 {
     query_ = query;
-    grid_->setDataSource(query, recordPanelSpec(kind_).columns);
+    grid_->setDataSource(query, recordPanelTraits(kind_).columns);
 }
 
 void RecordPanel::setSearchDates(const QDate &date)
@@ -166,7 +166,7 @@ void RecordPanel::NextClick()
 
 void RecordPanel::runDialog(bool adding)
 {
-    const RecordPanelSpec &spec = recordPanelSpec(kind_);
+    const RecordPanelTraits &traits = recordPanelTraits(kind_);
     if (!query_)
         return;
     guarded([&] {
@@ -181,7 +181,7 @@ void RecordPanel::runDialog(bool adding)
                 query_->setDefault(QStringLiteral("TODATE"), today);
             }
         } else {
-            dialog->setWindowTitle(spec.editCaption);
+            dialog->setWindowTitle(traits.editCaption);
             query_->edit(); // on an empty list this starts a new row
         }
         dialog->exec();

@@ -1,7 +1,7 @@
 #pragma once
 // A record panel: a grid over the panel's query, "Prior", "Next", "Add", "Edit",
 // "Delete", "Print", and a search bar with "Query" and "All". One class for the four
-// panels; what differs between them comes from recordPanelSpec().
+// panels; what differs between them comes from recordPanelTraits().
 #include "recordkinds.h"
 
 #include <QDate>

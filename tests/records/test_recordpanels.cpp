@@ -127,7 +127,7 @@ class RecordPanelsTest : public QObject {
                 type(d, c.kind, it.key(), it.key() == c.key ? keyText : it.value().toString());
             click(d, "Button68");
         });
-        click(&panel, recordPanelSpec(c.kind).buttons[2]);
+        click(&panel, recordPanelTraits(c.kind).buttons[2]);
     }
 
 private Q_SLOTS:
@@ -157,12 +157,12 @@ private Q_SLOTS:
     {
         QFETCH(int, index);
         const KindCase c = kindCases()[index];
-        const RecordPanelSpec &spec = recordPanelSpec(c.kind);
+        const RecordPanelTraits &traits = recordPanelTraits(c.kind);
         RecordPanel panel(c.kind);
         panel.setQuery(queryOf(c.kind));
         panel.show();
         RecordQuery *q = queryOf(c.kind);
-        const QStringList &b = spec.buttons; // Prior, Next, Add, Edit, Delete, Print, Query, All
+        const QStringList &b = traits.buttons; // Prior, Next, Add, Edit, Delete, Print, Query, All
 
         // Delete on an empty list: a message, no question.
         click(&panel, b[4]);
@@ -187,7 +187,7 @@ private Q_SLOTS:
 
         // Edit, change, Cancel: the stored value comes back.
         onNextDialog([&](QDialog *d) {
-            QCOMPARE(d->windowTitle(), spec.editCaption);
+            QCOMPARE(d->windowTitle(), traits.editCaption);
             type(d, c.kind, c.key, "changed");
             QCOMPARE(q->state(), RecordQuery::Edit);
             click(d, "Button69");
