@@ -64,6 +64,7 @@ void RecordQuery::requireActive() const
 {
     if (state_ == Inactive)
         throw Error(QStringLiteral("%1: Cannot perform this operation on a closed dataset").arg(objectName()));
+    ensureLoaded(); // a deferred query reads its rows before anything acts on them
 }
 
 void RecordQuery::requireRow() const

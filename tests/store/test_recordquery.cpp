@@ -308,6 +308,16 @@ private Q_SLOTS:
         RecordQuery r(db.get(), QStringLiteral("big"));
         r.setSql(sql);
         r.open(RecordQuery::OpenMode(mode));
+        if (mode == RecordQuery::Deferred) {
+            // The first thing done to a deferred query may be an append.
+            RecordQuery fresh(db.get(), QStringLiteral("fresh"));
+            fresh.setSql(sql);
+            fresh.open(RecordQuery::Deferred);
+            fresh.append();
+            QCOMPARE(fresh.recordCount(), 2001);
+            fresh.cancel();
+            QCOMPARE(fresh.recordCount(), 2000);
+        }
         QCOMPARE(r.recordCount(), 2000);
         int i = 0;
         for (r.first(); !r.eof(); r.next())
