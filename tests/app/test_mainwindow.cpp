@@ -4,17 +4,25 @@
 #include "mainwindow.h"
 #include "testsupport.h"
 
+#include "alertspanel.h"
+#include "awoke.h"
 #include "clicklabel.h"
+#include "clock.h"
+#include "datetexts.h"
 #include "recordpanel.h"
+#include "reminders.h"
 
 #include <QAction>
 #include <QApplication>
+#include <QDateEdit>
 #include <QDialog>
 #include <QDir>
 #include <QLineEdit>
 #include <QMenu>
+#include <QPlainTextEdit>
 #include <QPushButton>
 #include <QSystemTrayIcon>
+#include <QTimeEdit>
 #include <QTimer>
 #include <QtTest>
 
@@ -242,6 +250,47 @@ private Q_SLOTS:
         // The tick runs on the window's timer and fills the clock line.
         Q_EMIT w.tick();
         QVERIFY(!w.timeLabel->text().isEmpty());
+    }
+
+    void aTimedAlertGoesFromThePanelToTheAlertWindow()
+    {
+        qmtest::TempProgramFolder folder;
+        qmtest::ScopedUi ui;
+        DateTexts::setLocale(QLocale(QLocale::English, QLocale::UnitedStates));
+        Clock::fix(QDateTime(QDate(2026, 9, 2), QTime(9, 0)));
+        {
+            TDataM data;
+            TmainFrm w;
+            w.attachData(&data);
+            w.show();
+            QTest::mouseClick(w.findChild<QPushButton *>("Button5"), Qt::LeftButton);
+            auto *panel = qobject_cast<AlertsPanel *>(w.currentPanel());
+            QVERIFY(panel);
+            QTest::mouseClick(panel->Button43, Qt::LeftButton); // Add
+            panel->dt52->setTime(QTime(9, 30));
+            QTest::keyClicks(panel->DBMemo51, QStringLiteral("Call the bank"));
+            QTest::mouseClick(panel->Button42, Qt::LeftButton); // Save
+            QCOMPARE(
+                data.ADOConnection1.scalar(QStringLiteral("select \"date\" || ' ' || \"time\" from awake")).toString(),
+                QStringLiteral("9/2/2026 9:30:00 AM"));
+
+            Q_EMIT w.tick(); // 9:00: not yet
+            QVERIFY(!w.reminders()->frmawoke()->isVisible());
+            QCOMPARE(w.Label9->text(), QStringLiteral("You have setup some alerts"));
+            Clock::fix(QDateTime(QDate(2026, 9, 2), QTime(9, 30)));
+            Q_EMIT w.tick(); // due at exactly its time
+            Tfrmawoke *alert = w.reminders()->frmawoke();
+            QVERIFY(alert->isVisible());
+            QVERIFY2(alert->strMsg->text().contains(QStringLiteral("Call the bank")),
+                qPrintable(alert->strMsg->text()));
+            QCOMPARE(data.ADOConnection1.scalar(QStringLiteral("select count(*) from awake")).toInt(), 0);
+            QCOMPARE(panel->DBGrid5->model()->rowCount(), 0);
+            QTest::mouseClick(alert->Button75, Qt::LeftButton); // "I see"
+            QVERIFY(!alert->isVisible());
+            QVERIFY(ui.ui.errors.isEmpty());
+        }
+        Clock::set({});
+        DateTexts::resetLocale();
     }
 
     void secondStartShowsAHiddenWindow()
