@@ -62,7 +62,7 @@ void Database::open(const QString &path)
     if (rc != SQLITE_OK) {
         const QString why = db ? QString::fromUtf8(sqlite3_errmsg(db)) : QString::fromUtf8(sqlite3_errstr(rc));
         sqlite3_close(db);
-        throw Error(QStringLiteral("Cannot open the database %1: %2").arg(path, why));
+        throw Error(QStringLiteral("Cannot open the database %1: %2").arg(QFileInfo(path).absoluteFilePath(), why));
     }
     db_ = db;
     path_ = path;
@@ -75,7 +75,8 @@ void Database::open(const QString &path)
         registerDateFunctions(db_);
     } catch (const Error &e) {
         close();
-        throw Error(QStringLiteral("Cannot open the database %1: %2").arg(path, e.message()));
+        throw Error(
+            QStringLiteral("Cannot open the database %1: %2").arg(QFileInfo(path).absoluteFilePath(), e.message()));
     }
 }
 

@@ -1,6 +1,8 @@
 #include "datamodule.h"
 #include "error.h"
 
+#include <QFileInfo>
+
 namespace qm {
 
 TDataM *DataM = nullptr;
@@ -39,7 +41,8 @@ TDataM::TDataM(const QString &path, QObject *parent) : QObject(parent)
             q->open(RecordQuery::Deferred);
     } catch (const Error &e) {
         ADOConnection1.close();
-        throw Error(QStringLiteral("Cannot open the database %1: %2").arg(path, e.message()));
+        throw Error(
+            QStringLiteral("Cannot open the database %1: %2").arg(QFileInfo(path).absoluteFilePath(), e.message()));
     }
 }
 
