@@ -2,6 +2,7 @@
 #include "clock.h"
 #include "datamodule.h"
 #include "datetexts.h"
+#include "daytimepickers.h"
 #include "error.h"
 #include "fieldbinder.h"
 #include "recordgridmodel.h"
@@ -138,9 +139,7 @@ AlertsPanel::AlertsPanel(TDataM *data, Reminders *reminders, QWidget *parent)
     binder_ = new FieldBinder(data_->awakeQuery, this);
     binder_->bind(DBMemo51, QStringLiteral("CONTENT"));
 
-    // Setting a picker from code blocks its signals, so these are the user's changes.
-    connect(dt51, &QDateEdit::dateChanged, this, &AlertsPanel::dt51Change);
-    connect(dt52, &QTimeEdit::timeChanged, this, &AlertsPanel::dt52Change);
+    pickers_ = new DayTimePickers(dt51, dt52, data_->awakeQuery, this);
     connect(dt53, &QDateEdit::dateChanged, dt53Check, [this] { dt53Check->setChecked(true); });
     connect(DT54, &QDateTimeEdit::dateTimeChanged, this, [this](const QDateTime &at) {
         if (reminders_)
@@ -160,37 +159,7 @@ AlertsPanel::AlertsPanel(TDataM *data, Reminders *reminders, QWidget *parent)
     }
 }
 
-void AlertsPanel::openFromMenu()
-{
-    const QDateTime now = Clock::now();
-    QSignalBlocker b1(dt51), b2(dt52);
-    dt51->setDate(now.date());
-    dt52->setTime(now.time());
-}
-
-bool AlertsPanel::pending() const
-{
-    const RecordQuery::State s = data_->awakeQuery->state();
-    return s == RecordQuery::Insert || s == RecordQuery::Edit;
-}
-
-void AlertsPanel::writePickers()
-{
-    data_->awakeQuery->setText(QStringLiteral("date"), DateTexts::dateToText(dt51->date()));
-    data_->awakeQuery->setText(QStringLiteral("time"), DateTexts::timeToText(dt52->time()));
-}
-
-void AlertsPanel::dt51Change()
-{
-    if (pending())
-        guarded([this] { data_->awakeQuery->setText(QStringLiteral("date"), DateTexts::dateToText(dt51->date())); });
-}
-
-void AlertsPanel::dt52Change()
-{
-    if (pending())
-        guarded([this] { data_->awakeQuery->setText(QStringLiteral("time"), DateTexts::timeToText(dt52->time())); });
-}
+void AlertsPanel::openFromMenu() { pickers_->show(Clock::now()); }
 
 void AlertsPanel::Button43Click()
 {
@@ -221,16 +190,16 @@ void AlertsPanel::Button42Click()
 {
     guarded([this] {
         RecordQuery *q = data_->awakeQuery;
-        const bool wasPending = pending();
+        const bool wasPending = pickers_->pending();
         if (wasPending)
-            writePickers();
+            pickers_->write();
         if (DBMemo51->toPlainText().isEmpty()) {
             showMessage(QStringLiteral("Alert content can't be null!"));
             return;
         }
         if (!wasPending) {
             q->edit();
-            writePickers();
+            pickers_->write();
         }
         q->post();
     });

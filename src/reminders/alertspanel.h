@@ -14,6 +14,7 @@ class QTimeEdit;
 namespace qm {
 
 class DBGrid;
+class DayTimePickers;
 class FieldBinder;
 class Reminders;
 class TDataM;
@@ -56,14 +57,10 @@ public Q_SLOTS:
     void Button85Click();
 
 private:
-    void dt51Change();
-    void dt52Change();
-    bool pending() const;
-    void writePickers();
-
     TDataM *data_;
     Reminders *reminders_;
     FieldBinder *binder_ = nullptr;
+    DayTimePickers *pickers_ = nullptr;
 };
 
 } // namespace qm

@@ -2,6 +2,7 @@
 #include "clock.h"
 #include "datamodule.h"
 #include "datetexts.h"
+#include "daytimepickers.h"
 #include "error.h"
 #include "fieldbinder.h"
 #include "recordgridmodel.h"
@@ -153,8 +154,7 @@ AppointmentsPanel::AppointmentsPanel(TDataM *data, QWidget *parent) : QWidget(pa
     binder_->bind(DBCheckBox1, QStringLiteral("ENABLE"));
     binder_->bind(DBMemo71, QStringLiteral("CONTENT"));
 
-    connect(dt71, &QDateEdit::dateChanged, this, &AppointmentsPanel::dt71Change);
-    connect(dt72, &QTimeEdit::timeChanged, this, &AppointmentsPanel::dt72Change);
+    pickers_ = new DayTimePickers(dt71, dt72, data_->appointQuery, this);
     connect(dt73, &QDateEdit::dateChanged, dt73Check, [this] { dt73Check->setChecked(true); });
     connect(DBLookupComboBox1, &LookupComboBox::aboutToShowPopup, this, &AppointmentsPanel::refreshLookup);
     connect(DBLookupComboBox1, qOverload<int>(&QComboBox::activated), this, &AppointmentsPanel::lookupChosen);
@@ -169,13 +169,7 @@ AppointmentsPanel::AppointmentsPanel(TDataM *data, QWidget *parent) : QWidget(pa
     connect(Button56, &QPushButton::clicked, this, &AppointmentsPanel::Button56Click);
 }
 
-void AppointmentsPanel::openFromMenu()
-{
-    const QDateTime now = Clock::now();
-    QSignalBlocker b1(dt71), b2(dt72);
-    dt71->setDate(now.date());
-    dt72->setTime(now.time());
-}
+void AppointmentsPanel::openFromMenu() { pickers_->show(Clock::now()); }
 
 void AppointmentsPanel::refreshLookup()
 {
@@ -203,30 +197,6 @@ void AppointmentsPanel::lookupChosen(int index)
         return;
     const QString name = DBLookupComboBox1->itemText(index);
     guarded([&] { data_->appointQuery->setText(QStringLiteral("LINKMAN"), name); });
-}
-
-bool AppointmentsPanel::pending() const
-{
-    const RecordQuery::State s = data_->appointQuery->state();
-    return s == RecordQuery::Insert || s == RecordQuery::Edit;
-}
-
-void AppointmentsPanel::writePickers()
-{
-    data_->appointQuery->setText(QStringLiteral("date"), DateTexts::dateToText(dt71->date()));
-    data_->appointQuery->setText(QStringLiteral("time"), DateTexts::timeToText(dt72->time()));
-}
-
-void AppointmentsPanel::dt71Change()
-{
-    if (pending())
-        guarded([this] { data_->appointQuery->setText(QStringLiteral("date"), DateTexts::dateToText(dt71->date())); });
-}
-
-void AppointmentsPanel::dt72Change()
-{
-    if (pending())
-        guarded([this] { data_->appointQuery->setText(QStringLiteral("time"), DateTexts::timeToText(dt72->time())); });
 }
 
 void AppointmentsPanel::Button57Click()
@@ -261,9 +231,9 @@ void AppointmentsPanel::Button60Click()
 {
     guarded([this] {
         RecordQuery *q = data_->appointQuery;
-        const bool wasPending = pending();
+        const bool wasPending = pickers_->pending();
         if (wasPending)
-            writePickers();
+            pickers_->write();
         if (DBEdit71->text().isEmpty()) {
             showMessage(QStringLiteral("Appointment object can't be null!"));
             return;
@@ -273,7 +243,7 @@ void AppointmentsPanel::Button60Click()
             q->refresh(); // re-read from the database
         } else {
             q->edit();
-            writePickers();
+            pickers_->write();
             q->post();
         }
     });

@@ -15,6 +15,7 @@ class QTimeEdit;
 namespace qm {
 
 class DBGrid;
+class DayTimePickers;
 class FieldBinder;
 class TDataM;
 
@@ -71,14 +72,11 @@ public Q_SLOTS:
     void Button56Click();
 
 private:
-    void dt71Change();
-    void dt72Change();
     void lookupChosen(int index);
-    bool pending() const;
-    void writePickers();
 
     TDataM *data_;
     FieldBinder *binder_ = nullptr;
+    DayTimePickers *pickers_ = nullptr;
 };
 
 } // namespace qm
