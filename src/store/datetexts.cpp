@@ -83,6 +83,46 @@ QString lenient(QString f)
 
 QString narrowShortDateFormat() { return formats().narrowDate; }
 
+// Pieces shared by the fast date and time readers below. t is the reading position.
+int runAt(const QString &format, int f)
+{
+    int run = 1;
+    while (f + run < format.size() && format.at(f + run) == format.at(f))
+        ++run;
+    return run;
+}
+
+// Reads up to maxDigits digits; returns how many were read.
+int readNumber(const QString &text, int &t, int maxDigits, int *value)
+{
+    int digits = 0;
+    *value = 0;
+    while (t < text.size() && digits < maxDigits && text.at(t).isDigit()) {
+        *value = *value * 10 + text.at(t).digitValue();
+        ++t;
+        ++digits;
+    }
+    return digits;
+}
+
+// A separator of the format, repeated run times.
+bool matchLiteral(const QString &text, int &t, QChar c, int run)
+{
+    for (int i = 0; i < run; ++i, ++t)
+        if (t >= text.size() || text.at(t) != c)
+            return false;
+    return true;
+}
+
+// A word of the locale (a month name, AM or PM), without regard to case.
+bool matchWord(const QString &text, int &t, const QString &word)
+{
+    if (word.isEmpty() || text.mid(t, word.size()).compare(word, Qt::CaseInsensitive) != 0)
+        return false;
+    t += word.size();
+    return true;
+}
+
 // Reads a date written in an all-numeric format (d, dd, M, MM, yy, yyyy and separators)
 // without the general parser, which is far too slow for a search that reads every row.
 // Returns false when the format has other fields (month names and the like).
@@ -91,42 +131,26 @@ bool parseNumericDate(const QString &text, const QString &format, QDate *out)
     int day = -1, month = -1, year = -1;
     bool twoDigitYear = false;
     int t = 0;
+    *out = QDate();
     for (int f = 0; f < format.size();) {
         const QChar c = format.at(f);
-        int run = 1;
-        while (f + run < format.size() && format.at(f + run) == c)
-            ++run;
+        const int run = runAt(format, f);
+        f += run;
         if (c == u'M' && run == 3) {
             // An abbreviated month name of the locale.
             month = -1;
-            for (int m = 1; m <= 12 && month < 0; ++m) {
-                const QString &name = formats().monthNames[m - 1];
-                if (!name.isEmpty() && text.mid(t, name.size()).compare(name, Qt::CaseInsensitive) == 0) {
+            for (int m = 1; m <= 12 && month < 0; ++m)
+                if (matchWord(text, t, formats().monthNames[m - 1]))
                     month = m;
-                    t += name.size();
-                }
-            }
-            if (month < 0) {
-                *out = QDate();
+            if (month < 0)
                 return true;
-            }
-            f += run;
-            continue;
-        }
-        if (c == u'd' || c == u'M' || c == u'y') {
+        } else if (c == u'd' || c == u'M' || c == u'y') {
             if ((c != u'y' && run > 2) || (c == u'y' && run != 2 && run != 4))
                 return false;
-            const int maxDigits = c == u'y' ? run : 2;
-            int value = 0, digits = 0;
-            while (t < text.size() && digits < maxDigits && text.at(t).isDigit()) {
-                value = value * 10 + text.at(t).digitValue();
-                ++t;
-                ++digits;
-            }
-            if (digits == 0 || (c == u'y' && digits != run)) {
-                *out = QDate();
+            int value;
+            const int digits = readNumber(text, t, c == u'y' ? run : 2, &value);
+            if (digits == 0 || (c == u'y' && digits != run))
                 return true;
-            }
             if (c == u'd')
                 day = value;
             else if (c == u'M')
@@ -137,20 +161,12 @@ bool parseNumericDate(const QString &text, const QString &format, QDate *out)
             }
         } else if (c.isLetter() || c == u'\'') {
             return false;
-        } else {
-            for (int i = 0; i < run; ++i, ++t) {
-                if (t >= text.size() || text.at(t) != c) {
-                    *out = QDate();
-                    return true;
-                }
-            }
+        } else if (!matchLiteral(text, t, c, run)) {
+            return true;
         }
-        f += run;
     }
-    if (t != text.size() || day < 0 || month < 0 || year < 0) {
-        *out = QDate();
+    if (t != text.size() || day < 0 || month < 0 || year < 0)
         return true;
-    }
     if (twoDigitYear)
         year += 1900; // as the general parser reads "yy"; the caller moves it into 1930..2029
     *out = QDate(year, month, day);
@@ -174,24 +190,16 @@ bool parseNumericTime(const QString &text, const QString &format, QTime *out)
     int pm = -1; // -1 no marker in the format, 0 am, 1 pm
     bool twelve = false;
     int t = 0;
+    *out = QTime();
     for (int f = 0; f < format.size();) {
         const QChar c = format.at(f);
-        int run = 1;
-        while (f + run < format.size() && format.at(f + run) == c)
-            ++run;
+        int run = runAt(format, f);
         if (c == u'h' || c == u'H' || c == u'm' || c == u's') {
             if (run > 2)
                 return false;
-            int value = 0, digits = 0;
-            while (t < text.size() && digits < 2 && text.at(t).isDigit()) {
-                value = value * 10 + text.at(t).digitValue();
-                ++t;
-                ++digits;
-            }
-            if (digits == 0) {
-                *out = QTime();
+            int value;
+            if (readNumber(text, t, 2, &value) == 0)
                 return true;
-            }
             if (c == u'h' || c == u'H') {
                 hour = value;
                 twelve = c == u'h';
@@ -203,42 +211,28 @@ bool parseNumericTime(const QString &text, const QString &format, QTime *out)
         } else if (c == u'A' || c == u'a') {
             if (f + 1 < format.size() && (format.at(f + 1) == u'P' || format.at(f + 1) == u'p'))
                 run = 2;
-            const QString am = l.amText(), pmText = l.pmText();
-            if (!am.isEmpty() && text.mid(t, am.size()).compare(am, Qt::CaseInsensitive) == 0) {
+            if (matchWord(text, t, l.amText()))
                 pm = 0;
-                t += am.size();
-            } else if (!pmText.isEmpty() && text.mid(t, pmText.size()).compare(pmText, Qt::CaseInsensitive) == 0) {
+            else if (matchWord(text, t, l.pmText()))
                 pm = 1;
-                t += pmText.size();
-            } else {
-                *out = QTime();
+            else
                 return true;
-            }
         } else if (c.isLetter() || c == u'\'') {
             return false;
         } else if (c == u' ') {
             // Blanks in the format match any run of blanks, none included.
             while (t < text.size() && text.at(t).isSpace())
                 ++t;
-        } else {
-            for (int i = 0; i < run; ++i, ++t) {
-                if (t >= text.size() || text.at(t) != c) {
-                    *out = QTime();
-                    return true;
-                }
-            }
+        } else if (!matchLiteral(text, t, c, run)) {
+            return true;
         }
         f += run;
     }
-    if (t != text.size() || hour < 0) {
-        *out = QTime();
+    if (t != text.size() || hour < 0)
         return true;
-    }
     if (pm >= 0 || twelve) {
-        if (hour < 1 || hour > 12 || pm < 0) {
-            *out = QTime();
+        if (hour < 1 || hour > 12 || pm < 0)
             return true;
-        }
         hour = hour % 12 + (pm == 1 ? 12 : 0);
     }
     *out = QTime(hour, minute, second);
