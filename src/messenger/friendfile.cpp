@@ -9,7 +9,7 @@
 
 namespace qm::lan {
 
-QString friendFilePath() { return qm::programPath(QStringLiteral("data/friend.dat")); }
+QString friendFilePath() { return qm::friendListPath(); }
 
 QStringList parseFriendFile(const QByteArray &bytes)
 {

@@ -9,7 +9,7 @@
 
 namespace qm {
 
-QString pictureFolder() { return programPath(QStringLiteral("pic")); }
+QString pictureFolder() { return pictureDir(); }
 
 QStringList listPictureFiles(const QString &folder)
 {

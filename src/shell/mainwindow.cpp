@@ -1,4 +1,5 @@
 #include "mainwindow.h"
+
 #include "aboutbox.h"
 #include "alertspanel.h"
 #include "analogclock.h"
@@ -26,6 +27,7 @@
 #include <QMenu>
 #include <QPainter>
 #include <QPushButton>
+#include <QUrl>
 #include <QStackedWidget>
 #include <QSystemTrayIcon>
 #include <QVBoxLayout>
@@ -183,12 +185,7 @@ void TmainFrm::buildMenu(QWidget *host)
             },
             true},
         {"Website Note", 8, panel("Panel8"), true},
-        {"Web Browser", 75,
-            [this] {
-                Panel10->raise();
-                Panel10->show();
-            },
-            true},
+        {"Web Browser", 75, [this] { openInBrowser(QUrl()); }, true},
         {"My Entertainment", 71, panel("Panel12"), true},
         {"LAN Message", 72,
             [this] {
@@ -430,6 +427,14 @@ void TmainFrm::showPanel(QWidget *panel)
 }
 
 QWidget *TmainFrm::currentPanel() const { return panels_->currentWidget(); }
+
+void TmainFrm::openInBrowser(const QUrl &url)
+{
+    // The tabbed browser fills the overlay; until then only the overlay is shown.
+    Q_UNUSED(url);
+    Panel10->raise();
+    Panel10->show();
+}
 
 void TmainFrm::toggleMenu()
 {

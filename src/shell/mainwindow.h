@@ -10,6 +10,7 @@
 #include <functional>
 
 class QLabel;
+class QUrl;
 class QMenu;
 class QPushButton;
 class QStackedWidget;
@@ -45,6 +46,9 @@ public:
     // Brings a working panel to the front (hiding the browser overlay first).
     void showPanel(QWidget *panel);
     QWidget *currentPanel() const;
+    // Shows the browser overlay and opens the address in its active tab; an empty address
+    // shows the browser without loading anything.
+    void openInBrowser(const QUrl &url);
     // Flips the menu column and keeps both toggle labels in step.
     void toggleMenu();
     RecordPanel *recordPanel(RecordKind kind) const;
