@@ -1,4 +1,5 @@
 #include "recordkinds.h"
+#include "textfunctions.h"
 
 namespace qm {
 
@@ -66,14 +67,7 @@ const QList<RecordKind> &allRecordKinds()
     return kinds;
 }
 
-QString containing(const QString &text)
-{
-    QString t = text;
-    t.replace(u'\\', QStringLiteral("\\\\"));
-    t.replace(u'%', QStringLiteral("\\%"));
-    t.replace(u'_', QStringLiteral("\\_"));
-    return u'%' + t + u'%';
-}
+QString containing(const QString &text) { return u'%' + likeLiteral(text) + u'%'; }
 
 QString listAllSql(RecordKind kind) { return QStringLiteral("select * from ") + recordPanelTraits(kind).table; }
 

@@ -120,7 +120,7 @@ QWidget *RecordPanel::addPicker(QWidget *bar, const QString &name, const QString
     picker->setObjectName(name);
     picker->setCalendarPopup(true);
     picker->setDisplayFormat(DateTexts::shortDateFormat());
-    picker->setMinimumWidth(picker->fontMetrics().horizontalAdvance(DateTexts::dateToText(QDate(2000, 12, 28))) + 48);
+    picker->setMinimumWidth(picker->fontMetrics().horizontalAdvance(DateTexts::showDate(QDate(2000, 12, 28))) + 48);
     l->addWidget(tick);
     l->addWidget(picker);
     ticks_ << tick;

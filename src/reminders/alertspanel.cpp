@@ -211,7 +211,8 @@ void AlertsPanel::Button47Click()
         QString sql = QStringLiteral("select * from awake");
         QVariantList params;
         if (dt53Check->isChecked()) {
-            sql += QStringLiteral(" where \"date\" = ?");
+            // The day itself, however its text is written.
+            sql += QStringLiteral(" where dayof(\"date\") = dayof(?)");
             params << DateTexts::dateToText(dt53->date());
         }
         data_->awakeQuery->requery(sql, params);

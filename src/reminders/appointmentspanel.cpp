@@ -2,6 +2,7 @@
 #include "clock.h"
 #include "datamodule.h"
 #include "datetexts.h"
+#include "textfunctions.h"
 #include "daytimepickers.h"
 #include "error.h"
 #include "fieldbinder.h"
@@ -252,10 +253,11 @@ void AppointmentsPanel::Button60Click()
 void AppointmentsPanel::Button61Click()
 {
     guarded([this] {
-        QString sql = QStringLiteral("select * from appointment where linkman like ?");
-        QVariantList params{Edit71->text() + u'%'};
+        // The person by prefix, taken literally; the day itself, however its text is written.
+        QString sql = QStringLiteral("select * from appointment where linkman like ? escape '\\'");
+        QVariantList params{likeLiteral(Edit71->text()) + u'%'};
         if (dt73Check->isChecked()) {
-            sql += QStringLiteral(" and \"date\" = ?");
+            sql += QStringLiteral(" and dayof(\"date\") = dayof(?)");
             params << DateTexts::dateToText(dt73->date());
         }
         data_->appointQuery->requery(sql, params);

@@ -266,7 +266,7 @@ void ReminderRules::readAlerts(TickOutcome &out)
 TickOutcome ReminderRules::tick(const QDateTime &now)
 {
     TickOutcome out;
-    out.timeText = DateTexts::timeToText(now.time());
+    out.timeText = DateTexts::showTime(now.time());
     out.planDays = planDays_;
     syncCache();
     if (!data_->ADOConnection1.isOpen())

@@ -1,6 +1,9 @@
 #include "database.h"
+#include "datecolumns.h"
 #include "datefunctions.h"
+#include "datetexts.h"
 #include "error.h"
+#include "textfunctions.h"
 
 #include <QFileInfo>
 #include <sqlite3.h>
@@ -73,6 +76,8 @@ void Database::open(const QString &path)
         scalar(QStringLiteral("select count(*) from sqlite_master"));
         exec(QStringLiteral("pragma synchronous = full"));
         registerDateFunctions(db_);
+        registerTextFunctions(db_);
+        rewriteDatesAsIso();
     } catch (const Error &e) {
         close();
         throw Error(
@@ -137,6 +142,61 @@ QVariant Database::scalar(const QString &sql, const QVariantList &params)
     if (rc != SQLITE_DONE)
         fail();
     return {};
+}
+
+int Database::rewriteDatesAsIso()
+{
+    struct Change {
+        QString sql;
+        QString text;
+        qint64 rowid;
+    };
+    QList<Change> changes;
+    for (const DateColumn &c : writtenDateColumns()) {
+        if (!scalar(QStringLiteral("select count(*) from sqlite_master where type = 'table' and name = ? collate nocase"),
+                {c.table})
+                 .toInt())
+            continue;
+        const QString column = QStringLiteral("\"%1\"").arg(c.column);
+        // Only texts that are not ISO yet are read, so an opening with nothing to do is cheap.
+        const QString iso = c.kind == DateKind::Time ? QStringLiteral("[0-9][0-9]:[0-9][0-9]:[0-9][0-9]")
+                                                     : QStringLiteral("[0-9][0-9][0-9][0-9]-[0-9][0-9]-[0-9][0-9]");
+        Statement st{prepare(QStringLiteral("select rowid, %1 from \"%2\" where %1 <> '' and %1 not glob ?")
+                                 .arg(column, c.table),
+            {iso})};
+        int rc;
+        while ((rc = sqlite3_step(st.s)) == SQLITE_ROW) {
+            const QString old = columnValue(st.s, 1).toString();
+            QString stored;
+            if (c.kind == DateKind::Time) {
+                const QTime t = DateTexts::textToTime(old);
+                if (t.isValid())
+                    stored = DateTexts::timeToText(t);
+            } else {
+                const QDate d = DateTexts::textToDate(old);
+                if (d.isValid())
+                    stored = DateTexts::dateToText(d);
+            }
+            // A text that is no date stays as it is: the reminders name it, a search passes it.
+            if (!stored.isEmpty() && stored != old)
+                changes.append({QStringLiteral("update \"%1\" set %2 = ? where rowid = ?").arg(c.table, column), stored,
+                    sqlite3_column_int64(st.s, 0)});
+        }
+        if (rc != SQLITE_DONE)
+            fail();
+    }
+    if (changes.isEmpty())
+        return 0;
+    exec(QStringLiteral("begin immediate"));
+    try {
+        for (const Change &c : std::as_const(changes))
+            exec(c.sql, {c.text, c.rowid});
+        exec(QStringLiteral("commit"));
+    } catch (const Error &) {
+        sqlite3_exec(db_, "rollback", nullptr, nullptr, nullptr);
+        throw;
+    }
+    return int(changes.size());
 }
 
 qint64 Database::lastInsertRowid() const { return db_ ? sqlite3_last_insert_rowid(db_) : 0; }

@@ -17,9 +17,17 @@ public:
     Database(const Database &) = delete;
     Database &operator=(const Database &) = delete;
 
-    // Opens an existing database file (never creates one) and registers the date
-    // functions cdate(), now() and today(). Throws qm::Error naming the file.
+    // Opens an existing database file (never creates one), registers the date functions
+    // cdate(), now(), today(), dayof() and the case-blind NOCASE and like of every script,
+    // and rewrites older date texts as ISO (rewriteDatesAsIso). Throws qm::Error naming
+    // the file.
     void open(const QString &path);
+    // Rewrites the date and time texts that older versions stored in the locale's formats
+    // as ISO texts (yyyy-MM-dd, HH:mm:ss), reading them with the locale in force, in one
+    // transaction; texts that are no date are left as they are. open() runs it; whatever
+    // puts another file in place (a restore) gets it by opening that file. Returns the
+    // number of texts rewritten.
+    int rewriteDatesAsIso();
     void close();
     bool isOpen() const { return db_ != nullptr; }
     QString path() const { return path_; }

@@ -246,6 +246,18 @@ QDate parseIsoDate(const QString &text)
     return QDate::fromString(text, Qt::ISODate);
 }
 
+// HH:mm:ss exactly, as the program stores times.
+QTime parseIsoTime(const QString &text)
+{
+    if (text.size() != 8 || text.at(2) != u':' || text.at(5) != u':')
+        return {};
+    for (int i : {0, 1, 3, 4, 6, 7})
+        if (!text.at(i).isDigit())
+            return {};
+    const auto two = [&](int i) { return text.at(i).digitValue() * 10 + text.at(i + 1).digitValue(); };
+    return QTime(two(0), two(3), two(6));
+}
+
 const QDate kTimeOnlyDate(1899, 12, 30);
 
 } // namespace
@@ -298,11 +310,21 @@ QString withoutZone(const QString &f)
 QString DateTexts::shortDateFormat() { return formats().shortDate; }
 QString DateTexts::longTimeFormat() { return formats().longTime; }
 
-QString DateTexts::dateToText(const QDate &date) { return locale().toString(date, shortDateFormat()); }
-QString DateTexts::timeToText(const QTime &time) { return locale().toString(time, longTimeFormat()); }
+QString DateTexts::dateToText(const QDate &date) { return date.toString(Qt::ISODate); }
+QString DateTexts::timeToText(const QTime &time) { return time.toString(QStringLiteral("HH:mm:ss")); }
 QString DateTexts::dateTimeToText(const QDateTime &moment)
 {
     return dateToText(moment.date()) + u' ' + timeToText(moment.time());
+}
+
+bool DateTexts::isStoredDate(const QString &text) { return parseIsoDate(text).isValid(); }
+bool DateTexts::isStoredTime(const QString &text) { return parseIsoTime(text).isValid(); }
+
+QString DateTexts::showDate(const QDate &date) { return locale().toString(date, shortDateFormat()); }
+QString DateTexts::showTime(const QTime &time) { return locale().toString(time, longTimeFormat()); }
+QString DateTexts::showDateTime(const QDateTime &moment)
+{
+    return showDate(moment.date()) + u' ' + showTime(moment.time());
 }
 
 QDate DateTexts::textToDate(const QString &raw)
@@ -333,6 +355,8 @@ QTime DateTexts::textToTime(const QString &raw)
     const QString text = raw.trimmed();
     if (text.isEmpty())
         return {};
+    if (const QTime iso = parseIsoTime(text); iso.isValid())
+        return iso;
     const Formats &fm = formats();
     const QLocale &l = fm.locale;
     for (const QString &f : {fm.longTime, fm.shortTime, QStringLiteral("H:mm:ss"), QStringLiteral("H:mm")}) {
@@ -402,6 +426,8 @@ QDateTime DateTexts::toDateTime(const QString &text)
 QString DateTexts::display(const QVariant &stored)
 {
     const QString text = stored.toString();
+    if (const QTime t = parseIsoTime(text); t.isValid())
+        return showTime(t);
     static const QRegularExpression iso(QStringLiteral("^(\\d{4}-\\d{2}-\\d{2})(?:[ T](\\d{2}:\\d{2}(?::\\d{2})?))?$"));
     const auto m = iso.match(text);
     if (!m.hasMatch())
@@ -410,10 +436,10 @@ QString DateTexts::display(const QVariant &stored)
     if (!d.isValid())
         return text;
     if (m.captured(2).isEmpty())
-        return dateToText(d);
+        return showDate(d);
     const QTime t = QTime::fromString(m.captured(2),
         m.captured(2).size() == 5 ? QStringLiteral("HH:mm") : QStringLiteral("HH:mm:ss"));
-    return t.isValid() ? dateTimeToText(QDateTime(d, t)) : text;
+    return t.isValid() ? showDateTime(QDateTime(d, t)) : text;
 }
 
 } // namespace qm

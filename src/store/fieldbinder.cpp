@@ -113,7 +113,15 @@ void FieldBinder::refresh()
 void FieldBinder::userTyped(const QString &field, const QString &text)
 {
     writing_ = true;
-    guarded([&] { query_->setDisplayText(field, text); });
+    guarded([&] {
+        // A date half typed is no date yet: the post reads it, or refuses it.
+        const RecordQuery::ColumnKind kind = query_->columnKind(query_->fieldIndex(field));
+        if (kind == RecordQuery::ColumnKind::Date || kind == RecordQuery::ColumnKind::Time
+            || kind == RecordQuery::ColumnKind::DateTime)
+            query_->setText(field, text);
+        else
+            query_->setDisplayText(field, text);
+    });
     writing_ = false;
 }
 

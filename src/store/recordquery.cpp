@@ -1,5 +1,6 @@
 #include "recordquery.h"
 #include "database.h"
+#include "datecolumns.h"
 #include "datetexts.h"
 #include "error.h"
 
@@ -142,6 +143,21 @@ void RecordQuery::prepareColumns()
     for (int i = hasRowid_ ? 1 : 0; i < n; ++i) {
         names_ << QString::fromUtf8(sqlite3_column_name(st.s, i));
         kinds_ << kindOf(sqlite3_column_decltype(st.s, i));
+        if (kinds_.last() == ColumnKind::Text) {
+            switch (textDateColumnKind(table_, names_.last())) {
+            case DateKind::Date:
+                kinds_.last() = ColumnKind::Date;
+                break;
+            case DateKind::Time:
+                kinds_.last() = ColumnKind::Time;
+                break;
+            case DateKind::DateTime:
+                kinds_.last() = ColumnKind::DateTime;
+                break;
+            case DateKind::None:
+                break;
+            }
+        }
     }
 }
 
@@ -445,10 +461,14 @@ void RecordQuery::post()
     QStringList cols;
     QVariantList values;
     for (int i = 0; i < names_.size(); ++i) {
-        if (changed_[i] & kWrite) {
-            cols << quoted(names_[i]);
-            values << pending_[i];
-        }
+        if (!(changed_[i] & kWrite))
+            continue;
+        // Date and time texts are stored as ISO, whoever wrote them and in which form.
+        const QVariant &v = pending_[i];
+        if (!v.isNull() && v.typeId() == QMetaType::QString && kinds_[i] != ColumnKind::Text)
+            pending_[i] = storedDate(i, v.toString());
+        cols << quoted(names_[i]);
+        values << pending_[i];
     }
     if (state_ == Insert) {
         QString sql;
@@ -680,6 +700,7 @@ QString RecordQuery::display(int col, const QVariant &v) const
         return v.toBool() ? QStringLiteral("True") : QStringLiteral("False");
     case ColumnKind::Date:
     case ColumnKind::DateTime:
+    case ColumnKind::Time:
         return DateTexts::display(v);
     default:
         return v.toString();
@@ -795,18 +816,28 @@ void RecordQuery::setValue(const QString &name, const QVariant &v)
     setValueAt(current_ < 0 ? 0 : current_, c, v);
 }
 
+// The stored form of a date or time text of a column: ISO texts stay, the empty text
+// stays empty, a text in the locale's form becomes ISO, anything else is refused.
+QString RecordQuery::storedDate(int col, const QString &text) const
+{
+    const QString t = text.trimmed();
+    switch (kinds_.value(col)) {
+    case ColumnKind::Date:
+        return t.isEmpty() || DateTexts::isStoredDate(t) ? t : DateTexts::dateToText(DateTexts::toDate(t));
+    case ColumnKind::Time:
+        return t.isEmpty() || DateTexts::isStoredTime(t) ? t : DateTexts::timeToText(DateTexts::toTime(t));
+    case ColumnKind::DateTime:
+        return t.isEmpty() ? t : DateTexts::dateTimeToText(DateTexts::toDateTime(t));
+    default:
+        return text;
+    }
+}
+
 void RecordQuery::setDisplayText(const QString &name, const QString &text)
 {
     requireActive();
     const int c = column(name);
-    const ColumnKind k = kinds_.value(c);
-    if ((k == ColumnKind::Date || k == ColumnKind::DateTime) && !text.trimmed().isEmpty()) {
-        const QDateTime m = DateTexts::toDateTime(text);
-        setValue(name,
-            k == ColumnKind::Date ? m.date().toString(Qt::ISODate) : m.toString(QStringLiteral("yyyy-MM-dd HH:mm:ss")));
-        return;
-    }
-    setValue(name, text);
+    setValue(name, kinds_.value(c) == ColumnKind::Boolean ? text : storedDate(c, text));
 }
 
 } // namespace qm

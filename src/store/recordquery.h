@@ -27,8 +27,10 @@
 // Every search binds the user's text as a value: requery("... where name like ?",
 // {"%" + text + "%"}). The text and its values stay in force for reopen() and refresh().
 //
-// Column names are matched without regard to case. Columns the database declares DATE
-// or DATETIME are shown in the locale's short date (and long time) format; BOOLEAN
+// Column names are matched without regard to case. Date and time columns (declared DATE
+// or DATETIME, and the TEXT columns of datecolumns.h) store ISO texts and are shown in
+// the locale's short date and long time formats; a typed text that is no date or time is
+// refused, and a post writes every date or time text as ISO or refuses the row. BOOLEAN
 // columns hold true/false and show as "True"/"False".
 //
 // Errors (SQL the engine rejects, a date text cdate() cannot read, a closed query) are
@@ -49,7 +51,7 @@ class RecordQuery : public QObject {
     Q_OBJECT
 public:
     enum State { Inactive, Browse, Insert, Edit };
-    enum class ColumnKind { Text, Date, DateTime, Boolean, Number };
+    enum class ColumnKind { Text, Date, DateTime, Boolean, Number, Time };
 
     RecordQuery(Database *db, const QString &name, QObject *parent = nullptr);
     ~RecordQuery() override;
@@ -178,6 +180,7 @@ private:
     void setCurrent(int row);
     void dropPending();
     QVariant normalized(int column, const QVariant &v) const;
+    QString storedDate(int column, const QString &text) const;
     QString display(int column, const QVariant &v) const;
     void rereadRow(int row);
 

@@ -272,7 +272,7 @@ private Q_SLOTS:
             QTest::mouseClick(panel->Button42, Qt::LeftButton); // Save
             QCOMPARE(
                 data.ADOConnection1.scalar(QStringLiteral("select \"date\" || ' ' || \"time\" from awake")).toString(),
-                QStringLiteral("9/2/2026 9:30:00 AM"));
+                QStringLiteral("2026-09-02 09:30:00"));
 
             Q_EMIT w.tick(); // 9:00: not yet
             QVERIFY(!w.reminders()->frmawoke()->isVisible());

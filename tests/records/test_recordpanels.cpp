@@ -246,7 +246,7 @@ private Q_SLOTS:
     {
         RecordPanel panel(RecordKind::Plan);
         panel.setQuery(data->planQuery);
-        const QString today = DateTexts::dateToText(QDate::currentDate());
+        const QString today = DateTexts::showDate(QDate::currentDate());
         onNextDialog([&](QDialog *d) {
             QCOMPARE(d->windowTitle(), QStringLiteral("Add Plan"));
             QCOMPARE(d->findChild<QLineEdit *>("DBEdit2")->text(), today);
@@ -261,8 +261,9 @@ private Q_SLOTS:
             click(d, "Button68");
         });
         click(&panel, "Button16");
+        // Stored as ISO texts, shown in the locale's short date format.
         QCOMPARE(data->ADOConnection1.scalar("select fromdate || '|' || todate from plan").toString(),
-            today + "|12/31/2026");
+            QDate::currentDate().toString(Qt::ISODate) + "|2026-12-31");
     }
 
     void failedCheckKeepsTheDialogOpen()
@@ -311,7 +312,7 @@ private Q_SLOTS:
         });
         click(&panel, "Button29");
         const QModelIndex date = panel.grid()->model()->index(0, 0);
-        QCOMPARE(date.data().toString(), DateTexts::dateToText(QDate::currentDate()));
+        QCOMPARE(date.data().toString(), DateTexts::showDate(QDate::currentDate()));
     }
 
     void gridEditsInPlaceWithPickList()
@@ -340,6 +341,95 @@ private Q_SLOTS:
         QTest::keyClick(grid, Qt::Key_Escape); // drops the row's change
         QCOMPARE(data->linkmanQuery->state(), RecordQuery::Browse);
         QCOMPARE(grid->model()->index(0, 7).data().toString(), QStringLiteral("朋友"));
+    }
+    void planDateBoxRefusesANonDate()
+    {
+        RecordPanel panel(RecordKind::Plan);
+        panel.setQuery(data->planQuery);
+        onNextDialog([&](QDialog *d) {
+            type(d, RecordKind::Plan, "NAME", "n");
+            type(d, RecordKind::Plan, "AUTHOR", "a");
+            type(d, RecordKind::Plan, "CONTENT", "c");
+            type(d, RecordKind::Plan, "TODATE", "next week");
+            click(d, "Button68");
+            QCOMPARE(ui->ui.errors, QStringList{"'next week' is not a valid date"});
+            QVERIFY(d->isVisible());
+            QCOMPARE(data->planQuery->state(), RecordQuery::Insert);
+            QCOMPARE(count("plan"), 0);
+            type(d, RecordKind::Plan, "TODATE", "1/15/2027");
+            click(d, "Button68");
+        });
+        click(&panel, "Button16");
+        QCOMPARE(data->ADOConnection1.scalar("select todate from plan").toString(), QStringLiteral("2027-01-15"));
+    }
+
+    void gridDateCellRefusesANonDate()
+    {
+        data->ADOConnection1.exec("insert into plan (NAME, FROMDATE) values ('p', '2026-09-02')");
+        data->planQuery->reopen();
+        RecordPanel panel(RecordKind::Plan);
+        panel.setQuery(data->planQuery);
+        panel.show();
+        QAbstractItemModel *model = panel.grid()->model();
+        QCOMPARE(model->index(0, 2).data().toString(), QStringLiteral("9/2/2026"));
+        QVERIFY(!model->setData(model->index(0, 2), QStringLiteral("tomorrow"), Qt::EditRole));
+        QCOMPARE(ui->ui.errors, QStringList{"'tomorrow' is not a valid date"});
+        QCOMPARE(data->planQuery->state(), RecordQuery::Browse);
+        QVERIFY(model->setData(model->index(0, 3), QStringLiteral("10/1/2026"), Qt::EditRole));
+        data->planQuery->post();
+        QCOMPARE(data->ADOConnection1.scalar("select fromdate || '|' || todate from plan").toString(),
+            QStringLiteral("2026-09-02|2026-10-01"));
+    }
+
+    void searchesIgnoreCaseBeyondAscii_data()
+    {
+        QTest::addColumn<QString>("typed");
+        QTest::addColumn<QString>("found");
+        QTest::newRow("accented") << "élo" << "ÉLODIE Dupré";
+        QTest::newRow("Cyrillic") << "иван" << "ИВАН Петров";
+        QTest::newRow("Greek") << "σοφ" << "ΣΟΦΙΑ";
+        QTest::newRow("underscore is literal") << "a_b" << "a_b";
+        QTest::newRow("percent is literal") << "5%" << "5% off";
+    }
+
+    void searchesIgnoreCaseBeyondAscii()
+    {
+        QFETCH(QString, typed);
+        QFETCH(QString, found);
+        data->ADOConnection1.exec("insert into linkman (NAME, KIND) values ('ÉLODIE Dupré', 'x'), ('Elodie', 'x'), "
+                                  "('ИВАН Петров', 'x'), ('ΣΟΦΙΑ', 'x'), ('a_b', 'x'), ('axb', 'x'), "
+                                  "('5% off', 'x'), ('50 off', 'x')");
+        RecordPanel panel(RecordKind::Linkman);
+        panel.setQuery(data->linkmanQuery);
+        panel.show();
+        panel.findChild<QLineEdit *>("Edit41")->setText(typed);
+        click(&panel, "Button39");
+        QCOMPARE(data->linkmanQuery->recordCount(), 1);
+        QCOMPARE(data->linkmanQuery->text("NAME"), found);
+        QVERIFY(ui->ui.errors.isEmpty());
+    }
+
+    void longSearchTextsShowNoEngineError_data()
+    {
+        QTest::addColumn<QString>("typed");
+        QTest::newRow("20000 Han characters") << QString(20000, QChar(0x4E2D));
+        QTest::newRow("32767 underscores") << QString(32767, u'_');
+    }
+
+    void longSearchTextsShowNoEngineError()
+    {
+        QFETCH(QString, typed);
+        data->ADOConnection1.exec("insert into plan (NAME) values (?), ('other')", {typed + u'!'});
+        data->planQuery->reopen();
+        RecordPanel panel(RecordKind::Plan);
+        panel.setQuery(data->planQuery);
+        panel.show();
+        panel.findChild<QCheckBox *>("dt1Check")->setChecked(false);
+        panel.findChild<QLineEdit *>("PlanName")->setText(typed);
+        click(&panel, "Button19");
+        QVERIFY2(ui->ui.errors.isEmpty(), qPrintable(ui->ui.errors.value(0)));
+        QCOMPARE(data->planQuery->recordCount(), 1);
+        QCOMPARE(data->planQuery->text("NAME"), typed + u'!');
     }
 };
 

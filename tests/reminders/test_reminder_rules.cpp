@@ -133,7 +133,7 @@ private Q_SLOTS:
         out = rules->tick(at(9, 0, 1));
         QVERIFY(out.raised.isEmpty());
         QCOMPARE(alertsText(out.alertCount), QStringLiteral("You didn't setup any alerts"));
-        QCOMPARE(out.timeText, DateTexts::timeToText(QTime(9, 0, 1)));
+        QCOMPARE(out.timeText, DateTexts::showTime(QTime(9, 0, 1)));
     }
 
     void dueAlertsFireTogetherInTableOrder()

@@ -373,22 +373,23 @@ private Q_SLOTS:
         QTest::mouseClick(panel.Button42, Qt::LeftButton);
         QCOMPARE(data->awakeQuery->state(), RecordQuery::Browse);
         QCOMPARE(column(QStringLiteral("select \"date\" || ' ' || \"time\" || ' ' || content from awake")),
-            QStringList{QStringLiteral("5/10/2024 9:00:00 AM Water the plants")});
+            QStringList{QStringLiteral("2024-05-10 09:00:00 Water the plants")});
 
         // "Edit" then "Save" stores whatever the pickers show.
         QTest::mouseClick(panel.Button44, Qt::LeftButton);
         panel.dt52->setTime(QTime(14, 15, 0)); // the user's change goes into the row at once
-        QCOMPARE(data->awakeQuery->text(QStringLiteral("time")), QStringLiteral("2:15:00 PM"));
+        QCOMPARE(data->awakeQuery->text(QStringLiteral("time")), QStringLiteral("14:15:00"));
+        QCOMPARE(data->awakeQuery->displayText(QStringLiteral("time")), QStringLiteral("2:15:00 PM"));
         panel.dt51->setDate(kToday.addDays(1));
         QTest::mouseClick(panel.Button42, Qt::LeftButton);
         QCOMPARE(column(QStringLiteral("select \"date\" || ' ' || \"time\" from awake")),
-            QStringList{QStringLiteral("5/11/2024 2:15:00 PM")});
+            QStringList{QStringLiteral("2024-05-11 14:15:00")});
 
         // Save with nothing pending writes the pickers too.
         panel.dt52->setTime(QTime(15, 0, 0)); // browsing: not written yet
-        QCOMPARE(column(QStringLiteral("select \"time\" from awake")), QStringList{QStringLiteral("2:15:00 PM")});
+        QCOMPARE(column(QStringLiteral("select \"time\" from awake")), QStringList{QStringLiteral("14:15:00")});
         QTest::mouseClick(panel.Button42, Qt::LeftButton);
-        QCOMPARE(column(QStringLiteral("select \"time\" from awake")), QStringList{QStringLiteral("3:00:00 PM")});
+        QCOMPARE(column(QStringLiteral("select \"time\" from awake")), QStringList{QStringLiteral("15:00:00")});
 
         // The menu's "Timing Alarm" sets the pickers to today and now.
         Clock::fix(at(9, 30, 0));
@@ -421,18 +422,20 @@ private Q_SLOTS:
         QVERIFY(ui->ui.questions.isEmpty());
 
         db().exec(QStringLiteral("insert into awake values ('5/12/2024', '9:00:00 AM', 'A'), "
-                                 "('5/13/2024', '9:00:00 AM', 'B')"));
+                                 "('5/13/2024', '9:00:00 AM', 'B'), ('2024-05-13', '10:00:00', 'C')"));
         QTest::mouseClick(panel.Button97, Qt::LeftButton); // "All"
-        QCOMPARE(panel.DBGrid5->model()->rowCount(), 2);
+        QCOMPARE(panel.DBGrid5->model()->rowCount(), 3);
 
         panel.dt53->setDate(QDate(2024, 5, 14)); // a day without alerts; ticks the box
         QVERIFY(panel.dt53Check->isChecked());
         QTest::mouseClick(panel.Button47, Qt::LeftButton);
         QCOMPARE(panel.DBGrid5->model()->rowCount(), 0);
-        panel.dt53->setDate(QDate(2024, 5, 13));
+        panel.dt53->setDate(QDate(2024, 5, 13)); // the day, however its text is written
         QTest::mouseClick(panel.Button47, Qt::LeftButton);
-        QCOMPARE(panel.DBGrid5->model()->rowCount(), 1);
+        QCOMPARE(panel.DBGrid5->model()->rowCount(), 2);
         QCOMPARE(data->awakeQuery->text(QStringLiteral("content")), QStringLiteral("B"));
+        QCOMPARE(panel.DBGrid5->model()->index(1, 0).data().toString(), QStringLiteral("5/13/2024"));
+        db().exec(QStringLiteral("delete from awake where content = 'C'"));
         panel.dt53Check->setChecked(false);
         QTest::mouseClick(panel.Button47, Qt::LeftButton);
         QCOMPARE(panel.DBGrid5->model()->rowCount(), 2);
@@ -471,7 +474,7 @@ private Q_SLOTS:
         QCOMPARE(data->appointQuery->state(), RecordQuery::Browse);
         QCOMPARE(column(QStringLiteral("select linkman || ' ' || \"date\" || ' ' || \"time\" || ' ' || enable "
                                        "from appointment")),
-            QStringList{QStringLiteral("Bob Ray 5/10/2024 9:00:00 AM 0")});
+            QStringList{QStringLiteral("Bob Ray 2024-05-10 09:00:00 0")});
 
         // "New" edits the current row; ticking Alert stores true, the pickers are written.
         QTest::mouseClick(panel.Button58, Qt::LeftButton);
@@ -481,7 +484,7 @@ private Q_SLOTS:
         panel.dt72->setTime(QTime(16, 0, 0));
         QTest::mouseClick(panel.Button60, Qt::LeftButton);
         QCOMPARE(column(QStringLiteral("select \"time\" || ' ' || enable from appointment")),
-            QStringList{QStringLiteral("4:00:00 PM 1")});
+            QStringList{QStringLiteral("16:00:00 1")});
         QVERIFY(panel.DBCheckBox1->isChecked());
 
         // Typed freely instead of chosen.
@@ -510,7 +513,7 @@ private Q_SLOTS:
         db().exec(QStringLiteral("insert into appointment (linkman, \"date\", \"time\", enable) values "
                                  "('Ann Lee', '5/10/2024', '9:00:00 AM', 0), ('Joanna', '5/10/2024', '9:00:00 AM', 0), "
                                  "('Annette', '5/11/2024', '9:00:00 AM', 0), (null, '5/10/2024', '9:00:00 AM', 0), "
-                                 "('O''Neil', '5/10/2024', '9:00:00 AM', 0)"));
+                                 "('O''Neil', '5/10/2024', '9:00:00 AM', 0), ('A_B%C', '2024-05-11', '10:00:00', 0)"));
         AppointmentsPanel panel(data.get());
         panel.show(); // grids read their query once shown
         const auto found = [&] {
@@ -520,20 +523,30 @@ private Q_SLOTS:
             return out.join(u',');
         };
         QTest::mouseClick(panel.Button61, Qt::LeftButton); // empty text, no date: everyone with a person
-        QCOMPARE(found(), QStringLiteral("Ann Lee,Joanna,Annette,O'Neil"));
+        QCOMPARE(found(), QStringLiteral("Ann Lee,Joanna,Annette,O'Neil,A_B%C"));
         QTest::keyClicks(panel.Edit71, QStringLiteral("ann"));
         QTest::mouseClick(panel.Button61, Qt::LeftButton);
         QCOMPARE(found(), QStringLiteral("Ann Lee,Annette")); // by prefix, not "Joanna"
         panel.dt73->setDate(QDate(2024, 5, 11));
         QTest::mouseClick(panel.Button61, Qt::LeftButton);
         QCOMPARE(found(), QStringLiteral("Annette"));
+        panel.Edit71->clear(); // the day, however its text is written
+        QTest::mouseClick(panel.Button61, Qt::LeftButton);
+        QCOMPARE(found(), QStringLiteral("Annette,A_B%C"));
+        panel.Edit71->setText(QStringLiteral("a_b%")); // taken literally
+        panel.dt73Check->setChecked(false);
+        QTest::mouseClick(panel.Button61, Qt::LeftButton);
+        QCOMPARE(found(), QStringLiteral("A_B%C"));
+        panel.Edit71->setText(QStringLiteral("a_"));
+        QTest::mouseClick(panel.Button61, Qt::LeftButton);
+        QCOMPARE(found(), QStringLiteral("A_B%C"));
         panel.Edit71->setText(QStringLiteral("O'N")); // a quote is just a character
         panel.dt73Check->setChecked(false);
         QTest::mouseClick(panel.Button61, Qt::LeftButton);
         QCOMPARE(found(), QStringLiteral("O'Neil"));
         QVERIFY(ui->ui.errors.isEmpty());
         QTest::mouseClick(panel.Button98, Qt::LeftButton); // "All"
-        QCOMPARE(panel.DBGrid7->model()->rowCount(), 5);
+        QCOMPARE(panel.DBGrid7->model()->rowCount(), 6);
 
         QTest::mouseClick(panel.Button56, Qt::LeftButton); // "Next"
         QCOMPARE(data->appointQuery->recNo(), 1);

@@ -128,12 +128,20 @@ private Q_SLOTS:
         const QDate d(2026, 9, 2);
         const QTime t(14, 5, 9);
         QCOMPARE(DateTexts::shortDateFormat(), dateFormat);
-        QCOMPARE(DateTexts::dateToText(d), date);
+        // Shown in the locale's formats, stored as ISO texts whatever the locale.
+        QCOMPARE(DateTexts::showDate(d), date);
         QCOMPARE(DateTexts::textToDate(date), d);
+        QCOMPARE(DateTexts::dateToText(d), QStringLiteral("2026-09-02"));
+        QCOMPARE(DateTexts::timeToText(t), QStringLiteral("14:05:09"));
+        QCOMPARE(DateTexts::dateTimeToText(QDateTime(d, t)), QStringLiteral("2026-09-02 14:05:09"));
         QVERIFY2(!DateTexts::longTimeFormat().contains(u't'), qPrintable(DateTexts::longTimeFormat()));
-        if (!time.isEmpty())
-            QCOMPARE(DateTexts::timeToText(t), time);
+        if (!time.isEmpty()) {
+            QCOMPARE(DateTexts::showTime(t), time);
+            QCOMPARE(DateTexts::display(QStringLiteral("14:05:09")), time);
+        }
+        QCOMPARE(DateTexts::textToTime(DateTexts::showTime(t)), t);
         QCOMPARE(DateTexts::textToTime(DateTexts::timeToText(t)), t);
+        QCOMPARE(DateTexts::textToDateTime(DateTexts::showDateTime(QDateTime(d, t))), QDateTime(d, t));
         QCOMPARE(DateTexts::textToDateTime(DateTexts::dateTimeToText(QDateTime(d, t))), QDateTime(d, t));
         // Database-filled ISO dates read and show in the locale's form.
         QCOMPARE(DateTexts::textToDate(QStringLiteral("2026-09-02")), d);
@@ -142,11 +150,22 @@ private Q_SLOTS:
         QVERIFY_THROWS_EXCEPTION(Error, DateTexts::toDate(QStringLiteral("31/31/31/31")));
     }
 
+    void twoDigitYearTextsReadInThisCentury_data()
+    {
+        QTest::addColumn<QString>("text");
+        QTest::addColumn<QDate>("date");
+        QTest::newRow("inside the window") << "9/2/26" << QDate(2026, 9, 2);
+        QTest::newRow("last year of the window") << "9/2/29" << QDate(2029, 9, 2);
+        QTest::newRow("first year of the window") << "9/2/30" << QDate(1930, 9, 2);
+        QTest::newRow("four digits, padded") << "09/02/2026" << QDate(2026, 9, 2);
+    }
+
     void twoDigitYearTextsReadInThisCentury()
     {
+        QFETCH(QString, text);
+        QFETCH(QDate, date);
         DateTexts::setLocale(usLocale());
-        QCOMPARE(DateTexts::textToDate(QStringLiteral("9/2/26")), QDate(2026, 9, 2));
-        QCOMPARE(DateTexts::textToDate(QStringLiteral("09/02/2026")), QDate(2026, 9, 2));
+        QCOMPARE(DateTexts::textToDate(text), date);
     }
 
     void reminderTextsOnFixedClocks()
@@ -185,6 +204,13 @@ private Q_SLOTS:
         Clock::fix(QDateTime(QDate(2026, 9, 1), QTime(23, 59, 59)));
         QCOMPARE(names(QStringLiteral("select * from plan where cdate(todate)>now()")),
             (QStringList{"9/2/2026", "9/3/2026", "9/20/2026"}));
+        // A date with a time of day keeps its time.
+        Clock::fix(QDateTime(QDate(2026, 9, 2), QTime(9, 0)));
+        QCOMPARE(db.scalar(QStringLiteral("select cdate('9/2/2026 10:00:00 AM') > now()")).toInt(), 1);
+        QCOMPARE(db.scalar(QStringLiteral("select cdate('9/2/2026 10:00:00 AM') - cdate('9/2/2026')")).toLongLong(),
+            36000);
+        QCOMPARE(db.scalar(QStringLiteral("select cdate('2026-09-02 10:00:00') - cdate('2026-09-02')")).toLongLong(),
+            36000);
         // A date text that cannot be read is an error of the query, not a crash.
         db.exec(QStringLiteral("insert into plan (NAME, TODATE) values ('bad', 'someday')"));
         RecordQuery q(&db, QStringLiteral("ExecQuery"));
@@ -259,6 +285,139 @@ private Q_SLOTS:
         QCOMPARE(db.scalar(QStringLiteral("select count(*) from plan")).toInt(), 1);
         QCOMPARE(db.scalar(QStringLiteral("select count(*) from workMemo")).toInt(), 0);
         QCOMPARE(db.scalar(QStringLiteral("select count(*) from diary")).toInt(), 0);
+    }
+    void caseIgnoredBeyondAscii_data()
+    {
+        QTest::addColumn<QString>("stored");
+        QTest::addColumn<QString>("typed");
+        QTest::addColumn<bool>("same"); // equal under NOCASE, and found by like
+        QTest::newRow("French") << "ÉCOLE Été" << "école été" << true;
+        QTest::newRow("Cyrillic") << "Иван Петров" << "иван петров" << true;
+        QTest::newRow("Greek") << "ΑΘΗΝΑ" << "αθηνα" << true;
+        QTest::newRow("German") << "ÄRGER über" << "ärger ÜBER" << true;
+        QTest::newRow("ASCII") << "Quarterly" << "qUARTERLY" << true;
+        QTest::newRow("accents still count") << "École" << "ecole" << false;
+    }
+
+    void caseIgnoredBeyondAscii()
+    {
+        QFETCH(QString, stored);
+        QFETCH(QString, typed);
+        QFETCH(bool, same);
+        qmtest::TempProgramFolder folder;
+        Database db;
+        db.open(folder.databasePath());
+        db.exec(QStringLiteral("insert into linkman (NAME) values (?)"), {stored});
+        QCOMPARE(db.scalar(QStringLiteral("select count(*) from linkman where name = ?"), {typed}).toInt(), int(same));
+        QCOMPARE(db.scalar(QStringLiteral("select count(*) from linkman where name like ?"), {typed}).toInt(), int(same));
+        QCOMPARE(db.scalar(QStringLiteral("select count(*) from linkman where name like ? escape '\\'"),
+                     {u'%' + typed.left(3) + u'%'})
+                     .toInt(),
+            int(same));
+        if (!same)
+            return;
+        // "_" stands for one character, also beyond ASCII; the escape makes it literal.
+        QCOMPARE(
+            db.scalar(QStringLiteral("select count(*) from linkman where name like ?"), {u'_' + typed.mid(1)}).toInt(),
+            int(same));
+        QCOMPARE(db.scalar(QStringLiteral("select count(*) from linkman where name like ? escape '\\'"),
+                     {QStringLiteral("\\_") + typed.mid(1)})
+                     .toInt(),
+            0);
+    }
+
+    void longSearchTextsAreNoEngineError_data()
+    {
+        QTest::addColumn<QString>("pattern");
+        QTest::addColumn<int>("found");
+        const QString han(20000, QChar(0x4E2D));
+        QTest::newRow("20000 Han characters") << u'%' + han + u'%' << 1;
+        QTest::newRow("32767 literal underscores") << u'%' + QString(32767, u'_').replace(QStringLiteral("_"), QStringLiteral("\\_")) + u'%' << 0;
+        QTest::newRow("32767 underscores as wildcards") << QString(32767, u'_') << 0;
+        QTest::newRow("many runs of any text") << QString(5000, u'%') + u'x' + QString(5000, u'%') << 0;
+    }
+
+    void longSearchTextsAreNoEngineError()
+    {
+        QFETCH(QString, pattern);
+        QFETCH(int, found);
+        qmtest::TempProgramFolder folder;
+        Database db;
+        db.open(folder.databasePath());
+        db.exec(QStringLiteral("insert into plan (NAME) values (?), ('short')"), {QString(20001, QChar(0x4E2D))});
+        QCOMPARE(db.scalar(QStringLiteral("select count(*) from plan where name like ? escape '\\'"), {pattern}).toInt(),
+            found);
+    }
+
+    // Texts an older version wrote in the locale's formats become ISO texts when the file
+    // is opened; what cannot be read stays as it is, for the tick to name.
+    void olderLocaleTextsBecomeIsoOnOpen()
+    {
+        DateTexts::setLocale(usLocale());
+        qmtest::TempProgramFolder folder;
+        {
+            Database db;
+            db.open(folder.databasePath());
+            db.exec(QStringLiteral("insert into plan (NAME, FROMDATE, TODATE) values ('a', '9/2/2026', '12/31/26'), "
+                                   "('b', 'someday', ''), ('c', '2026-09-03', null)"));
+            db.exec(QStringLiteral("insert into awake values ('9/3/2026', '2:05:09 PM', 'x'), ('9/4/2026', 'nine', 'y')"));
+            db.exec(QStringLiteral("insert into appointment (LINKMAN, DATE, TIME) values ('p', '09/05/2026', '7:00 AM')"));
+        }
+        Database db;
+        db.open(folder.databasePath());
+        const auto rows = [&](const QString &sql) {
+            RecordQuery q(&db, QStringLiteral("check"));
+            q.requery(sql);
+            QStringList out;
+            for (q.first(); !q.eof(); q.next())
+                out << q.text(q.fieldName(0));
+            return out.join(u',');
+        };
+        QCOMPARE(rows(QStringLiteral("select fromdate || '|' || coalesce(todate, '-') from plan")),
+            QStringLiteral("2026-09-02|2026-12-31,someday|,2026-09-03|-"));
+        QCOMPARE(rows(QStringLiteral("select \"date\" || '|' || \"time\" from awake")),
+            QStringLiteral("2026-09-03|14:05:09,2026-09-04|nine"));
+        QCOMPARE(rows(QStringLiteral("select \"date\" || '|' || \"time\" from appointment")),
+            QStringLiteral("2026-09-05|07:00:00"));
+        QCOMPARE(db.scalar(QStringLiteral("select count(*) from plan where todate is null")).toInt(), 1);
+        // Nothing is left to do on the next opening.
+        QCOMPARE(db.rewriteDatesAsIso(), 0);
+        // The SQL texts with cdate() read them.
+        Clock::fix(QDateTime(QDate(2026, 9, 2), QTime(12, 0)));
+        QCOMPARE(db.scalar(QStringLiteral("select count(*) from plan where name = 'a' and cdate(todate) > now()")).toInt(),
+            1);
+    }
+
+    // Dates the program writes under one locale read and show under another.
+    void writtenUnderOneLocaleReadsUnderAnother()
+    {
+        DateTexts::setLocale(usLocale());
+        qmtest::TempProgramFolder folder;
+        {
+            TDataM data;
+            data.awakeQuery->append();
+            data.awakeQuery->setText(QStringLiteral("date"), DateTexts::dateToText(QDate(2026, 9, 3)));
+            data.awakeQuery->setText(QStringLiteral("time"), DateTexts::timeToText(QTime(14, 5, 9)));
+            data.awakeQuery->setText(QStringLiteral("content"), QStringLiteral("picked"));
+            data.awakeQuery->post();
+            data.planQuery->append();
+            data.planQuery->setText(QStringLiteral("name"), QStringLiteral("typed"));
+            data.planQuery->setDisplayText(QStringLiteral("todate"), QStringLiteral("9/20/2026"));
+            data.planQuery->post();
+        }
+        DateTexts::setLocale(germanLocale());
+        TDataM data;
+        data.awakeQuery->first();
+        QCOMPARE(data.awakeQuery->displayText(QStringLiteral("date")), QStringLiteral("03.09.2026"));
+        QCOMPARE(data.awakeQuery->displayText(QStringLiteral("time")), QStringLiteral("14:05:09"));
+        QCOMPARE(DateTexts::textToDate(data.awakeQuery->text(QStringLiteral("date"))), QDate(2026, 9, 3));
+        QCOMPARE(DateTexts::textToTime(data.awakeQuery->text(QStringLiteral("time"))), QTime(14, 5, 9));
+        data.planQuery->first();
+        QCOMPARE(data.planQuery->displayText(QStringLiteral("todate")), QStringLiteral("20.09.2026"));
+        Clock::fix(QDateTime(QDate(2026, 9, 2), QTime(12, 0)));
+        QCOMPARE(data.ADOConnection1.scalar(QStringLiteral("select count(*) from plan where cdate(todate) > now()"))
+                     .toInt(),
+            1);
     }
 };
 

@@ -218,9 +218,9 @@ private Q_SLOTS:
         q->append();
         q->setDefault(QStringLiteral("FROMDATE"), QStringLiteral("9/2/2026"));
         q->setText(QStringLiteral("NAME"), QStringLiteral("D"));
-        q->first(); // changed: posted with its default
+        q->first(); // changed: posted with its default (a date, stored as ISO)
         QCOMPARE(db->scalar(QStringLiteral("select fromdate from plan where name = 'D'")).toString(),
-            QStringLiteral("9/2/2026"));
+            QStringLiteral("2026-09-02"));
     }
 
     void reopenKeepsAPendingRow()
@@ -343,7 +343,7 @@ private Q_SLOTS:
         m.setText(QStringLiteral("TITLE"), QStringLiteral("t"));
         m.post();
         QCOMPARE(m.text(QStringLiteral("DATE")), QDate::currentDate().toString(Qt::ISODate));
-        QCOMPARE(m.displayText(QStringLiteral("date")), DateTexts::dateToText(QDate::currentDate()));
+        QCOMPARE(m.displayText(QStringLiteral("date")), DateTexts::showDate(QDate::currentDate()));
     }
 
     void gridEditsGoThroughTheQuery()
@@ -440,6 +440,70 @@ private Q_SLOTS:
         QCOMPARE(db->scalar(QStringLiteral("select enable from appointment")).toInt(), 1);
         QVERIFY(box.isChecked());
         QVERIFY(ui.ui.errors.isEmpty());
+    }
+    // Every column that holds a date or a time stores ISO texts and shows the locale's;
+    // a text that is no date or time is refused, typed or posted.
+    void dateColumnsStoreIsoAndRefuseOtherText_data()
+    {
+        QTest::addColumn<QString>("table");
+        QTest::addColumn<QString>("column");
+        QTest::addColumn<QString>("typed");
+        QTest::addColumn<QString>("stored"); // empty: refused
+        QTest::addColumn<QString>("shown");
+        QTest::newRow("plan date") << "plan" << "TODATE" << "9/2/2026" << "2026-09-02" << "9/2/2026";
+        QTest::newRow("plan date, padded") << "plan" << "FROMDATE" << "09/02/2026" << "2026-09-02" << "9/2/2026";
+        QTest::newRow("plan date, not a date") << "plan" << "TODATE" << "soon" << "" << "";
+        QTest::newRow("plan date, a time alone") << "plan" << "TODATE" << "10:00 AM" << "" << "";
+        QTest::newRow("alert date") << "awake" << "DATE" << "12/31/2026" << "2026-12-31" << "12/31/2026";
+        QTest::newRow("alert time") << "awake" << "TIME" << "2:05 PM" << "14:05:00" << "2:05:00 PM";
+        QTest::newRow("alert time, not a time") << "awake" << "TIME" << "nine" << "" << "";
+        QTest::newRow("appointment time") << "appointment" << "TIME" << "7:00:00 AM" << "07:00:00" << "7:00:00 AM";
+        QTest::newRow("appointment date") << "appointment" << "DATE" << "1/2/2027" << "2027-01-02" << "1/2/2027";
+        QTest::newRow("memo date") << "workMemo" << "DATE" << "1/2/2027" << "2027-01-02" << "1/2/2027";
+        QTest::newRow("memo date, not a date") << "workMemo" << "DATE" << "Monday" << "" << "";
+    }
+
+    void dateColumnsStoreIsoAndRefuseOtherText()
+    {
+        QFETCH(QString, table);
+        QFETCH(QString, column);
+        QFETCH(QString, typed);
+        QFETCH(QString, stored);
+        QFETCH(QString, shown);
+        qmtest::ScopedUi ui;
+        db->exec(QStringLiteral("delete from ") + table);
+        RecordQuery r(db.get(), table + QStringLiteral("Query"));
+        r.requery(QStringLiteral("select * from ") + table);
+        const QString stored1 = QStringLiteral("select \"%1\" from %2").arg(column, table);
+
+        // Typed into a grid cell.
+        RecordGridModel model(&r, {{column, column}});
+        r.append();
+        const bool taken = model.setData(model.index(r.recNo(), 0), typed, Qt::EditRole);
+        QCOMPARE(taken, !stored.isEmpty());
+        QCOMPARE(ui.ui.errors.size(), stored.isEmpty() ? 1 : 0);
+        if (!stored.isEmpty()) {
+            QCOMPARE(model.index(r.recNo(), 0).data().toString(), shown);
+            r.post();
+            QCOMPARE(db->scalar(stored1).toString(), stored);
+            QCOMPARE(r.displayText(column), shown);
+        }
+        r.cancel();
+
+        // Written as text by code (a box typed into, an older caller): the post makes it
+        // ISO or refuses it, and a refused row stays pending.
+        db->exec(QStringLiteral("delete from ") + table);
+        r.reopen();
+        r.append();
+        r.setText(column, typed);
+        if (stored.isEmpty()) {
+            QVERIFY_THROWS_EXCEPTION(Error, r.post());
+            QCOMPARE(r.state(), RecordQuery::Insert);
+            QCOMPARE(db->scalar(QStringLiteral("select count(*) from ") + table).toInt(), 0);
+        } else {
+            r.post();
+            QCOMPARE(db->scalar(stored1).toString(), stored);
+        }
     }
 };
 
