@@ -2,11 +2,11 @@
 #include "clock.h"
 #include "datamodule.h"
 #include "datetexts.h"
-#include "textfunctions.h"
 #include "daytimepickers.h"
 #include "error.h"
 #include "fieldbinder.h"
 #include "recordgridmodel.h"
+#include "textfunctions.h"
 #include "ui.h"
 
 #include <QAbstractItemView>

@@ -153,7 +153,8 @@ int Database::rewriteDatesAsIso()
     };
     QList<Change> changes;
     for (const DateColumn &c : writtenDateColumns()) {
-        if (!scalar(QStringLiteral("select count(*) from sqlite_master where type = 'table' and name = ? collate nocase"),
+        if (!scalar(
+                QStringLiteral("select count(*) from sqlite_master where type = 'table' and name = ? collate nocase"),
                 {c.table})
                  .toInt())
             continue;
@@ -161,8 +162,8 @@ int Database::rewriteDatesAsIso()
         // Only texts that are not ISO yet are read, so an opening with nothing to do is cheap.
         const QString iso = c.kind == DateKind::Time ? QStringLiteral("[0-9][0-9]:[0-9][0-9]:[0-9][0-9]")
                                                      : QStringLiteral("[0-9][0-9][0-9][0-9]-[0-9][0-9]-[0-9][0-9]");
-        Statement st{prepare(QStringLiteral("select rowid, %1 from \"%2\" where %1 <> '' and %1 not glob ?")
-                                 .arg(column, c.table),
+        Statement st{prepare(
+            QStringLiteral("select rowid, %1 from \"%2\" where %1 <> '' and %1 not glob ?").arg(column, c.table),
             {iso})};
         int rc;
         while ((rc = sqlite3_step(st.s)) == SQLITE_ROW) {

@@ -2,10 +2,11 @@
 -- itself never creates or alters tables.
 --
 -- Conventions:
---  * Dates written by the program are short-date texts of the user's locale, times long-time
---    texts. Dates the database fills itself are ISO texts (yyyy-MM-dd, and for mail
---    yyyy-MM-dd HH:mm:ss, local time); the program shows them in the short date format.
---  * Text compares without regard to case, as the searches expect (COLLATE NOCASE).
+--  * Dates and times are ISO texts (yyyy-MM-dd, HH:mm:ss; for mail yyyy-MM-dd HH:mm:ss,
+--    local time), written by the program or filled by the database; the program shows them
+--    in the user's locale.
+--  * Text compares without regard to case, as the searches expect (COLLATE NOCASE; the
+--    program registers a NOCASE of its own that does so for every script).
 --  * Yes/no columns hold TRUE (1) or FALSE (0); SQL compares them with "= true".
 --  * No keys: rows are addressed by SQLite's rowid. LINK is the third column of links.
 PRAGMA journal_mode = WAL;

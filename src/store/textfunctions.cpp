@@ -187,8 +187,8 @@ void registerTextFunctions(sqlite3 *db)
 {
     sqlite3_create_collation_v2(db, "NOCASE", SQLITE_UTF8, nullptr, collateNoCase, nullptr);
     for (int args : {2, 3})
-        sqlite3_create_function(
-            db, "like", args, SQLITE_UTF8 | SQLITE_DETERMINISTIC, nullptr, likeFn, nullptr, nullptr);
+        sqlite3_create_function(db, "like", args, SQLITE_UTF8 | SQLITE_DETERMINISTIC, nullptr, likeFn, nullptr,
+            nullptr);
 }
 
 } // namespace qm

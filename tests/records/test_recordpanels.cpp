@@ -385,11 +385,16 @@ private Q_SLOTS:
     {
         QTest::addColumn<QString>("typed");
         QTest::addColumn<QString>("found");
-        QTest::newRow("accented") << "élo" << "ÉLODIE Dupré";
-        QTest::newRow("Cyrillic") << "иван" << "ИВАН Петров";
-        QTest::newRow("Greek") << "σοφ" << "ΣΟΦΙΑ";
-        QTest::newRow("underscore is literal") << "a_b" << "a_b";
-        QTest::newRow("percent is literal") << "5%" << "5% off";
+        QTest::newRow("accented") << "élo"
+                                  << "ÉLODIE Dupré";
+        QTest::newRow("Cyrillic") << "иван"
+                                  << "ИВАН Петров";
+        QTest::newRow("Greek") << "σοφ"
+                               << "ΣΟΦΙΑ";
+        QTest::newRow("underscore is literal") << "a_b"
+                                               << "a_b";
+        QTest::newRow("percent is literal") << "5%"
+                                            << "5% off";
     }
 
     void searchesIgnoreCaseBeyondAscii()
@@ -403,7 +408,7 @@ private Q_SLOTS:
         panel.setQuery(data->linkmanQuery);
         panel.show();
         panel.findChild<QLineEdit *>("Edit41")->setText(typed);
-        click(&panel, "Button39");
+        click(&panel, recordPanelTraits(RecordKind::Linkman).buttons[6]); // "Query"
         QCOMPARE(data->linkmanQuery->recordCount(), 1);
         QCOMPARE(data->linkmanQuery->text("NAME"), found);
         QVERIFY(ui->ui.errors.isEmpty());

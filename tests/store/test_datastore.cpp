@@ -291,12 +291,18 @@ private Q_SLOTS:
         QTest::addColumn<QString>("stored");
         QTest::addColumn<QString>("typed");
         QTest::addColumn<bool>("same"); // equal under NOCASE, and found by like
-        QTest::newRow("French") << "ÉCOLE Été" << "école été" << true;
-        QTest::newRow("Cyrillic") << "Иван Петров" << "иван петров" << true;
-        QTest::newRow("Greek") << "ΑΘΗΝΑ" << "αθηνα" << true;
-        QTest::newRow("German") << "ÄRGER über" << "ärger ÜBER" << true;
-        QTest::newRow("ASCII") << "Quarterly" << "qUARTERLY" << true;
-        QTest::newRow("accents still count") << "École" << "ecole" << false;
+        QTest::newRow("French") << "ÉCOLE Été"
+                                << "école été" << true;
+        QTest::newRow("Cyrillic") << "Иван Петров"
+                                  << "иван петров" << true;
+        QTest::newRow("Greek") << "ΑΘΗΝΑ"
+                               << "αθηνα" << true;
+        QTest::newRow("German") << "ÄRGER über"
+                                << "ärger ÜBER" << true;
+        QTest::newRow("ASCII") << "Quarterly"
+                               << "qUARTERLY" << true;
+        QTest::newRow("accents still count") << "École"
+                                             << "ecole" << false;
     }
 
     void caseIgnoredBeyondAscii()
@@ -309,9 +315,10 @@ private Q_SLOTS:
         db.open(folder.databasePath());
         db.exec(QStringLiteral("insert into linkman (NAME) values (?)"), {stored});
         QCOMPARE(db.scalar(QStringLiteral("select count(*) from linkman where name = ?"), {typed}).toInt(), int(same));
-        QCOMPARE(db.scalar(QStringLiteral("select count(*) from linkman where name like ?"), {typed}).toInt(), int(same));
+        QCOMPARE(db.scalar(QStringLiteral("select count(*) from linkman where name like ?"), {typed}).toInt(),
+            int(same));
         QCOMPARE(db.scalar(QStringLiteral("select count(*) from linkman where name like ? escape '\\'"),
-                     {u'%' + typed.left(3) + u'%'})
+                       {u'%' + typed.left(3) + u'%'})
                      .toInt(),
             int(same));
         if (!same)
@@ -321,7 +328,7 @@ private Q_SLOTS:
             db.scalar(QStringLiteral("select count(*) from linkman where name like ?"), {u'_' + typed.mid(1)}).toInt(),
             int(same));
         QCOMPARE(db.scalar(QStringLiteral("select count(*) from linkman where name like ? escape '\\'"),
-                     {QStringLiteral("\\_") + typed.mid(1)})
+                       {QStringLiteral("\\_") + typed.mid(1)})
                      .toInt(),
             0);
     }
@@ -332,7 +339,8 @@ private Q_SLOTS:
         QTest::addColumn<int>("found");
         const QString han(20000, QChar(0x4E2D));
         QTest::newRow("20000 Han characters") << u'%' + han + u'%' << 1;
-        QTest::newRow("32767 literal underscores") << u'%' + QString(32767, u'_').replace(QStringLiteral("_"), QStringLiteral("\\_")) + u'%' << 0;
+        QTest::newRow("32767 literal underscores")
+            << u'%' + QString(32767, u'_').replace(QStringLiteral("_"), QStringLiteral("\\_")) + u'%' << 0;
         QTest::newRow("32767 underscores as wildcards") << QString(32767, u'_') << 0;
         QTest::newRow("many runs of any text") << QString(5000, u'%') + u'x' + QString(5000, u'%') << 0;
     }
@@ -345,7 +353,8 @@ private Q_SLOTS:
         Database db;
         db.open(folder.databasePath());
         db.exec(QStringLiteral("insert into plan (NAME) values (?), ('short')"), {QString(20001, QChar(0x4E2D))});
-        QCOMPARE(db.scalar(QStringLiteral("select count(*) from plan where name like ? escape '\\'"), {pattern}).toInt(),
+        QCOMPARE(
+            db.scalar(QStringLiteral("select count(*) from plan where name like ? escape '\\'"), {pattern}).toInt(),
             found);
     }
 
@@ -360,8 +369,10 @@ private Q_SLOTS:
             db.open(folder.databasePath());
             db.exec(QStringLiteral("insert into plan (NAME, FROMDATE, TODATE) values ('a', '9/2/2026', '12/31/26'), "
                                    "('b', 'someday', ''), ('c', '2026-09-03', null)"));
-            db.exec(QStringLiteral("insert into awake values ('9/3/2026', '2:05:09 PM', 'x'), ('9/4/2026', 'nine', 'y')"));
-            db.exec(QStringLiteral("insert into appointment (LINKMAN, DATE, TIME) values ('p', '09/05/2026', '7:00 AM')"));
+            db.exec(
+                QStringLiteral("insert into awake values ('9/3/2026', '2:05:09 PM', 'x'), ('9/4/2026', 'nine', 'y')"));
+            db.exec(
+                QStringLiteral("insert into appointment (LINKMAN, DATE, TIME) values ('p', '09/05/2026', '7:00 AM')"));
         }
         Database db;
         db.open(folder.databasePath());
@@ -384,7 +395,8 @@ private Q_SLOTS:
         QCOMPARE(db.rewriteDatesAsIso(), 0);
         // The SQL texts with cdate() read them.
         Clock::fix(QDateTime(QDate(2026, 9, 2), QTime(12, 0)));
-        QCOMPARE(db.scalar(QStringLiteral("select count(*) from plan where name = 'a' and cdate(todate) > now()")).toInt(),
+        QCOMPARE(
+            db.scalar(QStringLiteral("select count(*) from plan where name = 'a' and cdate(todate) > now()")).toInt(),
             1);
     }
 
@@ -415,8 +427,8 @@ private Q_SLOTS:
         data.planQuery->first();
         QCOMPARE(data.planQuery->displayText(QStringLiteral("todate")), QStringLiteral("20.09.2026"));
         Clock::fix(QDateTime(QDate(2026, 9, 2), QTime(12, 0)));
-        QCOMPARE(data.ADOConnection1.scalar(QStringLiteral("select count(*) from plan where cdate(todate) > now()"))
-                     .toInt(),
+        QCOMPARE(
+            data.ADOConnection1.scalar(QStringLiteral("select count(*) from plan where cdate(todate) > now()")).toInt(),
             1);
     }
 };

@@ -450,17 +450,61 @@ private Q_SLOTS:
         QTest::addColumn<QString>("typed");
         QTest::addColumn<QString>("stored"); // empty: refused
         QTest::addColumn<QString>("shown");
-        QTest::newRow("plan date") << "plan" << "TODATE" << "9/2/2026" << "2026-09-02" << "9/2/2026";
-        QTest::newRow("plan date, padded") << "plan" << "FROMDATE" << "09/02/2026" << "2026-09-02" << "9/2/2026";
-        QTest::newRow("plan date, not a date") << "plan" << "TODATE" << "soon" << "" << "";
-        QTest::newRow("plan date, a time alone") << "plan" << "TODATE" << "10:00 AM" << "" << "";
-        QTest::newRow("alert date") << "awake" << "DATE" << "12/31/2026" << "2026-12-31" << "12/31/2026";
-        QTest::newRow("alert time") << "awake" << "TIME" << "2:05 PM" << "14:05:00" << "2:05:00 PM";
-        QTest::newRow("alert time, not a time") << "awake" << "TIME" << "nine" << "" << "";
-        QTest::newRow("appointment time") << "appointment" << "TIME" << "7:00:00 AM" << "07:00:00" << "7:00:00 AM";
-        QTest::newRow("appointment date") << "appointment" << "DATE" << "1/2/2027" << "2027-01-02" << "1/2/2027";
-        QTest::newRow("memo date") << "workMemo" << "DATE" << "1/2/2027" << "2027-01-02" << "1/2/2027";
-        QTest::newRow("memo date, not a date") << "workMemo" << "DATE" << "Monday" << "" << "";
+        QTest::newRow("plan date") << "plan"
+                                   << "TODATE"
+                                   << "9/2/2026"
+                                   << "2026-09-02"
+                                   << "9/2/2026";
+        QTest::newRow("plan date, padded") << "plan"
+                                           << "FROMDATE"
+                                           << "09/02/2026"
+                                           << "2026-09-02"
+                                           << "9/2/2026";
+        QTest::newRow("plan date, not a date") << "plan"
+                                               << "TODATE"
+                                               << "soon"
+                                               << ""
+                                               << "";
+        QTest::newRow("plan date, a time alone") << "plan"
+                                                 << "TODATE"
+                                                 << "10:00 AM"
+                                                 << ""
+                                                 << "";
+        QTest::newRow("alert date") << "awake"
+                                    << "DATE"
+                                    << "12/31/2026"
+                                    << "2026-12-31"
+                                    << "12/31/2026";
+        QTest::newRow("alert time") << "awake"
+                                    << "TIME"
+                                    << "2:05 PM"
+                                    << "14:05:00"
+                                    << "2:05:00 PM";
+        QTest::newRow("alert time, not a time") << "awake"
+                                                << "TIME"
+                                                << "nine"
+                                                << ""
+                                                << "";
+        QTest::newRow("appointment time") << "appointment"
+                                          << "TIME"
+                                          << "7:00:00 AM"
+                                          << "07:00:00"
+                                          << "7:00:00 AM";
+        QTest::newRow("appointment date") << "appointment"
+                                          << "DATE"
+                                          << "1/2/2027"
+                                          << "2027-01-02"
+                                          << "1/2/2027";
+        QTest::newRow("memo date") << "workMemo"
+                                   << "DATE"
+                                   << "1/2/2027"
+                                   << "2027-01-02"
+                                   << "1/2/2027";
+        QTest::newRow("memo date, not a date") << "workMemo"
+                                               << "DATE"
+                                               << "Monday"
+                                               << ""
+                                               << "";
     }
 
     void dateColumnsStoreIsoAndRefuseOtherText()
