@@ -110,16 +110,23 @@ private Q_SLOTS:
 
     void alertDatedYesterdayFiresAndIsDeleted_data()
     {
+        QTest::addColumn<QLocale>("writtenUnder");
         QTest::addColumn<QLocale>("locale");
-        QTest::newRow("M/d/yyyy h:mm:ss AP") << QLocale(QLocale::English, QLocale::UnitedStates);
-        QTest::newRow("dd.MM.yyyy HH:mm:ss") << QLocale(QLocale::German, QLocale::Germany);
-        QTest::newRow("yyyy/M/d HH:mm:ss") << QLocale(QLocale::Chinese, QLocale::China);
+        const QLocale us(QLocale::English, QLocale::UnitedStates), de(QLocale::German, QLocale::Germany),
+            zh(QLocale::Chinese, QLocale::China);
+        QTest::newRow("M/d/yyyy h:mm:ss AP") << us << us;
+        QTest::newRow("dd.MM.yyyy HH:mm:ss") << de << de;
+        QTest::newRow("yyyy/M/d HH:mm:ss") << zh << zh;
+        QTest::newRow("written under en_US, read under de_DE") << us << de;
+        QTest::newRow("written under de_DE, read under zh_CN") << de << zh;
     }
     void alertDatedYesterdayFiresAndIsDeleted()
     {
+        QFETCH(QLocale, writtenUnder);
         QFETCH(QLocale, locale);
-        DateTexts::setLocale(locale);
+        DateTexts::setLocale(writtenUnder);
         alert(kToday.addDays(-1), QTime(23, 30), QStringLiteral("Pay the rent"));
+        DateTexts::setLocale(locale);
         QCOMPARE(data->awakeQuery->recordCount(), 1);
 
         TickOutcome out = rules->tick(at(9, 0, 0));
