@@ -184,10 +184,14 @@ void RecordDialog::Button68Click()
     });
 }
 
-void RecordDialog::Button69Click()
+void RecordDialog::Button69Click() { reject(); }
+
+void RecordDialog::reject()
 {
-    query_->cancel();
-    reject();
+    // Escape and the frame's close button are Cancel too: a row left pending would be
+    // stored later by a move, without the checks of Save.
+    guarded([this] { query_->cancel(); });
+    QDialog::reject();
 }
 
 RecordDialog *makeRecordDialog(RecordKind kind, RecordQuery *query, QWidget *parent)

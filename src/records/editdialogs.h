@@ -1,8 +1,8 @@
 #pragma once
 // The modal edit dialogs of the record panels. A dialog has no data of its own: its
 // boxes are bound to the current row of the panel's query, which the panel has put into
-// insert or edit state. "Save" checks and posts; "Cancel" drops the row's change; closing
-// by the frame leaves the row pending, to be settled by the next move, search or close.
+// insert or edit state. "Save" checks and posts; "Cancel", Escape and closing by the frame
+// drop the row's change.
 #include "recordkinds.h"
 
 #include <QDialog>
@@ -25,6 +25,9 @@ public:
 
     QPushButton *Button68 = nullptr;
     QPushButton *Button69 = nullptr;
+
+    // Cancel, Escape and the frame's close button: the row's change is dropped.
+    void reject() override;
 
 protected:
     void showEvent(QShowEvent *event) override;

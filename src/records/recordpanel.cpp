@@ -12,6 +12,7 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QMetaMethod>
+#include <QMouseEvent>
 #include <QPushButton>
 #include <QSignalBlocker>
 #include <QVBoxLayout>
@@ -36,6 +37,8 @@ RecordPanel::RecordPanel(RecordKind kind, QWidget *parent) : QWidget(parent), ki
     grid_->setObjectName(traits.grid);
     layout->addWidget(grid_, 1);
     connect(grid_, &QAbstractItemView::doubleClicked, this, [this] { EditClick(); });
+    // The view reports double-clicks on cells only; on an empty list Edit starts a row.
+    grid_->viewport()->installEventFilter(this);
 
     auto *buttons = new QHBoxLayout;
     const QStringList captions{QStringLiteral("Prior"), QStringLiteral("Next"), QStringLiteral("Add"),
@@ -209,12 +212,32 @@ void RecordPanel::QueryClick()
         showMessage(search.message);
         return;
     }
-    guarded([&] { query_->requery(search.sql, search.params); });
+    // The row being typed is stored first (a requery would drop it); when the database
+    // refuses it, its error is shown and the search does not run.
+    guarded([&] {
+        query_->settle();
+        query_->requery(search.sql, search.params);
+    });
 }
 
 void RecordPanel::AllClick()
 {
-    guarded([this] { query_->requery(listAllSql(kind_)); });
+    guarded([this] {
+        query_->settle();
+        query_->requery(listAllSql(kind_));
+    });
+}
+
+bool RecordPanel::eventFilter(QObject *watched, QEvent *event)
+{
+    if (watched == grid_->viewport() && event->type() == QEvent::MouseButtonDblClick) {
+        const auto *e = static_cast<QMouseEvent *>(event);
+        if (e->button() == Qt::LeftButton && query_ && grid_->model() && grid_->model()->rowCount() == 0) {
+            EditClick();
+            return true;
+        }
+    }
+    return QWidget::eventFilter(watched, event);
 }
 
 void RecordPanel::PrintClick() { Q_EMIT printRequested(kind_); }

@@ -46,6 +46,7 @@ public:
 
 protected:
     void connectNotify(const QMetaMethod &signal) override;
+    bool eventFilter(QObject *watched, QEvent *event) override;
 
 Q_SIGNALS:
     // "Print" over the rows the query holds; the reports connect here.

@@ -18,6 +18,7 @@
 #include <QLabel>
 #include <QPlainTextEdit>
 #include <QPushButton>
+#include <QRegularExpression>
 #include <QSignalBlocker>
 #include <QTimeEdit>
 #include <QVBoxLayout>
@@ -141,9 +142,12 @@ AlertsPanel::AlertsPanel(TDataM *data, Reminders *reminders, QWidget *parent)
 
     pickers_ = new DayTimePickers(dt51, dt52, data_->awakeQuery, this);
     connect(dt53, &QDateEdit::dateChanged, dt53Check, [this] { dt53Check->setChecked(true); });
-    connect(DT54, &QDateTimeEdit::dateTimeChanged, this, [this](const QDateTime &at) {
+    // A time changed after "Setup" counts without a new "Setup", by the same rule.
+    // A time changed after "Setup" counts without a new "Setup", by the same rule. The
+    // picker itself is left alone while it reports its own change.
+    connect(DT54, &QDateTimeEdit::dateTimeChanged, this, [this](const QDateTime &picked) {
         if (reminders_)
-            reminders_->setShutdownMoment(at);
+            reminders_->setShutdownMoment(ShutdownSchedule::nextAt(Clock::now(), picked.time()));
     });
     connect(Button43, &QPushButton::clicked, this, &AlertsPanel::Button43Click);
     connect(Button44, &QPushButton::clicked, this, &AlertsPanel::Button44Click);
@@ -159,13 +163,13 @@ AlertsPanel::AlertsPanel(TDataM *data, Reminders *reminders, QWidget *parent)
     }
 }
 
-void AlertsPanel::openFromMenu() { pickers_->show(Clock::now()); }
+void AlertsPanel::openFromMenu() { pickers_->follow(); }
 
 void AlertsPanel::Button43Click()
 {
     guarded([this] {
         data_->awakeQuery->append();
-        openFromMenu();
+        pickers_->startNewRow();
     });
 }
 
@@ -189,18 +193,15 @@ void AlertsPanel::Button45Click()
 void AlertsPanel::Button42Click()
 {
     guarded([this] {
-        RecordQuery *q = data_->awakeQuery;
-        const bool wasPending = pickers_->pending();
-        if (wasPending)
-            pickers_->write();
+        // Checked before anything is written: a refused Save leaves the row as it was.
         if (DBMemo51->toPlainText().isEmpty()) {
             showMessage(QStringLiteral("Alert content can't be null!"));
             return;
         }
-        if (!wasPending) {
+        RecordQuery *q = data_->awakeQuery;
+        if (!pickers_->pending())
             q->edit();
-            pickers_->write();
-        }
+        pickers_->write();
         q->post();
     });
 }
@@ -215,24 +216,38 @@ void AlertsPanel::Button47Click()
             sql += QStringLiteral(" where dayof(\"date\") = dayof(?)");
             params << DateTexts::dateToText(dt53->date());
         }
+        // The row being typed is stored first; when it is refused the search does not run.
+        data_->awakeQuery->settle();
         data_->awakeQuery->requery(sql, params);
     });
 }
 
 void AlertsPanel::Button97Click()
 {
-    guarded([this] { data_->awakeQuery->requery(QStringLiteral("select * from awake")); });
+    guarded([this] {
+        data_->awakeQuery->settle();
+        data_->awakeQuery->requery(QStringLiteral("select * from awake"));
+    });
 }
 
 void AlertsPanel::Button84Click()
 {
+    const QDateTime now = Clock::now();
+    const QDateTime at = ShutdownSchedule::nextAt(now, DT54->time());
     {
         QSignalBlocker b(DT54);
-        DT54->setDateTime(ShutdownSchedule::onDate(Clock::today(), DT54->dateTime()));
+        DT54->setDateTime(at);
     }
     if (reminders_)
-        reminders_->armShutdown(DT54->dateTime());
+        reminders_->armShutdown(at);
     Button85->setEnabled(true);
+    if (at.date() != now.date()) {
+        // The time shown as the picker shows it, without its seconds.
+        QString format = DateTexts::longTimeFormat();
+        format.remove(QRegularExpression(QStringLiteral("[^hHmaApP\\s]?s+")));
+        showMessage(QStringLiteral("The computer will be switched off tomorrow at %1.")
+                        .arg(DateTexts::locale().toString(at.time(), format)));
+    }
 }
 
 void AlertsPanel::Button85Click()

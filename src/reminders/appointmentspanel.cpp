@@ -170,7 +170,7 @@ AppointmentsPanel::AppointmentsPanel(TDataM *data, QWidget *parent) : QWidget(pa
     connect(Button56, &QPushButton::clicked, this, &AppointmentsPanel::Button56Click);
 }
 
-void AppointmentsPanel::openFromMenu() { pickers_->show(Clock::now()); }
+void AppointmentsPanel::openFromMenu() { pickers_->follow(); }
 
 void AppointmentsPanel::refreshLookup()
 {
@@ -205,7 +205,7 @@ void AppointmentsPanel::Button57Click()
     guarded([this] {
         RecordQuery *q = data_->appointQuery;
         q->append();
-        openFromMenu();
+        pickers_->startNewRow();
         // Alert stays unticked unless the user ticks it.
         q->setDefault(QStringLiteral("ENABLE"), false);
     });
@@ -231,22 +231,19 @@ void AppointmentsPanel::Button59Click()
 void AppointmentsPanel::Button60Click()
 {
     guarded([this] {
-        RecordQuery *q = data_->appointQuery;
-        const bool wasPending = pickers_->pending();
-        if (wasPending)
-            pickers_->write();
+        // Checked before anything is written: a refused Save leaves the row as it was.
         if (DBEdit71->text().isEmpty()) {
             showMessage(QStringLiteral("Appointment object can't be null!"));
             return;
         }
-        if (wasPending) {
-            q->post();
-            q->refresh(); // re-read from the database
-        } else {
+        RecordQuery *q = data_->appointQuery;
+        const bool wasPending = pickers_->pending();
+        if (!wasPending)
             q->edit();
-            pickers_->write();
-            q->post();
-        }
+        pickers_->write();
+        q->post();
+        if (wasPending)
+            q->refresh(); // re-read from the database
     });
 }
 
@@ -260,13 +257,18 @@ void AppointmentsPanel::Button61Click()
             sql += QStringLiteral(" and dayof(\"date\") = dayof(?)");
             params << DateTexts::dateToText(dt73->date());
         }
+        // The row being typed is stored first; when it is refused the search does not run.
+        data_->appointQuery->settle();
         data_->appointQuery->requery(sql, params);
     });
 }
 
 void AppointmentsPanel::Button98Click()
 {
-    guarded([this] { data_->appointQuery->requery(QStringLiteral("select * from appointment")); });
+    guarded([this] {
+        data_->appointQuery->settle();
+        data_->appointQuery->requery(QStringLiteral("select * from appointment"));
+    });
 }
 
 void AppointmentsPanel::Button55Click()

@@ -3,6 +3,7 @@
 #include "datetexts.h"
 #include "error.h"
 
+#include <cctype>
 #include <sqlite3.h>
 #include <sys/stat.h>
 
@@ -85,6 +86,14 @@ QStringList raiseRows(Database &db, const QString &table, const QString &change,
         throw;
     }
     return contents;
+}
+
+bool isBlank(const char *text, int size)
+{
+    for (int i = 0; i < size; ++i)
+        if (!std::isspace(static_cast<unsigned char>(text[i])))
+            return false;
+    return true;
 }
 
 QString shortened(QString text)
@@ -195,8 +204,9 @@ void ReminderRules::readPlans(TickOutcome &out)
     {
         Rows rows(data_->ADOConnection1, QStringLiteral("select rowid, todate, name from plan"));
         while (rows.next()) {
-            if (rows.isNull(1))
-                continue; // no realize date: never counted down to
+            // No realize date (the plan dialog allows an empty one): never counted down to.
+            if (rows.isNull(1) || isBlank(rows.raw(1), rows.size(1)))
+                continue;
             const qint64 ms = moment(rows.raw(1), rows.size(1));
             if (ms == kUnreadable) {
                 unreadable(out, QStringLiteral("plan/%1/%2").arg(rows.rowid(0)).arg(rows.text(1)),

@@ -14,9 +14,10 @@
 namespace qm {
 
 Reminders::Reminders(TDataM *data, QLabel *timeLabel, QLabel *Label11, QLabel *Label8, QLabel *Label9,
-    std::function<bool()> closeProgram, QWidget *window, PowerOff *powerOff)
+    std::function<bool()> postEdits, std::function<void()> endProgram, QWidget *window, PowerOff *powerOff)
     : QObject(window), data_(data), timeLabel_(timeLabel), Label11_(Label11), Label8_(Label8), Label9_(Label9),
-      closeProgram_(std::move(closeProgram)), window_(window), powerOff_(powerOff), rules_(data),
+      postEdits_(std::move(postEdits)), endProgram_(std::move(endProgram)), window_(window), powerOff_(powerOff),
+      rules_(data),
       frmawoke_(new Tfrmawoke(nullptr))
 {
     setObjectName(QStringLiteral("Reminders"));
@@ -118,13 +119,18 @@ void Reminders::flushReports()
 
 void Reminders::performPowerOff()
 {
-    // Pending edits are posted as a normal close does; a refused post keeps the program,
+    // Pending edits are posted first, without quitting; a refused post keeps the program,
     // and the computer, running so that the row can be mended.
-    if (closeProgram_ && !closeProgram_())
+    if (postEdits_ && !postEdits_())
+        return;
+    // The program ends only once the system has accepted: when it refuses (polkit, an
+    // inhibitor, other sessions, no system bus) its reason is shown and every reminder
+    // stays in place.
+    if (!guarded([this] { powerOff_->powerOff(); }))
         return;
     poweringOff_ = true;
-    if (!guarded([this] { powerOff_->powerOff(); }))
-        poweringOff_ = false;
+    if (endProgram_)
+        endProgram_();
 }
 
 bool Reminders::eventFilter(QObject *watched, QEvent *event)

@@ -25,11 +25,12 @@ class Reminders : public QObject {
     Q_OBJECT
 public:
     // window: the main window (parent of this object and of the countdown window).
-    // closeProgram: the main window's normal close, which posts the pending edits and
-    // ends the program; it returns false when the close was refused (a post failed).
+    // postEdits: posts every pending edit without ending anything; false when a post was
+    // refused. endProgram: ends the program once the power-off has been accepted.
     // powerOff: the power-off to use; null uses logind. Not owned.
     Reminders(TDataM *data, QLabel *timeLabel, QLabel *Label11, QLabel *Label8, QLabel *Label9,
-        std::function<bool()> closeProgram, QWidget *window, PowerOff *powerOff = nullptr);
+        std::function<bool()> postEdits, std::function<void()> endProgram, QWidget *window,
+        PowerOff *powerOff = nullptr);
     ~Reminders() override;
 
     Tfrmawoke *frmawoke() const { return frmawoke_; }
@@ -67,7 +68,8 @@ private:
 
     TDataM *data_;
     QPointer<QLabel> timeLabel_, Label11_, Label8_, Label9_;
-    std::function<bool()> closeProgram_;
+    std::function<bool()> postEdits_;
+    std::function<void()> endProgram_;
     QPointer<QWidget> window_;
     std::unique_ptr<PowerOff> ownPowerOff_;
     PowerOff *powerOff_;

@@ -10,7 +10,7 @@ namespace qm {
 // Off at every start; nothing of it is stored.
 class ShutdownSchedule {
 public:
-    // "Setup": the moment to power off, already carrying today's date.
+    // "Setup": the moment to power off, as nextAt() gives it.
     void arm(const QDateTime &at)
     {
         at_ = at;
@@ -32,8 +32,13 @@ public:
         return true;
     }
 
-    // "Setup" keeps the picker's time of day and takes today's date.
-    static QDateTime onDate(const QDate &today, const QDateTime &picked) { return QDateTime(today, picked.time()); }
+    // The next moment with the picked time of day: today, or tomorrow when that time has
+    // already passed (23:00 with 00:30 means the coming night, not 22 hours ago).
+    static QDateTime nextAt(const QDateTime &now, const QTime &picked)
+    {
+        const QDateTime today(now.date(), picked);
+        return today < now ? QDateTime(now.date().addDays(1), picked) : today;
+    }
 
 private:
     bool armed_ = false;

@@ -376,15 +376,19 @@ void TmainFrm::buildTray()
         TrayIcon1->show();
 }
 
-void TmainFrm::attachData(TDataM *data)
+void TmainFrm::attachData(TDataM *data, PowerOff *powerOff)
 {
     data_ = data;
     const QList<RecordQuery *> queries{data->planQuery, data->memoQuery, data->diaryQuery, data->linkmanQuery};
     for (int i = 0; i < recordPanels_.size(); ++i)
         recordPanels_[i]->setQuery(queries[i]);
 
+    // The power-off posts the pending edits and ends the program only once the system
+    // has accepted; a refusal leaves everything running.
     reminders_ = new Reminders(
-        data, timeLabel, Label11, Label8, Label9, [this] { return close(); }, this);
+        data, timeLabel, Label11, Label8, Label9,
+        [this] { return !data_ || guarded([this] { data_->postPendingEdits(); }); }, [this] { close(); }, this,
+        powerOff);
     connect(this, &TmainFrm::tick, reminders_, &Reminders::tick);
     alertsPanel_ = new AlertsPanel(data, reminders_, panels_);
     replacePanel(QStringLiteral("Panel5"), alertsPanel_);

@@ -25,6 +25,7 @@ class AlertsPanel;
 class AppointmentsPanel;
 class ClickLabel;
 class MonthCalendar;
+class PowerOff;
 class RecordPanel;
 class Reminders;
 class TDataM;
@@ -37,8 +38,9 @@ public:
     explicit TmainFrm(QWidget *parent = nullptr);
     ~TmainFrm() override;
 
-    // Binds the panels to the data module once it exists.
-    void attachData(TDataM *data);
+    // Binds the panels to the data module once it exists. powerOff switches the computer
+    // off for the scheduled power-off (tests pass their own); null uses logind. Not owned.
+    void attachData(TDataM *data, PowerOff *powerOff = nullptr);
 
     // The tray's mouse codes: 513 shows and focuses the window, 516 pops up the tray menu.
     void trayMessage(int code);

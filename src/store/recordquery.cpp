@@ -792,21 +792,35 @@ void RecordQuery::reopenKeepingPending()
     const Values values = pending_;
     const QVector<quint8> flags = changed_;
     const QVector<QString> names = names_;
-    reopen();
-    if (names_ != names)
-        return; // another text, other columns: nothing to carry over
-    if (state == Insert) {
-        append();
-    } else {
-        auto it = std::find(rowids_.begin(), rowids_.end(), rowid);
-        if (it == rowids_.end())
-            return; // deleted meanwhile
-        moveTo(int(it - rowids_.begin()));
-        edit();
+    // Watchers see one reset to the final rows, never the closed query or the row without
+    // its values in between: a box being typed in keeps its text, caret and undo history.
+    Q_EMIT aboutToReset();
+    const bool wasBlocked = blockSignals(true);
+    const auto announce = [&] {
+        blockSignals(wasBlocked);
+        Q_EMIT reset();
+        Q_EMIT stateChanged(state_);
+        Q_EMIT currentChanged(current_);
+    };
+    try {
+        reopen();
+        if (names_ == names) { // another text, other columns: nothing to carry over
+            if (state == Insert) {
+                append();
+                pending_ = values;
+                changed_ = flags;
+            } else if (auto it = std::find(rowids_.begin(), rowids_.end(), rowid); it != rowids_.end()) {
+                moveTo(int(it - rowids_.begin()));
+                edit();
+                pending_ = values;
+                changed_ = flags;
+            } // else deleted meanwhile
+        }
+    } catch (...) {
+        announce();
+        throw;
     }
-    pending_ = values;
-    changed_ = flags;
-    Q_EMIT rowChanged(current_);
+    announce();
 }
 
 void RecordQuery::setValue(const QString &name, const QVariant &v)

@@ -210,6 +210,13 @@ private Q_SLOTS:
         QVERIFY(out.planDone);
         QCOMPARE(out.planDays, 1); // no plan qualifies: the last number stays
         QCOMPARE(rules->planDays(), 1);
+
+        // A plan due at this very moment no longer lies ahead: the next one counts.
+        db().exec(QStringLiteral("delete from plan"));
+        plan(DateTexts::dateToText(kToday), QStringLiteral("due now"));
+        plan(DateTexts::dateToText(kToday.addDays(5)), QStringLiteral("in five days"));
+        out = rules->tick(at(0, 0, 0));
+        QCOMPARE(out.planDays, 5);
     }
 
     void unreadableRowsArePassedOverAndToldOnce()
@@ -221,6 +228,8 @@ private Q_SLOTS:
         appointmentTexts(QStringLiteral("someday"), QStringLiteral("9:00:00 AM"), QStringLiteral("bad day"));
         appointment(kToday, QTime(9, 0), QStringLiteral("good appointment"));
         plan(QStringLiteral("soon"), QStringLiteral("bad plan"));
+        plan(QString(), QStringLiteral("no realize date")); // allowed by the plan dialog: not a fault
+        plan(QStringLiteral("  "), QStringLiteral("blank realize date"));
         plan(DateTexts::dateToText(kToday.addDays(5)));
 
         TickOutcome out = rules->tick(at(10, 0, 0));
@@ -362,9 +371,11 @@ private Q_SLOTS:
         QVERIFY(!s.isArmed());
         QVERIFY(!s.takeDue(at(23, 0, 0))); // off at start
 
-        const QDateTime picked(QDate(2020, 1, 1), QTime(10, 0, 0));
-        const QDateTime moment = ShutdownSchedule::onDate(kToday, picked);
+        // "Setup" takes the time's next coming: today, or tomorrow once it has passed.
+        const QDateTime moment = ShutdownSchedule::nextAt(at(9, 0, 0), QTime(10, 0, 0));
         QCOMPARE(moment, at(10, 0, 0));
+        QCOMPARE(ShutdownSchedule::nextAt(at(10, 0, 0), QTime(10, 0, 0)), at(10, 0, 0));
+        QCOMPARE(ShutdownSchedule::nextAt(at(23, 0, 0), QTime(0, 30)), QDateTime(kToday.addDays(1), QTime(0, 30)));
         s.arm(moment);
         QVERIFY(!s.takeDue(at(10, 0, 0))); // only once later than the moment
         QVERIFY(s.takeDue(at(10, 0, 0, 1)));

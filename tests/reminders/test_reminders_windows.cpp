@@ -48,6 +48,26 @@ public:
     }
 };
 
+// One of the two panels that keep rows in place, as the tests drive it.
+struct InPlacePanel {
+    std::unique_ptr<QWidget> panel;
+    RecordQuery *query = nullptr;
+    QString table;
+    DBGrid *grid = nullptr;
+    QDateEdit *day = nullptr;
+    QTimeEdit *time = nullptr;
+    QPushButton *add = nullptr, *save = nullptr, *search = nullptr, *all = nullptr;
+    QWidget *box = nullptr; // the box Save requires: the alert's content, the appointment's person
+    QString boxColumn, refusal;
+
+    void click(QPushButton *b) const { QTest::mouseClick(b, Qt::LeftButton); }
+    void clickRow(int row) const
+    {
+        QTest::mouseClick(grid->viewport(), Qt::LeftButton, {}, grid->visualRect(grid->model()->index(row, 0)).center());
+    }
+    QDateTime pickers() const { return QDateTime(day->date(), time->time()); }
+};
+
 } // namespace
 
 class RemindersWindowsTest : public QObject {
@@ -73,6 +93,41 @@ class RemindersWindowsTest : public QObject {
             out << q.text(q.fieldName(0));
         return out;
     }
+    InPlacePanel inPlace(bool alerts)
+    {
+        InPlacePanel p;
+        if (alerts) {
+            auto *a = new AlertsPanel(data.get(), reminders);
+            p = {std::unique_ptr<QWidget>(a), data->awakeQuery, QStringLiteral("awake"), a->DBGrid5, a->dt51, a->dt52,
+                a->Button43, a->Button42, a->Button47, a->Button97, a->DBMemo51, QStringLiteral("content"),
+                QStringLiteral("Alert content can't be null!")};
+        } else {
+            auto *a = new AppointmentsPanel(data.get());
+            p = {std::unique_ptr<QWidget>(a), data->appointQuery, QStringLiteral("appointment"), a->DBGrid7, a->dt71,
+                a->dt72, a->Button57, a->Button60, a->Button61, a->Button98, a->DBEdit71, QStringLiteral("linkman"),
+                QStringLiteral("Appointment object can't be null!")};
+        }
+        p.panel->show(); // grids read their query once shown
+        return p;
+    }
+    // Rows with a person, a moment and a content, in both tables.
+    void storeRow(const QString &table, const QDateTime &moment, const QString &text)
+    {
+        if (table == QLatin1String("awake"))
+            db().exec(QStringLiteral("insert into awake values (?, ?, ?)"),
+                {DateTexts::dateToText(moment.date()), DateTexts::timeToText(moment.time()), text});
+        else
+            db().exec(QStringLiteral("insert into appointment (linkman, \"date\", \"time\", content, enable) "
+                                     "values (?, ?, ?, ?, true)"),
+                {text, DateTexts::dateToText(moment.date()), DateTexts::timeToText(moment.time()), text});
+    }
+    void panels_data()
+    {
+        QTest::addColumn<bool>("alerts");
+        QTest::newRow("alerts") << true;
+        QTest::newRow("appointments") << false;
+    }
+
     // Runs f once the next modal window is up (the tick opens the countdown modally).
     void whenModal(std::function<void()> f)
     {
@@ -105,10 +160,10 @@ private Q_SLOTS:
         reminders = new Reminders(
             data.get(), timeLabel, Label11, Label8, Label9,
             [this] {
-                log << QStringLiteral("close");
+                log << QStringLiteral("post");
                 return closeAccepted;
             },
-            window.get(), &powerOff);
+            [this] { log << QStringLiteral("quit"); }, window.get(), &powerOff);
     }
     void cleanup()
     {
@@ -219,17 +274,49 @@ private Q_SLOTS:
 
     // --- The scheduled power-off.
 
-    void setupWithATimePastOpensTheCountdownAtTheNextTick()
+    void setupTakesTheTimesNextComing_data()
     {
-        Clock::fix(at(12, 0, 0));
+        QTest::addColumn<QLocale>("locale");
+        QTest::addColumn<QDateTime>("now");
+        QTest::addColumn<QTime>("picked");
+        QTest::addColumn<QDateTime>("moment");
+        QTest::addColumn<QStringList>("messages");
+        const QLocale us(QLocale::English, QLocale::UnitedStates), de(QLocale::German, QLocale::Germany);
+        const QDate tomorrow = kToday.addDays(1);
+        QTest::newRow("past today: tomorrow") << us << at(12, 0, 0) << QTime(11, 0) << QDateTime(tomorrow, QTime(11, 0))
+                                              << QStringList{"The computer will be switched off tomorrow at 11:00 AM."};
+        QTest::newRow("23:00 with 00:30: the coming night")
+            << de << at(23, 0, 0) << QTime(0, 30) << QDateTime(tomorrow, QTime(0, 30))
+            << QStringList{"The computer will be switched off tomorrow at 00:30."};
+        QTest::newRow("later today: today, no message")
+            << us << at(12, 0, 0) << QTime(12, 0, 30) << at(12, 0, 30) << QStringList();
+    }
+    void setupTakesTheTimesNextComing()
+    {
+        QFETCH(QLocale, locale);
+        QFETCH(QDateTime, now);
+        QFETCH(QTime, picked);
+        QFETCH(QDateTime, moment);
+        QFETCH(QStringList, messages);
+        DateTexts::setLocale(locale);
+        Clock::fix(now);
         AlertsPanel panel(data.get(), reminders);
         panel.show(); // grids read their query once shown
         QVERIFY(!panel.Button85->isEnabled());
-        panel.DT54->setDateTime(QDateTime(QDate(2001, 1, 1), QTime(11, 0, 0))); // the user's time of day
+        panel.DT54->setDateTime(QDateTime(QDate(2001, 1, 1), picked)); // the user's time of day
         QTest::mouseClick(panel.Button84, Qt::LeftButton);
-        QCOMPARE(panel.DT54->dateTime(), at(11, 0, 0)); // today's date, the chosen time
+        QCOMPARE(panel.DT54->dateTime(), moment);
+        QCOMPARE(ui->ui.messages, messages);
         QVERIFY(panel.Button85->isEnabled());
         QVERIFY(reminders->shutdownArmed());
+
+        // Nothing until the moment has come.
+        Clock::fix(moment);
+        reminders->tick();
+        QVERIFY(!reminders->frmShut());
+        QVERIFY(reminders->shutdownArmed());
+        const QDateTime due = moment.addSecs(1);
+        Clock::fix(due);
 
         QString shown;
         bool cancelEnabled = true;
@@ -248,10 +335,10 @@ private Q_SLOTS:
         QCOMPARE(powerOff.calls, 0);
         QVERIFY(log.isEmpty());
         // The tick went on after the countdown window closed.
-        QCOMPARE(timeLabel->text(), QStringLiteral("12:00:00 PM"));
+        QCOMPARE(timeLabel->text(), DateTexts::timeToText(due.time()));
 
         // No second countdown unless "Setup" is pressed again.
-        Clock::fix(at(12, 0, 5));
+        Clock::fix(due.addSecs(5));
         reminders->tick();
         QVERIFY(!reminders->frmShut());
         QCOMPARE(powerOff.calls, 0);
@@ -273,16 +360,35 @@ private Q_SLOTS:
         QCOMPARE(powerOff.calls, 0);
     }
 
+    void pickerChangedAfterSetupCounts_data()
+    {
+        QTest::addColumn<QTime>("changed");
+        QTest::addColumn<QDateTime>("moment");
+        QTest::newRow("earlier today") << QTime(12, 30) << at(12, 30, 0);
+        QTest::newRow("already past: tomorrow") << QTime(11, 0) << QDateTime(kToday.addDays(1), QTime(11, 0));
+    }
     void pickerChangedAfterSetupCounts()
     {
+        QFETCH(QTime, changed);
+        QFETCH(QDateTime, moment);
         Clock::fix(at(12, 0, 0));
         AlertsPanel panel(data.get(), reminders);
         panel.show(); // grids read their query once shown
         panel.DT54->setDateTime(QDateTime(kToday, QTime(13, 0, 0)));
         QTest::mouseClick(panel.Button84, Qt::LeftButton);
-        panel.DT54->setTime(QTime(11, 0, 0)); // changed by the user, no new "Setup"
-        whenModal([&] { reminders->frmShut()->close(); }); // the title-bar button
+        panel.DT54->setTime(changed); // changed by the user, no new "Setup"
+
+        Clock::fix(moment);
+        reminders->tick(); // not yet
+        QVERIFY(reminders->shutdownArmed());
+        bool opened = false;
+        whenModal([&] {
+            opened = true;
+            reminders->frmShut()->close(); // the title-bar button
+        });
+        Clock::fix(moment.addSecs(1));
         reminders->tick();
+        QVERIFY(opened); // the countdown opened at the changed moment
         QCOMPARE(powerOff.calls, 0);
         QVERIFY(!reminders->frmShut());
     }
@@ -318,26 +424,34 @@ private Q_SLOTS:
     {
         QTest::addColumn<bool>("closeAccepted");
         QTest::addColumn<QStringList>("expected");
-        QTest::newRow("close accepted") << true << QStringList{QStringLiteral("close"), QStringLiteral("power off")};
-        QTest::newRow("close refused: a post failed") << false << QStringList{QStringLiteral("close")};
+        QTest::addColumn<bool>("refuse");
+        QTest::newRow("accepted: post, power off, then quit")
+            << true << QStringList{"post", "power off", "quit"} << false;
+        QTest::newRow("a post refused: no power-off") << false << QStringList{"post"} << false;
+        QTest::newRow("power-off refused: no quit") << true << QStringList{"post", "power off"} << true;
     }
     void okPostsThenPowersOff()
     {
         QFETCH(bool, closeAccepted);
         QFETCH(QStringList, expected);
+        QFETCH(bool, refuse);
         this->closeAccepted = closeAccepted;
+        powerOff.refuse = refuse;
         Clock::fix(at(12, 0, 0));
         AlertsPanel panel(data.get(), reminders);
         panel.show(); // grids read their query once shown
-        panel.DT54->setDateTime(QDateTime(kToday, QTime(11, 59, 0)));
+        panel.DT54->setDateTime(QDateTime(kToday, QTime(12, 0, 30)));
         QTest::mouseClick(panel.Button84, Qt::LeftButton);
+        Clock::fix(at(12, 0, 31));
         whenModal([&] { QTest::mouseClick(reminders->frmShut()->Button1, Qt::LeftButton); });
         reminders->tick();
         QCOMPARE(log, expected);
         QVERIFY(!reminders->frmShut());
         // After a power-off the tick does nothing more; otherwise it goes on.
+        const bool poweredOff = expected.contains(QStringLiteral("quit"));
         reminders->tick();
-        QCOMPARE(timeLabel->text().isEmpty(), closeAccepted);
+        QCOMPARE(timeLabel->text().isEmpty(), poweredOff);
+        QCOMPARE(ui->ui.errors, refuse ? QStringList{"Access denied"} : QStringList());
     }
 
     void refusedPowerOffIsShown()
@@ -350,6 +464,117 @@ private Q_SLOTS:
         QCOMPARE(ui->ui.errors, QStringList{QStringLiteral("Access denied")});
         reminders->tick(); // the program goes on
         QCOMPARE(timeLabel->text(), QStringLiteral("12:00:00 PM"));
+    }
+
+    // --- What the two in-place panels share.
+
+    void savedRowKeepsItsMoment_data() { panels_data(); }
+    void savedRowKeepsItsMoment()
+    {
+        QFETCH(bool, alerts);
+        const QDateTime first(kToday.addDays(1), QTime(8, 0)), second(kToday.addDays(2), QTime(21, 15, 30));
+        const QString table = alerts ? QStringLiteral("awake") : QStringLiteral("appointment");
+        storeRow(table, first, QStringLiteral("Ann"));
+        storeRow(table, second, QStringLiteral("Bob"));
+        InPlacePanel p = inPlace(alerts);
+        QCOMPARE(p.pickers(), first); // the current row's moment, from the start
+        p.clickRow(1);
+        QCOMPARE(p.pickers(), second);
+        QTest::keyClicks(p.box, QStringLiteral("!")); // one character, then Save
+        p.click(p.save);
+        QVERIFY(ui->ui.messages.isEmpty());
+        QCOMPARE(column(QStringLiteral("select \"date\" || ' ' || \"time\" from %1").arg(table)),
+            (QStringList{DateTexts::dateTimeToText(first), DateTexts::dateTimeToText(second)}));
+        reminders->tick();
+        QVERIFY(reminders->frmawoke()->alertText().isEmpty());
+        p.clickRow(0);
+        QCOMPARE(p.pickers(), first);
+
+        // Opening the panel shows the current row's moment; only an empty list shows now.
+        p.day->setDate(kToday);
+        alerts ? static_cast<AlertsPanel *>(p.panel.get())->openFromMenu()
+               : static_cast<AppointmentsPanel *>(p.panel.get())->openFromMenu();
+        QCOMPARE(p.pickers(), first);
+        db().exec(QStringLiteral("delete from %1").arg(table));
+        p.click(p.all);
+        QCOMPARE(p.pickers(), at(9, 0, 0));
+
+        // Add writes its moment into the new row, so a row settled by a move keeps it.
+        Clock::fix(at(9, 20, 0));
+        p.click(p.add);
+        QCOMPARE(p.pickers(), at(9, 20, 0));
+        QTest::keyClicks(p.box, QStringLiteral("Cy"));
+        p.click(p.all);
+        QCOMPARE(column(QStringLiteral("select \"date\" || ' ' || \"time\" from %1").arg(table)),
+            QStringList{QStringLiteral("5/10/2024 9:20:00 AM")});
+    }
+
+    void refusedSaveStoresNothing_data() { panels_data(); }
+    void refusedSaveStoresNothing()
+    {
+        QFETCH(bool, alerts);
+        InPlacePanel p = inPlace(alerts);
+        p.click(p.add);
+        p.time->setTime(QTime(11, 0)); // the user's own change goes in at once
+        QVERIFY(p.query->modified());
+        p.query->cancel();
+        p.click(p.add);
+        p.click(p.save);
+        QCOMPARE(ui->ui.messages, QStringList{p.refusal});
+        QCOMPARE(p.query->state(), RecordQuery::Insert); // the row stays for mending
+        QVERIFY(!p.query->modified());
+        p.click(p.add); // the next Add settles it: unchanged, so dropped
+        p.query->cancel();
+        QCOMPARE(db().scalar(QStringLiteral("select count(*) from %1").arg(p.table)).toInt(), 0);
+    }
+
+    void searchKeepsTheRowBeingTyped_data()
+    {
+        QTest::addColumn<bool>("alerts");
+        QTest::addColumn<bool>("all");
+        QTest::newRow("alerts, Query") << true << false;
+        QTest::newRow("alerts, All") << true << true;
+        QTest::newRow("appointments, Query") << false << false;
+        QTest::newRow("appointments, All") << false << true;
+    }
+    void searchKeepsTheRowBeingTyped()
+    {
+        QFETCH(bool, alerts);
+        QFETCH(bool, all);
+        InPlacePanel p = inPlace(alerts);
+        p.click(p.add);
+        QTest::keyClicks(p.box, QStringLiteral("kept"));
+        p.click(all ? p.all : p.search);
+        QCOMPARE(column(QStringLiteral("select %1 from %2").arg(p.boxColumn, p.table)), QStringList{"kept"});
+        QCOMPARE(p.query->state(), RecordQuery::Browse);
+
+        // A row the database refuses: its error, and no search.
+        db().exec(QStringLiteral("create trigger refuse before insert on %1 "
+                                 "begin select raise(abort, 'refused'); end")
+                .arg(p.table));
+        p.click(p.add);
+        QTest::keyClicks(p.box, QStringLiteral("refused"));
+        p.click(all ? p.all : p.search);
+        QCOMPARE(ui->ui.errors, QStringList{"refused"});
+        QCOMPARE(p.query->state(), RecordQuery::Insert);
+        QCOMPARE(p.query->text(p.boxColumn), QStringLiteral("refused"));
+        QCOMPARE(p.grid->model()->rowCount(), 2);
+    }
+
+    void tickKeepsTheCaretAndUndoOfTheRowBeingTyped()
+    {
+        AlertsPanel panel(data.get(), reminders);
+        panel.show();
+        QTest::mouseClick(panel.Button43, Qt::LeftButton);
+        QTest::keyClicks(panel.DBMemo51, QStringLiteral("abc"));
+        db().exec(QStringLiteral("insert into awake values ('5/10/2024', '8:00:00 AM', 'due')"));
+        reminders->tick(); // raises "due" and reopens the panel's query
+        QCOMPARE(reminders->frmawoke()->alertText(), QStringLiteral("due\n"));
+        QCOMPARE(data->awakeQuery->state(), RecordQuery::Insert);
+        QTest::keyClicks(panel.DBMemo51, QStringLiteral("XYZ"));
+        QCOMPARE(panel.DBMemo51->toPlainText(), QStringLiteral("abcXYZ"));
+        QVERIFY(panel.DBMemo51->document()->isUndoAvailable());
+        QCOMPARE(data->awakeQuery->text(QStringLiteral("content")), QStringLiteral("abcXYZ"));
     }
 
     // --- The timed alerts panel.
@@ -391,11 +616,12 @@ private Q_SLOTS:
         QTest::mouseClick(panel.Button42, Qt::LeftButton);
         QCOMPARE(column(QStringLiteral("select \"time\" from awake")), QStringList{QStringLiteral("15:00:00")});
 
-        // The menu's "Timing Alarm" sets the pickers to today and now.
+        // The menu's "Timing Alarm" shows the current alert's moment.
         Clock::fix(at(9, 30, 0));
+        panel.dt52->setTime(QTime(16, 0, 0));
         panel.openFromMenu();
-        QCOMPARE(panel.dt51->date(), kToday);
-        QCOMPARE(panel.dt52->time(), QTime(9, 30, 0));
+        QCOMPARE(panel.dt51->date(), kToday.addDays(1));
+        QCOMPARE(panel.dt52->time(), QTime(15, 0, 0));
         QCOMPARE(data->awakeQuery->state(), RecordQuery::Browse);
     }
 
