@@ -47,8 +47,11 @@ void Endpoint::readPending()
     QElapsedTimer slice;
     slice.start();
     while (socket_->hasPendingDatagrams()) {
-        const QNetworkDatagram d = socket_->receiveDatagram();
-        if (d.isValid())
+        // One byte more than fits tells an over-long datagram without reading all of it.
+        const QNetworkDatagram d = socket_->receiveDatagram(kMaxDatagram + 1);
+        if (d.isValid() && d.data().size() > kMaxDatagram)
+            Q_EMIT droppedTooLong(d.senderAddress().toString());
+        else if (d.isValid())
             batch << d.data();
         if (slice.elapsed() >= kReadSliceMs)
             break;

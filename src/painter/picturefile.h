@@ -8,7 +8,8 @@ namespace qm {
 
 // Reads a bitmap or a JPEG picture. The decoder is picked by the file's content, or by its
 // extension in any case when the content says nothing.
-QImage readPicture(const QString &path);
+// A JPEG stream that ends early gives the part read, and *warning (if given) says why.
+QImage readPicture(const QString &path, QString *warning = nullptr);
 
 // Writes the picture as a Windows bitmap, whatever the name's extension.
 void writeBitmap(const QImage &picture, const QString &path);

@@ -1,4 +1,5 @@
 #include "awoke.h"
+#include "desktopnotifier.h"
 
 #include <QApplication>
 #include <QLabel>
@@ -90,6 +91,8 @@ void Tfrmawoke::showAlert()
         Timer1->start();
     show();
     raise();
+    // Also on the desktop, where the user sees it on any workspace; the window stays.
+    DesktopNotifier::instance().notify(QStringLiteral("alert"), windowTitle(), text_.trimmed());
 }
 
 void Tfrmawoke::Timer1Timer()

@@ -1,4 +1,5 @@
 #include "shut.h"
+#include "desktopnotifier.h"
 
 #include <QApplication>
 #include <QLabel>
@@ -42,6 +43,9 @@ TfrmShut::TfrmShut(std::function<void()> performPowerOff, QWidget *parent)
 
 void TfrmShut::showEvent(QShowEvent *event)
 {
+    if (!event->spontaneous())
+        DesktopNotifier::instance().notify(QStringLiteral("power-off"), windowTitle(), Label1->text(),
+                                           DesktopNotifier::Urgency::Critical);
     countdown_.start();
     Timer1->start();
     QDialog::showEvent(event);

@@ -1,3 +1,4 @@
+#include "desktopnotifier.h"
 #include "mainwindow.h"
 
 #include "aboutbox.h"
@@ -80,6 +81,8 @@ TmainFrm::TmainFrm(QWidget *parent) : QMainWindow(parent)
     resize(798, 570);
     trayAvailable = [] { return QSystemTrayIcon::isSystemTrayAvailable(); };
     FormCreate();
+    // A click on one of our desktop notices brings the program forward.
+    connect(&DesktopNotifier::instance(), &DesktopNotifier::activated, this, &TmainFrm::showAndFocus);
 }
 
 TmainFrm::~TmainFrm()
@@ -496,6 +499,10 @@ void TmainFrm::Timer1Timer() { Q_EMIT tick(); }
 
 void TmainFrm::closeEvent(QCloseEvent *event)
 {
+    if (frmDraw_ && !frmDraw_->mayDiscard()) {
+        event->ignore(); // the painter's unsaved picture stays
+        return;
+    }
     if (data_) {
         const bool posted = guarded([this] { data_->postPendingEdits(); });
         if (!posted) {
