@@ -339,21 +339,14 @@ void TfrmDraw::OpenClick()
         return;
     // A large photograph takes a while to decode: the window keeps answering meanwhile.
     QApplication::setOverrideCursor(Qt::BusyCursor);
-    opening_.setFuture(QtConcurrent::run([name] {
-        Opened o;
-        try {
-            o.picture = readPicture(name, &o.warning);
-        } catch (const Error &e) {
-            o.error = e.message();
-        }
-        return o;
-    }));
+    opening_.setFuture(QtConcurrent::run(
+        [name] { return catchingErrors([&](QString *warning) { return readPicture(name, warning); }); }));
 }
 
 void TfrmDraw::openDecoded()
 {
     QApplication::restoreOverrideCursor();
-    const Opened o = opening_.result();
+    const PictureResult o = opening_.result();
     if (!o.error.isEmpty()) {
         Ui::instance().error(o.error);
     } else {
@@ -361,7 +354,7 @@ void TfrmDraw::openDecoded()
         freshAfterActivation_ = false;
         applyViewSize();
         if (!o.warning.isEmpty())
-            Ui::instance().message(QStringLiteral("The picture was only partly read: %1").arg(o.warning));
+            Ui::instance().message(partlyReadMessage(o.warning));
     }
     Q_EMIT openFinished();
 }

@@ -5,6 +5,7 @@
 #include "canvas.h"
 #include "drawtools.h"
 #include "drawwidgets.h"
+#include "picturefile.h"
 
 #include <QFutureWatcher>
 #include <QList>
@@ -104,9 +105,5 @@ private:
     int ownModal_ = 0;
     bool dragging_ = false;
     QPoint grab_;
-    struct Opened {
-        QImage picture;
-        QString error, warning;
-    };
-    QFutureWatcher<Opened> opening_;
+    QFutureWatcher<qm::PictureResult> opening_;
 };

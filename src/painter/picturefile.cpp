@@ -58,6 +58,22 @@ QImage readPicture(const QString &path, QString *warning)
     return jpeg::decode(bytes, warning);
 }
 
+PictureResult catchingErrors(const std::function<QImage(QString *warning)> &read)
+{
+    PictureResult r;
+    try {
+        r.picture = read(&r.warning);
+    } catch (const Error &e) {
+        r.error = e.message();
+    }
+    return r;
+}
+
+QString partlyReadMessage(const QString &warning)
+{
+    return QStringLiteral("The picture was only partly read: %1").arg(warning);
+}
+
 void writeBitmap(const QImage &picture, const QString &path)
 {
     if (picture.isNull())

@@ -172,27 +172,20 @@ void TfrmPic::ImageDblClick(PicThumb *thumb)
     // The full picture is decoded on a worker thread; the viewer keeps answering meanwhile.
     QApplication::setOverrideCursor(Qt::BusyCursor);
     const QString file = thumb->file();
-    decoding_.setFuture(QtConcurrent::run([file] {
-        Decoded d;
-        try {
-            d.picture = qm::jpeg::decodeFile(file, &d.warning);
-        } catch (const qm::Error &e) {
-            d.error = e.message();
-        }
-        return d;
-    }));
+    decoding_.setFuture(QtConcurrent::run(
+        [file] { return qm::catchingErrors([&](QString *warning) { return qm::jpeg::decodeFile(file, warning); }); }));
 }
 
 void TfrmPic::chosenDecoded()
 {
     QApplication::restoreOverrideCursor();
-    const Decoded d = decoding_.result();
+    const qm::PictureResult d = decoding_.result();
     if (!d.error.isEmpty()) {
         qm::Ui::instance().error(d.error);
         return;
     }
     if (!d.warning.isEmpty())
-        qm::Ui::instance().message(QStringLiteral("The picture was only partly read: %1").arg(d.warning));
+        qm::Ui::instance().message(qm::partlyReadMessage(d.warning));
     chosen_ = d.picture;
     Q_EMIT pictureChosen(chosen_);
     accept();

@@ -1,6 +1,7 @@
 #pragma once
 // The picture viewer: the JPEG pictures of the program's pic folder as thumbnails, one of
 // which is handed to the painter by a double-click. Created for one modal use.
+#include "picturefile.h"
 #include "thumbnails.h"
 
 #include <QDialog>
@@ -86,9 +87,5 @@ private:
     qm::PicThumb *selected_ = nullptr;
     QStringList failures_;
     QImage chosen_;
-    struct Decoded {
-        QImage picture;
-        QString error, warning;
-    };
-    QFutureWatcher<Decoded> decoding_;
+    QFutureWatcher<qm::PictureResult> decoding_;
 };

@@ -4,6 +4,7 @@
 #include "drawtools.h"
 #include "error.h"
 #include "jpegcodec.h"
+#include "jpegfixtures.h"
 #include "picturefile.h"
 #include "testsupport.h"
 
@@ -663,18 +664,6 @@ void TestPainterRules::scaledDecodingPicksTheSmallestScale()
         QCOMPARE(jpeg::decodeFileScaled(path, QSize(100, 100)).size(), c.decoded);
         QCOMPARE(jpeg::decodeFile(path).size(), c.size);
     }
-}
-
-// A JPEG of a few bytes whose header declares a far larger size.
-static QByteArray jpegDeclaring(int width, int height)
-{
-    QImage small(16, 16, QImage::Format_RGB32);
-    small.fill(Qt::gray);
-    QByteArray bytes = jpeg::encode(small, 90);
-    const int sof = bytes.indexOf("\xff\xc0");
-    bytes[sof + 5] = char(height >> 8), bytes[sof + 6] = char(height & 0xff);
-    bytes[sof + 7] = char(width >> 8), bytes[sof + 8] = char(width & 0xff);
-    return bytes;
 }
 
 void TestPainterRules::declaredSizeBombIsRefusedBeforeDecoding()

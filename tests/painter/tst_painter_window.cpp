@@ -1,6 +1,7 @@
 // The painter window: its controls, files, colours, the inserted picture and activation.
 #include "drawMain.h"
 #include "jpegcodec.h"
+#include "jpegfixtures.h"
 #include "picMain.h"
 #include "picturefile.h"
 #include "programfolder.h"
@@ -42,18 +43,6 @@ void writeJpeg(const QString &path, QSize size, QColor color)
 }
 
 void click(QWidget *w) { QTest::mouseClick(w, Qt::LeftButton, {}, QPoint(5, 5)); }
-
-// A JPEG whose header declares a size its few bytes do not hold.
-QByteArray jpegDeclaring(int width, int height)
-{
-    QImage small(16, 16, QImage::Format_RGB32);
-    small.fill(Qt::gray);
-    QByteArray bytes = jpeg::encode(small, 90);
-    const int sof = bytes.indexOf("\xff\xc0");
-    bytes[sof + 5] = char(height >> 8), bytes[sof + 6] = char(height & 0xff);
-    bytes[sof + 7] = char(width >> 8), bytes[sof + 8] = char(width & 0xff);
-    return bytes;
-}
 
 void writeBytes(const QString &path, const QByteArray &bytes)
 {
