@@ -3,6 +3,7 @@
 
 #include <QApplication>
 #include <QLabel>
+#include <QShowEvent>
 #include <QPushButton>
 #include <QScreen>
 #include <QTimer>
