@@ -67,7 +67,7 @@ QString DialogUi::saveFileName(const QString &caption, const QString &dir, const
 }
 
 QString DialogUi::saveFileNameAs(const QString &caption, const QString &dir, const QString &filter,
-                                 const QString &defaultSuffix)
+    const QString &defaultSuffix)
 {
     if (toStderr())
         return QString();

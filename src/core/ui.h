@@ -27,7 +27,7 @@ public:
     // The save chooser with a default extension: a name typed without one gets it inside
     // the dialog, so the dialog's overwrite question sees the real file.
     virtual QString saveFileNameAs(const QString &caption, const QString &dir, const QString &filter,
-                                   const QString &defaultSuffix)
+        const QString &defaultSuffix)
     {
         Q_UNUSED(defaultSuffix);
         return saveFileName(caption, dir, filter);
@@ -49,7 +49,7 @@ public:
     QString saveFileName(const QString &caption, const QString &dir, const QString &filter) override;
     QString existingDirectory(const QString &caption, const QString &dir) override;
     QString saveFileNameAs(const QString &caption, const QString &dir, const QString &filter,
-                           const QString &defaultSuffix) override;
+        const QString &defaultSuffix) override;
 
 private:
     static bool toStderr();
@@ -82,7 +82,8 @@ public:
         if (!suffix.isEmpty() && QFileInfo(name).suffix().isEmpty())
             name += QLatin1Char('.') + suffix;
         if (QFileInfo::exists(name)) {
-            questions << QStringLiteral("%1 already exists.\nDo you want to replace it?").arg(QFileInfo(name).fileName());
+            questions
+                << QStringLiteral("%1 already exists.\nDo you want to replace it?").arg(QFileInfo(name).fileName());
             if (!answer)
                 return QString();
         }

@@ -107,10 +107,10 @@ TlanPanel::TlanPanel(QWidget *parent, quint16 port) : QWidget(parent), computerN
     connect(UDP1, &Endpoint::received, this, &TlanPanel::UDP1DataReceived);
     connect(UDP1, &Endpoint::droppedTooLong, this, &TlanPanel::noteDroppedDatagram);
     connect(&qm::DesktopNotifier::instance(), &qm::DesktopNotifier::notDelivered, this,
-            [this](const QString &kind, const QString &summary, const QString &body) {
-                if (kind == QLatin1String("lan"))
-                    showFallbackNotice(summary, body);
-            });
+        [this](const QString &kind, const QString &summary, const QString &body) {
+            if (kind == QLatin1String("lan"))
+                showFallbackNotice(summary, body);
+        });
 
     LoadFriendList();
     if (ComboBox1->count() > 0)
@@ -255,7 +255,8 @@ void TlanPanel::noteDroppedDatagram(const QString &sender)
     if (toldTooLong_.size() >= kMaxEntries)
         toldTooLong_.clear(); // forged senders must not grow this either
     toldTooLong_.insert(sender);
-    addEntries({QStringLiteral("A message from %1 was longer than %2 bytes and was dropped.").arg(sender).arg(kMaxDatagram)});
+    addEntries(
+        {QStringLiteral("A message from %1 was longer than %2 bytes and was dropped.").arg(sender).arg(kMaxDatagram)});
 }
 
 void TlanPanel::showDesktopMessage(const QString &from, const QString &text)

@@ -17,7 +17,7 @@ constexpr int kLineLeft = 10;
 constexpr int kLineGap = 10;        // from a line's last glyph to the next line
 constexpr int kRightLimit = kPadWidth - 30; // 991
 constexpr int kPauseMs = 600;       // a pen at rest this long ends the glyph
-constexpr int kFlatHeight = 4;      // glyphs lower than this are dashes and dots
+constexpr int kFlatHeight = 4; // glyphs lower than this are dashes and dots
 
 // Left/top inclusive, right/bottom exclusive, as a pixel span of the pad.
 struct Span {

@@ -16,7 +16,7 @@ const QString kPath = QStringLiteral("/org/freedesktop/Notifications");
 QDBusMessage method(const QString &name) { return QDBusMessage::createMethodCall(kService, kPath, kService, name); }
 } // namespace
 
-DesktopNotifier::DesktopNotifier(QObject *parent) : QObject(parent) {}
+DesktopNotifier::DesktopNotifier(QObject *parent) : QObject(parent) { }
 
 DesktopNotifier &DesktopNotifier::instance()
 {
@@ -46,7 +46,8 @@ void DesktopNotifier::notify(const QString &kind, const QString &summary, const 
         return;
     // The first notice asks what the service reads; the notices wait for its answer.
     service_ = Service::Asking;
-    auto *w = new QDBusPendingCallWatcher(bus.asyncCall(method(QStringLiteral("GetCapabilities")), kCallTimeoutMs), this);
+    auto *w
+        = new QDBusPendingCallWatcher(bus.asyncCall(method(QStringLiteral("GetCapabilities")), kCallTimeoutMs), this);
     connect(w, &QDBusPendingCallWatcher::finished, this, &DesktopNotifier::capabilitiesArrived);
 }
 
@@ -65,7 +66,7 @@ void DesktopNotifier::capabilitiesArrived(QDBusPendingCallWatcher *w)
     markup_ = reply.value().contains(QStringLiteral("body-markup"));
     if (!listening_) {
         listening_ = QDBusConnection::sessionBus().connect(kService, kPath, kService, QStringLiteral("ActionInvoked"),
-                                                          this, SLOT(actionInvoked(uint, QString)));
+            this, SLOT(actionInvoked(uint, QString)));
     }
     for (const Notice &n : waiting)
         send(n);

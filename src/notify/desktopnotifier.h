@@ -48,7 +48,6 @@ private Q_SLOTS:
     void actionInvoked(uint id, const QString &action);
 
 private:
-
     enum class Service { Unknown, Asking, Present };
     Service service_ = Service::Unknown;
     bool markup_ = false;

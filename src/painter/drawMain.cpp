@@ -9,9 +9,6 @@
 
 #include <QApplication>
 #include <QComboBox>
-#include <QTextBlock>
-#include <QTextLayout>
-#include <QtConcurrent/QtConcurrentRun>
 #include <QFileInfo>
 #include <QLabel>
 #include <QLineEdit>
@@ -20,8 +17,11 @@
 #include <QScreen>
 #include <QSignalBlocker>
 #include <QStyle>
+#include <QTextBlock>
+#include <QTextLayout>
 #include <QToolButton>
 #include <QWindow>
+#include <QtConcurrent/QtConcurrentRun>
 
 using namespace qm;
 
@@ -332,8 +332,8 @@ void TfrmDraw::OpenClick()
     QString name;
     {
         OwnModal own(ownModal_);
-        name = Ui::instance().openFileName(
-            QString(), QString(), QString::fromUtf8("位图文件 (*.bmp *.BMP);;JPG图形文件 (*.jpg *.jpeg *.JPG *.JPEG)"));
+        name = Ui::instance().openFileName(QString(), QString(),
+            QString::fromUtf8("位图文件 (*.bmp *.BMP);;JPG图形文件 (*.jpg *.jpeg *.JPG *.JPEG)"));
     }
     if (name.isEmpty())
         return;
@@ -403,8 +403,8 @@ void TfrmDraw::SaveClick()
     OwnModal own(ownModal_);
     commitText(DrawTools::saveCommitFont());
     // The dialog adds the extension itself, so its overwrite question sees the real name.
-    const QString name = Ui::instance().saveFileNameAs(QString(), QString(), QString::fromUtf8("位图文件 (*.BMP *.bmp)"),
-                                                       QStringLiteral("bmp"));
+    const QString name = Ui::instance().saveFileNameAs(QString(), QString(),
+        QString::fromUtf8("位图文件 (*.BMP *.bmp)"), QStringLiteral("bmp"));
     if (name.isEmpty())
         return;
     if (guarded([&] { writeBitmap(canvas_.image(), name); }))
@@ -415,7 +415,7 @@ void TfrmDraw::ExportClick()
 {
     OwnModal own(ownModal_);
     const QString name = Ui::instance().saveFileNameAs(QString::fromUtf8("导出JPEG图像"), QString(),
-                                                       QString::fromUtf8("JPEG图形文件 (*.jpg)"), QStringLiteral("jpg"));
+        QString::fromUtf8("JPEG图形文件 (*.jpg)"), QStringLiteral("jpg"));
     if (name.isEmpty())
         return;
     guarded([&] { writeJpeg(canvas_.image(), name); });

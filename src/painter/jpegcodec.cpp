@@ -80,8 +80,8 @@ bool runDecode(DecodeJob *job)
     jpeg_read_header(&cinfo, TRUE);
     if (qint64(cinfo.image_width) * qint64(cinfo.image_height) > kMaxPixels) {
         std::snprintf(job->err.message, sizeof job->err.message,
-                      "The picture is too large to open: %u x %u pixels (at most %lld million pixels).",
-                      cinfo.image_width, cinfo.image_height, static_cast<long long>(kMaxPixels / 1000000));
+            "The picture is too large to open: %u x %u pixels (at most %lld million pixels).", cinfo.image_width,
+            cinfo.image_height, static_cast<long long>(kMaxPixels / 1000000));
         jpeg_destroy_decompress(&cinfo);
         return false;
     }

@@ -204,8 +204,7 @@ void TfrmPic::thumbnailFailed(int index, const QString &reason)
 void TfrmPic::loadingFinished()
 {
     if (!failures_.isEmpty()) {
-        const QString text = QStringLiteral("These pictures could not be read:\n")
-                             + failures_.join(QLatin1Char('\n'));
+        const QString text = QStringLiteral("These pictures could not be read:\n") + failures_.join(QLatin1Char('\n'));
         failures_.clear();
         qm::Ui::instance().error(text);
     }

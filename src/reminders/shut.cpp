@@ -3,9 +3,9 @@
 
 #include <QApplication>
 #include <QLabel>
-#include <QShowEvent>
 #include <QPushButton>
 #include <QScreen>
+#include <QShowEvent>
 #include <QTimer>
 
 namespace qm {
@@ -46,7 +46,7 @@ void TfrmShut::showEvent(QShowEvent *event)
 {
     if (!event->spontaneous())
         DesktopNotifier::instance().notify(QStringLiteral("power-off"), windowTitle(), Label1->text(),
-                                           DesktopNotifier::Urgency::Critical);
+            DesktopNotifier::Urgency::Critical);
     countdown_.start();
     Timer1->start();
     QDialog::showEvent(event);

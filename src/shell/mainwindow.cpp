@@ -1,4 +1,3 @@
-#include "desktopnotifier.h"
 #include "mainwindow.h"
 
 #include "aboutbox.h"
@@ -8,6 +7,7 @@
 #include "artwork.h"
 #include "clicklabel.h"
 #include "datamodule.h"
+#include "desktopnotifier.h"
 #include "drawMain.h"
 #include "error.h"
 #include "lanmessenger.h"

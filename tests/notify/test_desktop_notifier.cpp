@@ -56,7 +56,7 @@ public:
 public Q_SLOTS:
     QStringList GetCapabilities() { return capabilities; }
     uint Notify(const QString &app, uint replaces, const QString &icon, const QString &summary, const QString &body,
-                const QStringList &actions, const QVariantMap &hints, int, const QDBusMessage &message)
+        const QStringList &actions, const QVariantMap &hints, int, const QDBusMessage &message)
     {
         if (hung) {
             message.setDelayedReply(true); // and never answered
@@ -72,7 +72,7 @@ private:
 
 class NoPowerOff : public PowerOff {
 public:
-    void powerOff() override {}
+    void powerOff() override { }
 };
 
 } // namespace
@@ -81,10 +81,7 @@ class TestDesktopNotifier : public QObject {
     Q_OBJECT
 
 private Q_SLOTS:
-    void initTestCase()
-    {
-        QVERIFY2(QDBusConnection::sessionBus().isConnected(), "run under dbus-run-session");
-    }
+    void initTestCase() { QVERIFY2(QDBusConnection::sessionBus().isConnected(), "run under dbus-run-session"); }
 
     void noticeCarriesNameIconAndUrgency()
     {
@@ -93,7 +90,7 @@ private Q_SLOTS:
         DesktopNotifier notifier;
         notifier.notify(QStringLiteral("alert"), QStringLiteral("Alert"), QStringLiteral("Pay the rent"));
         notifier.notify(QStringLiteral("power-off"), QStringLiteral("alert of halt"),
-                        QStringLiteral("The computer halts in 10 seconds"), DesktopNotifier::Urgency::Critical);
+            QStringLiteral("The computer halts in 10 seconds"), DesktopNotifier::Urgency::Critical);
         QTRY_COMPARE(fake.calls.size(), 2);
         const auto &alert = fake.calls.at(0);
         QCOMPARE(alert.app, QStringLiteral("Quillmate"));
@@ -122,7 +119,8 @@ private Q_SLOTS:
         fake.capabilities << QStringLiteral("body-markup");
         QVERIFY(fake.start());
         DesktopNotifier notifier;
-        notifier.notify(QStringLiteral("lan"), QStringLiteral("Message from <b>PC2</b>"), QStringLiteral("<i>lunch</i> & tea"));
+        notifier.notify(QStringLiteral("lan"), QStringLiteral("Message from <b>PC2</b>"),
+            QStringLiteral("<i>lunch</i> & tea"));
         QTRY_COMPARE(fake.calls.size(), 1);
         QCOMPARE(fake.calls.first().summary, QStringLiteral("Message from &lt;b&gt;PC2&lt;/b&gt;"));
         QCOMPARE(fake.calls.first().body, QStringLiteral("&lt;i&gt;lunch&lt;/i&gt; &amp; tea"));
@@ -162,8 +160,9 @@ private Q_SLOTS:
         NoPowerOff powerOff;
         auto window = std::make_unique<QWidget>();
         auto *labels = new QLabel(window.get());
-        auto *reminders = new Reminders(&data, labels, new QLabel(window.get()), new QLabel(window.get()),
-                                        new QLabel(window.get()), [] { return true; }, window.get(), &powerOff);
+        auto *reminders = new Reminders(
+            &data, labels, new QLabel(window.get()), new QLabel(window.get()), new QLabel(window.get()),
+            [] { return true; }, window.get(), &powerOff);
         data.ADOConnection1.exec(QStringLiteral("insert into awake values ('5/10/2024', '9:00:00 AM', 'Call Bob')"));
         reminders->tick();
         QVERIFY(reminders->frmawoke()->isVisible()); // the window stays

@@ -405,8 +405,9 @@ void TestPainterRules::pencilAndEraseOffsets()
         QRgb color;
         int zoom; // the control shows the picture this many times as large
     };
-    for (const Case &c : {Case{ToolPencil, QPoint(-16, 16), qRgb(0, 0, 255), 1}, Case{ToolErase, QPoint(5, 23), qRgb(0, 128, 0), 1},
-                          Case{ToolPencil, QPoint(-16, 16), qRgb(0, 0, 255), 2}, Case{ToolErase, QPoint(5, 23), qRgb(0, 128, 0), 2}}) {
+    for (const Case &c : {Case{ToolPencil, QPoint(-16, 16), qRgb(0, 0, 255), 1},
+             Case{ToolErase, QPoint(5, 23), qRgb(0, 128, 0), 1}, Case{ToolPencil, QPoint(-16, 16), qRgb(0, 0, 255), 2},
+             Case{ToolErase, QPoint(5, 23), qRgb(0, 128, 0), 2}}) {
         Canvas canvas;
         QImage base(100, 80, QImage::Format_RGB32);
         base.fill(qRgb(250, 250, 0));
@@ -673,8 +674,8 @@ void TestPainterRules::declaredSizeBombIsRefusedBeforeDecoding()
         int w, h;
         bool refused;
     };
-    for (const Case &c : {Case{30000, 30000, true}, Case{60000, 60000, true}, Case{10001, 10000, true},
-                          Case{2000, 1000, false}}) {
+    for (const Case &c :
+        {Case{30000, 30000, true}, Case{60000, 60000, true}, Case{10001, 10000, true}, Case{2000, 1000, false}}) {
         const QString path = dir.filePath(QStringLiteral("bomb.jpg"));
         QFile f(path);
         QVERIFY(f.open(QIODevice::WriteOnly));

@@ -450,7 +450,7 @@ void TestPainterWindow::truncatedJpegIsReportedAsPartlyRead()
     QCOMPARE(w_->canvas().size(), QSize(200, 160));
     QCOMPARE(ui_->ui.messages.size(), 1);
     QVERIFY2(ui_->ui.messages.first().startsWith(QStringLiteral("The picture was only partly read")),
-             qPrintable(ui_->ui.messages.first()));
+        qPrintable(ui_->ui.messages.first()));
     writeBytes(path, whole);
     ui_->ui.clear();
     open(path);

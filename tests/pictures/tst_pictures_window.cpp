@@ -86,7 +86,9 @@ void TestPicturesWindow::badPictureKeepsItsPlaceAndIsNamedOnce()
         QCOMPARE(thumbs[i]->loaded(), i != 1);
         QCOMPARE(thumbs[i]->failed(), i == 1);
     }
-    QCOMPARE(names, (QStringList{QStringLiteral("a.jpg"), QStringLiteral("b.jpg"), QStringLiteral("c.jpg"), QStringLiteral("d.jpg")}));
+    QCOMPARE(names,
+        (QStringList{QStringLiteral("a.jpg"), QStringLiteral("b.jpg"), QStringLiteral("c.jpg"),
+            QStringLiteral("d.jpg")}));
     QCOMPARE(ui.ui.errors.size(), 1);
     QVERIFY(ui.ui.errors.first().contains(QStringLiteral("b.jpg")));
     // The place shows its mark; a double-click on it hands nothing over.
