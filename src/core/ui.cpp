@@ -66,6 +66,19 @@ QString DialogUi::saveFileName(const QString &caption, const QString &dir, const
     return toStderr() ? QString() : QFileDialog::getSaveFileName(parentWindow(), caption, dir, filter);
 }
 
+QString DialogUi::saveFileNameAs(const QString &caption, const QString &dir, const QString &filter,
+    const QString &defaultSuffix)
+{
+    if (toStderr())
+        return QString();
+    QFileDialog dialog(parentWindow(), caption, dir, filter);
+    dialog.setAcceptMode(QFileDialog::AcceptSave);
+    dialog.setDefaultSuffix(defaultSuffix);
+    if (dialog.exec() != QDialog::Accepted || dialog.selectedFiles().isEmpty())
+        return QString();
+    return dialog.selectedFiles().constFirst();
+}
+
 QString DialogUi::existingDirectory(const QString &caption, const QString &dir)
 {
     return toStderr() ? QString() : QFileDialog::getExistingDirectory(parentWindow(), caption, dir);

@@ -1,6 +1,7 @@
 #pragma once
 // The seam between the program and the user's dialogs. Windows call the free functions;
 // tests install their own Ui to answer questions and record messages.
+#include <QFileInfo>
 #include <QString>
 #include <QStringList>
 
@@ -23,6 +24,14 @@ public:
     virtual QString openFileName(const QString &caption, const QString &dir, const QString &filter) = 0;
     virtual QString saveFileName(const QString &caption, const QString &dir, const QString &filter) = 0;
     virtual QString existingDirectory(const QString &caption, const QString &dir) = 0;
+    // The save chooser with a default extension: a name typed without one gets it inside
+    // the dialog, so the dialog's overwrite question sees the real file.
+    virtual QString saveFileNameAs(const QString &caption, const QString &dir, const QString &filter,
+        const QString &defaultSuffix)
+    {
+        Q_UNUSED(defaultSuffix);
+        return saveFileName(caption, dir, filter);
+    }
 
     static Ui &instance();
     // Replaces the current Ui (nullptr restores the real dialogs). Not owned.
@@ -39,6 +48,8 @@ public:
     QString openFileName(const QString &caption, const QString &dir, const QString &filter) override;
     QString saveFileName(const QString &caption, const QString &dir, const QString &filter) override;
     QString existingDirectory(const QString &caption, const QString &dir) override;
+    QString saveFileNameAs(const QString &caption, const QString &dir, const QString &filter,
+        const QString &defaultSuffix) override;
 
 private:
     static bool toStderr();
@@ -61,6 +72,23 @@ public:
     QString openFileName(const QString &, const QString &, const QString &) override { return nextFile(); }
     QString saveFileName(const QString &, const QString &, const QString &) override { return nextFile(); }
     QString existingDirectory(const QString &, const QString &) override { return nextFile(); }
+    // As the real dialog: the default extension is added to a name without one, and an
+    // existing file is replaced only when the overwrite question is answered Yes.
+    QString saveFileNameAs(const QString &, const QString &, const QString &, const QString &suffix) override
+    {
+        QString name = nextFile();
+        if (name.isEmpty())
+            return name;
+        if (!suffix.isEmpty() && QFileInfo(name).suffix().isEmpty())
+            name += QLatin1Char('.') + suffix;
+        if (QFileInfo::exists(name)) {
+            questions
+                << QStringLiteral("%1 already exists.\nDo you want to replace it?").arg(QFileInfo(name).fileName());
+            if (!answer)
+                return QString();
+        }
+        return name;
+    }
     void clear() { messages.clear(), errors.clear(), questions.clear(); }
 
 private:

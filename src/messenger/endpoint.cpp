@@ -18,6 +18,14 @@ constexpr int kReceiveBuffer = 4 * 1024 * 1024;
 // Reading stops after this long so the window keeps answering; the socket reports
 // the rest right after.
 constexpr qint64 kReadSliceMs = 8;
+
+// An IPv4 sender as people write it, not in its IPv6-mapped form.
+QString plainAddress(const QHostAddress &a)
+{
+    bool v4 = false;
+    const quint32 ip = a.toIPv4Address(&v4);
+    return v4 ? QHostAddress(ip).toString() : a.toString();
+}
 } // namespace
 
 Endpoint::Endpoint(quint16 localPort, QObject *parent)
@@ -47,8 +55,11 @@ void Endpoint::readPending()
     QElapsedTimer slice;
     slice.start();
     while (socket_->hasPendingDatagrams()) {
-        const QNetworkDatagram d = socket_->receiveDatagram();
-        if (d.isValid())
+        // One byte more than fits tells an over-long datagram without reading all of it.
+        const QNetworkDatagram d = socket_->receiveDatagram(kMaxDatagram + 1);
+        if (d.isValid() && d.data().size() > kMaxDatagram)
+            Q_EMIT droppedTooLong(plainAddress(d.senderAddress()));
+        else if (d.isValid())
             batch << d.data();
         if (slice.elapsed() >= kReadSliceMs)
             break;

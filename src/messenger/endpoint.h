@@ -34,6 +34,8 @@ public:
 Q_SIGNALS:
     // Datagrams in the order they arrived.
     void received(const QList<QByteArray> &datagrams);
+    // A datagram longer than kMaxDatagram arrived from this address and was dropped.
+    void droppedTooLong(const QString &sender);
 
 private:
     void readPending();

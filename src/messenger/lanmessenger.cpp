@@ -1,6 +1,6 @@
 #include "lanmessenger.h"
 #include "addFriend.h"
-#include "desktopnotice.h"
+#include "desktopnotifier.h"
 #include "error.h"
 #include "friendfile.h"
 #include "ui.h"
@@ -35,6 +35,8 @@ TlanPanel::TlanPanel(QWidget *parent, quint16 port) : QWidget(parent), computerN
     Memo1 = new QPlainTextEdit(this);
     Memo1->setObjectName(QStringLiteral("Memo1"));
     Memo1->setReadOnly(true);
+    // Each entry is one paragraph: a flood from the network cannot grow it without end.
+    Memo1->setMaximumBlockCount(kMaxEntries);
     Memo1->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
     Memo2 = new QPlainTextEdit(this);
     Memo2->setObjectName(QStringLiteral("Memo2"));
@@ -103,6 +105,12 @@ TlanPanel::TlanPanel(QWidget *parent, quint16 port) : QWidget(parent), computerN
     connect(ListBox1, &QListWidget::currentRowChanged, this, &TlanPanel::ListBox1Click);
     connect(ListBox1, &QListWidget::itemClicked, this, &TlanPanel::ListBox1Click);
     connect(UDP1, &Endpoint::received, this, &TlanPanel::UDP1DataReceived);
+    connect(UDP1, &Endpoint::droppedTooLong, this, &TlanPanel::noteDroppedDatagram);
+    connect(&qm::DesktopNotifier::instance(), &qm::DesktopNotifier::notDelivered, this,
+        [this](const QString &kind, const QString &summary, const QString &body) {
+            if (kind == QLatin1String("lan"))
+                showFallbackNotice(summary, body);
+        });
 
     LoadFriendList();
     if (ComboBox1->count() > 0)
@@ -194,10 +202,11 @@ void TlanPanel::AddButtonClick()
 void TlanPanel::DeleteButtonClick()
 {
     // The two lists hold the same friends in the same order; an entry is removed from
-    // both so they stay in step (the list's selection first, else the box's).
+    // both so they stay in step. The list's selection is the choice; without one, the friend
+    // the box shows, but never one it merely kept an index of while an address was typed.
     int row = ListBox1->currentRow();
     if (row < 0 || !ListBox1->currentItem()->isSelected())
-        row = ComboBox1->currentIndex();
+        row = ComboBox1->findText(ComboBox1->currentText(), Qt::MatchFixedString | Qt::MatchCaseSensitive);
     if (row < 0 || row >= ListBox1->count())
         return;
     {
@@ -239,24 +248,35 @@ void TlanPanel::UDP1DataReceived(const QList<QByteArray> &datagrams)
     addEntries(lines);
 }
 
+void TlanPanel::noteDroppedDatagram(const QString &sender)
+{
+    if (toldTooLong_.contains(sender))
+        return;
+    if (toldTooLong_.size() >= kMaxEntries)
+        toldTooLong_.clear(); // forged senders must not grow this either
+    toldTooLong_.insert(sender);
+    addEntries(
+        {QStringLiteral("A message from %1 was longer than %2 bytes and was dropped.").arg(sender).arg(kMaxDatagram)});
+}
+
 void TlanPanel::showDesktopMessage(const QString &from, const QString &text)
 {
     if (notifier_) {
         notifier_(from, text);
         return;
     }
-    const QString summary = QStringLiteral("Message from %1").arg(from);
-    if (!notice_)
-        notice_ = new DesktopNotice(this);
-    if (notice_->available()) {
-        notice_->show(summary, text);
-        return;
-    }
-    // No notification service: a window of its own that stays on top, shown even while
-    // the main window is hidden. One at a time, showing the latest message.
+    // Asynchronous: a hung service never holds up the conversation. Without a service the
+    // notifier reports the notice back and it goes to the window below.
+    qm::DesktopNotifier::instance().notify(QStringLiteral("lan"), QStringLiteral("Message from %1").arg(from), text);
+}
+
+void TlanPanel::showFallbackNotice(const QString &summary, const QString &text)
+{
+    // A window of its own that stays on top, shown even while the main window is hidden.
+    // Only one, reused for the latest message, however many hosts send.
     if (!popup_) {
         popup_ = new QMessageBox(QMessageBox::Information, qm::kAppTitle, QString(), QMessageBox::Ok);
-        popup_->setAttribute(Qt::WA_DeleteOnClose);
+        connect(this, &QObject::destroyed, popup_, &QObject::deleteLater);
         popup_->setWindowModality(Qt::NonModal);
         popup_->setWindowFlag(Qt::WindowStaysOnTopHint);
         popup_->setTextFormat(Qt::PlainText);

@@ -5,6 +5,7 @@
 #include "wire.h"
 
 #include <QPointer>
+#include <QSet>
 #include <QWidget>
 #include <functional>
 
@@ -14,10 +15,6 @@ class QListWidget;
 class QPlainTextEdit;
 class QPushButton;
 class QMessageBox;
-
-namespace qm::lan {
-class DesktopNotice;
-}
 
 class TlanPanel : public QWidget {
     Q_OBJECT
@@ -74,11 +71,13 @@ private:
     void addEntries(const QStringList &lines);
     void setSending(bool sending);
     void showDesktopMessage(const QString &from, const QString &text);
+    void showFallbackNotice(const QString &summary, const QString &text);
+    void noteDroppedDatagram(const QString &sender);
 
     QString computerName_;
     bool sending_ = false;
     bool ctrlEnterDown_ = false;
     Notifier notifier_;
-    qm::lan::DesktopNotice *notice_ = nullptr;
     QPointer<QMessageBox> popup_;
+    QSet<QString> toldTooLong_; // senders whose over-long message was already noted
 };

@@ -37,8 +37,8 @@ QString tryIconv(const char *from, const QByteArray &bytes, bool *ok)
     iconv_t cd = iconv_open("UTF-8", from);
     if (cd == reinterpret_cast<iconv_t>(-1))
         return {};
-    // Two GBK bytes give at most three (four for GB18030's four-byte forms) UTF-8 bytes.
-    QByteArray out(bytes.size() * 2 + 4, Qt::Uninitialized);
+    // One GBK byte may give three UTF-8 bytes ("€" is the single byte 0x80); no form gives more.
+    QByteArray out(bytes.size() * 3 + 4, Qt::Uninitialized);
     char *in = const_cast<char *>(bytes.constData());
     size_t inLeft = static_cast<size_t>(bytes.size());
     char *outPtr = out.data();

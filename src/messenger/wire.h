@@ -9,6 +9,8 @@ namespace qm::lan {
 constexpr quint16 kPort = 8000;
 constexpr int kMaxDatagram = 2048;
 constexpr int kMaxNameLength = 15;
+// The conversation keeps this many entries; older ones are dropped.
+constexpr int kMaxEntries = 5000;
 inline const QString kSays = QStringLiteral(" says>> ");
 // Older peers show this form as an ordinary line; ours also raise it on the desktop.
 inline const QString kSaysToDesktop = QStringLiteral(" says to your desktop>> ");

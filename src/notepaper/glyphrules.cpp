@@ -19,7 +19,7 @@ void GlyphBox::include(QPoint p)
     y2 = std::max(y2, p.y());
 }
 
-bool isFlat(int w, int h) { return h <= 0 || w > 4 * h; }
+bool isFlat(int, int h) { return h < kFlatHeight; }
 
 int cellWidth(int w, int h)
 {

@@ -17,6 +17,7 @@ constexpr int kLineLeft = 10;
 constexpr int kLineGap = 10;        // from a line's last glyph to the next line
 constexpr int kRightLimit = kPadWidth - 30; // 991
 constexpr int kPauseMs = 600;       // a pen at rest this long ends the glyph
+constexpr int kFlatHeight = 4; // glyphs lower than this are dashes and dots
 
 // Left/top inclusive, right/bottom exclusive, as a pixel span of the pad.
 struct Span {
@@ -38,10 +39,10 @@ struct GlyphBox {
     int height() const { return y2 - y1; }
 };
 
-// Width of the 32-pixel-high cell: ((w * 100) div h) * 32 div 100.
-// A glyph flatter than 4:1 (a dash, a dot, a one-stroke horizontal character) has no
-// height to scale by and gets a square cell; a cell is never narrower than 1 pixel, so a
-// hair-thin vertical stroke still shows.
+// Width of the 32-pixel-high cell: ((w * 100) div h) * 32 div 100, for every glyph at
+// least kFlatHeight high, however wide. A lower one (a dash, a dot) has no height to scale
+// by and gets a square cell; a cell is never narrower than 1 pixel, so a hair-thin
+// vertical stroke still shows.
 int cellWidth(int w, int h);
 bool isFlat(int w, int h);
 

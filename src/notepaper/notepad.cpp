@@ -93,17 +93,32 @@ void NotePad::space() { cursor_ = note::space(cursor_, lastGlyph_); }
 
 void NotePad::enter() { cursor_ = newLine(lastGlyph_); }
 
+namespace {
+const QRect kPad(0, 0, kPadWidth, kPadHeight);
+
+// Held on the pad, so the pointer never lands in the title bar or beside the window.
+std::optional<QPoint> ontoThePad(QPoint from, QPoint to)
+{
+    if (!kPad.contains(from))
+        return std::nullopt;
+    const QPoint at(qBound(0, to.x(), kPadWidth - 1), qBound(0, to.y(), kPadHeight - 1));
+    if (at == from)
+        return std::nullopt;
+    return at;
+}
+} // namespace
+
 std::optional<QPoint> NotePad::padPointerJump(QPoint pos)
 {
     if (pos.y() + kInkOffset >= kPadHeight)
-        return QPoint(pos.x(), pos.y() + kInkOffset);
+        return ontoThePad(pos, QPoint(pos.x(), pos.y() + kInkOffset));
     return std::nullopt;
 }
 
 std::optional<QPoint> NotePad::windowPointerJump(QPoint pos)
 {
     if (pos.y() <= kPadHeight + 1)
-        return QPoint(pos.x(), pos.y() - 15);
+        return ontoThePad(pos, QPoint(pos.x(), pos.y() - 15));
     return std::nullopt;
 }
 

@@ -47,8 +47,9 @@ public:
     const Span &lastGlyph() const { return lastGlyph_; }
 
     // Where the pointer is sent: from pad position pos while writing near the bottom
-    // edge, and from window position pos over the window below the pad's right part.
-    // Both are in the coordinates they were given in.
+    // edge, and from window position pos near the pad's bottom edge. Both are in the
+    // coordinates they were given in (the pad sits at the window's top left). The pointer
+    // is moved only while it is over the pad, and only to a place on the pad.
     static std::optional<QPoint> padPointerJump(QPoint pos);
     static std::optional<QPoint> windowPointerJump(QPoint pos);
 

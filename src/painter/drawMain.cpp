@@ -17,8 +17,11 @@
 #include <QScreen>
 #include <QSignalBlocker>
 #include <QStyle>
+#include <QTextBlock>
+#include <QTextLayout>
 #include <QToolButton>
 #include <QWindow>
+#include <QtConcurrent/QtConcurrentRun>
 
 using namespace qm;
 
@@ -34,11 +37,7 @@ struct OwnModal {
 const char *const kToolHints[14] = {"Select", "Line",  "Rectangle", "Ellipse", "Round", "Polygon", "Pencil",
                                     "Brush",  "Paint", "Text",      "Straw",   "Erase", "Zoom in", "Zoom out"};
 
-// A name typed without an extension gets the dialog's default one.
-QString withDefaultSuffix(const QString &name, const QString &suffix)
-{
-    return QFileInfo(name).suffix().isEmpty() ? name + QLatin1Char('.') + suffix : name;
-}
+const QString kDiscardQuestion = QStringLiteral("The picture has changed. Discard the changes?");
 
 QToolButton *pictureButton(QWidget *parent, const QString &name, const QIcon &icon, const QString &hint)
 {
@@ -75,6 +74,7 @@ TfrmDraw::TfrmDraw(QWidget *parent) : QWidget(parent, Qt::Window)
     // Creation: tool Select, drawing off.
     ToolClick(ToolSelect);
     connect(qApp, &QGuiApplication::focusWindowChanged, this, &TfrmDraw::focusWindowChanged);
+    connect(&opening_, &QFutureWatcherBase::finished, this, &TfrmDraw::openDecoded);
 }
 
 void TfrmDraw::buildTopBar()
@@ -247,7 +247,7 @@ void TfrmDraw::resizeEvent(QResizeEvent *e)
     Panel2->setGeometry(0, 0, width(), 41);
     Panel3->setGeometry(102, 53, qMax(10, width() - 102 - 29), qMax(10, height() - 53 - 35));
     if (freshAfterActivation_) {
-        NewClick();
+        startNew();
         return;
     }
     tools_.setViewSize(Panel3->contentsRect().size());
@@ -257,9 +257,15 @@ void TfrmDraw::resizeEvent(QResizeEvent *e)
 void TfrmDraw::showEvent(QShowEvent *e)
 {
     QWidget::showEvent(e);
-    // Showing the window is an activation; so is its first showing without a main window.
-    if (!e->spontaneous())
-        FormActivate();
+    // Showing the window ("Painter") starts afresh, unless that would drop unsaved work.
+    if (e->spontaneous())
+        return;
+    FormActivate();
+    if (!tools_.pictureChanged()) {
+        // When the maximised size arrives later, New runs again at that size.
+        freshAfterActivation_ = true;
+        startNew();
+    }
 }
 
 void TfrmDraw::focusWindowChanged(QWindow *now)
@@ -289,13 +295,27 @@ bool TfrmDraw::isOwnWindow(QWindow *w) const
 
 void TfrmDraw::FormActivate()
 {
+    // Coming back keeps the picture: the alert window or the main window may have had the
+    // focus for a moment, and the user's work must not vanish with it.
     setWindowState(windowState() | Qt::WindowMaximized);
-    // When the maximised size arrives later, New runs again at that size.
-    freshAfterActivation_ = true;
-    NewClick();
+}
+
+bool TfrmDraw::mayDiscard()
+{
+    if (!tools_.pictureChanged())
+        return true;
+    OwnModal own(ownModal_);
+    return Ui::instance().confirm(kAppTitle, kDiscardQuestion);
 }
 
 void TfrmDraw::NewClick()
+{
+    if (!mayDiscard())
+        return;
+    startNew();
+}
+
+void TfrmDraw::startNew()
 {
     Memo1->hide();
     drawImg->setGeometry(canvasClientRect());
@@ -305,25 +325,75 @@ void TfrmDraw::NewClick()
 
 void TfrmDraw::OpenClick()
 {
-    OwnModal own(ownModal_);
-    const QString name = Ui::instance().openFileName(
-        QString(), QString(), QString::fromUtf8("位图文件 (*.bmp *.BMP);;JPG图形文件 (*.jpg *.jpeg *.JPG *.JPEG)"));
+    if (opening())
+        return;
+    if (!mayDiscard())
+        return;
+    QString name;
+    {
+        OwnModal own(ownModal_);
+        name = Ui::instance().openFileName(QString(), QString(),
+            QString::fromUtf8("位图文件 (*.bmp *.BMP);;JPG图形文件 (*.jpg *.jpeg *.JPG *.JPEG)"));
+    }
     if (name.isEmpty())
         return;
-    guarded([&] {
-        const QImage picture = readPicture(name);
-        tools_.openPicture(picture);
+    // A large photograph takes a while to decode: the window keeps answering meanwhile.
+    QApplication::setOverrideCursor(Qt::BusyCursor);
+    opening_.setFuture(QtConcurrent::run(
+        [name] { return catchingErrors([&](QString *warning) { return readPicture(name, warning); }); }));
+}
+
+void TfrmDraw::openDecoded()
+{
+    QApplication::restoreOverrideCursor();
+    const PictureResult o = opening_.result();
+    if (!o.error.isEmpty()) {
+        Ui::instance().error(o.error);
+    } else {
+        tools_.openPicture(o.picture);
         freshAfterActivation_ = false;
         applyViewSize();
-    });
+        if (!o.warning.isEmpty())
+            Ui::instance().message(partlyReadMessage(o.warning));
+    }
+    Q_EMIT openFinished();
+}
+
+QStringList TfrmDraw::shownTextLines() const
+{
+    // The lines as the box wraps them at its own width and in its own font.
+    QStringList lines;
+    const QTextDocument *doc = Memo1->document();
+    const qreal width = Memo1->viewport()->width() - 2 * doc->documentMargin();
+    QTextOption option = doc->defaultTextOption();
+    option.setWrapMode(Memo1->wordWrapMode());
+    for (QTextBlock block = doc->begin(); block.isValid(); block = block.next()) {
+        const QString text = block.text();
+        QTextLayout layout(text, Memo1->font());
+        layout.setTextOption(option);
+        layout.beginLayout();
+        QStringList wrapped;
+        for (QTextLine line = layout.createLine(); line.isValid(); line = layout.createLine()) {
+            line.setLineWidth(width);
+            wrapped << text.mid(line.textStart(), line.textLength());
+        }
+        layout.endLayout();
+        if (wrapped.isEmpty())
+            wrapped << QString();
+        // The blank at a wrap point is not shown; its cell would stick out of the box.
+        for (int i = 0; i + 1 < wrapped.size(); ++i)
+            while (wrapped[i].endsWith(QLatin1Char(' ')))
+                wrapped[i].chop(1);
+        lines << wrapped;
+    }
+    return lines;
 }
 
 void TfrmDraw::commitText(const QFont &font)
 {
     if (!Memo1->isVisible())
         return;
-    const QStringList lines = Memo1->toPlainText().split(QLatin1Char('\n'));
-    tools_.commitText(Memo1->pos() - drawImg->pos(), lines, font);
+    tools_.commitText(tools_.toPicture(Memo1->pos() - drawImg->pos()), shownTextLines(), font);
     Memo1->hide();
     drawImg->update();
 }
@@ -332,20 +402,23 @@ void TfrmDraw::SaveClick()
 {
     OwnModal own(ownModal_);
     commitText(DrawTools::saveCommitFont());
-    const QString name = Ui::instance().saveFileName(QString(), QString(), QString::fromUtf8("位图文件 (*.BMP *.bmp)"));
+    // The dialog adds the extension itself, so its overwrite question sees the real name.
+    const QString name = Ui::instance().saveFileNameAs(QString(), QString(),
+        QString::fromUtf8("位图文件 (*.BMP *.bmp)"), QStringLiteral("bmp"));
     if (name.isEmpty())
         return;
-    guarded([&] { writeBitmap(canvas_.image(), withDefaultSuffix(name, QStringLiteral("bmp"))); });
+    if (guarded([&] { writeBitmap(canvas_.image(), name); }))
+        tools_.markSaved();
 }
 
 void TfrmDraw::ExportClick()
 {
     OwnModal own(ownModal_);
-    const QString name = Ui::instance().saveFileName(QString::fromUtf8("导出JPEG图像"), QString(),
-                                                     QString::fromUtf8("JPEG图形文件 (*.jpg)"));
+    const QString name = Ui::instance().saveFileNameAs(QString::fromUtf8("导出JPEG图像"), QString(),
+        QString::fromUtf8("JPEG图形文件 (*.jpg)"), QStringLiteral("jpg"));
     if (name.isEmpty())
         return;
-    guarded([&] { writeJpeg(canvas_.image(), withDefaultSuffix(name, QStringLiteral("jpg"))); });
+    guarded([&] { writeJpeg(canvas_.image(), name); });
 }
 
 void TfrmDraw::ExitClick() { close(); }
@@ -392,16 +465,20 @@ void TfrmDraw::widthEdited()
     bool ok = false;
     const int w = ComboBox1->currentText().trimmed().toInt(&ok);
     if (ok)
-        tools_.setWidth(w);
+        tools_.setWidth(w); // out of range: refused when the typing is finished
 }
 
 void TfrmDraw::widthFinished()
 {
     bool ok = false;
-    const QString text = ComboBox1->currentText();
-    text.trimmed().toInt(&ok);
-    if (!ok)
-        Ui::instance().error(QStringLiteral("'%1' is not a valid integer value").arg(text));
+    const int w = ComboBox1->currentText().trimmed().toInt(&ok);
+    if (ok && w >= DrawTools::kMinWidth && w <= DrawTools::kMaxWidth)
+        return;
+    Ui::instance().error(QStringLiteral("Width must be a whole number from %1 to %2.")
+                             .arg(DrawTools::kMinWidth)
+                             .arg(DrawTools::kMaxWidth));
+    const QSignalBlocker block(ComboBox1);
+    ComboBox1->setEditText(QString::number(tools_.width()));
 }
 
 void TfrmDraw::applyViewSize()
@@ -438,7 +515,8 @@ void TfrmDraw::drawImgMouseDown(QPoint p, Qt::MouseButton button)
 
 void TfrmDraw::drawImgMouseMove(QPoint p)
 {
-    Labelx->setText(QStringLiteral("X,Y: %1,%2").arg(p.x()).arg(p.y()));
+    const QPoint at = tools_.toPicture(p);
+    Labelx->setText(QStringLiteral("X,Y: %1,%2").arg(at.x()).arg(at.y()));
     if (!tools_.drawing())
         return;
     tools_.move(p);
@@ -469,7 +547,7 @@ void TfrmDraw::imgDblClick()
 {
     dragging_ = false;
     freshAfterActivation_ = false;
-    tools_.stamp(img->pos() - drawImg->pos(), img->picture());
+    tools_.stamp(tools_.toPicture(img->pos() - drawImg->pos()), img->picture());
     img->hide();
     drawImg->update();
 }

@@ -1,11 +1,13 @@
 #pragma once
-// The painter window "Painter": created hidden once at start-up and shown by the main
-// window's "Painter" button (show()). Each activation from another window of the program
-// maximises it and starts a fresh canvas.
+// The painter window "Painter": created once and shown by the main window's "Painter"
+// button (show()). Showing it maximises it and starts a fresh canvas unless the picture
+// holds unsaved changes; coming back to it from another window keeps the picture.
 #include "canvas.h"
 #include "drawtools.h"
 #include "drawwidgets.h"
+#include "picturefile.h"
 
+#include <QFutureWatcher>
 #include <QList>
 #include <QPointer>
 #include <QWidget>
@@ -46,6 +48,12 @@ public:
     qm::DrawTools &tools() { return tools_; }
     const qm::Canvas &canvas() const { return canvas_; }
 
+    // Whether the picture may be dropped: true when it holds no unsaved change or the
+    // user agrees to discard it. The program asks this before it closes.
+    bool mayDiscard();
+    // Whether an opened picture is still being decoded.
+    bool opening() const { return opening_.isRunning(); }
+
     // Commands.
     void NewClick();
     void OpenClick();
@@ -67,6 +75,10 @@ public:
     void imgDblClick();
     void Panel1MouseMove();
 
+Q_SIGNALS:
+    // An Open finished: the picture is shown, or its error was reported.
+    void openFinished();
+
 protected:
     void resizeEvent(QResizeEvent *e) override;
     void showEvent(QShowEvent *e) override;
@@ -76,6 +88,9 @@ private:
     void buildPalette();
     void buildCanvasArea();
     void commitText(const QFont &font);
+    QStringList shownTextLines() const;
+    void startNew();
+    void openDecoded();
     void applyViewSize();
     void focusWindowChanged(QWindow *now);
     bool isOwnWindow(QWindow *w) const;
@@ -90,4 +105,5 @@ private:
     int ownModal_ = 0;
     bool dragging_ = false;
     QPoint grab_;
+    QFutureWatcher<qm::PictureResult> opening_;
 };

@@ -3,6 +3,7 @@
 #include "clock.h"
 
 #include <QFontDatabase>
+#include <algorithm>
 
 namespace qm {
 
@@ -57,10 +58,22 @@ void DrawTools::setFillColor(const QColor &c)
     canvas_.brush = c;
 }
 
-void DrawTools::setWidth(int w)
+bool DrawTools::setWidth(int w)
 {
+    if (w < kMinWidth || w > kMaxWidth)
+        return false;
     width_ = w;
     canvas_.pen.width = w;
+    return true;
+}
+
+void DrawTools::forgetOldPicture()
+{
+    pending_ = false;
+    chain_ = false;
+    drawing_ = false;
+    s_ = e_ = QPoint(0, 0);
+    clean_ = canvas_.image();
 }
 
 void DrawTools::newPicture(QSize size)
@@ -68,13 +81,32 @@ void DrawTools::newPicture(QSize size)
     view_ = size;
     canvas_.reset(size);
     canvas_.brush = fill_;
-    s_ = e_ = QPoint(0, 0);
+    forgetOldPicture();
 }
 
 void DrawTools::openPicture(const QImage &picture)
 {
     canvas_.setImage(picture);
     view_ = picture.size();
+    forgetOldPicture();
+}
+
+QPoint DrawTools::toPicture(QPoint control) const
+{
+    const QSize picture = canvas_.size();
+    if (view_.isEmpty() || picture.isEmpty() || view_ == picture)
+        return control;
+    // Whole-number floor division in 64 bits, so a pixel of the control maps into the
+    // picture pixel it shows, also left of or above the control.
+    auto map = [](int v, int pictureSide, int viewSide) {
+        const qint64 n = qint64(v) * pictureSide;
+        qint64 q = n / viewSide;
+        if (n % viewSide != 0 && n < 0)
+            --q;
+        const qint64 limit = qint64(kMaxViewSide) * 4;
+        return int(std::clamp(q, -limit, limit));
+    };
+    return QPoint(map(control.x(), picture.width(), view_.width()), map(control.y(), picture.height(), view_.height()));
 }
 
 void DrawTools::chooseTool(int tool)
@@ -109,7 +141,7 @@ PressEffect DrawTools::press(QPoint p, MouseButton button)
     drawing_ = true;
     if (tool_ == ToolStraw) {
         // The picked point sits at the straw cursor's tip.
-        const QColor c = canvas_.pixel(p + QPoint(3, 26));
+        const QColor c = canvas_.pixel(toPicture(p + QPoint(3, 26)));
         if (c.isValid())
             canvas_.pen.color = c;
         return PressEffect::None;
@@ -133,11 +165,11 @@ PressEffect DrawTools::press(QPoint p, MouseButton button)
     if (tool_ == ToolSelect && pending_)
         drawStep(Mix::NotXor);
     if (tool_ == ToolPencil)
-        s_ = e_ = p + QPoint(-16, 16);
+        s_ = e_ = toPicture(p + QPoint(-16, 16));
     else if (tool_ == ToolErase)
-        s_ = e_ = p + QPoint(5, 23);
+        s_ = e_ = toPicture(p + QPoint(5, 23));
     else
-        s_ = e_ = p;
+        s_ = e_ = toPicture(p);
     return PressEffect::None;
 }
 
@@ -148,13 +180,13 @@ void DrawTools::move(QPoint p)
     if (rubberBand(tool_))
         drawStep(Mix::NotXor);
     if (tool_ == ToolPencil)
-        e_ = p + QPoint(-16, 16);
+        e_ = toPicture(p + QPoint(-16, 16));
     else if (tool_ == ToolErase)
-        e_ = p + QPoint(5, 23);
+        e_ = toPicture(p + QPoint(5, 23));
     else
-        e_ = p;
+        e_ = toPicture(p);
     if (tool_ == ToolBrush)
-        s_ = p + QPoint(0, 25);
+        s_ = toPicture(p + QPoint(0, 25));
     drawStep(rubberBand(tool_) ? Mix::NotXor : Mix::Copy);
 }
 

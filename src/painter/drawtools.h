@@ -47,6 +47,9 @@ public:
     // Largest side of the canvas control that Zoom in makes, and the smallest Zoom out leaves.
     static constexpr int kMaxViewSide = 16384;
     static constexpr int kMinViewSide = 8;
+    // The widths the Width box accepts.
+    static constexpr int kMinWidth = 1;
+    static constexpr int kMaxWidth = 200;
 
     explicit DrawTools(Canvas &canvas);
 
@@ -66,20 +69,32 @@ public:
     void setForeColor(const QColor &c); // pen colour := c
     void setBackColor(const QColor &c);
     void setFillColor(const QColor &c); // brush colour := c
-    void setWidth(int w);               // pen width := w
+    // pen width := w when w is from kMinWidth to kMaxWidth; otherwise refused (false).
+    bool setWidth(int w);
 
     // The displayed size of the canvas control; the picture is shown stretched to it.
     QSize viewSize() const { return view_; }
     void setViewSize(QSize s) { view_ = s; }
 
     // New: a white picture of the control's size; brush := fill colour, S := E := (0, 0).
+    // A pending frame and a polygon chain belong to the old picture and end here.
     void newPicture(QSize size);
-    // Open: the canvas takes the picture and the control takes its size.
+    // Open: the canvas takes the picture and the control takes its size; as New, the old
+    // picture's frame and chain end.
     void openPicture(const QImage &picture);
+
+    // Whether the picture differs from what New, Open or the last markSaved() left.
+    bool pictureChanged() const { return canvas_.image() != clean_; }
+    void markSaved() { clean_ = canvas_.image(); }
+
+    // A position on the canvas control as a position on the picture, which the control
+    // shows stretched to its size.
+    QPoint toPicture(QPoint control) const;
 
     // Choosing a palette tool (codes 1 to 14).
     void chooseTool(int tool);
-    // Mouse on the canvas, in canvas control coordinates.
+    // Mouse on the canvas, in canvas control coordinates. The tools' cursor offsets are
+    // screen pixels and are applied before the position is mapped onto the picture.
     PressEffect press(QPoint p, MouseButton button);
     void move(QPoint p);
     void release();
@@ -87,7 +102,8 @@ public:
     void gridClick(const QColor &fg, const QColor &bg);
     // Runs the current tool's step over a pending frame in the not-XOR mix and clears the mark.
     void flushPending();
-    // Writes the text box's lines at its place, 20 pixels apart, opaque on the brush colour.
+    // Writes the text box's lines at its place (picture coordinates), 20 pixels apart,
+    // opaque on the brush colour.
     void commitText(QPoint boxTopLeft, const QStringList &lines, const QFont &font);
     // Draws a picture onto the canvas at p at its own size (the stamped overlay).
     void stamp(QPoint p, const QImage &picture);
@@ -101,6 +117,7 @@ public:
 
 private:
     void drawStep(Mix mix);
+    void forgetOldPicture();
     static bool rubberBand(int tool) { return tool < ToolPencil; }
     static bool shape(int tool) { return tool >= ToolLine && tool <= ToolPolygon; }
 
@@ -113,6 +130,7 @@ private:
     QColor fore_ = Qt::black, back_ = Qt::white, fill_ = Qt::white;
     int width_ = 1;
     QSize view_;
+    QImage clean_;
     std::minstd_rand rng_;
 };
 

@@ -18,6 +18,7 @@ struct ErrorManager {
     jpeg_error_mgr pub;
     std::jmp_buf jump;
     char message[JMSG_LENGTH_MAX];
+    char warning[JMSG_LENGTH_MAX];
 };
 
 void errorExit(j_common_ptr cinfo)
@@ -25,6 +26,14 @@ void errorExit(j_common_ptr cinfo)
     auto *err = reinterpret_cast<ErrorManager *>(cinfo->err);
     (*cinfo->err->format_message)(cinfo, err->message);
     std::longjmp(err->jump, 1);
+}
+
+// libjpeg hands its first warning (a stream that ends early, corrupt data) to this.
+void keepWarning(j_common_ptr cinfo)
+{
+    auto *err = reinterpret_cast<ErrorManager *>(cinfo->err);
+    if (!err->warning[0])
+        (*cinfo->err->format_message)(cinfo, err->warning);
 }
 
 void quietMessage(j_common_ptr) {}
@@ -54,8 +63,9 @@ bool runDecode(DecodeJob *job)
     std::memset(&cinfo, 0, sizeof cinfo);
     cinfo.err = jpeg_std_error(&job->err.pub);
     job->err.pub.error_exit = errorExit;
-    job->err.pub.output_message = quietMessage;
+    job->err.pub.output_message = keepWarning;
     job->err.message[0] = 0;
+    job->err.warning[0] = 0;
     if (setjmp(job->err.jump)) {
         jpeg_destroy_decompress(&cinfo);
         return false;
@@ -66,7 +76,15 @@ bool runDecode(DecodeJob *job)
     else
         jpeg_mem_src(&cinfo, reinterpret_cast<const unsigned char *>(job->data->constData()),
                      static_cast<unsigned long>(job->data->size()));
+    cinfo.mem->max_memory_to_use = kMaxDecoderMemory;
     jpeg_read_header(&cinfo, TRUE);
+    if (qint64(cinfo.image_width) * qint64(cinfo.image_height) > kMaxPixels) {
+        std::snprintf(job->err.message, sizeof job->err.message,
+            "The picture is too large to open: %u x %u pixels (at most %lld million pixels).", cinfo.image_width,
+            cinfo.image_height, static_cast<long long>(kMaxPixels / 1000000));
+        jpeg_destroy_decompress(&cinfo);
+        return false;
+    }
 
     const bool cmyk = cinfo.jpeg_color_space == JCS_CMYK || cinfo.jpeg_color_space == JCS_YCCK;
     cinfo.out_color_space = cmyk ? JCS_CMYK : JCS_EXT_BGRX; // BGRX is QImage's RGB32 in memory
@@ -106,7 +124,13 @@ bool runDecode(DecodeJob *job)
     return true;
 }
 
-QImage decodePath(const QString &path, QSize atLeast)
+void passWarning(const DecodeJob &job, QString *warning)
+{
+    if (warning)
+        *warning = QString::fromLocal8Bit(job.err.warning);
+}
+
+QImage decodePath(const QString &path, QSize atLeast, QString *warning)
 {
     FILE *f = std::fopen(QFile::encodeName(path).constData(), "rb");
     if (!f)
@@ -120,6 +144,7 @@ QImage decodePath(const QString &path, QSize atLeast)
     std::fclose(f);
     if (!ok)
         throw Error(QString::fromLocal8Bit(job.err.message));
+    passWarning(job, warning);
     return image;
 }
 
@@ -163,11 +188,11 @@ bool runEncode(EncodeJob *job)
 
 } // namespace
 
-QImage decodeFile(const QString &path) { return decodePath(path, QSize()); }
+QImage decodeFile(const QString &path, QString *warning) { return decodePath(path, QSize(), warning); }
 
-QImage decodeFileScaled(const QString &path, QSize atLeast) { return decodePath(path, atLeast); }
+QImage decodeFileScaled(const QString &path, QSize atLeast) { return decodePath(path, atLeast, nullptr); }
 
-QImage decode(const QByteArray &data)
+QImage decode(const QByteArray &data, QString *warning)
 {
     QImage image;
     DecodeJob job;
@@ -175,6 +200,7 @@ QImage decode(const QByteArray &data)
     job.out = &image;
     if (!runDecode(&job))
         throw Error(QString::fromLocal8Bit(job.err.message));
+    passWarning(job, warning);
     return image;
 }
 

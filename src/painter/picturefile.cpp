@@ -45,15 +45,33 @@ void writeFile(const QString &path, const QByteArray &bytes)
 
 } // namespace
 
-QImage readPicture(const QString &path)
+QImage readPicture(const QString &path, QString *warning)
 {
+    if (warning)
+        warning->clear();
     const QByteArray bytes = readAll(path);
     const bool bitmapContent = bytes.startsWith("BM");
     const bool jpegContent = jpeg::looksLikeJpeg(bytes);
     const bool bitmapName = QFileInfo(path).suffix().compare(QLatin1String("bmp"), Qt::CaseInsensitive) == 0;
     if (bitmapContent || (!jpegContent && bitmapName))
         return readBitmap(bytes);
-    return jpeg::decode(bytes);
+    return jpeg::decode(bytes, warning);
+}
+
+PictureResult catchingErrors(const std::function<QImage(QString *warning)> &read)
+{
+    PictureResult r;
+    try {
+        r.picture = read(&r.warning);
+    } catch (const Error &e) {
+        r.error = e.message();
+    }
+    return r;
+}
+
+QString partlyReadMessage(const QString &warning)
+{
+    return QStringLiteral("The picture was only partly read: %1").arg(warning);
 }
 
 void writeBitmap(const QImage &picture, const QString &path)

@@ -4,6 +4,7 @@
 #include "jpegcodec.h"
 #include "ui.h"
 
+#include <QApplication>
 #include <QDir>
 #include <QFileInfo>
 #include <QFrame>
@@ -12,6 +13,7 @@
 #include <QScrollArea>
 #include <QScrollBar>
 #include <QVBoxLayout>
+#include <QtConcurrent/QtConcurrentRun>
 
 namespace qm {
 
@@ -29,13 +31,28 @@ void PicThumb::setPicture(const QImage &image)
     update();
 }
 
+void PicThumb::setFailed(const QString &reason)
+{
+    failed_ = true;
+    picture_ = QImage();
+    setCursor(Qt::ArrowCursor);
+    setToolTip(QStringLiteral("%1: %2").arg(QFileInfo(file_).fileName(), reason));
+    update();
+}
+
 void PicThumb::paintEvent(QPaintEvent *)
 {
     QPainter p(this);
-    if (picture_.isNull())
+    if (failed_) {
+        p.fillRect(rect(), QColor(245, 245, 245));
+        p.setPen(QColor(180, 0, 0));
+        p.drawRect(rect().adjusted(0, 0, -1, -1));
+        p.drawText(rect().adjusted(4, 4, -4, -4), Qt::AlignCenter | Qt::TextWordWrap, QStringLiteral("cannot be read"));
+    } else if (picture_.isNull()) {
         p.fillRect(rect(), QColor(235, 235, 235)); // still being decoded
-    else
+    } else {
         p.drawImage(rect(), picture_);
+    }
 }
 
 void PicThumb::mousePressEvent(QMouseEvent *e)
@@ -96,10 +113,18 @@ TfrmPic::TfrmPic(QWidget *parent) : QDialog(parent)
     });
     connect(&loader_, &qm::ThumbnailLoader::thumbnailFailed, this, &TfrmPic::thumbnailFailed);
     connect(&loader_, &qm::ThumbnailLoader::finished, this, &TfrmPic::loadingFinished);
+    connect(&decoding_, &QFutureWatcherBase::finished, this, &TfrmPic::chosenDecoded);
     FormCreate();
 }
 
-TfrmPic::~TfrmPic() { loader_.cancel(); }
+TfrmPic::~TfrmPic()
+{
+    loader_.cancel();
+    if (decoding_.isRunning()) {
+        decoding_.waitForFinished();
+        QApplication::restoreOverrideCursor();
+    }
+}
 
 bool TfrmPic::loading() const { return loader_.isRunning(); }
 
@@ -142,31 +167,44 @@ void TfrmPic::ImageClick(PicThumb *thumb)
 
 void TfrmPic::ImageDblClick(PicThumb *thumb)
 {
-    qm::guarded([&] {
-        chosen_ = qm::jpeg::decodeFile(thumb->file());
-        Q_EMIT pictureChosen(chosen_);
-        accept();
-    });
+    if (thumb->failed() || decoding())
+        return;
+    // The full picture is decoded on a worker thread; the viewer keeps answering meanwhile.
+    QApplication::setOverrideCursor(Qt::BusyCursor);
+    const QString file = thumb->file();
+    decoding_.setFuture(QtConcurrent::run(
+        [file] { return qm::catchingErrors([&](QString *warning) { return qm::jpeg::decodeFile(file, warning); }); }));
+}
+
+void TfrmPic::chosenDecoded()
+{
+    QApplication::restoreOverrideCursor();
+    const qm::PictureResult d = decoding_.result();
+    if (!d.error.isEmpty()) {
+        qm::Ui::instance().error(d.error);
+        return;
+    }
+    if (!d.warning.isEmpty())
+        qm::Ui::instance().message(qm::partlyReadMessage(d.warning));
+    chosen_ = d.picture;
+    Q_EMIT pictureChosen(chosen_);
+    accept();
 }
 
 void TfrmPic::thumbnailFailed(int index, const QString &reason)
 {
     if (index < 0 || index >= all_.size())
         return;
+    // The others stay where they are: nothing shifts under the pointer.
     PicThumb *thumb = all_[index];
     failures_ << QStringLiteral("%1: %2").arg(QFileInfo(thumb->file()).fileName(), reason);
-    thumbs_.removeOne(thumb);
-    if (selected_ == thumb)
-        selected_ = nullptr;
-    thumb->hide();
-    relayout();
+    thumb->setFailed(reason);
 }
 
 void TfrmPic::loadingFinished()
 {
     if (!failures_.isEmpty()) {
-        const QString text = QStringLiteral("These pictures could not be read and are left out:\n")
-                             + failures_.join(QLatin1Char('\n'));
+        const QString text = QStringLiteral("These pictures could not be read:\n") + failures_.join(QLatin1Char('\n'));
         failures_.clear();
         qm::Ui::instance().error(text);
     }

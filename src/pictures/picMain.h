@@ -1,9 +1,11 @@
 #pragma once
 // The picture viewer: the JPEG pictures of the program's pic folder as thumbnails, one of
 // which is handed to the painter by a double-click. Created for one modal use.
+#include "picturefile.h"
 #include "thumbnails.h"
 
 #include <QDialog>
+#include <QFutureWatcher>
 #include <QImage>
 #include <QList>
 #include <QStringList>
@@ -23,6 +25,9 @@ public:
     void setPicture(const QImage &image);
     const QImage &picture() const { return picture_; }
     bool loaded() const { return !picture_.isNull(); }
+    // The picture cannot be read: its place stays, with a mark saying so.
+    void setFailed(const QString &reason);
+    bool failed() const { return failed_; }
 
 Q_SIGNALS:
     void clicked(qm::PicThumb *thumb);
@@ -37,6 +42,7 @@ private:
     int index_;
     QString file_;
     QImage picture_;
+    bool failed_ = false;
 };
 
 } // namespace qm
@@ -50,12 +56,14 @@ public:
     QScrollArea *ScrollBox = nullptr;
     QWidget *Contents = nullptr;
     QFrame *Shape1 = nullptr;
-    // The thumbnails shown, in their order.
+    // The thumbnails shown, in their order; one that cannot be read keeps its place.
     QList<qm::PicThumb *> thumbnails() const { return thumbs_; }
     // Whether thumbnails are still being decoded.
     bool loading() const;
     // The full-size picture handed over by the last double-click (null if none).
     QImage chosenPicture() const { return chosen_; }
+    // Whether a double-clicked picture is still being decoded.
+    bool decoding() const { return decoding_.isRunning(); }
 
     void FormCreate();
     void ImageClick(qm::PicThumb *thumb);
@@ -71,6 +79,7 @@ private:
     void relayout();
     void thumbnailFailed(int index, const QString &reason);
     void loadingFinished();
+    void chosenDecoded();
 
     qm::ThumbnailLoader loader_;
     QList<qm::PicThumb *> thumbs_;
@@ -78,4 +87,5 @@ private:
     qm::PicThumb *selected_ = nullptr;
     QStringList failures_;
     QImage chosen_;
+    QFutureWatcher<qm::PictureResult> decoding_;
 };

@@ -15,7 +15,8 @@ QStringList listPictureFiles(const QString &folder)
 {
     QDir dir(folder);
     dir.setNameFilters({QStringLiteral("*.jpg")});
-    dir.setFilter(QDir::Files | QDir::Readable);
+    // Files the user may not read are listed too, so the viewer can name them.
+    dir.setFilter(QDir::Files);
     dir.setSorting(QDir::Name | QDir::IgnoreCase);
     QStringList files;
     const QStringList names = dir.entryList(); // name filters ignore case by default

@@ -13,7 +13,8 @@ namespace qm {
 // The pictures folder of the program ("pic" in the program's folder).
 QString pictureFolder();
 
-// The files of the folder whose names end in ".jpg" (in any case), by name; folders are skipped.
+// The files of the folder whose names end in ".jpg" (in any case), by name, readable or not;
+// folders are skipped.
 QStringList listPictureFiles(const QString &folder);
 
 // Place of thumbnail i: four columns at 10, 130, 250, 370 and rows 120 apart, 100 x 100.

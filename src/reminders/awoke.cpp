@@ -1,4 +1,5 @@
 #include "awoke.h"
+#include "desktopnotifier.h"
 
 #include <QApplication>
 #include <QLabel>
@@ -82,6 +83,7 @@ void Tfrmawoke::appendItem(const QString &content)
 {
     text_ += content + u'\n';
     strMsg->setText(text_);
+    newItems_ = true;
 }
 
 void Tfrmawoke::showAlert()
@@ -90,6 +92,10 @@ void Tfrmawoke::showAlert()
         Timer1->start();
     show();
     raise();
+    // New items also go to the desktop, where the user sees them on any workspace.
+    if (newItems_)
+        DesktopNotifier::instance().notify(QStringLiteral("alert"), windowTitle(), text_.trimmed());
+    newItems_ = false;
 }
 
 void Tfrmawoke::Timer1Timer()

@@ -31,6 +31,7 @@ public Q_SLOTS:
 
 private:
     QString text_;
+    bool newItems_ = false; // not yet sent to the desktop
 };
 
 } // namespace qm

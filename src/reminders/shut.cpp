@@ -1,9 +1,11 @@
 #include "shut.h"
+#include "desktopnotifier.h"
 
 #include <QApplication>
 #include <QLabel>
 #include <QPushButton>
 #include <QScreen>
+#include <QShowEvent>
 #include <QTimer>
 
 namespace qm {
@@ -42,6 +44,9 @@ TfrmShut::TfrmShut(std::function<void()> performPowerOff, QWidget *parent)
 
 void TfrmShut::showEvent(QShowEvent *event)
 {
+    if (!event->spontaneous())
+        DesktopNotifier::instance().notify(QStringLiteral("power-off"), windowTitle(), Label1->text(),
+            DesktopNotifier::Urgency::Critical);
     countdown_.start();
     Timer1->start();
     QDialog::showEvent(event);

@@ -7,6 +7,7 @@
 #include "artwork.h"
 #include "clicklabel.h"
 #include "datamodule.h"
+#include "desktopnotifier.h"
 #include "drawMain.h"
 #include "error.h"
 #include "lanmessenger.h"
@@ -80,6 +81,8 @@ TmainFrm::TmainFrm(QWidget *parent) : QMainWindow(parent)
     resize(798, 570);
     trayAvailable = [] { return QSystemTrayIcon::isSystemTrayAvailable(); };
     FormCreate();
+    // A click on one of our desktop notices brings the program forward.
+    connect(&DesktopNotifier::instance(), &DesktopNotifier::activated, this, &TmainFrm::showAndFocus);
 }
 
 TmainFrm::~TmainFrm()
@@ -500,6 +503,10 @@ void TmainFrm::Timer1Timer() { Q_EMIT tick(); }
 
 void TmainFrm::closeEvent(QCloseEvent *event)
 {
+    if (frmDraw_ && !frmDraw_->mayDiscard()) {
+        event->ignore(); // the painter's unsaved picture stays
+        return;
+    }
     if (data_) {
         const bool posted = guarded([this] { data_->postPendingEdits(); });
         if (!posted) {

@@ -276,7 +276,78 @@ private Q_SLOTS:
         QCOMPARE(popups.first()->textFormat(), Qt::PlainText);
         QVERIFY(popups.first()->windowFlags() & Qt::WindowStaysOnTopHint);
         QCOMPARE(popups.first()->text(), QStringLiteral("Message from PC3:\n\nsecond"));
-        popups.first()->close();
+        // Closed and called again, it is the same window: no host stacks up windows on top.
+        QMessageBox *first = popups.first();
+        first->close();
+        for (int i = 0; i < 3; ++i)
+            sendToPanel("PC4 says to your desktop>> third " + QByteArray::number(i));
+        QTRY_COMPARE(entries(panel->Memo1).size(), 5);
+        popups.clear();
+        for (QWidget *w : QApplication::topLevelWidgets()) {
+            if (auto *box = qobject_cast<QMessageBox *>(w))
+                popups << box;
+        }
+        QCOMPARE(popups, QList<QMessageBox *>{first});
+        QVERIFY(first->isVisible());
+        QCOMPARE(first->text(), QStringLiteral("Message from PC4:\n\nthird 2"));
+        first->close();
+    }
+
+    void overLongDatagramIsDroppedWithOneNotePerSender()
+    {
+        auto panel = makePanel();
+        const QString note = QStringLiteral("A message from 127.0.0.1 was longer than 2048 bytes and was dropped.");
+        const QByteArray head("PC2 says>> ");
+        sendToPanel(head + QByteArray(65000 - head.size(), 'x'));
+        sendToPanel(head + QByteArray(2049 - head.size(), 'y'));
+        sendToPanel(head + QByteArray(2048 - head.size(), 'z')); // the limit itself arrives
+        QTRY_COMPARE(entries(panel->Memo1).size(), 2);
+        QCOMPARE(entries(panel->Memo1).first(), note);
+        QCOMPARE(entries(panel->Memo1).last(), QString::fromLatin1(head + QByteArray(2048 - head.size(), 'z')));
+        sendToPanel(head + QByteArray(3000, 'w'));
+        sendToPanel("PC2 says>> short");
+        QTRY_COMPARE(entries(panel->Memo1).size(), 3);
+        QCOMPARE(entries(panel->Memo1).last(), QStringLiteral("PC2 says>> short"));
+    }
+
+    void conversationKeepsTheLatestFiveThousandEntries()
+    {
+        auto panel = makePanel();
+        int arrived = 0;
+        connect(panel.get(), &TlanPanel::entriesAdded, this, [&](int n) { arrived += n; });
+        // In bursts the socket buffer holds, each waited for.
+        for (int burst = 0; burst < 12; ++burst) {
+            for (int i = burst * 500; i < (burst + 1) * 500; ++i)
+                sendToPanel("PC2 says>> " + QByteArray::number(i));
+            QTRY_COMPARE_WITH_TIMEOUT(arrived, (burst + 1) * 500, 20000);
+        }
+        const QStringList shown = entries(panel->Memo1);
+        QCOMPARE(shown.size(), 5000);
+        QCOMPARE(shown.first(), QStringLiteral("PC2 says>> 1000"));
+        QCOMPARE(shown.last(), QStringLiteral("PC2 says>> 5999"));
+    }
+
+    void deleteWithATypedAddressRemovesNobody()
+    {
+        const QString file = folder->file(QStringLiteral("data/friend.dat"));
+        {
+            QFile f(file);
+            QVERIFY(f.open(QIODevice::WriteOnly));
+            f.write("PC1\r\nPC2\r\nPC3\r\n");
+        }
+        auto panel = makePanel(); // makes the box show a typed address
+        panel->ComboBox1->setCurrentIndex(2);
+        panel->ComboBox1->setEditText(QStringLiteral("192.168.1.50"));
+        QCOMPARE(panel->ListBox1->currentRow(), -1);
+        QTest::mouseClick(panel->DeleteButton, Qt::LeftButton);
+        QCOMPARE(items(panel->ListBox1), (QStringList{"PC1", "PC2", "PC3"}));
+        QCOMPARE(items(panel->ComboBox1), (QStringList{"PC1", "PC2", "PC3"}));
+        QCOMPARE(readFile(file), QByteArray("PC1\r\nPC2\r\nPC3\r\n"));
+        // The friend the box shows is the one removed.
+        panel->ComboBox1->setCurrentIndex(1);
+        QTest::mouseClick(panel->DeleteButton, Qt::LeftButton);
+        QCOMPARE(items(panel->ListBox1), (QStringList{"PC1", "PC3"}));
+        QCOMPARE(readFile(file), QByteArray("PC1\r\nPC3\r\n"));
     }
 
     void friendListFile()

@@ -1,4 +1,4 @@
-#include "desktopnotice.h"
+#include "desktopnotifier.h"
 #include "endpoint.h"
 #include "error.h"
 #include "friendfile.h"
@@ -73,6 +73,10 @@ private Q_SLOTS:
             << QByteArray("OLD says>> ") + kNihaoGbk << QString::fromUtf8("OLD says>> 你好");
         QTest::newRow("GBK with a CR LF")
             << QByteArray("OLD says>> \xd6\xd0\r\n\xce\xc4") << QString::fromUtf8("OLD says>> 中\r\n文");
+        QTest::newRow("GBK with twenty euro signs") << QByteArray("OLD says>> ") + QByteArray(20, '\x80')
+                                                    << QStringLiteral("OLD says>> ") + QString(20, QChar(0x20ac));
+        QTest::newRow("GB18030 four-byte form") << QByteArray(
+            "OLD says>> \x94\x39\xfc\x36") << QStringLiteral("OLD says>> ") + QString::fromUtf8("\xf0\x9f\x98\x80");
         QTest::newRow("neither: replacement") << QByteArray("X \xff\xff") << QString::fromUtf8("X \uFFFD\uFFFD");
         QTest::newRow("markup stays text") << QByteArray("<b>hi</b> &amp;") << "<b>hi</b> &amp;";
     }
@@ -124,9 +128,9 @@ private Q_SLOTS:
     void noticeBodyIsNeverMarkup()
     {
         const QString text = QStringLiteral("<a href='x'>click</a> & <img src=y>");
-        QCOMPARE(DesktopNotice::bodyFor(text, true),
+        QCOMPARE(qm::DesktopNotifier::forService(text, true),
             QStringLiteral("&lt;a href='x'&gt;click&lt;/a&gt; &amp; &lt;img src=y&gt;"));
-        QCOMPARE(DesktopNotice::bodyFor(text, false), text);
+        QCOMPARE(qm::DesktopNotifier::forService(text, false), text);
     }
 
     void friendFileParsing_data()

@@ -55,6 +55,9 @@ private Q_SLOTS:
         QTest::newRow("dot") << 0 << 0 << 32;
         QTest::newRow("one pixel high dash") << 100 << 1 << 32;
         QTest::newRow("hair-thin upright") << 0 << 100 << 1;
+        QTest::newRow("5:1 scaled") << 150 << 30 << 160;
+        QTest::newRow("4 high is scaled") << 100 << 4 << 800;
+        QTest::newRow("3 high is a dash") << 60 << 3 << 32;
     }
     void cellWidth()
     {
@@ -166,10 +169,16 @@ private Q_SLOTS:
         for (int x = 0; x < 32; ++x)
             QVERIFY2(isDark(out.pixel(x, 24)), qPrintable(QString::number(x)));
         QCOMPARE(darkPixels(out), 32 + 32 - 1);
-        // A smooth scaling washes the same stroke out: the reason for the AND rule.
-        const QImage smooth = img.copy(100, 100, 200, 200).scaled(32, 32, Qt::IgnoreAspectRatio,
-                                                                   Qt::SmoothTransformation);
-        QCOMPARE(darkPixels(smooth), 0);
+        // Strokes between the rows and columns a sampling shrink would pick stay in their
+        // cell too: every source pixel counts.
+        QImage offGrid(400, 400, QImage::Format_RGB32);
+        offGrid.fill(Qt::white);
+        QPainter q(&offGrid);
+        q.setPen(QPen(Qt::black, 1));
+        q.drawLine(153, 100, 153, 299);
+        q.drawLine(100, 254, 299, 254);
+        q.end();
+        QCOMPARE(andStretch(offGrid, src, 32, 32), out);
     }
 
     void andStretchGrowsByRepeatingAndTreatsOutsideAsWhite()
@@ -270,12 +279,45 @@ private Q_SLOTS:
         QCOMPARE(darkPixels(pad.image().copy(10, 20, 32, 12)), dark);
     }
 
+    void wideGlyphKeepsItsNeighbours()
+    {
+        NotePad pad;
+        pad.setTextCursor(TextCursor{120, 10});
+        stroke(pad, {{120, 40}, {120, 100}, {150, 100}}, t0, t0);
+        pad.placeGlyph();
+        const int first = darkPixels(pad.image());
+        QVERIFY(first > 10);
+        // 150 wide and 30 high: wider than 4:1, placed by the formula in a 160-wide cell.
+        stroke(pad, {{100, 60}, {250, 90}}, t0, t0);
+        QCOMPARE(pad.glyphBox().height(), 30);
+        pad.placeGlyph();
+        QCOMPARE(pad.lastGlyph(), (Span{156, 10, 316, 42}));
+        // Its wipe, the box and its margin, leaves the glyph placed before it alone.
+        QCOMPARE(darkPixels(pad.image().copy(120, 10, 16, 32)), first);
+    }
+
+    void pointerJumps_data()
+    {
+        QTest::addColumn<bool>("onPad"); // the pad's rule, else the window's
+        QTest::addColumn<QPoint>("pos");
+        QTest::addColumn<QPoint>("to"); // (-1, -1): not moved
+        const QPoint none(-1, -1);
+        QTest::newRow("pad above the edge zone") << true << QPoint(100, 656) << none;
+        QTest::newRow("pad held on the pad") << true << QPoint(100, 657) << QPoint(100, 688);
+        QTest::newRow("pad last row") << true << QPoint(100, 688) << none;
+        QTest::newRow("pad drag beyond the right edge") << true << QPoint(1100, 670) << none;
+        QTest::newRow("window right of the pad") << false << QPoint(1100, 600) << none;
+        QTest::newRow("window right of the pad, high") << false << QPoint(1100, 5) << none;
+        QTest::newRow("window below the pad") << false << QPoint(500, 690) << none;
+        QTest::newRow("window far below") << false << QPoint(100, 691) << none;
+    }
     void pointerJumps()
     {
-        QCOMPARE(NotePad::padPointerJump({100, 656}), std::nullopt);
-        QCOMPARE(NotePad::padPointerJump({100, 657}), std::optional<QPoint>(QPoint(100, 689)));
-        QCOMPARE(NotePad::windowPointerJump({1100, 690}), std::optional<QPoint>(QPoint(1100, 675)));
-        QCOMPARE(NotePad::windowPointerJump({1100, 691}), std::nullopt);
+        QFETCH(bool, onPad);
+        QFETCH(QPoint, pos);
+        QFETCH(QPoint, to);
+        const auto jump = onPad ? NotePad::padPointerJump(pos) : NotePad::windowPointerJump(pos);
+        QCOMPARE(jump.value_or(QPoint(-1, -1)), to);
     }
 };
 

@@ -161,7 +161,7 @@ private Q_SLOTS:
         w.show();
         QVERIFY(QTest::qWaitForWindowExposed(&w));
         QTest::mouseMove(w.drawImg, {200, 660});
-        QCOMPARE(QCursor::pos(), w.drawImg->mapToGlobal(QPoint(200, 692)));
+        QCOMPARE(QCursor::pos(), w.drawImg->mapToGlobal(QPoint(200, 688)));
     }
 };
 

@@ -4,6 +4,7 @@
 #include "drawtools.h"
 #include "error.h"
 #include "jpegcodec.h"
+#include "jpegfixtures.h"
 #include "picturefile.h"
 #include "testsupport.h"
 
@@ -12,6 +13,7 @@
 #include <QSet>
 #include <QTemporaryDir>
 #include <QtTest>
+#include <limits>
 
 using namespace qm;
 
@@ -67,6 +69,10 @@ private Q_SLOTS:
 
     void shapeDragLeavesOnlyTheFigure_data();
     void shapeDragLeavesOnlyTheFigure();
+    void rubberBandShowsOnlyTheOutline_data();
+    void rubberBandShowsOnlyTheOutline();
+    void widthOutsideOneToTwoHundredIsRefused();
+    void newAndOpenEndTheFrameAndTheChain();
     void lineFromTenTenToHundredFifty();
     void rectangleWithDefaultColours();
     void selectThenPaintFillsTheSelection();
@@ -88,6 +94,8 @@ private Q_SLOTS:
     void readPictureByContentOrExtension();
     void writeErrorsKeepTheOldFile();
     void scaledDecodingPicksTheSmallestScale();
+    void declaredSizeBombIsRefusedBeforeDecoding();
+    void truncatedJpegIsPartlyReadWithAWarning();
 };
 
 void TestPainterRules::shapeDragLeavesOnlyTheFigure_data()
@@ -137,6 +145,86 @@ void TestPainterRules::shapeDragLeavesOnlyTheFigure()
     QVERIFY(!differences(expected.image(), stripes(QSize(160, 100))).isEmpty());
     QCOMPARE(differences(canvas.image(), expected.image()), QVector<QPoint>());
     QVERIFY(!t.drawing());
+}
+
+void TestPainterRules::rubberBandShowsOnlyTheOutline_data()
+{
+    QTest::addColumn<int>("tool");
+    QTest::newRow("rectangle") << int(ToolRectangle);
+    QTest::newRow("ellipse") << int(ToolEllipse);
+    QTest::newRow("round") << int(ToolRound);
+    QTest::newRow("select") << int(ToolSelect);
+}
+
+// While the button is held the band is visible on white, and only its outline changes.
+void TestPainterRules::rubberBandShowsOnlyTheOutline()
+{
+    QFETCH(int, tool);
+    Canvas canvas(QSize(100, 80));
+    DrawTools t(canvas);
+    t.chooseTool(tool);
+    t.press(QPoint(10, 10), MouseButton::Left);
+    t.move(QPoint(50, 40));
+    const QVector<QPoint> changed = differences(canvas.image(), Canvas(QSize(100, 80)).image());
+    QVERIFY(changed.size() >= 40); // the band shows
+    QCOMPARE(canvas.image().pixel(changed.first()), kBlack);
+    for (const QPoint &p : changed)
+        QVERIFY2(QRect(10, 10, 40, 30).contains(p), "inside the band's span");
+    QCOMPARE(canvas.image().pixel(30, 25), kWhite); // the inside stays white
+}
+
+void TestPainterRules::widthOutsideOneToTwoHundredIsRefused()
+{
+    Canvas canvas(QSize(60, 40));
+    DrawTools t(canvas);
+    QVERIFY(t.setWidth(10));
+    for (int w : {0, -1, 201, 100000000, std::numeric_limits<int>::max(), std::numeric_limits<int>::min()}) {
+        QVERIFY2(!t.setWidth(w), qPrintable(QString::number(w)));
+        QCOMPARE(t.width(), 10);
+        QCOMPARE(canvas.pen.width, 10);
+    }
+    QVERIFY(t.setWidth(1));
+    QVERIFY(t.setWidth(200));
+    QCOMPARE(canvas.pen.width, 200);
+    // The widest spray stays in its square.
+    t.chooseTool(ToolBrush);
+    drag(t, QPoint(5, 5), {QPoint(6, 6)});
+    QVERIFY(!differences(canvas.image(), Canvas(QSize(60, 40)).image()).isEmpty());
+}
+
+// A frame or a chain of the old picture must not reach into the new one.
+void TestPainterRules::newAndOpenEndTheFrameAndTheChain()
+{
+    const QImage white = Canvas(QSize(120, 90)).image();
+    for (bool byOpen : {false, true}) {
+        Canvas canvas(QSize(120, 90));
+        DrawTools t(canvas);
+        auto fresh = [&] {
+            if (byOpen)
+                t.openPicture(white);
+            else
+                t.newPicture(QSize(120, 90));
+        };
+        drag(t, QPoint(10, 10), {QPoint(50, 50)}); // a pending frame
+        fresh();
+        QVERIFY(!t.framePending());
+        t.chooseTool(ToolRectangle); // would draw the old frame again
+        QCOMPARE(differences(canvas.image(), white), QVector<QPoint>());
+        t.chooseTool(ToolPaint);
+        t.press(QPoint(70, 70), MouseButton::Left); // would fill the old selection
+        t.release();
+        QCOMPARE(differences(canvas.image(), white), QVector<QPoint>());
+
+        t.chooseTool(ToolPolygon);
+        drag(t, QPoint(10, 80), {QPoint(30, 60)});
+        QVERIFY(t.chainActive());
+        fresh();
+        QVERIFY(!t.chainActive());
+        drag(t, QPoint(60, 20), {QPoint(100, 20)});
+        Canvas expected(QSize(120, 90));
+        expected.line(QPoint(60, 20), QPoint(100, 20));
+        QCOMPARE(differences(canvas.image(), expected.image()), QVector<QPoint>());
+    }
 }
 
 void TestPainterRules::lineFromTenTenToHundredFifty()
@@ -315,8 +403,11 @@ void TestPainterRules::pencilAndEraseOffsets()
         int tool;
         QPoint offset;
         QRgb color;
+        int zoom; // the control shows the picture this many times as large
     };
-    for (const Case &c : {Case{ToolPencil, QPoint(-16, 16), qRgb(0, 0, 255)}, Case{ToolErase, QPoint(5, 23), qRgb(0, 128, 0)}}) {
+    for (const Case &c : {Case{ToolPencil, QPoint(-16, 16), qRgb(0, 0, 255), 1},
+             Case{ToolErase, QPoint(5, 23), qRgb(0, 128, 0), 1}, Case{ToolPencil, QPoint(-16, 16), qRgb(0, 0, 255), 2},
+             Case{ToolErase, QPoint(5, 23), qRgb(0, 128, 0), 2}}) {
         Canvas canvas;
         QImage base(100, 80, QImage::Format_RGB32);
         base.fill(qRgb(250, 250, 0));
@@ -324,12 +415,15 @@ void TestPainterRules::pencilAndEraseOffsets()
         DrawTools t(canvas);
         t.setForeColor(QColor(0, 0, 255));
         t.setBackColor(QColor(0, 128, 0));
+        t.setViewSize(base.size() * c.zoom);
         t.chooseTool(c.tool);
         drag(t, QPoint(30, 20), {QPoint(40, 20), QPoint(50, 20)});
         Canvas expected;
         expected.setImage(base);
         expected.pen.color = QColor::fromRgb(c.color);
-        expected.line(QPoint(30, 20) + c.offset, QPoint(50, 20) + c.offset);
+        // The offset is in screen pixels, applied before the pointer is mapped onto the picture.
+        auto onPicture = [&](QPoint p) { return QPoint(p.x() / c.zoom, p.y() / c.zoom); };
+        expected.line(onPicture(QPoint(30, 20) + c.offset), onPicture(QPoint(50, 20) + c.offset));
         QCOMPARE(differences(canvas.image(), expected.image()), QVector<QPoint>());
     }
 }
@@ -349,11 +443,13 @@ void TestPainterRules::zoomDoublesAndHalvesWithinBounds()
     QVERIFY(t.viewSize().width() <= DrawTools::kMaxViewSide);
     QCOMPARE(t.viewSize(), QSize(9600, 6400));
 
-    // Pointer positions stay picture positions: a stroke at (x, y) shows at (4x, 4y) after two zooms.
+    // After two zooms a stroke under the pointer at (x, y) of the control lands at (x/4, y/4).
     t.setViewSize(QSize(1200, 800));
     t.chooseTool(ToolLine);
-    drag(t, QPoint(20, 30), {QPoint(25, 30)});
-    QCOMPARE(canvas.image().pixel(20, 30), kBlack);
+    drag(t, QPoint(20, 30), {QPoint(28, 30)});
+    QCOMPARE(canvas.image().pixel(5, 7), kBlack);
+    QCOMPARE(canvas.image().pixel(20, 30), kWhite);
+    QCOMPARE(t.toPicture(QPoint(-1, -4)), QPoint(-1, -1));
 
     t.chooseTool(ToolZoomOut);
     for (int i = 0; i < 20; ++i)
@@ -569,6 +665,53 @@ void TestPainterRules::scaledDecodingPicksTheSmallestScale()
         QCOMPARE(jpeg::decodeFileScaled(path, QSize(100, 100)).size(), c.decoded);
         QCOMPARE(jpeg::decodeFile(path).size(), c.size);
     }
+}
+
+void TestPainterRules::declaredSizeBombIsRefusedBeforeDecoding()
+{
+    QTemporaryDir dir;
+    struct Case {
+        int w, h;
+        bool refused;
+    };
+    for (const Case &c :
+        {Case{30000, 30000, true}, Case{60000, 60000, true}, Case{10001, 10000, true}, Case{2000, 1000, false}}) {
+        const QString path = dir.filePath(QStringLiteral("bomb.jpg"));
+        QFile f(path);
+        QVERIFY(f.open(QIODevice::WriteOnly));
+        f.write(jpegDeclaring(c.w, c.h));
+        f.close();
+        const QString size = QStringLiteral("%1 x %2").arg(c.w).arg(c.h);
+        for (int how = 0; how < 2; ++how) {
+            QString error;
+            try {
+                if (how == 0)
+                    readPicture(path);
+                else
+                    jpeg::decodeFileScaled(path, QSize(100, 100));
+            } catch (const Error &e) {
+                error = e.message();
+            }
+            QCOMPARE(error.contains(QStringLiteral("too large")), c.refused);
+            if (c.refused)
+                QVERIFY2(error.contains(size), qPrintable(error));
+        }
+    }
+}
+
+void TestPainterRules::truncatedJpegIsPartlyReadWithAWarning()
+{
+    QImage src(160, 120, QImage::Format_RGB32);
+    for (int y = 0; y < src.height(); ++y)
+        for (int x = 0; x < src.width(); ++x)
+            src.setPixel(x, y, qRgb(x, y, (x ^ y) & 0xff));
+    const QByteArray whole = jpeg::encode(src, 90);
+    QString warning = QStringLiteral("stale");
+    QCOMPARE(jpeg::decode(whole, &warning).size(), QSize(160, 120));
+    QVERIFY(warning.isEmpty());
+    const QImage part = jpeg::decode(whole.left(whole.size() / 2), &warning);
+    QCOMPARE(part.size(), QSize(160, 120));
+    QVERIFY(!warning.isEmpty());
 }
 
 QTEST_MAIN(TestPainterRules)

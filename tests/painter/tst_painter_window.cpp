@@ -1,6 +1,7 @@
 // The painter window: its controls, files, colours, the inserted picture and activation.
 #include "drawMain.h"
 #include "jpegcodec.h"
+#include "jpegfixtures.h"
 #include "picMain.h"
 #include "picturefile.h"
 #include "programfolder.h"
@@ -43,6 +44,13 @@ void writeJpeg(const QString &path, QSize size, QColor color)
 
 void click(QWidget *w) { QTest::mouseClick(w, Qt::LeftButton, {}, QPoint(5, 5)); }
 
+void writeBytes(const QString &path, const QByteArray &bytes)
+{
+    QFile f(path);
+    QVERIFY(f.open(QIODevice::WriteOnly));
+    f.write(bytes);
+}
+
 void dragOn(QWidget *w, QPoint from, QPoint to)
 {
     QTest::mousePress(w, Qt::LeftButton, {}, from);
@@ -69,12 +77,26 @@ private Q_SLOTS:
     void gridClickSetsForeAndFillBoxes();
     void insertDragAndStampPicture();
     void closingTheViewerLeavesTheOverlay();
-    void activationFromAnotherWindowStartsAfresh();
-    void zoomShowsStrokesScaled();
+    void activationKeepsThePicture();
+    void newAndOpenAskBeforeDiscarding();
+    void saveAsksBeforeReplacingTheRealFile();
+    void declaredSizeBombIsRefused();
+    void truncatedJpegIsReportedAsPartlyRead();
+    void drawingAfterZoomLandsUnderThePointer();
+    void textCommitFollowsTheWordWrap();
     void toolCursorsFromFiles();
-    void widthBoxRejectsNonNumbers();
+    void widthBoxRefusesWhatIsNotOneToTwoHundred();
 
 private:
+    // Open through the file dialog seam, waiting for the picture to be decoded.
+    void open(const QString &path)
+    {
+        ui_->ui.fileAnswers << path;
+        QSignalSpy done(w_, &TfrmDraw::openFinished);
+        click(w_->Label2);
+        QVERIFY(done.count() > 0 || done.wait(20000));
+    }
+
     qmtest::TempProgramFolder *folder_ = nullptr;
     qmtest::ScopedUi *ui_ = nullptr;
     TfrmDraw *w_ = nullptr;
@@ -147,8 +169,7 @@ void TestPainterWindow::openJpegThenSaveBitmap()
 {
     const QString jpg = folder_->file(QStringLiteral("photo.jpg"));
     writeJpeg(jpg, QSize(200, 100), QColor(200, 30, 30));
-    ui_->ui.fileAnswers << jpg;
-    click(w_->Label2);
+    open(jpg);
     QVERIFY(ui_->ui.errors.isEmpty());
     QCOMPARE(w_->canvas().size(), QSize(200, 100));
     QCOMPARE(w_->drawImg->size(), QSize(200, 100));
@@ -171,11 +192,9 @@ void TestPainterWindow::unreadableFileKeepsTheCanvas()
         QVERIFY(f.open(QIODevice::WriteOnly));
         f.write("not a picture at all, just some text");
         f.close();
-        ui_->ui.fileAnswers << path;
-        click(w_->Image2);
+        open(path);
     }
-    ui_->ui.fileAnswers << folder_->file(QStringLiteral("missing.jpg"));
-    click(w_->Image2);
+    open(folder_->file(QStringLiteral("missing.jpg")));
     QCOMPARE(ui_->ui.errors.size(), 3);
     for (const QString &e : ui_->ui.errors)
         QVERIFY(!e.isEmpty());
@@ -298,7 +317,7 @@ void TestPainterWindow::closingTheViewerLeavesTheOverlay()
     QVERIFY(w_->img->picture().isNull());
 }
 
-void TestPainterWindow::activationFromAnotherWindowStartsAfresh()
+void TestPainterWindow::activationKeepsThePicture()
 {
     QWidget mainWindow;
     mainWindow.setWindowTitle(QStringLiteral("My Office"));
@@ -310,44 +329,176 @@ void TestPainterWindow::activationFromAnotherWindowStartsAfresh()
 
     click(w_->toolButtons[ToolLine - 1]);
     dragOn(w_->drawImg, QPoint(10, 10), QPoint(90, 50));
-    QVERIFY(!allWhite(w_->canvas().image()));
+    const QImage drawn = w_->canvas().image();
+    QVERIFY(!allWhite(drawn));
 
-    // The painter's own dialog does not count.
+    // The painter's own dialog, the main window (or the alert window) and back.
     QDialog own(w_);
     own.show();
     own.activateWindow();
     QVERIFY(QTest::qWaitForWindowActive(&own));
     own.close();
-    w_->activateWindow();
-    QVERIFY(QTest::qWaitForWindowActive(w_));
-    QVERIFY(!allWhite(w_->canvas().image()));
-
-    // Going to the main window and back does.
     mainWindow.activateWindow();
     QVERIFY(QTest::qWaitForWindowActive(&mainWindow));
     w_->activateWindow();
     QVERIFY(QTest::qWaitForWindowActive(w_));
-    QVERIFY(allWhite(w_->canvas().image()));
+    QTest::qWait(50);
+    QCOMPARE(w_->canvas().image(), drawn);
     QVERIFY(w_->isMaximized());
+
+    // Exit hides; "Painter" shows the changed picture as it was left.
+    click(w_->Label6);
+    w_->show();
+    QTest::qWait(50);
+    QCOMPARE(w_->canvas().image(), drawn);
+    QVERIFY(ui_->ui.questions.isEmpty());
+
+    // Once saved, "Painter" starts afresh.
+    ui_->ui.fileAnswers << folder_->file(QStringLiteral("kept.bmp"));
+    click(w_->Label3);
+    QVERIFY(!w_->tools().pictureChanged());
+    w_->hide();
+    w_->show();
+    QTest::qWait(50);
+    QVERIFY(allWhite(w_->canvas().image()));
     QCOMPARE(w_->tools().tool(), int(ToolLine)); // the tool is kept
 }
 
-void TestPainterWindow::zoomShowsStrokesScaled()
+void TestPainterWindow::newAndOpenAskBeforeDiscarding()
 {
+    const QString question = QStringLiteral("The picture has changed. Discard the changes?");
+    QVERIFY(w_->mayDiscard()); // nothing drawn: no question
+    QVERIFY(ui_->ui.questions.isEmpty());
+    click(w_->toolButtons[ToolRectangle - 1]);
+    dragOn(w_->drawImg, QPoint(10, 10), QPoint(60, 40));
+    const QImage drawn = w_->canvas().image();
+
+    ui_->ui.answer = false;
+    click(w_->Label1);
+    QCOMPARE(ui_->ui.questions, QStringList{question});
+    QCOMPARE(w_->canvas().image(), drawn);
+    const QString jpg = folder_->file(QStringLiteral("other.jpg"));
+    writeJpeg(jpg, QSize(50, 40), Qt::red);
+    ui_->ui.fileAnswers << jpg;
+    click(w_->Label2);
+    QCOMPARE(ui_->ui.questions.size(), 2);
+    QCOMPARE(ui_->ui.fileAnswers.size(), 1); // no file dialog after No
+    QCOMPARE(w_->canvas().image(), drawn);
+    QVERIFY(!w_->mayDiscard()); // closing the program is refused as well
+    ui_->ui.fileAnswers.clear();
+
+    ui_->ui.answer = true;
+    open(jpg);
+    QCOMPARE(w_->canvas().size(), QSize(50, 40));
+    QVERIFY(w_->mayDiscard()); // an opened picture is unchanged
+    ui_->ui.questions.clear();
+    click(w_->Label1);
+    QVERIFY(ui_->ui.questions.isEmpty());
+    QVERIFY(allWhite(w_->canvas().image()));
+}
+
+void TestPainterWindow::saveAsksBeforeReplacingTheRealFile()
+{
+    click(w_->toolButtons[ToolLine - 1]);
+    dragOn(w_->drawImg, QPoint(10, 10), QPoint(90, 50));
+    struct Case {
+        QLabel *command;
+        const char *existing;
+    };
+    for (const Case &c : {Case{w_->Label3, "keep.bmp"}, Case{w_->Label7, "keep.jpg"}}) {
+        const QString existing = folder_->file(QString::fromLatin1(c.existing));
+        writeBytes(existing, "the user's own file");
+        ui_->ui.clear();
+        ui_->ui.answer = false;
+        ui_->ui.fileAnswers << folder_->file(QStringLiteral("keep")); // typed without extension
+        click(c.command);
+        QCOMPARE(ui_->ui.questions.size(), 1);
+        QVERIFY(ui_->ui.questions.first().contains(QString::fromLatin1(c.existing)));
+        QFile f(existing);
+        QVERIFY(f.open(QIODevice::ReadOnly));
+        QCOMPARE(f.readAll(), QByteArray("the user's own file"));
+        QVERIFY(!QFile::exists(folder_->file(QStringLiteral("keep"))));
+    }
+}
+
+void TestPainterWindow::declaredSizeBombIsRefused()
+{
+    dragOn(w_->drawImg, QPoint(10, 10), QPoint(60, 40));
+    const QImage before = w_->canvas().image();
+    const QString bomb = folder_->file(QStringLiteral("bomb.jpg"));
+    writeBytes(bomb, jpegDeclaring(60000, 60000));
+    QVERIFY(QFileInfo(bomb).size() < 1000);
+    open(bomb);
+    QCOMPARE(ui_->ui.errors.size(), 1);
+    QVERIFY2(ui_->ui.errors.first().contains(QStringLiteral("too large")), qPrintable(ui_->ui.errors.first()));
+    QVERIFY(ui_->ui.errors.first().contains(QStringLiteral("60000 x 60000")));
+    QCOMPARE(w_->canvas().image(), before);
+    QVERIFY(!QApplication::overrideCursor()); // the busy cursor is gone again
+}
+
+void TestPainterWindow::truncatedJpegIsReportedAsPartlyRead()
+{
+    QImage src(200, 160, QImage::Format_RGB32);
+    for (int y = 0; y < src.height(); ++y)
+        for (int x = 0; x < src.width(); ++x)
+            src.setPixel(x, y, qRgb(x, y, (x * y) & 0xff));
+    const QByteArray whole = jpeg::encode(src, 90);
+    const QString path = folder_->file(QStringLiteral("cut.jpg"));
+    writeBytes(path, whole.left(whole.size() * 6 / 10));
+    open(path);
+    QVERIFY(ui_->ui.errors.isEmpty());
+    QCOMPARE(w_->canvas().size(), QSize(200, 160));
+    QCOMPARE(ui_->ui.messages.size(), 1);
+    QVERIFY2(ui_->ui.messages.first().startsWith(QStringLiteral("The picture was only partly read")),
+        qPrintable(ui_->ui.messages.first()));
+    writeBytes(path, whole);
+    ui_->ui.clear();
+    open(path);
+    QVERIFY(ui_->ui.messages.isEmpty());
+}
+
+void TestPainterWindow::drawingAfterZoomLandsUnderThePointer()
+{
+    const QSize picture = w_->canvas().size();
     click(w_->toolButtons[ToolZoomIn - 1]);
     QTest::mouseClick(w_->drawImg, Qt::LeftButton, {}, QPoint(5, 5));
-    QTest::mouseClick(w_->drawImg, Qt::LeftButton, {}, QPoint(5, 5));
-    QCOMPARE(w_->drawImg->size(), w_->canvas().size() * 4);
+    QCOMPARE(w_->drawImg->size(), picture * 2);
     click(w_->toolButtons[ToolLine - 1]);
-    dragOn(w_->drawImg, QPoint(20, 30), QPoint(40, 30));
+    dragOn(w_->drawImg, QPoint(40, 60), QPoint(80, 60));
     QCOMPARE(w_->canvas().image().pixel(20, 30), qRgb(0, 0, 0));
+    QCOMPARE(w_->canvas().image().pixel(40, 60), qRgb(255, 255, 255));
+    // On screen the stroke starts under the press point.
     const QImage shown = w_->drawImg->grab(QRect(0, 0, 200, 200)).toImage();
-    QCOMPARE(shown.pixel(81, 121), qRgb(0, 0, 0)); // (4x, 4y) on the control
-    QCOMPARE(shown.pixel(81, 110), qRgb(255, 255, 255));
-    // Zoom out halves it again; a resize gives the control the area's size.
+    QCOMPARE(shown.pixel(41, 61), qRgb(0, 0, 0));
+    QCOMPARE(shown.pixel(41, 70), qRgb(255, 255, 255));
+    QTest::mouseMove(w_->drawImg, QPoint(120, 46));
+    QCOMPARE(w_->Labelx->text(), QStringLiteral("X,Y: 60,23"));
+    // The pencil's offset is in screen pixels: 16 left and 16 below the pointer on screen.
+    click(w_->toolButtons[ToolPencil - 1]);
+    dragOn(w_->drawImg, QPoint(100, 100), QPoint(140, 100));
+    QCOMPARE(w_->canvas().image().pixel(42, 58), qRgb(0, 0, 0)); // ((100-16)/2, (100+16)/2)
+    // Zoom out halves it again.
     click(w_->toolButtons[ToolZoomOut - 1]);
     QTest::mouseClick(w_->drawImg, Qt::LeftButton, {}, QPoint(5, 5));
-    QCOMPARE(w_->drawImg->size(), w_->canvas().size() * 2);
+    QCOMPARE(w_->drawImg->size(), picture);
+}
+
+void TestPainterWindow::textCommitFollowsTheWordWrap()
+{
+    click(w_->toolButtons[ToolText - 1]);
+    QTest::mouseClick(w_->drawImg, Qt::LeftButton, {}, QPoint(30, 40));
+    w_->Memo1->setPlainText(QStringLiteral("wrap wrap wrap wrap wrap wrap wrap wrap wrap"));
+    QTest::mouseMove(w_->Panel1, QPoint(80, 330));
+    QVERIFY(!w_->Memo1->isVisible());
+    const QImage &im = w_->canvas().image();
+    const int boxRight = 30 + w_->Memo1->width();
+    int rightmost = 0, lowest = 0;
+    for (int y = 0; y < im.height(); ++y)
+        for (int x = 0; x < im.width(); ++x)
+            if (im.pixel(x, y) != qRgb(255, 255, 255))
+                rightmost = qMax(rightmost, x), lowest = qMax(lowest, y);
+    QVERIFY2(rightmost < boxRight, qPrintable(QString::number(rightmost)));
+    QVERIFY2(lowest >= 60, qPrintable(QString::number(lowest))); // a second line at least
 }
 
 void TestPainterWindow::toolCursorsFromFiles()
@@ -368,14 +519,28 @@ void TestPainterWindow::toolCursorsFromFiles()
     QCOMPARE(w_->drawImg->cursor().shape(), Qt::ArrowCursor);
 }
 
-void TestPainterWindow::widthBoxRejectsNonNumbers()
+void TestPainterWindow::widthBoxRefusesWhatIsNotOneToTwoHundred()
 {
+    const QString refusal = QStringLiteral("Width must be a whole number from 1 to 200.");
     w_->ComboBox1->setEditText(QStringLiteral("10"));
-    QCOMPARE(w_->tools().width(), 10);
-    w_->ComboBox1->setEditText(QStringLiteral("abc"));
     Q_EMIT w_->ComboBox1->lineEdit()->editingFinished();
-    QCOMPARE(ui_->ui.errors, QStringList{QStringLiteral("'abc' is not a valid integer value")});
-    QCOMPARE(w_->tools().width(), 10); // the pen keeps its width
+    QCOMPARE(w_->tools().width(), 10);
+    QVERIFY(ui_->ui.errors.isEmpty());
+    for (const char *text : {"abc", "0", "-3", "201", "100000000", "2147483647", "99999999999", "1.5"}) {
+        ui_->ui.clear();
+        w_->ComboBox1->setEditText(QString::fromLatin1(text));
+        Q_EMIT w_->ComboBox1->lineEdit()->editingFinished();
+        QCOMPARE(ui_->ui.errors, QStringList{refusal});
+        QVERIFY2(w_->tools().width() == 10, text); // the pen keeps its width
+        QCOMPARE(w_->ComboBox1->currentText(), QStringLiteral("10"));
+    }
+    for (const char *text : {"1", "200"}) {
+        ui_->ui.clear();
+        w_->ComboBox1->setEditText(QString::fromLatin1(text));
+        Q_EMIT w_->ComboBox1->lineEdit()->editingFinished();
+        QVERIFY(ui_->ui.errors.isEmpty());
+        QCOMPARE(w_->tools().width(), QString::fromLatin1(text).toInt());
+    }
 }
 
 QTEST_MAIN(TestPainterWindow)

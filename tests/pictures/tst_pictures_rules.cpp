@@ -52,6 +52,24 @@ void TestPicturesRules::listingTakesJpgFilesOnly()
     for (const QString &f : listPictureFiles(pic))
         names << QFileInfo(f).fileName();
     QCOMPARE(names, (QStringList{QStringLiteral("A.JPG"), QStringLiteral("b.jpg")}));
+
+    // A picture the user may not read is listed, so that the viewer names it.
+    const QString locked = QDir(pic).filePath(QStringLiteral("c.jpg"));
+    writeJpegFile(locked, QSize(8, 8), Qt::red);
+    QVERIFY(QFile::setPermissions(locked, QFileDevice::WriteOwner));
+    names.clear();
+    for (const QString &f : listPictureFiles(pic))
+        names << QFileInfo(f).fileName();
+    QCOMPARE(names, (QStringList{QStringLiteral("A.JPG"), QStringLiteral("b.jpg"), QStringLiteral("c.jpg")}));
+    if (!QFileInfo(locked).isReadable()) { // not for root, who reads everything
+        QString error;
+        try {
+            decodeThumbnail(locked);
+        } catch (const qm::Error &e) {
+            error = e.message();
+        }
+        QVERIFY2(error.contains(QStringLiteral("c.jpg")), qPrintable(error));
+    }
 }
 
 void TestPicturesRules::missingFolderListsNothing()

@@ -28,7 +28,7 @@ class TestPicturesWindow : public QObject {
     Q_OBJECT
 private Q_SLOTS:
     void ninePicturesLandAtTheirPlaces();
-    void badPictureIsSkippedAndNamedOnce();
+    void badPictureKeepsItsPlaceAndIsNamedOnce();
     void emptyFolderShowsOnlyTheFrame();
     void clickMovesTheFrameDoubleClickHandsOver();
 };
@@ -62,7 +62,7 @@ void TestPicturesWindow::ninePicturesLandAtTheirPlaces()
     QVERIFY(ui.ui.errors.isEmpty());
 }
 
-void TestPicturesWindow::badPictureIsSkippedAndNamedOnce()
+void TestPicturesWindow::badPictureKeepsItsPlaceAndIsNamedOnce()
 {
     qmtest::TempProgramFolder folder(false);
     qmtest::ScopedUi ui;
@@ -78,16 +78,26 @@ void TestPicturesWindow::badPictureIsSkippedAndNamedOnce()
     QSignalSpy loaded(&viewer, &TfrmPic::thumbnailsLoaded);
     QVERIFY(loaded.count() == 1 || loaded.wait(20000));
     const QList<PicThumb *> thumbs = viewer.thumbnails();
-    QCOMPARE(thumbs.size(), 3);
+    QCOMPARE(thumbs.size(), 4);
     QStringList names;
     for (int i = 0; i < thumbs.size(); ++i) {
         names << QFileInfo(thumbs[i]->file()).fileName();
-        QCOMPARE(thumbs[i]->pos(), thumbnailPlace(i).topLeft());
-        QVERIFY(thumbs[i]->loaded());
+        QCOMPARE(thumbs[i]->pos(), thumbnailPlace(i).topLeft()); // nothing shifted
+        QCOMPARE(thumbs[i]->loaded(), i != 1);
+        QCOMPARE(thumbs[i]->failed(), i == 1);
     }
-    QCOMPARE(names, (QStringList{QStringLiteral("a.jpg"), QStringLiteral("c.jpg"), QStringLiteral("d.jpg")}));
+    QCOMPARE(names,
+        (QStringList{QStringLiteral("a.jpg"), QStringLiteral("b.jpg"), QStringLiteral("c.jpg"),
+            QStringLiteral("d.jpg")}));
     QCOMPARE(ui.ui.errors.size(), 1);
     QVERIFY(ui.ui.errors.first().contains(QStringLiteral("b.jpg")));
+    // The place shows its mark; a double-click on it hands nothing over.
+    const QImage shown = thumbs[1]->grab().toImage();
+    QVERIFY(shown.pixel(0, 0) != shown.pixel(50, 50) || shown.pixel(1, 1) != qRgb(255, 255, 255));
+    QSignalSpy chosen(&viewer, &TfrmPic::pictureChosen);
+    QTest::mouseDClick(thumbs[1], Qt::LeftButton, {}, QPoint(50, 50));
+    QVERIFY(!viewer.decoding());
+    QCOMPARE(chosen.count(), 0);
 }
 
 void TestPicturesWindow::emptyFolderShowsOnlyTheFrame()
@@ -120,6 +130,7 @@ void TestPicturesWindow::clickMovesTheFrameDoubleClickHandsOver()
 
     QSignalSpy chosen(&viewer, &TfrmPic::pictureChosen);
     QTest::mouseDClick(second, Qt::LeftButton, {}, QPoint(50, 50));
+    QVERIFY(chosen.count() == 1 || chosen.wait(20000));
     QCOMPARE(chosen.count(), 1);
     const QImage picture = chosen.at(0).at(0).value<QImage>();
     QCOMPARE(picture.size(), QSize(800, 600)); // full size, not the thumbnail
