@@ -5,9 +5,9 @@
 #include "recordquery.h"
 #include "ui.h"
 
-#include <QCalendarWidget>
 #include <QAbstractButton>
 #include <QAbstractItemView>
+#include <QCalendarWidget>
 #include <QComboBox>
 #include <QCompleter>
 #include <QFormLayout>

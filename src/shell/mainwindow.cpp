@@ -27,9 +27,9 @@
 #include <QMenu>
 #include <QPainter>
 #include <QPushButton>
-#include <QUrl>
 #include <QStackedWidget>
 #include <QSystemTrayIcon>
+#include <QUrl>
 #include <QVBoxLayout>
 
 namespace qm {

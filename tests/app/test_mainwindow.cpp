@@ -9,8 +9,8 @@
 #include "clicklabel.h"
 #include "clock.h"
 #include "datetexts.h"
-#include "recordpanel.h"
 #include "error.h"
+#include "recordpanel.h"
 #include "reminders.h"
 #include "shut.h"
 
@@ -315,7 +315,8 @@ private Q_SLOTS:
             {
                 storedWhenAsked << data->ADOConnection1.scalar(QStringLiteral("select title from workMemo")).toString();
                 if (refuse)
-                    throw Error(QStringLiteral("The computer cannot be switched off: Interactive authentication required."));
+                    throw Error(
+                        QStringLiteral("The computer cannot be switched off: Interactive authentication required."));
             }
         };
         qmtest::TempProgramFolder folder;
@@ -349,7 +350,8 @@ private Q_SLOTS:
                        : QStringList());
             if (refuse) {
                 // Still running: the tick goes on and the next reminder is raised.
-                data.ADOConnection1.exec(QStringLiteral("insert into awake values ('9/2/2026', '12:00:00 PM', 'later')"));
+                data.ADOConnection1.exec(
+                    QStringLiteral("insert into awake values ('9/2/2026', '12:00:00 PM', 'later')"));
                 Clock::fix(QDateTime(QDate(2026, 9, 2), QTime(12, 0, 40)));
                 Q_EMIT w.tick();
                 QCOMPARE(w.timeLabel->text(), QStringLiteral("12:00:40 PM"));

@@ -11,12 +11,12 @@
 #include <QCalendarWidget>
 #include <QCheckBox>
 #include <QComboBox>
-#include <QWindow>
 #include <QLineEdit>
 #include <QPlainTextEdit>
 #include <QPushButton>
 #include <QTimer>
 #include <QToolButton>
+#include <QWindow>
 #include <QtTest>
 
 using namespace qm;
@@ -372,8 +372,8 @@ private Q_SLOTS:
         QCOMPARE(data->ADOConnection1.scalar("select " + c.key + " from " + c.table).toString(),
             QStringLiteral("typed"));
 
-        data->ADOConnection1.exec("create trigger refuse before update on " + c.table
-            + " begin select raise(abort, 'refused'); end");
+        data->ADOConnection1.exec(
+            "create trigger refuse before update on " + c.table + " begin select raise(abort, 'refused'); end");
         q->first();
         typeInCell(QStringLiteral("refused"));
         const QString sql = q->sql();
