@@ -171,7 +171,7 @@ QToolButton *RecordDialog::dateDropDown(const QString &name, const QString &colu
 bool RecordDialog::eventFilter(QObject *watched, QEvent *event)
 {
     auto *list = qobject_cast<QWidget *>(watched);
-    if (list && event->type() == QEvent::MouseButtonPress) {
+    if (list && list->isWindow() && event->type() == QEvent::MouseButtonPress) {
         const QPoint at = static_cast<QMouseEvent *>(event)->globalPosition().toPoint();
         if (!list->geometry().contains(at)) {
             list->hide();
