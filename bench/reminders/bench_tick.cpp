@@ -100,7 +100,7 @@ int main(int argc, char **argv)
          *label9 = new QLabel(&window);
     NoPowerOff noPowerOff;
     auto *reminders = new qm::Reminders(
-        &data, timeLabel, label11, label8, label9, [] { return false; }, &window, &noPowerOff);
+        &data, timeLabel, label11, label8, label9, [] { return false; }, [] {}, &window, &noPowerOff);
 
     // Nothing due.
     qm::ReminderRules rules(&data);

@@ -5,6 +5,8 @@
 #include "recordquery.h"
 #include "ui.h"
 
+#include <QAbstractButton>
+#include <QAbstractItemView>
 #include <QCalendarWidget>
 #include <QComboBox>
 #include <QCompleter>
@@ -13,6 +15,7 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QMenu>
+#include <QMouseEvent>
 #include <QPlainTextEdit>
 #include <QPushButton>
 #include <QScreen>
@@ -115,6 +118,10 @@ RecordDialog::RecordDialog(RecordKind kind, RecordQuery *query, QWidget *parent)
             auto *completer = new QCompleter(linkmanKinds(), kindBox);
             completer->setCompletionMode(QCompleter::UnfilteredPopupCompletion);
             kindBox->setCompleter(completer);
+            // A click outside the dropped-down list only closes it, by Qt's rule; the
+            // dialog passes it on (eventFilter), so the first click on Save saves.
+            completer->popup()->setAttribute(Qt::WA_NoMouseReplay);
+            completer->popup()->installEventFilter(this);
             binder_->bind(kindBox, column);
             form->addRow(caption, kindBox);
             break;
@@ -159,6 +166,24 @@ QToolButton *RecordDialog::dateDropDown(const QString &name, const QString &colu
         guarded([&] { query_->setText(column, DateTexts::dateToText(date)); });
     });
     return button;
+}
+
+bool RecordDialog::eventFilter(QObject *watched, QEvent *event)
+{
+    auto *list = qobject_cast<QWidget *>(watched);
+    if (list && list->isWindow() && event->type() == QEvent::MouseButtonPress) {
+        const QPoint at = static_cast<QMouseEvent *>(event)->globalPosition().toPoint();
+        if (!list->geometry().contains(at)) {
+            list->hide();
+            QWidget *target = childAt(mapFromGlobal(at));
+            if (auto *button = qobject_cast<QAbstractButton *>(target); button && button->isEnabled())
+                button->click();
+            else if (target && target->focusPolicy() & Qt::ClickFocus)
+                target->setFocus(Qt::MouseFocusReason);
+            return true;
+        }
+    }
+    return QDialog::eventFilter(watched, event);
 }
 
 void RecordDialog::showEvent(QShowEvent *event)

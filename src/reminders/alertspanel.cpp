@@ -142,7 +142,6 @@ AlertsPanel::AlertsPanel(TDataM *data, Reminders *reminders, QWidget *parent)
 
     pickers_ = new DayTimePickers(dt51, dt52, data_->awakeQuery, this);
     connect(dt53, &QDateEdit::dateChanged, dt53Check, [this] { dt53Check->setChecked(true); });
-    // A time changed after "Setup" counts without a new "Setup", by the same rule.
     // A time changed after "Setup" counts without a new "Setup", by the same rule. The
     // picker itself is left alone while it reports its own change.
     connect(DT54, &QDateTimeEdit::dateTimeChanged, this, [this](const QDateTime &picked) {

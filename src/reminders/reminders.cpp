@@ -17,8 +17,7 @@ Reminders::Reminders(TDataM *data, QLabel *timeLabel, QLabel *Label11, QLabel *L
     std::function<bool()> postEdits, std::function<void()> endProgram, QWidget *window, PowerOff *powerOff)
     : QObject(window), data_(data), timeLabel_(timeLabel), Label11_(Label11), Label8_(Label8), Label9_(Label9),
       postEdits_(std::move(postEdits)), endProgram_(std::move(endProgram)), window_(window), powerOff_(powerOff),
-      rules_(data),
-      frmawoke_(new Tfrmawoke(nullptr))
+      rules_(data), frmawoke_(new Tfrmawoke(nullptr))
 {
     setObjectName(QStringLiteral("Reminders"));
     if (!powerOff_) {

@@ -28,9 +28,9 @@
 #include <QMenu>
 #include <QPainter>
 #include <QPushButton>
-#include <QUrl>
 #include <QStackedWidget>
 #include <QSystemTrayIcon>
+#include <QUrl>
 #include <QVBoxLayout>
 
 namespace qm {

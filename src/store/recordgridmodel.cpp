@@ -219,6 +219,11 @@ void DBGrid::keyPressEvent(QKeyEvent *event)
         event->accept();
         return;
     }
+    // Typing into an empty grid starts a row, as typing into a cell edits one.
+    if (query_ && query_->isActive() && model_ && model_->rowCount() == 0 && state() != QAbstractItemView::EditingState
+        && !event->text().isEmpty() && event->text().at(0).isPrint() && !(event->modifiers() & Qt::ControlModifier)) {
+        guarded([this] { query_->edit(); });
+    }
     QTableView::keyPressEvent(event);
 }
 

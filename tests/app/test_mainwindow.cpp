@@ -9,8 +9,10 @@
 #include "clicklabel.h"
 #include "clock.h"
 #include "datetexts.h"
+#include "error.h"
 #include "recordpanel.h"
 #include "reminders.h"
+#include "shut.h"
 
 #include <QAction>
 #include <QApplication>
@@ -288,6 +290,73 @@ private Q_SLOTS:
             QTest::mouseClick(alert->Button75, Qt::LeftButton); // "I see"
             QVERIFY(!alert->isVisible());
             QVERIFY(ui.ui.errors.isEmpty());
+        }
+        Clock::set({});
+        DateTexts::resetLocale();
+    }
+
+    // The scheduled power-off through the real main window: the pending edits are posted
+    // first, and the program ends only when the system accepts; a refusal is shown and
+    // everything keeps running.
+    void powerOffEndsTheProgramOnlyWhenAccepted_data()
+    {
+        QTest::addColumn<bool>("refuse");
+        QTest::newRow("accepted") << false;
+        QTest::newRow("refused") << true;
+    }
+    void powerOffEndsTheProgramOnlyWhenAccepted()
+    {
+        QFETCH(bool, refuse);
+        struct RecordingPowerOff : PowerOff {
+            TDataM *data = nullptr;
+            bool refuse = false;
+            QStringList storedWhenAsked;
+            void powerOff() override
+            {
+                storedWhenAsked << data->ADOConnection1.scalar(QStringLiteral("select title from workMemo")).toString();
+                if (refuse)
+                    throw Error(
+                        QStringLiteral("The computer cannot be switched off: Interactive authentication required."));
+            }
+        };
+        qmtest::TempProgramFolder folder;
+        qmtest::ScopedUi ui;
+        DateTexts::setLocale(QLocale(QLocale::English, QLocale::UnitedStates));
+        Clock::fix(QDateTime(QDate(2026, 9, 2), QTime(12, 0)));
+        {
+            TDataM data;
+            RecordingPowerOff powerOff;
+            powerOff.data = &data;
+            powerOff.refuse = refuse;
+            TmainFrm w;
+            w.attachData(&data, &powerOff);
+            w.show();
+            data.memoQuery->append();
+            data.memoQuery->setText(QStringLiteral("TITLE"), QStringLiteral("typed"));
+            auto *panel = w.findChild<AlertsPanel *>(QStringLiteral("Panel5"));
+            QVERIFY(panel);
+            panel->DT54->setTime(QTime(12, 0, 30));
+            QTest::mouseClick(panel->Button84, Qt::LeftButton); // "Setup"
+            Clock::fix(QDateTime(QDate(2026, 9, 2), QTime(12, 0, 31)));
+            QTimer::singleShot(0, [&] {
+                if (TfrmShut *shut = w.reminders()->frmShut())
+                    QTest::mouseClick(shut->Button1, Qt::LeftButton); // "OK"
+            });
+            Q_EMIT w.tick();
+            QCOMPARE(powerOff.storedWhenAsked, QStringList{"typed"}); // posted before asking
+            QCOMPARE(w.isVisible(), refuse);
+            QCOMPARE(ui.ui.errors,
+                refuse ? QStringList{"The computer cannot be switched off: Interactive authentication required."}
+                       : QStringList());
+            if (refuse) {
+                // Still running: the tick goes on and the next reminder is raised.
+                data.ADOConnection1.exec(
+                    QStringLiteral("insert into awake values ('9/2/2026', '12:00:00 PM', 'later')"));
+                Clock::fix(QDateTime(QDate(2026, 9, 2), QTime(12, 0, 40)));
+                Q_EMIT w.tick();
+                QCOMPARE(w.timeLabel->text(), QStringLiteral("12:00:40 PM"));
+                QVERIFY(w.reminders()->frmawoke()->isVisible());
+            }
         }
         Clock::set({});
         DateTexts::resetLocale();

@@ -16,6 +16,7 @@
 #include <QPushButton>
 #include <QTimer>
 #include <QToolButton>
+#include <QWindow>
 #include <QtTest>
 
 using namespace qm;
@@ -286,19 +287,170 @@ private Q_SLOTS:
             QStringLiteral("客户 li@example.org"));
     }
 
-    void closingByTheFrameLeavesTheRowPending()
+    // Escape and the frame's close button are Cancel: nothing is left pending that a later
+    // move would store without the checks of Save.
+    void escapeOrFrameCloseIsCancel_data()
+    {
+        QTest::addColumn<int>("index");
+        QTest::addColumn<bool>("escape");
+        QTest::addColumn<bool>("adding");
+        for (int i = 0; i < 4; ++i)
+            for (bool escape : {true, false})
+                for (bool adding : {true, false})
+                    QTest::addRow("%s, %s, %s", qPrintable(kindCases()[i].table), escape ? "Escape" : "frame",
+                        adding ? "Add" : "Edit")
+                        << i << escape << adding;
+    }
+    void escapeOrFrameCloseIsCancel()
+    {
+        QFETCH(int, index);
+        QFETCH(bool, escape);
+        QFETCH(bool, adding);
+        const KindCase c = kindCases()[index];
+        RecordPanel panel(c.kind);
+        panel.setQuery(queryOf(c.kind));
+        panel.show();
+        RecordQuery *q = queryOf(c.kind);
+        if (!adding)
+            addThroughDialog(panel, c, "stored");
+        onNextDialog([&](QDialog *d) {
+            type(d, c.kind, c.key, "unchecked");
+            if (escape)
+                QTest::keyClick(d->findChild<QWidget *>(boxOf(c.kind, c.key)), Qt::Key_Escape);
+            else
+                d->close(); // the frame's close button
+        });
+        click(&panel, recordPanelTraits(c.kind).buttons[adding ? 2 : 3]);
+        QCOMPARE(q->state(), RecordQuery::Browse);
+        q->first(); // a move stores nothing
+        QCOMPARE(count(c.table), adding ? 0 : 1);
+        QCOMPARE(panel.grid()->model()->rowCount(), adding ? 0 : 1);
+        if (!adding)
+            QCOMPARE(q->text(c.key), QStringLiteral("stored"));
+    }
+
+    // A changed row is stored before a search or List all replaces the rows; a row the
+    // database refuses shows its error and the search does not run.
+    void searchKeepsTheRowBeingTyped_data()
+    {
+        QTest::addColumn<int>("index");
+        QTest::addColumn<bool>("all");
+        for (int i = 0; i < 4; ++i)
+            for (bool all : {false, true})
+                QTest::addRow("%s, %s", qPrintable(kindCases()[i].table), all ? "All" : "Query") << i << all;
+    }
+    void searchKeepsTheRowBeingTyped()
+    {
+        QFETCH(int, index);
+        QFETCH(bool, all);
+        const KindCase c = kindCases()[index];
+        const RecordPanelTraits &traits = recordPanelTraits(c.kind);
+        RecordPanel panel(c.kind);
+        panel.setQuery(queryOf(c.kind));
+        panel.show();
+        panel.activateWindow();
+        QVERIFY(QTest::qWaitForWindowActive(&panel));
+        RecordQuery *q = queryOf(c.kind);
+        addThroughDialog(panel, c, "stored");
+        int keyColumn = 0;
+        while (traits.columns[keyColumn].field != c.key)
+            ++keyColumn;
+        const auto typeInCell = [&](const QString &text) {
+            DBGrid *grid = panel.grid();
+            const QModelIndex cell = grid->model()->index(0, keyColumn);
+            grid->setCurrentIndex(cell);
+            grid->edit(cell);
+            auto *editor = grid->findChild<QLineEdit *>();
+            QVERIFY(editor);
+            editor->selectAll();
+            QTest::keyClicks(editor, text);
+            QTest::keyClick(editor, Qt::Key_Return); // the view commits on its next turn
+            QTRY_COMPARE(q->state(), RecordQuery::Edit);
+        };
+        typeInCell(QStringLiteral("typed"));
+        click(&panel, traits.buttons[all ? 7 : 6]);
+        QCOMPARE(q->state(), RecordQuery::Browse);
+        QCOMPARE(data->ADOConnection1.scalar("select " + c.key + " from " + c.table).toString(),
+            QStringLiteral("typed"));
+
+        data->ADOConnection1.exec(
+            "create trigger refuse before update on " + c.table + " begin select raise(abort, 'refused'); end");
+        q->first();
+        typeInCell(QStringLiteral("refused"));
+        const QString sql = q->sql();
+        click(&panel, traits.buttons[all ? 7 : 6]);
+        QCOMPARE(ui->ui.errors, QStringList{"refused"});
+        QCOMPARE(q->state(), RecordQuery::Edit);
+        QCOMPARE(q->text(c.key), QStringLiteral("refused"));
+        QCOMPARE(q->sql(), sql);
+    }
+
+    void doubleClickOnAnEmptyListOpensEdit_data() { pattern_data(); }
+    void doubleClickOnAnEmptyListOpensEdit()
+    {
+        QFETCH(int, index);
+        const KindCase c = kindCases()[index];
+        RecordPanel panel(c.kind);
+        panel.setQuery(queryOf(c.kind));
+        panel.show();
+        QString title;
+        RecordQuery::State state = RecordQuery::Inactive;
+        onNextDialog([&](QDialog *d) {
+            title = d->windowTitle();
+            state = queryOf(c.kind)->state();
+            click(d, "Button69");
+        });
+        QTest::mouseDClick(panel.grid()->viewport(), Qt::LeftButton, {}, QPoint(30, 30));
+        QCOMPARE(title, recordPanelTraits(c.kind).editCaption);
+        QCOMPARE(state, RecordQuery::Insert);
+        QCOMPARE(count(c.table), 0);
+    }
+
+    void typingIntoAnEmptyGridStartsARow()
     {
         RecordPanel panel(RecordKind::Memo);
         panel.setQuery(data->memoQuery);
-        onNextDialog([&](QDialog *d) {
-            type(d, RecordKind::Memo, "TITLE", "unchecked");
-            d->reject(); // the frame's close button
-        });
-        click(&panel, "Button22");
+        panel.show();
+        panel.activateWindow();
+        QVERIFY(QTest::qWaitForWindowActive(&panel));
+        DBGrid *grid = panel.grid();
+        grid->setFocus();
+        QTest::keyClick(grid, 'W');
         QCOMPARE(data->memoQuery->state(), RecordQuery::Insert);
-        QCOMPARE(count("workMemo"), 0);
-        data->memoQuery->first(); // the next move posts the changed row, without the checks
-        QCOMPARE(count("workMemo"), 1);
+        QCOMPARE(grid->model()->rowCount(), 1);
+        auto *editor = grid->findChild<QLineEdit *>();
+        QVERIFY(editor);
+        QCOMPARE(editor->text(), QStringLiteral("W"));
+        QTest::keyClicks(editor, QStringLiteral("eek"));
+        QTest::keyClick(editor, Qt::Key_Return);
+        click(&panel, "Button69"); // All settles the new row
+        QCOMPARE(data->ADOConnection1.scalar("select title from workMemo").toString(), QStringLiteral("Week"));
+    }
+
+    // The Kind's pick list drops down while typing; the first click on Save must save.
+    void saveTakesTheFirstClickAfterTypingAKind()
+    {
+        RecordPanel panel(RecordKind::Linkman);
+        panel.setQuery(data->linkmanQuery);
+        panel.show();
+        bool stillOpen = true;
+        onNextDialog([&](QDialog *d) {
+            QVERIFY(QTest::qWaitForWindowExposed(d));
+            type(d, RecordKind::Linkman, "NAME", "Li");
+            auto *kind = d->findChild<QComboBox *>("DBComboBox1");
+            kind->lineEdit()->setFocus();
+            type(d, RecordKind::Linkman, "KIND", "Neighbour");
+            auto *save = d->findChild<QPushButton *>("Button68");
+            // Through the window system, as a real click arrives (with any pop-up open).
+            QTest::mouseClick(d->windowHandle(), Qt::LeftButton, {}, save->mapTo(d, save->rect().center()));
+            QTest::qWait(50);
+            stillOpen = d->isVisible();
+            if (stillOpen)
+                click(d, "Button69");
+        });
+        click(&panel, "Button36");
+        QVERIFY(!stillOpen);
+        QCOMPARE(data->ADOConnection1.scalar("select kind from linkman").toString(), QStringLiteral("Neighbour"));
     }
 
     void diarySaveShowsTheDateAtOnce()

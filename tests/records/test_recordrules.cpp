@@ -114,6 +114,7 @@ private Q_SLOTS:
             << plan << QVariantMap{{"AUTHOR", "a"}, {"CONTENT", "c"}} << "Plan name can't be null!";
         QTest::newRow("plan without author")
             << plan << QVariantMap{{"NAME", "n"}, {"CONTENT", "c"}} << "Author can't be null!";
+        QTest::newRow("plan with only a name") << plan << QVariantMap{{"NAME", "n"}} << "Author can't be null!";
         QTest::newRow("plan without content")
             << plan << QVariantMap{{"NAME", "n"}, {"AUTHOR", "a"}} << "Content can't be null!";
         QTest::newRow("plan with empty dates")

@@ -63,7 +63,8 @@ struct InPlacePanel {
     void click(QPushButton *b) const { QTest::mouseClick(b, Qt::LeftButton); }
     void clickRow(int row) const
     {
-        QTest::mouseClick(grid->viewport(), Qt::LeftButton, {}, grid->visualRect(grid->model()->index(row, 0)).center());
+        QTest::mouseClick(grid->viewport(), Qt::LeftButton, {},
+            grid->visualRect(grid->model()->index(row, 0)).center());
     }
     QDateTime pickers() const { return QDateTime(day->date(), time->time()); }
 };
@@ -551,7 +552,7 @@ private Q_SLOTS:
         // A row the database refuses: its error, and no search.
         db().exec(QStringLiteral("create trigger refuse before insert on %1 "
                                  "begin select raise(abort, 'refused'); end")
-                .arg(p.table));
+                      .arg(p.table));
         p.click(p.add);
         QTest::keyClicks(p.box, QStringLiteral("refused"));
         p.click(all ? p.all : p.search);
