@@ -167,6 +167,44 @@ private Q_SLOTS:
         }
     }
 
+    // Coming back from the tray restores the state the user left: a window made normal
+    // stays normal, a maximised one maximised; by the tray click and by the tray menu.
+    void minimiseAndRestoreKeepTheWindowsOwnState_data()
+    {
+        QTest::addColumn<bool>("maximised");
+        QTest::addColumn<QString>("via");
+        QTest::newRow("normal, tray click") << false << "click";
+        QTest::newRow("normal, tray menu") << false << "N1";
+        QTest::newRow("maximised, tray click") << true << "click";
+    }
+
+    void minimiseAndRestoreKeepTheWindowsOwnState()
+    {
+        QFETCH(bool, maximised);
+        QFETCH(QString, via);
+        qmtest::TempProgramFolder folder;
+        TmainFrm w;
+        w.trayAvailable = [] { return true; };
+        if (maximised) {
+            w.showMaximized();
+        } else {
+            w.showNormal();
+            w.setGeometry(120, 110, 700, 520);
+        }
+        QVERIFY(QTest::qWaitForWindowExposed(&w));
+        for (int round = 0; round < 2; ++round) {
+            w.showMinimized();
+            QTRY_VERIFY(!w.isVisible());
+            if (via == QLatin1String("click"))
+                w.trayMessage(513);
+            else
+                w.pmPopIcon->findChild<QAction *>(via)->trigger();
+            QVERIFY(w.isVisible());
+            QVERIFY(!w.isMinimized());
+            QCOMPARE(bool(w.windowState() & Qt::WindowMaximized), maximised);
+        }
+    }
+
     void trayMenuWorksWhileHidden()
     {
         qmtest::TempProgramFolder folder;
@@ -175,7 +213,10 @@ private Q_SLOTS:
         QStringList items;
         for (QAction *a : w.pmPopIcon->actions())
             items << a->text();
-        QCOMPARE(items, (QStringList{"Play Music", "Stop Music", "Hide or View Window", "Hide or View Menu", "Exit"}));
+        QCOMPARE(items,
+            (QStringList{"Play Music", "Stop Music", "Hide or View Window", "Hide or View Menu",
+                "Start Quillmate when I log in", "Exit"}));
+        QCOMPARE(w.trayIcon()->contextMenu(), w.pmPopIcon); // the menu belongs to the icon
         w.pmPopIcon->findChild<QAction *>("N1")->trigger();
         QVERIFY(!w.isVisible());
         w.trayMessage(516); // right click: the menu pops up where the mouse is

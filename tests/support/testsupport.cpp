@@ -2,7 +2,10 @@
 #include "programfolder.h"
 
 #include <QDir>
+#include <QElapsedTimer>
 #include <QFile>
+#include <QFileInfo>
+#include <QProcess>
 #include <QUdpSocket>
 #include <memory>
 
@@ -25,6 +28,36 @@ QList<quint16> freeUdpPorts(int n)
         ports << held.back()->localPort();
     }
     return ports;
+}
+
+bool waitForLine(QProcess &p, const QByteArray &start, int ms, QByteArray *found)
+{
+    QElapsedTimer t;
+    t.start();
+    while (t.elapsed() < ms) {
+        if (p.canReadLine() || p.waitForReadyRead(200)) {
+            while (p.canReadLine()) {
+                const QByteArray l = p.readLine().trimmed();
+                if (l.startsWith(start)) {
+                    if (found)
+                        *found = l;
+                    return true;
+                }
+            }
+        }
+        if (p.state() == QProcess::NotRunning && !p.canReadLine())
+            return false;
+    }
+    return false;
+}
+
+QString copyProgramInto(const TempProgramFolder &folder, const QString &executable)
+{
+    const QString exe = folder.file(QFileInfo(executable).fileName());
+    if (!QFile::copy(executable, exe))
+        qFatal("cannot copy the program");
+    QFile::setPermissions(exe, QFile::permissions(exe) | QFile::ExeOwner);
+    return exe;
 }
 
 QString schemaSql()
