@@ -20,7 +20,7 @@ QString installedPath(const char *relative)
     return QDir::cleanPath(programDir() + QStringLiteral("/../") + QLatin1String(relative));
 }
 
-QString sharePath(const QString &name) { return installedPath("share/quillmate/") + name; }
+QString sharePath(const QString &name) { return installedPath("share/quillmate") + u'/' + name; }
 
 // The user's own files of an installed copy.
 QString userDataDir()
