@@ -232,7 +232,8 @@ private Q_SLOTS:
             QFile entry(file);
             QVERIFY(entry.open(QIODevice::ReadOnly));
             const QString text = QString::fromUtf8(entry.readAll());
-            QVERIFY2(text.contains(QStringLiteral("Exec=\"%1\" --minimized\n").arg(QCoreApplication::applicationFilePath())),
+            QVERIFY2(
+                text.contains(QStringLiteral("Exec=\"%1\" --minimized\n").arg(QCoreApplication::applicationFilePath())),
                 qPrintable(text));
             QVERIFY(validates());
         }
