@@ -7,7 +7,6 @@
 #include <QDir>
 #include <QFile>
 #include <QProcess>
-#include <QRandomGenerator>
 #include <QtTest>
 
 class InstallTest : public QObject {
@@ -17,12 +16,7 @@ class InstallTest : public QObject {
 
     QProcessEnvironment environment()
     {
-        QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
-        env.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("offscreen"));
-        env.insert(QStringLiteral("QUILLMATE_MESSAGES"), QStringLiteral("stderr"));
-        env.insert(QStringLiteral("QUILLMATE_REPORT_READY"), QStringLiteral("1"));
-        env.insert(QStringLiteral("QUILLMATE_INSTANCE"),
-            QStringLiteral("install-%1").arg(QRandomGenerator::global()->generate()));
+        QProcessEnvironment env = qmtest::programEnvironment();
         env.insert(QStringLiteral("XDG_DATA_HOME"), dataHome_.path());
         return env;
     }

@@ -49,15 +49,7 @@ class StartupTest : public QObject {
         return qmtest::copyProgramInto(folder, QStringLiteral(QM_EXECUTABLE));
     }
 
-    QProcessEnvironment environment()
-    {
-        QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
-        env.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("offscreen"));
-        env.insert(QStringLiteral("QUILLMATE_MESSAGES"), QStringLiteral("stderr"));
-        env.insert(QStringLiteral("QUILLMATE_REPORT_READY"), QStringLiteral("1"));
-        env.insert(QStringLiteral("QUILLMATE_INSTANCE"), instance_);
-        return env;
-    }
+    QProcessEnvironment environment() { return qmtest::programEnvironment(QStringLiteral("offscreen"), instance_); }
 
     bool waitForLine(QProcess &p, const QByteArray &line, int ms = 15000)
     {

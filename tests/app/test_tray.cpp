@@ -10,7 +10,6 @@
 #include <QDBusVariant>
 #include <QFile>
 #include <QProcess>
-#include <QRandomGenerator>
 #include <QtTest>
 
 namespace {
@@ -61,16 +60,7 @@ void collectLabels(const QDBusArgument &arg, QList<QPair<QString, int>> &items)
 class TrayTest : public QObject {
     Q_OBJECT
 
-    QProcessEnvironment environment()
-    {
-        QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
-        env.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("xcb"));
-        env.insert(QStringLiteral("QUILLMATE_MESSAGES"), QStringLiteral("stderr"));
-        env.insert(QStringLiteral("QUILLMATE_REPORT_READY"), QStringLiteral("1"));
-        env.insert(QStringLiteral("QUILLMATE_INSTANCE"),
-            QStringLiteral("tray-%1").arg(QRandomGenerator::global()->generate()));
-        return env;
-    }
+    QProcessEnvironment environment() { return qmtest::programEnvironment(QStringLiteral("xcb")); }
 
     QList<QProcess *> background_;
 

@@ -6,6 +6,7 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QProcess>
+#include <QRandomGenerator>
 #include <QUdpSocket>
 #include <memory>
 
@@ -49,6 +50,18 @@ bool waitForLine(QProcess &p, const QByteArray &start, int ms, QByteArray *found
             return false;
     }
     return false;
+}
+
+QProcessEnvironment programEnvironment(const QString &platform, QString instance)
+{
+    if (instance.isEmpty())
+        instance = QStringLiteral("test-%1").arg(QRandomGenerator::global()->generate());
+    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+    env.insert(QStringLiteral("QT_QPA_PLATFORM"), platform);
+    env.insert(QStringLiteral("QUILLMATE_MESSAGES"), QStringLiteral("stderr"));
+    env.insert(QStringLiteral("QUILLMATE_REPORT_READY"), QStringLiteral("1"));
+    env.insert(QStringLiteral("QUILLMATE_INSTANCE"), instance);
+    return env;
 }
 
 QString copyProgramInto(const TempProgramFolder &folder, const QString &executable)
