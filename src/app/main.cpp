@@ -1,17 +1,45 @@
 // Start-up: one copy per user and desktop, the splash while the windows are built, the
-// main window before the data module (it sets the current directory that the database
-// path is relative to), then the message loop.
+// main window, the data module, then the message loop; the database is looked over in
+// the background once the window shows.
+#include "databasecheck.h"
 #include "datamodule.h"
 #include "error.h"
 #include "mainwindow.h"
+#include "programfolder.h"
 #include "singleinstance.h"
 #include "splash.h"
 #include "ui.h"
 
 #include <QApplication>
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
 #include <QTimer>
 #include <cstdio>
 #include <memory>
+
+namespace {
+
+// An installed copy keeps the user's files in a folder of the user's own, made on the
+// first start with a database from the shipped schema.
+void prepareUserFolder()
+{
+    if (!qm::installedLayout())
+        return;
+    const QString folder = qm::dataDir();
+    if (!QDir().mkpath(qm::mailboxDir()))
+        throw qm::Error(QStringLiteral("Cannot make the folder %1").arg(qm::mailboxDir()));
+    QFile::setPermissions(folder, QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
+    if (QFileInfo::exists(qm::databasePath()))
+        return;
+    QFile schema(qm::schemaPath());
+    if (!schema.open(QIODevice::ReadOnly))
+        throw qm::Error(
+            QStringLiteral("Cannot read the database schema %1: %2").arg(schema.fileName(), schema.errorString()));
+    qm::createDatabaseFile(qm::databasePath(), QString::fromUtf8(schema.readAll()));
+}
+
+} // namespace
 
 int main(int argc, char **argv)
 {
@@ -34,6 +62,7 @@ int main(int argc, char **argv)
     auto mainFrm = std::make_unique<qm::TmainFrm>();
     std::unique_ptr<qm::TDataM> dataM;
     try {
+        prepareUserFolder();
         dataM = std::make_unique<qm::TDataM>();
     } catch (const qm::Error &e) {
         splash.reset();
@@ -53,7 +82,18 @@ int main(int argc, char **argv)
 
     splash->close();
     splash.reset();
-    mainFrm->showMaximized();
+    // --minimized (the log-in start) puts the program in the tray, or minimises it.
+    if (QApplication::arguments().contains(QStringLiteral("--minimized")))
+        mainFrm->startMinimized();
+    else
+        mainFrm->showMaximized();
+    // A damaged file is named at once, without holding up the start.
+    qm::DatabaseCheck check;
+    QObject::connect(&check, &qm::DatabaseCheck::done, mainFrm.get(), [](const QString &problem) {
+        if (!problem.isEmpty())
+            qm::showError(problem);
+    });
+    QTimer::singleShot(0, &check, [&check, &dataM] { check.start(dataM->ADOConnection1.path()); });
     if (reportReady) {
         // Measurement and test mode: say when the window is up and the loop is idle.
         QTimer::singleShot(0, [] {

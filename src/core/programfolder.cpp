@@ -2,6 +2,8 @@
 
 #include <QCoreApplication>
 #include <QDir>
+#include <QFileInfo>
+#include <QStandardPaths>
 
 namespace qm {
 
@@ -11,6 +13,24 @@ QString &overrideDir()
     static QString d;
     return d;
 }
+
+// P/share/quillmate and P/libexec/quillmate of an installed copy in P/bin.
+QString installedPath(const char *relative)
+{
+    return QDir::cleanPath(programDir() + QStringLiteral("/../") + QLatin1String(relative));
+}
+
+QString sharePath(const QString &name) { return installedPath("share/quillmate") + u'/' + name; }
+
+// The user's own files of an installed copy.
+QString userDataDir()
+{
+    return QDir(QStandardPaths::writableLocation(QStandardPaths::GenericDataLocation))
+        .filePath(QStringLiteral("quillmate"));
+}
+
+// Read-only parts: beside the executable, or under P/share/quillmate.
+QString shipped(const QString &name) { return programPath(name); }
 } // namespace
 
 QString programDir()
@@ -22,15 +42,39 @@ QString programDir()
 
 void setProgramDir(const QString &dir) { overrideDir() = QDir(dir).absolutePath(); }
 
-QString programPath(const QString &relative) { return QDir(programDir()).filePath(relative); }
+QString programPath(const QString &relative)
+{
+    // In an installed copy the names of the build-folder layout lead to their places.
+    if (installedLayout()) {
+        const QString first = relative.section(QLatin1Char('/'), 0, 0);
+        const QString rest = relative.section(QLatin1Char('/'), 1);
+        if (first == QLatin1String("data"))
+            return rest.isEmpty() ? dataDir() : QDir(dataDir()).filePath(rest);
+        if (first == QLatin1String("icon") || first == QLatin1String("pic") || first == QLatin1String("app"))
+            return sharePath(relative);
+    }
+    return QDir(programDir()).filePath(relative);
+}
 
-QString databasePath() { return programPath(QStringLiteral("data/orgdb.db")); }
-QString dataDir() { return programPath(QStringLiteral("data")); }
-QString mailboxDir() { return programPath(QStringLiteral("data/mailbox")); }
-QString browserProfileDir() { return programPath(QStringLiteral("data/browser")); }
-QString friendListPath() { return programPath(QStringLiteral("data/friend.dat")); }
-QString iconDir() { return programPath(QStringLiteral("icon")); }
-QString pictureDir() { return programPath(QStringLiteral("pic")); }
-QString appDir() { return programPath(QStringLiteral("app")); }
+bool installedLayout()
+{
+    return overrideDir().isEmpty() && !QFileInfo(QDir(programDir()).filePath(QStringLiteral("data"))).isDir();
+}
+
+QString dataDir() { return installedLayout() ? userDataDir() : programPath(QStringLiteral("data")); }
+QString databasePath() { return QDir(dataDir()).filePath(QStringLiteral("orgdb.db")); }
+QString mailboxDir() { return QDir(dataDir()).filePath(QStringLiteral("mailbox")); }
+QString browserProfileDir() { return QDir(dataDir()).filePath(QStringLiteral("browser")); }
+QString friendListPath() { return QDir(dataDir()).filePath(QStringLiteral("friend.dat")); }
+QString iconDir() { return shipped(QStringLiteral("icon")); }
+QString pictureDir() { return shipped(QStringLiteral("pic")); }
+QString appDir() { return shipped(QStringLiteral("app")); }
+
+QString readerPath()
+{
+    return installedLayout() ? installedPath("libexec/quillmate/Reader") : programPath(QStringLiteral("app/Reader"));
+}
+
+QString schemaPath() { return installedLayout() ? sharePath(QStringLiteral("schema.sql")) : QString(); }
 
 } // namespace qm

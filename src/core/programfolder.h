@@ -1,24 +1,40 @@
 #pragma once
-// Every path of the program is built from the program's folder (the executable's folder).
+// Every path of the program comes from here. Two layouts, decided in one place:
+//
+// - The build-folder layout, when data/ sits beside the executable (build/quillmate/):
+//   everything lives beside the executable, as data/, icon/, pic/ and app/.
+// - The installed layout otherwise (P/bin/quillmate after `cmake --install`): the
+//   read-only parts under P/share/quillmate/, the voice reader in P/libexec/quillmate/,
+//   and the user's own files in $XDG_DATA_HOME/quillmate/ (~/.local/share/quillmate/),
+//   made on first start from the shipped schema.
 #include <QString>
 
 namespace qm {
 
+// The executable's folder (or the folder a test set).
 QString programDir();
-// Tests point the program at a temporary program folder.
+// Tests point the program at a temporary program folder (always the build-folder layout).
 void setProgramDir(const QString &dir);
-// A path relative to the program folder ("data/orgdb.db").
+// A path named as in the build-folder layout ("data/orgdb.db", "icon/PEN01.cur"), led
+// to its place in the layout in force.
 QString programPath(const QString &relative);
+
+// True for the installed layout, false for the build-folder layout.
+bool installedLayout();
 
 // The places the program reads and writes. Code asks for these by role rather than
 // joining names itself, so the folder layout is decided in one place.
-QString databasePath();      // data/orgdb.db
-QString dataDir();           // data/: what the user keeps
-QString mailboxDir();        // data/mailbox: saved mail parts
+QString databasePath(); // data/orgdb.db
+QString dataDir(); // data/: what the user keeps
+QString mailboxDir(); // data/mailbox: saved mail parts
 QString browserProfileDir(); // data/browser: the browser's cookies and cache
-QString friendListPath();    // data/friend.dat
-QString iconDir();           // icon/: cursor files
-QString pictureDir();        // pic/: pictures offered by the painter
-QString appDir();            // app/: the help manual and the voice reader
+QString friendListPath(); // data/friend.dat
+QString iconDir(); // icon/: cursor files
+QString pictureDir(); // pic/: pictures offered by the painter
+QString appDir(); // app/: the help manual
+QString readerPath(); // the voice reader: app/Reader, or P/libexec/quillmate/Reader
+// The schema a new user's database is made from: empty in the build-folder layout,
+// where the build makes data/orgdb.db itself.
+QString schemaPath();
 
 } // namespace qm

@@ -2,12 +2,15 @@
 #include "desktopnotifier.h"
 
 #include <QApplication>
+#include <QAudioDevice>
 #include <QLabel>
+#include <QMediaDevices>
 #include <QPainter>
 #include <QPainterPath>
 #include <QPushButton>
 #include <QScreen>
 #include <QScrollArea>
+#include <QSoundEffect>
 #include <QTimer>
 
 namespace qm {
@@ -101,7 +104,26 @@ void Tfrmawoke::showAlert()
 void Tfrmawoke::Timer1Timer()
 {
     Image1->setVisible(Image1->isHidden());
-    QApplication::beep();
+    beep();
+}
+
+// A sound of our own through the audio output, heard also where there is no PC speaker;
+// the player is made on the first beep, so a start without alerts loads no audio at all.
+// Without an audio output the system beep is all there is.
+void Tfrmawoke::beep()
+{
+    if (!beep_ && !noAudio_) {
+        noAudio_ = QMediaDevices::audioOutputs().isEmpty();
+        if (!noAudio_) {
+            beep_ = new QSoundEffect(this);
+            beep_->setObjectName(QStringLiteral("beepSound"));
+            beep_->setSource(QUrl(QStringLiteral("qrc:/sounds/alert.wav")));
+        }
+    }
+    if (noAudio_)
+        QApplication::beep();
+    else if (!beep_->isPlaying())
+        beep_->play();
 }
 
 void Tfrmawoke::Button75Click()

@@ -5,6 +5,7 @@
 
 class QLabel;
 class QPushButton;
+class QSoundEffect;
 class QTimer;
 
 namespace qm {
@@ -29,9 +30,15 @@ public Q_SLOTS:
     void Timer1Timer();
     void Button75Click();
 
+    // The beep's player, made on the first beep (null until then).
+    QSoundEffect *beepSound() const { return beep_; }
+
 private:
+    void beep();
     QString text_;
     bool newItems_ = false; // not yet sent to the desktop
+    QSoundEffect *beep_ = nullptr;
+    bool noAudio_ = false;
 };
 
 } // namespace qm

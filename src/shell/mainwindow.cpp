@@ -5,6 +5,7 @@
 #include "analogclock.h"
 #include "appointmentspanel.h"
 #include "artwork.h"
+#include "autostart.h"
 #include "clicklabel.h"
 #include "datamodule.h"
 #include "desktopnotifier.h"
@@ -28,6 +29,7 @@
 #include <QMenu>
 #include <QPainter>
 #include <QPushButton>
+#include <QSignalBlocker>
 #include <QStackedWidget>
 #include <QSystemTrayIcon>
 #include <QUrl>
@@ -364,16 +366,26 @@ void TmainFrm::buildTray()
             showAndFocus();
     });
     connect(add("N3", "Hide or View Menu"), &QAction::triggered, this, &TmainFrm::toggleMenu);
+    QAction *atLogin = add("startAtLoginItem", "Start Quillmate when I log in");
+    atLogin->setCheckable(true);
+    atLogin->setChecked(startsAtLogin());
+    connect(atLogin, &QAction::toggled, this, [atLogin](bool on) {
+        if (!guarded([on] { setStartAtLogin(on, QCoreApplication::applicationFilePath()); })) {
+            const QSignalBlocker block(atLogin);
+            atLogin->setChecked(startsAtLogin());
+        }
+    });
     connect(add("N2", "Exit"), &QAction::triggered, this, &QWidget::close);
 
     TrayIcon1 = new QSystemTrayIcon(appIcon(), this);
     TrayIcon1->setObjectName(QStringLiteral("TrayIcon1"));
     TrayIcon1->setToolTip(QStringLiteral("Quillmate"));
+    // The menu belongs to the icon: trays that speak StatusNotifierItem (KDE Plasma, GNOME's
+    // AppIndicator) show only a menu set on the icon, and the others pop it up themselves.
+    TrayIcon1->setContextMenu(pmPopIcon);
     connect(TrayIcon1, &QSystemTrayIcon::activated, this, [this](QSystemTrayIcon::ActivationReason reason) {
         if (reason == QSystemTrayIcon::Trigger)
             trayMessage(513);
-        else if (reason == QSystemTrayIcon::Context)
-            trayMessage(516);
     });
     if (trayAvailable())
         TrayIcon1->show();
@@ -461,11 +473,20 @@ void TmainFrm::trayMessage(int code)
 
 void TmainFrm::showAndFocus()
 {
-    if (isMinimized() || isHidden())
-        setWindowState((windowState() & ~Qt::WindowMinimized) | Qt::WindowMaximized);
+    if (isMinimized())
+        setWindowState(restoreState_);
     show();
     raise();
     activateWindow();
+}
+
+void TmainFrm::startMinimized()
+{
+    // The reminders run from the start, though the window is not activated.
+    Timer1->start();
+    if (trayAvailable())
+        return; // hidden in the tray; it comes back maximised
+    showMinimized();
 }
 
 void TmainFrm::Label7Click()
@@ -488,12 +509,15 @@ void TmainFrm::changeEvent(QEvent *event)
     if (event->type() == QEvent::ActivationChange && isActiveWindow() && !Timer1->isActive())
         Timer1->start();
     // Minimising hides the window into the tray, when there is a tray to come back from.
+    // The state is put back only when the window is shown again: changing it on a hidden
+    // window maps it on X11 behind Qt's back, leaving a dead black frame on the screen.
     if (event->type() == QEvent::WindowStateChange && isMinimized() && trayAvailable()) {
+        const Qt::WindowStates before = static_cast<QWindowStateChangeEvent *>(event)->oldState();
+        if (!(before & Qt::WindowMinimized))
+            restoreState_ = before & (Qt::WindowMaximized | Qt::WindowFullScreen);
         QTimer::singleShot(0, this, [this] {
-            if (!isMinimized())
-                return;
-            hide();
-            setWindowState((windowState() & ~Qt::WindowMinimized) | Qt::WindowMaximized);
+            if (isMinimized())
+                hide();
         });
     }
     QMainWindow::changeEvent(event);

@@ -45,6 +45,9 @@ public:
     // The tray's mouse codes: 513 shows and focuses the window, 516 pops up the tray menu.
     void trayMessage(int code);
     void showAndFocus();
+    // The start with --minimized: hidden in the tray, or minimised where there is none;
+    // the reminder timer runs either way.
+    void startMinimized();
     // Brings a working panel to the front (hiding the browser overlay first).
     void showPanel(QWidget *panel);
     QWidget *currentPanel() const;
@@ -103,6 +106,8 @@ private:
     Reminders *reminders_ = nullptr;
     AlertsPanel *alertsPanel_ = nullptr;
     AppointmentsPanel *appointmentsPanel_ = nullptr;
+    // The state a minimised window comes back in (normal or maximised, as the user left it).
+    Qt::WindowStates restoreState_ = Qt::WindowMaximized;
 };
 
 } // namespace qm

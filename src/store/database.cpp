@@ -4,6 +4,7 @@
 #include "datetexts.h"
 #include "error.h"
 #include "textfunctions.h"
+#include "storagefault.h"
 
 #include <QFileInfo>
 #include <sqlite3.h>
@@ -63,7 +64,10 @@ void Database::open(const QString &path)
     sqlite3 *db = nullptr;
     const int rc = sqlite3_open_v2(file.constData(), &db, SQLITE_OPEN_READWRITE, nullptr);
     if (rc != SQLITE_OK) {
-        const QString why = db ? QString::fromUtf8(sqlite3_errmsg(db)) : QString::fromUtf8(sqlite3_errstr(rc));
+        QString why = db ? QString::fromUtf8(sqlite3_errmsg(db)) : QString::fromUtf8(sqlite3_errstr(rc));
+        const QString advice = storageAdvice(db ? sqlite3_extended_errcode(db) : rc, path);
+        if (!advice.isEmpty())
+            why += QStringLiteral("\n\n") + advice;
         sqlite3_close(db);
         throw Error(QStringLiteral("Cannot open the database %1: %2").arg(QFileInfo(path).absoluteFilePath(), why));
     }
@@ -100,7 +104,12 @@ QString Database::lastError() const
 
 void Database::fail(const QString &context) const
 {
-    throw Error(context.isEmpty() ? lastError() : context + QStringLiteral(": ") + lastError());
+    QString text = context.isEmpty() ? lastError() : context + QStringLiteral(": ") + lastError();
+    // Failures of the file or the disk get their cause and remedy in plain words.
+    const QString advice = db_ ? storageAdvice(sqlite3_extended_errcode(db_), path_) : QString();
+    if (!advice.isEmpty())
+        text += QStringLiteral("\n\n") + advice;
+    throw Error(text);
 }
 
 sqlite3_stmt *Database::prepare(const QString &sql, const QVariantList &params)

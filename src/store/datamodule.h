@@ -3,6 +3,7 @@
 // and the data sources the screens bind to. It holds no logic of its own: each screen
 // issues its own SQL texts through these queries.
 #include "database.h"
+#include "programfolder.h"
 #include "recordquery.h"
 
 #include <QList>
@@ -27,10 +28,10 @@ private:
 class TDataM : public QObject {
     Q_OBJECT
 public:
-    // Opens the database at path (relative to the current directory, which start-up sets
-    // to the program's folder) and then every query with its initial text, in order.
-    // Throws qm::Error naming the file and the engine's error.
-    explicit TDataM(const QString &path = QStringLiteral("data/orgdb.db"), QObject *parent = nullptr);
+    // Opens the database at path (by default the one of the folder layout in force) and
+    // then every query with its initial text, in order. Throws qm::Error naming the file
+    // and the engine's error.
+    explicit TDataM(const QString &path = databasePath(), QObject *parent = nullptr);
     ~TDataM() override;
 
     Database ADOConnection1;

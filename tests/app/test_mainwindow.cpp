@@ -5,6 +5,7 @@
 #include "testsupport.h"
 
 #include "alertspanel.h"
+#include "autostart.h"
 #include "awoke.h"
 #include "clicklabel.h"
 #include "clock.h"
@@ -22,6 +23,7 @@
 #include <QLineEdit>
 #include <QMenu>
 #include <QPlainTextEdit>
+#include <QProcess>
 #include <QPushButton>
 #include <QSystemTrayIcon>
 #include <QTimeEdit>
@@ -169,6 +171,116 @@ private Q_SLOTS:
         }
     }
 
+    // Coming back from the tray restores the state the user left: a window made normal
+    // stays normal, a maximised one maximised; by the tray click and by the tray menu.
+    void minimiseAndRestoreKeepTheWindowsOwnState_data()
+    {
+        QTest::addColumn<bool>("maximised");
+        QTest::addColumn<QString>("via");
+        QTest::newRow("normal, tray click") << false << "click";
+        QTest::newRow("normal, tray menu") << false << "N1";
+        QTest::newRow("maximised, tray click") << true << "click";
+    }
+
+    void minimiseAndRestoreKeepTheWindowsOwnState()
+    {
+        QFETCH(bool, maximised);
+        QFETCH(QString, via);
+        qmtest::TempProgramFolder folder;
+        TmainFrm w;
+        w.trayAvailable = [] { return true; };
+        if (maximised) {
+            w.showMaximized();
+        } else {
+            w.showNormal();
+            w.setGeometry(120, 110, 700, 520);
+        }
+        QVERIFY(QTest::qWaitForWindowExposed(&w));
+        for (int round = 0; round < 2; ++round) {
+            w.showMinimized();
+            QTRY_VERIFY(!w.isVisible());
+            if (via == QLatin1String("click"))
+                w.trayMessage(513);
+            else
+                w.pmPopIcon->findChild<QAction *>(via)->trigger();
+            QVERIFY(w.isVisible());
+            QVERIFY(!w.isMinimized());
+            QCOMPARE(bool(w.windowState() & Qt::WindowMaximized), maximised);
+        }
+    }
+
+    // The tray item writes the autostart entry and removes it again; the entry is valid
+    // and starts this executable with --minimized.
+    void startAtLoginWritesAndRemovesTheAutostartEntry()
+    {
+        qmtest::TempProgramFolder folder;
+        qmtest::ScopedUi ui;
+        QTemporaryDir config;
+        qputenv("XDG_CONFIG_HOME", QFile::encodeName(config.path()));
+        const QString file = config.path() + QStringLiteral("/autostart/quillmate.desktop");
+        auto validates = [&file] {
+            QProcess check;
+            check.start(QStringLiteral("desktop-file-validate"), {file});
+            return check.waitForFinished(10000) && check.exitCode() == 0
+                && check.readAllStandardOutput().trimmed().isEmpty();
+        };
+        {
+            TmainFrm w;
+            QAction *item = w.pmPopIcon->findChild<QAction *>(QStringLiteral("startAtLoginItem"));
+            QVERIFY(item && item->isCheckable());
+            QVERIFY(!item->isChecked());
+            item->trigger();
+            QVERIFY(item->isChecked());
+            QFile entry(file);
+            QVERIFY(entry.open(QIODevice::ReadOnly));
+            const QString text = QString::fromUtf8(entry.readAll());
+            QVERIFY2(
+                text.contains(QStringLiteral("Exec=\"%1\" --minimized\n").arg(QCoreApplication::applicationFilePath())),
+                qPrintable(text));
+            QVERIFY(validates());
+        }
+        {
+            TmainFrm w; // a later run finds the entry
+            QAction *item = w.pmPopIcon->findChild<QAction *>(QStringLiteral("startAtLoginItem"));
+            QVERIFY(item->isChecked());
+            item->trigger();
+            QVERIFY(!QFile::exists(file));
+            QVERIFY(!item->isChecked());
+        }
+        // A path with the characters the Exec line reserves still makes a valid entry.
+        setStartAtLogin(true, QStringLiteral("/opt/My Apps/quill$mate\\\"100%\"/quillmate"));
+        QVERIFY(validates());
+        QVERIFY(ui.ui.errors.isEmpty());
+        qunsetenv("XDG_CONFIG_HOME");
+    }
+
+    // The log-in start: hidden in the tray (minimised without one), reminders running.
+    void startMinimizedRunsTheRemindersOutOfSight_data()
+    {
+        QTest::addColumn<bool>("tray");
+        QTest::newRow("with a tray") << true;
+        QTest::newRow("without a tray") << false;
+    }
+
+    void startMinimizedRunsTheRemindersOutOfSight()
+    {
+        QFETCH(bool, tray);
+        qmtest::TempProgramFolder folder;
+        TmainFrm w;
+        w.trayAvailable = [tray] { return tray; };
+        w.startMinimized();
+        QVERIFY(w.Timer1->isActive());
+        if (tray) {
+            QVERIFY(!w.isVisible());
+            w.trayMessage(513);
+            QVERIFY(w.isVisible());
+            QVERIFY(w.windowState() & Qt::WindowMaximized);
+        } else {
+            QVERIFY(w.isVisible());
+            QVERIFY(w.isMinimized());
+        }
+    }
+
     void trayMenuWorksWhileHidden()
     {
         qmtest::TempProgramFolder folder;
@@ -177,7 +289,10 @@ private Q_SLOTS:
         QStringList items;
         for (QAction *a : w.pmPopIcon->actions())
             items << a->text();
-        QCOMPARE(items, (QStringList{"Play Music", "Stop Music", "Hide or View Window", "Hide or View Menu", "Exit"}));
+        QCOMPARE(items,
+            (QStringList{"Play Music", "Stop Music", "Hide or View Window", "Hide or View Menu",
+                "Start Quillmate when I log in", "Exit"}));
+        QCOMPARE(w.trayIcon()->contextMenu(), w.pmPopIcon); // the menu belongs to the icon
         w.pmPopIcon->findChild<QAction *>("N1")->trigger();
         QVERIFY(!w.isVisible());
         w.trayMessage(516); // right click: the menu pops up where the mouse is

@@ -1,56 +1,73 @@
 // The real program as separate processes: one copy per desktop, the start-up failure on
 // a missing or damaged database, and a start from another working directory.
+#include "database.h"
 #include "testsupport.h"
 
+#include <QDir>
 #include <QFile>
 #include <QProcess>
 #include <QRandomGenerator>
 #include <QtTest>
+#include <sys/stat.h>
+#include <unistd.h>
+
+namespace {
+// Another local user's squatter: listens on a socket and answers "ok", or holds a lock
+// file, at the path given, recording what it is sent. Run as nobody.
+const char *kSquatter = R"(
+import fcntl, os, socket, sys, time
+mode, target, log = sys.argv[1:4]
+if mode == "lock":
+    fd = os.open(target, os.O_RDWR | os.O_CREAT, 0o644)
+    os.write(fd, ("%d\nquillmate\n%s\n" % (os.getpid(), socket.gethostname())).encode())
+    fcntl.flock(fd, fcntl.LOCK_EX)
+    print("ready", flush=True)
+    time.sleep(3600)
+if mode == "folder":
+    os.mkdir(os.path.dirname(target), 0o777)
+    os.chmod(os.path.dirname(target), 0o777)
+s = socket.socket(socket.AF_UNIX, socket.SOCK_STREAM)
+s.bind(target)
+os.chmod(target, 0o777)
+s.listen(5)
+print("ready", flush=True)
+while True:
+    c, _ = s.accept()
+    data = c.recv(100)
+    with open(log, "ab") as f:
+        f.write(data)
+    c.sendall(b"ok\n")
+    c.close()
+)";
+} // namespace
 
 class StartupTest : public QObject {
     Q_OBJECT
 
-    // A program folder with its own copy of the executable (the program finds its files
-    // beside its executable).
     QString installInto(const qmtest::TempProgramFolder &folder)
     {
-        const QString exe = folder.file(QStringLiteral("quillmate"));
-        if (!QFile::copy(QStringLiteral(QM_EXECUTABLE), exe))
-            qFatal("cannot copy the program");
-        QFile::setPermissions(exe, QFile::permissions(exe) | QFile::ExeOwner);
-        return exe;
+        return qmtest::copyProgramInto(folder, QStringLiteral(QM_EXECUTABLE));
     }
 
-    QProcessEnvironment environment()
-    {
-        QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
-        env.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("offscreen"));
-        env.insert(QStringLiteral("QUILLMATE_MESSAGES"), QStringLiteral("stderr"));
-        env.insert(QStringLiteral("QUILLMATE_REPORT_READY"), QStringLiteral("1"));
-        env.insert(QStringLiteral("QUILLMATE_INSTANCE"), instance_);
-        return env;
-    }
+    QProcessEnvironment environment() { return qmtest::programEnvironment(QStringLiteral("offscreen"), instance_); }
 
     bool waitForLine(QProcess &p, const QByteArray &line, int ms = 15000)
     {
-        QElapsedTimer t;
-        t.start();
-        QByteArray seen;
-        while (t.elapsed() < ms) {
-            if (p.canReadLine() || p.waitForReadyRead(200)) {
-                while (p.canReadLine()) {
-                    const QByteArray l = p.readLine().trimmed();
-                    if (l == line)
-                        return true;
-                }
-            }
-            if (p.state() == QProcess::NotRunning && !p.canReadLine())
-                return false;
-        }
-        return false;
+        QByteArray found;
+        return qmtest::waitForLine(p, line, ms, &found) && found == line;
     }
 
     QString instance_;
+
+    // The squatter as the user nobody; it is ready when it says so.
+    void startSquatter(QProcess &squatter, const QString &mode, const QString &target, const QString &log)
+    {
+        squatter.start(QStringLiteral("setpriv"),
+            {QStringLiteral("--reuid=nobody"), QStringLiteral("--regid=nogroup"), QStringLiteral("--clear-groups"),
+                QStringLiteral("/usr/bin/python3"), QStringLiteral("-c"), QString::fromLatin1(kSquatter), mode, target,
+                log});
+        QVERIFY2(waitForLine(squatter, "ready", 10000), squatter.readAllStandardError().constData());
+    }
 
 private Q_SLOTS:
     void init() { instance_ = QStringLiteral("test-%1").arg(QRandomGenerator::global()->generate()); }
@@ -95,6 +112,126 @@ private Q_SLOTS:
         p.setWorkingDirectory(elsewhere.path());
         p.start(exe, {});
         QVERIFY(waitForLine(p, "ready"));
+        p.terminate();
+        QVERIFY(p.waitForFinished(10000));
+    }
+
+    // With no runtime folder, names in the shared temp folder can be taken by another
+    // local user first; none of that may stop the start or answer for the running copy.
+    void anotherUserCannotStopTheStart_data()
+    {
+        QTest::addColumn<QString>("mode");
+        QTest::addColumn<QString>("place"); // relative to the temp folder; @ is the instance
+        QTest::addColumn<QByteArray>("told"); // what the user is told, if anything
+        const QString uid = QString::number(::getuid());
+        const QString legacy = QStringLiteral("quillmate-%1-@").arg(uid);
+        const QString ours = QStringLiteral("quillmate-%1/instance-@").arg(uid);
+        QTest::newRow("socket answering ok") << "socket" << legacy << QByteArray();
+        QTest::newRow("lock file held") << "lock" << legacy + ".lock" << QByteArray();
+        QTest::newRow("folder taken") << "folder" << ours << QByteArray("belongs to another user");
+        QTest::newRow("socket of another user in our folder") << "linked" << ours << QByteArray();
+    }
+
+    void anotherUserCannotStopTheStart()
+    {
+        QFETCH(QString, mode);
+        QFETCH(QString, place);
+        QFETCH(QByteArray, told);
+        if (::getuid() != 0)
+            QSKIP("needs root to run the squatter as nobody");
+        QTemporaryDir tmp; // a shared temp folder like /tmp
+        QVERIFY(::chmod(QFile::encodeName(tmp.path()).constData(), 01777) == 0);
+        const QString target = QDir(tmp.path()).filePath(place.replace(QLatin1Char('@'), instance_));
+        const QString log = QDir(tmp.path()).filePath(QStringLiteral("squatter.log"));
+        QProcess squatter;
+        if (mode == QLatin1String("linked")) {
+            // Our own folder, with a link to another user's socket where ours belongs.
+            QVERIFY(QDir().mkpath(QFileInfo(target).path()));
+            QVERIFY(::chmod(QFile::encodeName(QFileInfo(target).path()).constData(), 0700) == 0);
+            const QString theirs = QDir(tmp.path()).filePath(QStringLiteral("theirs"));
+            startSquatter(squatter, QStringLiteral("folder"), theirs + QStringLiteral("/socket"), log);
+            QVERIFY(QFile::link(theirs + QStringLiteral("/socket"), target));
+        } else {
+            startSquatter(squatter, mode, target, log);
+        }
+
+        qmtest::TempProgramFolder folder;
+        const QString exe = installInto(folder);
+        QProcessEnvironment env = environment();
+        env.remove(QStringLiteral("XDG_RUNTIME_DIR"));
+        env.insert(QStringLiteral("TMPDIR"), tmp.path());
+        QProcess p;
+        p.setProcessEnvironment(env);
+        p.start(exe, {});
+        const bool ready = waitForLine(p, "ready", 20000);
+        const QByteArray err = p.readAllStandardError();
+        QVERIFY2(ready, err.constData());
+        QFile heard(log);
+        if (heard.open(QIODevice::ReadOnly))
+            QCOMPARE(heard.readAll(), QByteArray()); // nothing was said to the squatter
+        if (!told.isEmpty())
+            QVERIFY2(err.contains(told), err.constData());
+
+        // A second start of the same user still finds the first.
+        if (told.isEmpty()) {
+            QProcess second;
+            second.setProcessEnvironment(env);
+            second.start(exe, {});
+            QVERIFY(second.waitForFinished(15000));
+            QCOMPARE(second.exitCode(), 0);
+            QVERIFY(waitForLine(p, "shown"));
+        }
+        p.terminate();
+        QVERIFY(p.waitForFinished(10000));
+        squatter.kill();
+        squatter.waitForFinished(5000);
+    }
+
+    // A damaged page that start-up does not read is found by the check after the window
+    // shows, and the user is told at once what to do.
+    void damagedDatabaseIsNamedAtStart_data()
+    {
+        QTest::addColumn<bool>("damaged");
+        QTest::newRow("sound") << false;
+        QTest::newRow("one memo page overwritten") << true;
+    }
+
+    void damagedDatabaseIsNamedAtStart()
+    {
+        QFETCH(bool, damaged);
+        qmtest::TempProgramFolder folder;
+        qint64 offset = 0, pageSize = 0;
+        {
+            qm::Database db;
+            db.open(folder.databasePath());
+            for (int i = 0; i < 200; ++i)
+                db.exec(QStringLiteral("insert into workMemo (TITLE, CONTENT) values (?, ?)"),
+                    {QStringLiteral("memo %1").arg(i), QString(300, QLatin1Char('m'))});
+            pageSize = db.scalar(QStringLiteral("pragma page_size")).toLongLong();
+            const qint64 root
+                = db.scalar(QStringLiteral("select rootpage from sqlite_master where name = 'workMemo'")).toLongLong();
+            offset = (root - 1) * pageSize;
+        } // closing the last connection folds the journal into the file
+        if (damaged) {
+            QFile f(folder.databasePath());
+            QVERIFY(f.open(QIODevice::ReadWrite));
+            QVERIFY(f.seek(offset));
+            f.write(QByteArray(int(pageSize), '\x5a'));
+        }
+        const QString exe = installInto(folder);
+        QProcess p;
+        p.setProcessEnvironment(environment());
+        p.start(exe, {});
+        QVERIFY(waitForLine(p, "ready"));
+        QByteArray err;
+        if (damaged) {
+            QTRY_VERIFY_WITH_TIMEOUT((err += p.readAllStandardError()).contains("is damaged"), 10000);
+            QVERIFY2(err.contains("backup copy"), err.constData());
+        } else {
+            QTest::qWait(1500);
+            err = p.readAllStandardError();
+            QVERIFY2(!err.contains("damaged"), err.constData());
+        }
         p.terminate();
         QVERIFY(p.waitForFinished(10000));
     }

@@ -2,7 +2,11 @@
 #include "programfolder.h"
 
 #include <QDir>
+#include <QElapsedTimer>
 #include <QFile>
+#include <QFileInfo>
+#include <QProcess>
+#include <QRandomGenerator>
 #include <QUdpSocket>
 #include <memory>
 
@@ -25,6 +29,48 @@ QList<quint16> freeUdpPorts(int n)
         ports << held.back()->localPort();
     }
     return ports;
+}
+
+bool waitForLine(QProcess &p, const QByteArray &start, int ms, QByteArray *found)
+{
+    QElapsedTimer t;
+    t.start();
+    while (t.elapsed() < ms) {
+        if (p.canReadLine() || p.waitForReadyRead(200)) {
+            while (p.canReadLine()) {
+                const QByteArray l = p.readLine().trimmed();
+                if (l.startsWith(start)) {
+                    if (found)
+                        *found = l;
+                    return true;
+                }
+            }
+        }
+        if (p.state() == QProcess::NotRunning && !p.canReadLine())
+            return false;
+    }
+    return false;
+}
+
+QProcessEnvironment programEnvironment(const QString &platform, QString instance)
+{
+    if (instance.isEmpty())
+        instance = QStringLiteral("test-%1").arg(QRandomGenerator::global()->generate());
+    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+    env.insert(QStringLiteral("QT_QPA_PLATFORM"), platform);
+    env.insert(QStringLiteral("QUILLMATE_MESSAGES"), QStringLiteral("stderr"));
+    env.insert(QStringLiteral("QUILLMATE_REPORT_READY"), QStringLiteral("1"));
+    env.insert(QStringLiteral("QUILLMATE_INSTANCE"), instance);
+    return env;
+}
+
+QString copyProgramInto(const TempProgramFolder &folder, const QString &executable)
+{
+    const QString exe = folder.file(QFileInfo(executable).fileName());
+    if (!QFile::copy(executable, exe))
+        qFatal("cannot copy the program");
+    QFile::setPermissions(exe, QFile::permissions(exe) | QFile::ExeOwner);
+    return exe;
 }
 
 QString schemaSql()

@@ -5,6 +5,9 @@
 #include <QString>
 #include <QTemporaryDir>
 
+class QProcess;
+class QProcessEnvironment;
+
 namespace qmtest {
 
 // A throw-away program folder laid out like the real one (data/, data/mailbox/, icon/,
@@ -27,6 +30,17 @@ private:
 // same time, so they cannot repeat).
 QList<quint16> freeUdpPorts(int n);
 inline quint16 freeUdpPort() { return freeUdpPorts(1).first(); }
+
+// Waits until the process prints a line that starts with start (found receives it);
+// false when the process ends or ms pass first.
+bool waitForLine(QProcess &p, const QByteArray &start, int ms = 15000, QByteArray *found = nullptr);
+// The environment the whole program runs under in tests: the platform given, messages
+// to standard error, "ready" printed when the window is up, and its own single-instance
+// name (a fresh one when instance is empty).
+QProcessEnvironment programEnvironment(const QString &platform = QStringLiteral("offscreen"), QString instance = {});
+// Copies the program's executable into the folder (the program finds its files beside
+// its executable) and returns its path.
+QString copyProgramInto(const TempProgramFolder &folder, const QString &executable);
 
 // The schema file of the source tree.
 QString schemaSql();

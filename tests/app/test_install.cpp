@@ -1,0 +1,78 @@
+// An installation made by `cmake --install` into a temporary prefix: the files in their
+// places, a first start that makes the user's folder under XDG_DATA_HOME from the shipped
+// schema, and data kept across two starts.
+#include "database.h"
+#include "testsupport.h"
+
+#include <QDir>
+#include <QFile>
+#include <QProcess>
+#include <QtTest>
+
+class InstallTest : public QObject {
+    Q_OBJECT
+
+    QTemporaryDir prefix_, dataHome_;
+
+    QProcessEnvironment environment()
+    {
+        QProcessEnvironment env = qmtest::programEnvironment();
+        env.insert(QStringLiteral("XDG_DATA_HOME"), dataHome_.path());
+        return env;
+    }
+
+    // Starts the installed program from another folder, waits for its window, ends it.
+    void startAndStop()
+    {
+        QProcess p;
+        p.setProcessEnvironment(environment());
+        p.setWorkingDirectory(QDir::tempPath());
+        p.start(QDir(prefix_.path()).filePath(QStringLiteral("bin/quillmate")), {});
+        const bool ready = qmtest::waitForLine(p, "ready");
+        const QByteArray err = p.readAllStandardError();
+        QVERIFY2(ready, err.constData());
+        QVERIFY2(!err.contains("error:"), err.constData());
+        p.terminate();
+        QVERIFY(p.waitForFinished(10000));
+    }
+
+private Q_SLOTS:
+    void installs()
+    {
+        QProcess install;
+        install.start(QStringLiteral("cmake"),
+            {QStringLiteral("--install"), QStringLiteral(QM_BUILD_DIR), QStringLiteral("--prefix"), prefix_.path()});
+        QVERIFY(install.waitForFinished(60000));
+        QVERIFY2(install.exitCode() == 0, install.readAllStandardError().constData());
+        const QDir p(prefix_.path());
+        for (const char *file : {"bin/quillmate", "share/quillmate/schema.sql", "share/quillmate/icon/PEN01.cur",
+                 "share/quillmate/pic", "share/quillmate/app", "libexec/quillmate",
+                 "share/applications/quillmate.desktop", "share/metainfo/app.quillmate.Quillmate.metainfo.xml",
+                 "share/icons/hicolor/scalable/apps/quillmate.svg", "share/icons/hicolor/48x48/apps/quillmate.png",
+                 "share/icons/hicolor/256x256/apps/quillmate.png"})
+            QVERIFY2(QFileInfo::exists(p.filePath(QLatin1String(file))), file);
+        QVERIFY(!QFileInfo::exists(p.filePath(QStringLiteral("bin/data"))));
+    }
+
+    void firstStartMakesTheUserFolderAndDataStays()
+    {
+        startAndStop();
+        const QString folder = QDir(dataHome_.path()).filePath(QStringLiteral("quillmate"));
+        const QString db = QDir(folder).filePath(QStringLiteral("orgdb.db"));
+        QVERIFY(QFileInfo::exists(db));
+        QVERIFY(QFileInfo(QDir(folder).filePath(QStringLiteral("mailbox"))).isDir());
+        QCOMPARE(QFile::permissions(folder) & (QFile::ReadOther | QFile::ReadGroup), QFile::Permissions());
+        {
+            qm::Database d;
+            d.open(db);
+            d.exec(QStringLiteral("insert into plan (NAME) values ('kept')"));
+        }
+        startAndStop();
+        qm::Database d;
+        d.open(db);
+        QCOMPARE(d.scalar(QStringLiteral("select name from plan")).toString(), QStringLiteral("kept"));
+    }
+};
+
+QTEST_MAIN(InstallTest)
+#include "test_install.moc"
