@@ -1,0 +1,206 @@
+#include "mailreceiver.h"
+#include "datamodule.h"
+#include "error.h"
+#include "longtasks.h"
+#include "mailstore.h"
+#include "mimemessage.h"
+#include "pop3client.h"
+#include "programfolder.h"
+
+#include <QCryptographicHash>
+#include <QElapsedTimer>
+#include <QThread>
+
+namespace qm {
+
+const QString MailReceiver::kBusy = QStringLiteral("Mail is being received. Please wait.");
+const QString MailReceiver::kConnectFailed = QStringLiteral("Connect server failed!");
+
+namespace {
+
+constexpr qint64 kBatchMillis = 250; // a batch waits no longer than this to be stored
+constexpr qint64 kProgressMillis = 30; // the bar is told no more often than this
+constexpr qint64 kBatchBytes = 16 << 20;
+
+// The id a message is known by: its Message-ID, or for one without, the account with the
+// server's unique id for it, or with a digest of its headers.
+QString messageId(const QByteArray &headerBlock, const MailAccount &a, const QString &uid)
+{
+    const QString id = readHeaders(headerBlock).messageId;
+    if (!id.isEmpty())
+        return id;
+    const QString account = a.user + QLatin1Char('@') + a.pop;
+    if (!uid.isEmpty())
+        return QStringLiteral("uidl:%1:%2").arg(account, uid);
+    int end = headerBlock.indexOf("\r\n\r\n");
+    if (end < 0)
+        end = headerBlock.indexOf("\n\n");
+    const QByteArray head = end < 0 ? headerBlock : headerBlock.left(end);
+    return QStringLiteral("digest:%1:%2")
+        .arg(account, QString::fromLatin1(QCryptographicHash::hash(head, QCryptographicHash::Sha256).toHex()));
+}
+
+} // namespace
+
+MailReceiver::MailReceiver(TDataM *data, QObject *parent) : QObject(parent), data_(data) { }
+
+MailReceiver::~MailReceiver()
+{
+    stop_ = true;
+    if (thread_) {
+        thread_->wait();
+        delete thread_;
+    }
+}
+
+template <typename F> void MailReceiver::post(F &&f)
+{
+    // Whatever the worker reports after the run has ended (stopped on a failure) is dropped.
+    QMetaObject::invokeMethod(
+        this,
+        [this, f = std::forward<F>(f)]() mutable {
+            if (thread_)
+                f();
+        },
+        Qt::QueuedConnection);
+}
+
+MailReceiver::Start MailReceiver::start()
+{
+    if (running() || !LongTasks::current().isEmpty())
+        return Start::Busy;
+    RecordQuery *q = data_->accountQuery;
+    q->first(); // settles a row left in editing
+    if (q->isEmpty())
+        return Start::NoAccount;
+    QList<MailAccount> accounts;
+    for (int row = 0; row < q->recordCount(); ++row) {
+        MailAccount a;
+        a.user = q->valueAt(row, q->fieldIndex(QStringLiteral("user"))).toString();
+        a.pop = q->valueAt(row, q->fieldIndex(QStringLiteral("pop"))).toString();
+        a.password = accountPassword(a.user, a.pop);
+        if (a.password.isEmpty()) // not moved to the store: an older row kept in memory only
+            a.password = q->valueAt(row, q->fieldIndex(QStringLiteral("password"))).toString();
+        accounts << a;
+    }
+    QSet<QString> known = knownMailIds(data_->ADOConnection1);
+    task_ = std::make_unique<LongTasks>(kBusy);
+    stop_ = false;
+    thread_ = QThread::create([this, accounts, known, dir = mailboxDir()] { work(accounts, known, dir); });
+    thread_->start();
+    return Start::Started;
+}
+
+void MailReceiver::work(QList<MailAccount> accounts, QSet<QString> known, QString mailboxDir)
+{
+    for (int i = 0; i < accounts.size() && !stop_; ++i) {
+        const MailAccount &a = accounts[i];
+        Pop3Client pop(a.pop, a.user, a.password);
+        pop.setStopFlag(&stop_);
+        const int count = pop.connect();
+        if (count < 0) {
+            post([this] { end(kConnectFailed); });
+            return;
+        }
+        post([this, i, count] {
+            if (data_->accountQuery->recordCount() > i)
+                guarded([&] { data_->accountQuery->moveTo(i); });
+            Q_EMIT accountStarted(i, count);
+        });
+        const QStringList uids = count > 0 ? pop.uniqueIds() : QStringList();
+
+        QList<ReceivedMail> batch;
+        qint64 batchBytes = 0;
+        QElapsedTimer sinceStore, sinceProgress;
+        sinceStore.start();
+        sinceProgress.start();
+        int position = 0;
+        auto flush = [&] {
+            if (!batch.isEmpty())
+                post([this, b = std::move(batch)] { store(b); });
+            batch.clear();
+            batchBytes = 0;
+            sinceStore.restart();
+        };
+        for (int n = 1; n <= count && !stop_; ++n) {
+            // The headers first: a known message is never fetched whole.
+            QByteArray head, message;
+            const bool haveHead = pop.top(n, &head);
+            if (!haveHead && !pop.retrieve(n, &message))
+                continue; // passed over; the next run tries it again
+            const QString id = messageId(haveHead ? head : message, a, uids.value(n - 1));
+            if (!known.contains(id)) {
+                if (message.isEmpty() && !pop.retrieve(n, &message))
+                    continue;
+                try {
+                    ReceivedMail mail = parseMessage(message, mailboxDir);
+                    mail.msgid = id;
+                    batchBytes += mail.content.size() * 2;
+                    batch << std::move(mail);
+                    known.insert(id);
+                } catch (const Error &) {
+                    continue; // a part could not be saved: passed over like a failed retrieval
+                }
+            }
+            ++position;
+            if (batch.size() >= batchSize || batchBytes >= kBatchBytes || sinceStore.elapsed() >= kBatchMillis)
+                flush();
+            if (n == count || sinceProgress.elapsed() >= kProgressMillis) {
+                post([this, position] { Q_EMIT advanced(position); });
+                sinceProgress.restart();
+            }
+        }
+        flush();
+        post([this, position] { Q_EMIT advanced(position); });
+        pop.disconnect();
+        post([this, i] {
+            refreshMailList();
+            Q_EMIT accountFinished(i);
+        });
+    }
+    post([this] { end(QString()); });
+}
+
+void MailReceiver::store(const QList<ReceivedMail> &batch)
+{
+    if (!thread_ || stop_)
+        return; // the run has ended on an earlier failure
+    try {
+        storeReceivedMail(data_->ADOConnection1, batch);
+    } catch (const Error &e) {
+        stop_ = true;
+        end(e.message());
+        return;
+    }
+    refreshMailList();
+}
+
+void MailReceiver::refreshMailList()
+{
+    RecordQuery *q = data_->mailQuery;
+    if (!q->isActive())
+        return;
+    const bool browsing = q->state() == RecordQuery::Browse;
+    const int row = browsing ? q->recNo() : -1;
+    guarded([&] {
+        q->reopenKeepingPending();
+        if (browsing && row >= 0 && q->recordCount() > 0)
+            q->moveTo(qMin(row, q->recordCount() - 1));
+    });
+}
+
+void MailReceiver::end(const QString &message)
+{
+    if (!thread_)
+        return;
+    stop_ = true;
+    thread_->wait();
+    delete thread_;
+    thread_ = nullptr;
+    task_.reset();
+    if (!message.isEmpty())
+        Q_EMIT failed(message);
+    Q_EMIT finished();
+}
+
+} // namespace qm

@@ -1,0 +1,69 @@
+#pragma once
+// The receive run: every account in order, over POP3, off the user-interface thread.
+// Network work and message parsing run on a worker thread; the results come back to the
+// thread that owns the receiver, which writes them in batched transactions and re-reads
+// the mail list, so the window never waits on a server.
+#include <QObject>
+#include <QSet>
+#include <QString>
+#include <atomic>
+#include <memory>
+
+class QThread;
+
+namespace qm {
+
+class LongTasks;
+class TDataM;
+struct ReceivedMail;
+
+struct MailAccount {
+    QString user, password, pop;
+};
+
+class MailReceiver : public QObject {
+    Q_OBJECT
+public:
+    static const QString kBusy; // "Mail is being received. Please wait."
+    static const QString kConnectFailed; // "Connect server failed!"
+
+    explicit MailReceiver(TDataM *data, QObject *parent = nullptr);
+    // A run under way is stopped; what it stored stays.
+    ~MailReceiver() override;
+
+    enum class Start { NoAccount, Busy, Started };
+    // Settles the account list, reads every account (passwords from the secret store)
+    // and starts the run. Busy while this or another long run is under way. Throws
+    // qm::Error when the account list cannot be settled or read.
+    Start start();
+    bool running() const { return thread_ != nullptr; }
+
+    // Messages stored in one transaction at most; the run stores fewer when it has waited
+    // long enough (tests and benchmarks may change it).
+    int batchSize = 100;
+
+Q_SIGNALS:
+    // An account is connected and holds count messages: the progress window appears.
+    void accountStarted(int account, int count);
+    // Messages handled so far for the current account (stored or known).
+    void advanced(int position);
+    // The account is done: the progress window goes.
+    void accountFinished(int account);
+    // The run ends with a message for the user ("Connect server failed!", a database error).
+    void failed(const QString &message);
+    void finished();
+
+private:
+    void work(QList<MailAccount> accounts, QSet<QString> known, QString mailboxDir);
+    template <typename F> void post(F &&f);
+    void store(const QList<ReceivedMail> &batch);
+    void end(const QString &message);
+    void refreshMailList();
+
+    TDataM *data_;
+    QThread *thread_ = nullptr;
+    std::atomic_bool stop_{false};
+    std::unique_ptr<LongTasks> task_;
+};
+
+} // namespace qm
