@@ -115,8 +115,9 @@ QString textInCharset(const QByteArray &bytes, const QByteArray &charset)
     if (lower.isEmpty() || lower == "utf-8" || lower == "utf8" || lower == "us-ascii")
         return QString::fromUtf8(bytes);
     // Mail labelled with the older Chinese sets often holds characters of their superset.
-    const char *name = (lower == "gb2312" || lower == "gbk" || lower == "x-gbk") ? "GB18030"
-                                                                                  : g_mime_charset_iconv_name(lower.constData());
+    const char *name = (lower == "gb2312" || lower == "gbk" || lower == "x-gbk")
+        ? "GB18030"
+        : g_mime_charset_iconv_name(lower.constData());
     gsize written = 0;
     gchar *converted = g_convert(bytes.constData(), bytes.size(), "UTF-8", name, nullptr, &written, nullptr);
     if (!converted)

@@ -46,7 +46,8 @@ MailAccountDialog::MailAccountDialog(TDataM *data, QWidget *parent) : QDialog(pa
     accountGrid->setSelectionBehavior(QAbstractItemView::SelectRows);
     accountGrid->setEditTriggers(QAbstractItemView::NoEditTriggers);
     accountGrid->setDataSource(q,
-        {{QStringLiteral("USER"), QStringLiteral("User"), 150}, {QStringLiteral("POP"), QStringLiteral("POP Server"), 130},
+        {{QStringLiteral("USER"), QStringLiteral("User"), 150},
+            {QStringLiteral("POP"), QStringLiteral("POP Server"), 130},
             {QStringLiteral("SMTP"), QStringLiteral("SMTP Server"), 130}});
 
     auto button = [this](const QString &text, const char *name, void (MailAccountDialog::*handler)()) {
@@ -85,6 +86,12 @@ MailAccountDialog::MailAccountDialog(TDataM *data, QWidget *parent) : QDialog(pa
             showPassword(); // after a cancel the stored password shows again
     });
     setFixedSize(560, 330);
+}
+
+void MailAccountDialog::showEvent(QShowEvent *event)
+{
+    showPassword();
+    QDialog::showEvent(event);
 }
 
 QString MailAccountDialog::shownKey() const

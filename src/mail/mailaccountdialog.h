@@ -25,6 +25,9 @@ public:
     void save();
     void deleteAccount();
 
+protected:
+    void showEvent(QShowEvent *event) override;
+
 private:
     void showPassword();
     void passwordTyped();

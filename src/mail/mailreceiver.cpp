@@ -59,7 +59,7 @@ template <typename F> void MailReceiver::post(F &&f)
     QMetaObject::invokeMethod(
         this,
         [this, f = std::forward<F>(f)]() mutable {
-            if (thread_)
+            if (thread_ && !ending_)
                 f();
         },
         Qt::QueuedConnection);
@@ -86,7 +86,10 @@ MailReceiver::Start MailReceiver::start()
     QSet<QString> known = knownMailIds(data_->ADOConnection1);
     task_ = std::make_unique<LongTasks>(kBusy);
     stop_ = false;
+    ending_ = false;
+    endMessage_.clear();
     thread_ = QThread::create([this, accounts, known, dir = mailboxDir()] { work(accounts, known, dir); });
+    connect(thread_, &QThread::finished, this, &MailReceiver::threadFinished);
     thread_->start();
     return Start::Started;
 }
@@ -100,7 +103,7 @@ void MailReceiver::work(QList<MailAccount> accounts, QSet<QString> known, QStrin
         const int count = pop.connect();
         if (count < 0) {
             post([this] { end(kConnectFailed); });
-            return;
+            return; // the accounts after this one are not tried
         }
         post([this, i, count] {
             if (data_->accountQuery->recordCount() > i)
@@ -128,10 +131,13 @@ void MailReceiver::work(QList<MailAccount> accounts, QSet<QString> known, QStrin
             const bool haveHead = pop.top(n, &head);
             if (!haveHead && !pop.retrieve(n, &message))
                 continue; // passed over; the next run tries it again
-            const QString id = messageId(haveHead ? head : message, a, uids.value(n - 1));
-            if (!known.contains(id)) {
-                if (message.isEmpty() && !pop.retrieve(n, &message))
+            QString id = messageId(haveHead ? head : message, a, uids.value(n - 1));
+            if (!known.contains(id) && message.isEmpty()) {
+                if (!pop.retrieve(n, &message))
                     continue;
+                id = messageId(message, a, uids.value(n - 1)); // the whole message has the last word
+            }
+            if (!known.contains(id)) {
                 try {
                     ReceivedMail mail = parseMessage(message, mailboxDir);
                     mail.msgid = id;
@@ -158,7 +164,6 @@ void MailReceiver::work(QList<MailAccount> accounts, QSet<QString> known, QStrin
             Q_EMIT accountFinished(i);
         });
     }
-    post([this] { end(QString()); });
 }
 
 void MailReceiver::store(const QList<ReceivedMail> &batch)
@@ -191,13 +196,26 @@ void MailReceiver::refreshMailList()
 
 void MailReceiver::end(const QString &message)
 {
+    // The worker stops at its next step; the run ends when its thread has finished, so
+    // the window never waits on a server here.
+    if (!thread_ || ending_)
+        return;
+    ending_ = true;
+    stop_ = true;
+    endMessage_ = message;
+}
+
+void MailReceiver::threadFinished()
+{
     if (!thread_)
         return;
-    stop_ = true;
     thread_->wait();
     delete thread_;
     thread_ = nullptr;
     task_.reset();
+    const QString message = endMessage_;
+    endMessage_.clear();
+    ending_ = false;
     if (!message.isEmpty())
         Q_EMIT failed(message);
     Q_EMIT finished();

@@ -58,11 +58,14 @@ private:
     template <typename F> void post(F &&f);
     void store(const QList<ReceivedMail> &batch);
     void end(const QString &message);
+    void threadFinished();
     void refreshMailList();
 
     TDataM *data_;
     QThread *thread_ = nullptr;
     std::atomic_bool stop_{false};
+    bool ending_ = false; // a failure has ended the run; the worker is stopping
+    QString endMessage_;
     std::unique_ptr<LongTasks> task_;
 };
 

@@ -49,9 +49,11 @@ void storeReceivedMail(Database &db, const QList<ReceivedMail> &mails)
         return;
     db.exec(QStringLiteral("begin immediate"));
     try {
-        Statement id{db.prepare(QStringLiteral("insert into mailid (msgid) values (?)"), {})};
-        Statement row{
-            db.prepare(QStringLiteral("insert into mail (\"from\", subject, content) values (?, ?, ?)"), {})};
+        // Prepared once for the batch; each mail binds its own values.
+        const QString none;
+        Statement id{db.prepare(QStringLiteral("insert into mailid (msgid) values (?)"), {none})};
+        Statement row{db.prepare(QStringLiteral("insert into mail (\"from\", subject, content) values (?, ?, ?)"),
+            {none, none, none})};
         for (const ReceivedMail &m : mails) {
             bindText(id.s, 1, m.msgid);
             stepDone(db, id.s);

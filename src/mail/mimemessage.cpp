@@ -6,8 +6,8 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QSaveFile>
-#include <gmime/gmime.h>
 #include <algorithm>
+#include <gmime/gmime.h>
 #include <mutex>
 
 namespace qm {

@@ -5,6 +5,8 @@
 #include <QString>
 #include <QStringList>
 
+#include "error.h"
+
 namespace qm {
 
 // Header values as they stand on their (unfolded) lines, undecoded.

@@ -110,6 +110,7 @@ bool Pop3Client::perform(const QString &path, const char *customRequest, QByteAr
     // A server that stops sending for half a minute has gone.
     curl_easy_setopt(c, CURLOPT_LOW_SPEED_LIMIT, 1L);
     curl_easy_setopt(c, CURLOPT_LOW_SPEED_TIME, 30L);
+    curl_easy_setopt(c, CURLOPT_SERVER_RESPONSE_TIMEOUT, 30L);
     curl_easy_setopt(c, CURLOPT_NOSIGNAL, 1L);
     if (customRequest)
         curl_easy_setopt(c, CURLOPT_CUSTOMREQUEST, customRequest);
@@ -133,11 +134,17 @@ int Pop3Client::connect()
     QByteArray list;
     if (!perform(QString(), nullptr, &list)) // LIST
         return -1;
-    int count = 0;
-    for (const QByteArray &line : list.split('\n'))
-        if (!line.trimmed().isEmpty())
-            ++count;
-    return count;
+    sizes_.clear();
+    for (const QByteArray &line : list.split('\n')) {
+        const QList<QByteArray> words = line.trimmed().split(' ');
+        const int n = words.value(0).toInt();
+        if (n < 1)
+            continue;
+        while (sizes_.size() < n)
+            sizes_ << 0;
+        sizes_[n - 1] = words.value(1).toLongLong();
+    }
+    return int(sizes_.size());
 }
 
 QStringList Pop3Client::uniqueIds()
@@ -163,10 +170,24 @@ QStringList Pop3Client::uniqueIds()
 bool Pop3Client::top(int n, QByteArray *headers)
 {
     const QByteArray command = "TOP " + QByteArray::number(n) + " 0";
-    return perform(QString(), command.constData(), headers);
+    // The header block ends with an empty line; without it the answer was cut short.
+    return perform(QString(), command.constData(), headers)
+        && (headers->contains("\r\n\r\n") || headers->contains("\n\n"));
 }
 
-bool Pop3Client::retrieve(int n, QByteArray *message) { return perform(QString::number(n), nullptr, message); }
+bool Pop3Client::retrieve(int n, QByteArray *message)
+{
+    if (!perform(QString::number(n), nullptr, message))
+        return false;
+    // A connection closed before the closing "." ends the transfer as if it were whole;
+    // the size the server announced tells a message cut short.
+    if (message->size() < sizes_.value(n - 1)) {
+        error_ = QStringLiteral("The message ended before its announced size.");
+        message->clear();
+        return false;
+    }
+    return true;
+}
 
 void Pop3Client::disconnect()
 {

@@ -50,6 +50,7 @@ private:
     QByteArray base_, user_, password_, caBundle_;
     const std::atomic_bool *stop_ = nullptr;
     QString error_;
+    QList<qint64> sizes_; // by message number, as LIST announced them
 };
 
 } // namespace qm
