@@ -105,6 +105,8 @@ MailPanel::MailPanel(TDataM *data, QWidget *parent) : QWidget(parent), data_(dat
 
 MailPanel::~MailPanel() { delete progress_; }
 
+ProgressWindow *MailPanel::progressWindow() const { return progress_; }
+
 void MailPanel::config() { accountDialog_->exec(); }
 
 void MailPanel::receive()

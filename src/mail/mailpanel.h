@@ -27,7 +27,7 @@ public:
     MailAccountDialog *accountDialog() const { return accountDialog_; }
     MailReceiver *receiver() const { return receiver_; }
     // The progress window of the account being received, if any.
-    ProgressWindow *progressWindow() const { return progress_; }
+    ProgressWindow *progressWindow() const;
 
     void config();
     void receive();

@@ -1,4 +1,5 @@
 #include "mailreceiver.h"
+#include "database.h"
 #include "datamodule.h"
 #include "error.h"
 #include "longtasks.h"
@@ -9,6 +10,7 @@
 
 #include <QCryptographicHash>
 #include <QElapsedTimer>
+#include <QFileInfo>
 #include <QThread>
 
 namespace qm {
@@ -88,14 +90,22 @@ MailReceiver::Start MailReceiver::start()
     stop_ = false;
     ending_ = false;
     endMessage_.clear();
-    thread_ = QThread::create([this, accounts, known, dir = mailboxDir()] { work(accounts, known, dir); });
+    const QString file = QFileInfo(data_->ADOConnection1.path()).absoluteFilePath();
+    thread_ = QThread::create([this, accounts, known, dir = mailboxDir(), file] { work(accounts, known, dir, file); });
     connect(thread_, &QThread::finished, this, &MailReceiver::threadFinished);
     thread_->start();
     return Start::Started;
 }
 
-void MailReceiver::work(QList<MailAccount> accounts, QSet<QString> known, QString mailboxDir)
+void MailReceiver::work(QList<MailAccount> accounts, QSet<QString> known, QString mailboxDir, QString databaseFile)
 {
+    Database db;
+    try {
+        db.open(databaseFile);
+    } catch (const Error &e) {
+        post([this, m = e.message()] { end(m); });
+        return;
+    }
     for (int i = 0; i < accounts.size() && !stop_; ++i) {
         const MailAccount &a = accounts[i];
         Pop3Client pop(a.pop, a.user, a.password);
@@ -118,9 +128,23 @@ void MailReceiver::work(QList<MailAccount> accounts, QSet<QString> known, QStrin
         sinceStore.start();
         sinceProgress.start();
         int position = 0;
+        // Ids and rows are written together, a batch per transaction, on the worker's own
+        // connection: the window only re-reads the list afterwards.
+        bool storeFailed = false;
         auto flush = [&] {
-            if (!batch.isEmpty())
-                post([this, b = std::move(batch)] { store(b); });
+            if (!batch.isEmpty()) {
+                try {
+                    storeReceivedMail(db, batch);
+                    if (!refreshPending_.exchange(true))
+                        post([this] {
+                            refreshPending_ = false;
+                            refreshMailList();
+                        });
+                } catch (const Error &e) {
+                    post([this, m = e.message()] { end(m); });
+                    storeFailed = true;
+                }
+            }
             batch.clear();
             batchBytes = 0;
             sinceStore.restart();
@@ -151,12 +175,16 @@ void MailReceiver::work(QList<MailAccount> accounts, QSet<QString> known, QStrin
             ++position;
             if (batch.size() >= batchSize || batchBytes >= kBatchBytes || sinceStore.elapsed() >= kBatchMillis)
                 flush();
+            if (storeFailed)
+                return;
             if (n == count || sinceProgress.elapsed() >= kProgressMillis) {
                 post([this, position] { Q_EMIT advanced(position); });
                 sinceProgress.restart();
             }
         }
         flush();
+        if (storeFailed)
+            return;
         post([this, position] { Q_EMIT advanced(position); });
         pop.disconnect();
         post([this, i] {
@@ -164,20 +192,6 @@ void MailReceiver::work(QList<MailAccount> accounts, QSet<QString> known, QStrin
             Q_EMIT accountFinished(i);
         });
     }
-}
-
-void MailReceiver::store(const QList<ReceivedMail> &batch)
-{
-    if (!thread_ || stop_)
-        return; // the run has ended on an earlier failure
-    try {
-        storeReceivedMail(data_->ADOConnection1, batch);
-    } catch (const Error &e) {
-        stop_ = true;
-        end(e.message());
-        return;
-    }
-    refreshMailList();
 }
 
 void MailReceiver::refreshMailList()

@@ -1,8 +1,8 @@
 #pragma once
 // The receive run: every account in order, over POP3, off the user-interface thread.
-// Network work and message parsing run on a worker thread; the results come back to the
-// thread that owns the receiver, which writes them in batched transactions and re-reads
-// the mail list, so the window never waits on a server.
+// Network work, message parsing and the batched writes (on a connection of its own) run on
+// a worker thread; the thread that owns the receiver re-reads the mail list and shows the
+// progress, so the window never waits on a server or a disk.
 #include <QObject>
 #include <QSet>
 #include <QString>
@@ -54,9 +54,8 @@ Q_SIGNALS:
     void finished();
 
 private:
-    void work(QList<MailAccount> accounts, QSet<QString> known, QString mailboxDir);
+    void work(QList<MailAccount> accounts, QSet<QString> known, QString mailboxDir, QString databaseFile);
     template <typename F> void post(F &&f);
-    void store(const QList<ReceivedMail> &batch);
     void end(const QString &message);
     void threadFinished();
     void refreshMailList();
@@ -64,6 +63,7 @@ private:
     TDataM *data_;
     QThread *thread_ = nullptr;
     std::atomic_bool stop_{false};
+    std::atomic_bool refreshPending_{false};
     bool ending_ = false; // a failure has ended the run; the worker is stopping
     QString endMessage_;
     std::unique_ptr<LongTasks> task_;
