@@ -23,6 +23,7 @@ namespace {
 constexpr qint64 kBatchMillis = 250; // a batch waits no longer than this to be stored
 constexpr qint64 kProgressMillis = 30; // the bar is told no more often than this
 constexpr qint64 kBatchBytes = 16 << 20;
+constexpr qint64 kRefreshMillis = 1000; // the list is re-read no more often than this
 
 // The id a message is known by: its Message-ID, or for one without, the account with the
 // server's unique id for it, or with a digest of its headers.
@@ -124,8 +125,9 @@ void MailReceiver::work(QList<MailAccount> accounts, QSet<QString> known, QStrin
 
         QList<ReceivedMail> batch;
         qint64 batchBytes = 0;
-        QElapsedTimer sinceStore, sinceProgress;
+        QElapsedTimer sinceStore, sinceProgress, sinceRefresh;
         sinceStore.start();
+        sinceRefresh.start();
         sinceProgress.start();
         int position = 0;
         // Ids and rows are written together, a batch per transaction, on the worker's own
@@ -135,11 +137,14 @@ void MailReceiver::work(QList<MailAccount> accounts, QSet<QString> known, QStrin
             if (!batch.isEmpty()) {
                 try {
                     storeReceivedMail(db, batch);
-                    if (!refreshPending_.exchange(true))
+                    // Re-reading the list costs the window a page of rows: once a second at most.
+                    if (sinceRefresh.elapsed() >= kRefreshMillis && !refreshPending_.exchange(true)) {
+                        sinceRefresh.restart();
                         post([this] {
                             refreshPending_ = false;
                             refreshMailList();
                         });
+                    }
                 } catch (const Error &e) {
                     post([this, m = e.message()] { end(m); });
                     storeFailed = true;
