@@ -12,6 +12,8 @@
 #include "drawMain.h"
 #include "error.h"
 #include "lanmessenger.h"
+#include "mailpanel.h"
+#include "mailstore.h"
 #include "monthcalendar.h"
 #include "note.h"
 #include "programfolder.h"
@@ -409,6 +411,8 @@ void TmainFrm::attachData(TDataM *data, PowerOff *powerOff)
     replacePanel(QStringLiteral("Panel5"), alertsPanel_);
     appointmentsPanel_ = new AppointmentsPanel(data, panels_);
     replacePanel(QStringLiteral("Panel7"), appointmentsPanel_);
+    guarded([data] { moveAccountPasswordsToStore(data); }); // an older database kept them in the table
+    replacePanel(QStringLiteral("Panel6"), new MailPanel(data, panels_));
     connect(Label6, &ClickLabel::clicked, this, &TmainFrm::Label6Click);
     connect(static_cast<ClickLabel *>(Label11), &ClickLabel::clicked, this, &TmainFrm::Label6Click);
     connect(static_cast<ClickLabel *>(Label8), &ClickLabel::clicked, this, [this] { showPanel(appointmentsPanel_); });

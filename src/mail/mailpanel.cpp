@@ -1,0 +1,165 @@
+#include "mailpanel.h"
+#include "datamodule.h"
+#include "error.h"
+#include "longtasks.h"
+#include "mailaccountdialog.h"
+#include "mailreceiver.h"
+#include "progresswindow.h"
+#include "recordgridmodel.h"
+#include "ui.h"
+
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QPushButton>
+#include <QTabWidget>
+#include <QVBoxLayout>
+
+namespace qm {
+
+const QString MailPanel::kReceiving = QStringLiteral("It's receiving mails\uFF0CPlease wait....");
+
+namespace {
+
+const QString kReceiveBoxSql = QStringLiteral("select * from mail where kind='0'");
+const QString kSendBoxSql = QStringLiteral("select * from mail where kind='1'");
+
+DBGrid *mailGrid(const char *name, RecordQuery *query, const QString &second, const QString &field, QWidget *parent)
+{
+    auto *g = new DBGrid(parent);
+    g->setObjectName(QString::fromLatin1(name));
+    g->setSelectionBehavior(QAbstractItemView::SelectRows);
+    g->setSelectionMode(QAbstractItemView::ExtendedSelection);
+    g->setEditTriggers(QAbstractItemView::NoEditTriggers);
+    g->setDataSource(query,
+        {{QStringLiteral("SUBJECT"), QStringLiteral("Subject"), 317}, {field, second, 286},
+            {QStringLiteral("DATE"), QStringLiteral("Date"), 215}});
+    return g;
+}
+
+} // namespace
+
+MailPanel::MailPanel(TDataM *data, QWidget *parent) : QWidget(parent), data_(data)
+{
+    setObjectName(QStringLiteral("Panel6"));
+    auto *heading = new QLabel(QStringLiteral("Emails"), this);
+    QFont hf = heading->font();
+    hf.setBold(true);
+    hf.setPointSizeF(hf.pointSizeF() * 1.3);
+    heading->setFont(hf);
+
+    auto button = [this](const QString &text, const char *name) {
+        auto *b = new QPushButton(text, this);
+        b->setObjectName(QString::fromLatin1(name));
+        return b;
+    };
+    configButton = button(QStringLiteral("Config"), "Button54");
+    receiveButton = button(QStringLiteral("Receive"), "Button46");
+    priorButton = button(QStringLiteral("Prior"), "priorButton");
+    nextButton = button(QStringLiteral("Next"), "nextButton");
+    newButton = button(QStringLiteral("New"), "newButton");
+    editButton = button(QStringLiteral("Edit"), "editButton");
+    deleteButton = button(QStringLiteral("Delete"), "deleteButton");
+    printButton = button(QStringLiteral("Print"), "printButton");
+    // Reading, writing and deleting mail come with the mail window; printing with the reports.
+    for (QPushButton *b : {newButton, editButton, deleteButton, printButton}) {
+        b->setEnabled(false);
+        b->setToolTip(QStringLiteral("Not available yet"));
+    }
+    connect(configButton, &QPushButton::clicked, this, &MailPanel::config);
+    connect(receiveButton, &QPushButton::clicked, this, &MailPanel::receive);
+    connect(priorButton, &QPushButton::clicked, this, &MailPanel::prior);
+    connect(nextButton, &QPushButton::clicked, this, &MailPanel::next);
+    auto *row = new QHBoxLayout;
+    for (QPushButton *b :
+        {configButton, receiveButton, priorButton, nextButton, newButton, editButton, deleteButton, printButton})
+        row->addWidget(b);
+    row->addStretch();
+
+    pages = new QTabWidget(this);
+    pages->setObjectName(QStringLiteral("PageControl1"));
+    pages->setDocumentMode(true);
+    receiveGrid = mailGrid("DBGrid10", data_->mailQuery, QStringLiteral("From"), QStringLiteral("FROM"), pages);
+    sendGrid = mailGrid("DBGrid11", data_->mailQuery, QStringLiteral("To"), QStringLiteral("TO"), pages);
+    // The Receive Box keeps its selection visible when it loses focus.
+    QPalette pal = receiveGrid->palette();
+    pal.setColor(QPalette::Inactive, QPalette::Highlight, pal.color(QPalette::Active, QPalette::Highlight));
+    pal.setColor(QPalette::Inactive, QPalette::HighlightedText, pal.color(QPalette::Active, QPalette::HighlightedText));
+    receiveGrid->setPalette(pal);
+    pages->addTab(receiveGrid, QStringLiteral("Receive Box"));
+    pages->addTab(sendGrid, QStringLiteral("Send Box"));
+    connect(pages, &QTabWidget::currentChanged, this, &MailPanel::pageChanged);
+
+    auto *l = new QVBoxLayout(this);
+    l->addWidget(heading);
+    l->addLayout(row);
+    l->addWidget(pages, 1);
+
+    accountDialog_ = new MailAccountDialog(data_, this);
+    accountDialog_->setWindowFlag(Qt::Dialog);
+    receiver_ = new MailReceiver(data_, this);
+    connect(receiver_, &MailReceiver::accountStarted, this, &MailPanel::accountStarted);
+    connect(receiver_, &MailReceiver::advanced, this, &MailPanel::advanced);
+    connect(receiver_, &MailReceiver::accountFinished, this, &MailPanel::accountFinished);
+    connect(receiver_, &MailReceiver::failed, this, &MailPanel::runFailed);
+}
+
+MailPanel::~MailPanel() { delete progress_; }
+
+ProgressWindow *MailPanel::progressWindow() const { return progress_; }
+
+void MailPanel::config() { accountDialog_->exec(); }
+
+void MailPanel::receive()
+{
+    MailReceiver::Start started = MailReceiver::Start::Busy;
+    if (!guarded([&] { started = receiver_->start(); }))
+        return;
+    if (started == MailReceiver::Start::NoAccount)
+        accountDialog_->exec();
+    else if (started == MailReceiver::Start::Busy)
+        showMessage(LongTasks::current().isEmpty() ? MailReceiver::kBusy : LongTasks::current());
+}
+
+void MailPanel::accountStarted(int, int count)
+{
+    delete progress_;
+    progress_ = new ProgressWindow(this);
+    progress_->setText(kReceiving);
+    progress_->setMaximum(count);
+    progress_->setPosition(0);
+    progress_->show();
+}
+
+void MailPanel::advanced(int position)
+{
+    if (progress_)
+        progress_->setPosition(position);
+}
+
+void MailPanel::accountFinished() { delete progress_; }
+
+void MailPanel::runFailed(const QString &message)
+{
+    delete progress_;
+    if (message == MailReceiver::kConnectFailed)
+        showMessage(message);
+    else
+        showError(message); // the database refused a write
+}
+
+void MailPanel::prior()
+{
+    guarded([this] { data_->mailQuery->prior(); });
+}
+
+void MailPanel::next()
+{
+    guarded([this] { data_->mailQuery->next(); });
+}
+
+void MailPanel::pageChanged(int page)
+{
+    guarded([this, page] { data_->mailQuery->requery(page == 0 ? kReceiveBoxSql : kSendBoxSql); });
+}
+
+} // namespace qm

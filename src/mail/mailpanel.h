@@ -1,0 +1,55 @@
+#pragma once
+// The e-mail panel "Emails" (Panel6): "Config" opens the account dialog, "Receive" runs
+// the receive run with a progress window per account; the "Receive Box" and "Send Box"
+// pages list mailQuery, which the page switch re-queries. New rows show as they are stored.
+#include <QPointer>
+#include <QWidget>
+
+class QPushButton;
+class QTabWidget;
+
+namespace qm {
+
+class DBGrid;
+class MailAccountDialog;
+class MailReceiver;
+class ProgressWindow;
+class TDataM;
+
+class MailPanel : public QWidget {
+    Q_OBJECT
+public:
+    static const QString kReceiving; // the progress window's text while receiving
+
+    explicit MailPanel(TDataM *data, QWidget *parent = nullptr);
+    ~MailPanel() override;
+
+    MailAccountDialog *accountDialog() const { return accountDialog_; }
+    MailReceiver *receiver() const { return receiver_; }
+    // The progress window of the account being received, if any.
+    ProgressWindow *progressWindow() const;
+
+    void config();
+    void receive();
+    void prior();
+    void next();
+    // Lists the mailbox of the active page: "Receive Box" kind '0', "Send Box" kind '1'.
+    void pageChanged(int page);
+
+private:
+    void accountStarted(int account, int count);
+    void advanced(int position);
+    void accountFinished();
+    void runFailed(const QString &message);
+
+    TDataM *data_;
+    MailAccountDialog *accountDialog_ = nullptr;
+    MailReceiver *receiver_ = nullptr;
+    QPointer<ProgressWindow> progress_;
+    QPushButton *configButton = nullptr, *receiveButton = nullptr, *priorButton = nullptr, *nextButton = nullptr,
+                *newButton = nullptr, *editButton = nullptr, *deleteButton = nullptr, *printButton = nullptr;
+    QTabWidget *pages = nullptr; // PageControl1
+    DBGrid *receiveGrid = nullptr, *sendGrid = nullptr; // DBGrid10, DBGrid11
+};
+
+} // namespace qm

@@ -1,0 +1,108 @@
+#include "mailstore.h"
+#include "database.h"
+#include "datamodule.h"
+#include "error.h"
+#include "secretstore.h"
+
+#include <sqlite3.h>
+
+namespace qm {
+
+namespace {
+
+// A prepared statement that finalizes itself.
+struct Statement {
+    sqlite3_stmt *s;
+    ~Statement() { sqlite3_finalize(s); }
+};
+
+void bindText(sqlite3_stmt *s, int index, const QString &text)
+{
+    const QByteArray utf8 = text.toUtf8();
+    sqlite3_bind_text(s, index, utf8.constData(), int(utf8.size()), SQLITE_TRANSIENT);
+}
+
+void stepDone(Database &db, sqlite3_stmt *s)
+{
+    if (sqlite3_step(s) != SQLITE_DONE)
+        db.fail();
+    sqlite3_reset(s);
+}
+
+} // namespace
+
+QSet<QString> knownMailIds(Database &db)
+{
+    QSet<QString> ids;
+    Statement st{db.prepare(QStringLiteral("select msgid from mailid"), {})};
+    int rc;
+    while ((rc = sqlite3_step(st.s)) == SQLITE_ROW)
+        ids.insert(columnValue(st.s, 0).toString());
+    if (rc != SQLITE_DONE)
+        db.fail();
+    return ids;
+}
+
+void storeReceivedMail(Database &db, const QList<ReceivedMail> &mails)
+{
+    if (mails.isEmpty())
+        return;
+    db.exec(QStringLiteral("begin immediate"));
+    try {
+        // Prepared once for the batch; each mail binds its own values.
+        const QString none;
+        Statement id{db.prepare(QStringLiteral("insert into mailid (msgid) values (?)"), {none})};
+        Statement row{db.prepare(QStringLiteral("insert into mail (\"from\", subject, content) values (?, ?, ?)"),
+            {none, none, none})};
+        for (const ReceivedMail &m : mails) {
+            bindText(id.s, 1, m.msgid);
+            stepDone(db, id.s);
+            bindText(row.s, 1, m.from);
+            bindText(row.s, 2, m.subject);
+            bindText(row.s, 3, m.content);
+            stepDone(db, row.s);
+        }
+        db.exec(QStringLiteral("commit"));
+    } catch (...) {
+        sqlite3_exec(db.handle(), "rollback", nullptr, nullptr, nullptr);
+        throw;
+    }
+}
+
+QString accountSecretKey(const QString &user, const QString &pop)
+{
+    return QStringLiteral("pop3/%1/%2").arg(pop.trimmed(), user);
+}
+
+QString accountPassword(const QString &user, const QString &pop)
+{
+    return SecretStore::instance().read(accountSecretKey(user, pop));
+}
+
+void moveAccountPasswordsToStore(TDataM *data)
+{
+    Database &db = data->ADOConnection1;
+    struct Found {
+        qint64 rowid;
+        QString user, pop, password;
+    };
+    QList<Found> found;
+    {
+        Statement st{db.prepare(
+            QStringLiteral("select rowid, \"user\", pop, \"password\" from account where \"password\" <> ''"), {})};
+        while (sqlite3_step(st.s) == SQLITE_ROW)
+            found.append({sqlite3_column_int64(st.s, 0), columnValue(st.s, 1).toString(),
+                columnValue(st.s, 2).toString(), columnValue(st.s, 3).toString()});
+    }
+    bool moved = false;
+    for (const Found &f : found) {
+        if (!SecretStore::instance().write(accountSecretKey(f.user, f.pop), f.password))
+            continue; // kept in memory only: the column stays the lasting copy
+        db.exec(QStringLiteral("update account set \"password\" = '' where rowid = ?"), {f.rowid});
+        moved = true;
+    }
+    if (moved && data->accountQuery->isActive())
+        data->accountQuery->reopenKeepingPending();
+}
+
+} // namespace qm

@@ -1,0 +1,33 @@
+#pragma once
+// What a receive run reads from and writes to the database, and where account passwords
+// are kept (the secret store, keyed by user and POP3 server; never the database).
+#include "mimemessage.h"
+
+#include <QList>
+#include <QSet>
+#include <QString>
+
+namespace qm {
+
+class Database;
+class TDataM;
+
+// Every message id recorded in mailid.
+QSet<QString> knownMailIds(Database &db);
+
+// Records each mail's id and its row of the Receive Box in one transaction: a refused
+// write leaves neither. KIND and DATE come from the table's defaults. Throws qm::Error.
+void storeReceivedMail(Database &db, const QList<ReceivedMail> &mails);
+
+// The secret store's key of an account's password.
+QString accountSecretKey(const QString &user, const QString &pop);
+// The account's password from the secret store ("" when none is kept).
+QString accountPassword(const QString &user, const QString &pop);
+
+// Moves passwords found in account's PASSWORD column (an older or restored database)
+// into the secret store and empties the column, then re-reads accountQuery. A password
+// the store could only keep in memory stays in the column, so nothing is lost when the
+// program ends. Call it whenever a database has been opened or restored.
+void moveAccountPasswordsToStore(TDataM *data);
+
+} // namespace qm

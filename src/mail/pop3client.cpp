@@ -1,0 +1,201 @@
+#include "pop3client.h"
+
+#include <QFile>
+#include <curl/curl.h>
+#include <mutex>
+
+namespace qm {
+
+namespace {
+
+size_t collect(char *data, size_t size, size_t count, void *target)
+{
+    static_cast<QByteArray *>(target)->append(data, qsizetype(size * count));
+    return size * count;
+}
+
+int progress(void *stopFlag, curl_off_t, curl_off_t, curl_off_t, curl_off_t)
+{
+    const auto *stop = static_cast<const std::atomic_bool *>(stopFlag);
+    return stop && stop->load() ? 1 : 0;
+}
+
+// The system's certificates with the test's own CA added, when the switch names one.
+QByteArray caBundleWithExtra()
+{
+    const QByteArray extra = qgetenv("QUILLMATE_EXTRA_CA");
+    if (extra.isEmpty())
+        return {};
+    QByteArray bundle;
+    for (const char *system : {"/etc/ssl/certs/ca-certificates.crt", "/etc/pki/tls/certs/ca-bundle.crt"}) {
+        QFile f(QString::fromLatin1(system));
+        if (f.open(QIODevice::ReadOnly)) {
+            bundle = f.readAll() + '\n';
+            break;
+        }
+    }
+    QFile f(QString::fromLocal8Bit(extra));
+    if (f.open(QIODevice::ReadOnly))
+        bundle += f.readAll();
+    return bundle;
+}
+
+} // namespace
+
+Pop3Endpoint parsePop3Server(const QString &server)
+{
+    Pop3Endpoint e;
+    QString s = server.trimmed();
+    QString port;
+    if (s.startsWith(QLatin1Char('['))) {
+        const int close = s.indexOf(QLatin1Char(']'));
+        e.host = s.mid(1, close - 1);
+        if (close >= 0 && s.mid(close + 1).startsWith(QLatin1Char(':')))
+            port = s.mid(close + 2);
+    } else if (s.count(QLatin1Char(':')) == 1) {
+        e.host = s.section(QLatin1Char(':'), 0, 0);
+        port = s.section(QLatin1Char(':'), 1);
+    } else {
+        e.host = s;
+    }
+    bool ok = false;
+    const int p = port.toInt(&ok);
+    if (ok && p > 0 && p < 65536)
+        e.port = p;
+    e.implicitTls = e.port == 995;
+    return e;
+}
+
+Pop3Client::Pop3Client(const QString &server, const QString &user, const QString &password)
+    : user_(user.toUtf8()), password_(password.toUtf8()), caBundle_(caBundleWithExtra())
+{
+    static std::once_flag once;
+    std::call_once(once, [] { curl_global_init(CURL_GLOBAL_DEFAULT); });
+    const Pop3Endpoint e = parsePop3Server(server);
+    const QString host = e.host.contains(QLatin1Char(':')) ? QLatin1Char('[') + e.host + QLatin1Char(']') : e.host;
+    base_ = QStringLiteral("%1://%2:%3/")
+                .arg(e.implicitTls ? QLatin1String("pop3s") : QLatin1String("pop3"), host)
+                .arg(e.port)
+                .toUtf8();
+    curl_ = curl_easy_init();
+}
+
+Pop3Client::~Pop3Client()
+{
+    disconnect();
+    curl_easy_cleanup(static_cast<CURL *>(curl_));
+}
+
+bool Pop3Client::perform(const QString &path, const char *customRequest, QByteArray *out)
+{
+    CURL *c = static_cast<CURL *>(curl_);
+    if (!c) {
+        error_ = QStringLiteral("libcurl is not available");
+        return false;
+    }
+    curl_easy_reset(c);
+    const QByteArray url = base_ + path.toUtf8();
+    curl_easy_setopt(c, CURLOPT_URL, url.constData());
+    curl_easy_setopt(c, CURLOPT_USERNAME, user_.constData());
+    curl_easy_setopt(c, CURLOPT_PASSWORD, password_.constData());
+    curl_easy_setopt(c, CURLOPT_PROTOCOLS_STR, "pop3,pop3s");
+    curl_easy_setopt(c, CURLOPT_USE_SSL, long(CURLUSESSL_TRY));
+    curl_easy_setopt(c, CURLOPT_SSL_VERIFYPEER, 1L);
+    curl_easy_setopt(c, CURLOPT_SSL_VERIFYHOST, 2L);
+    if (!caBundle_.isEmpty()) {
+        curl_blob blob{caBundle_.data(), size_t(caBundle_.size()), CURL_BLOB_NOCOPY};
+        curl_easy_setopt(c, CURLOPT_CAINFO_BLOB, &blob);
+    }
+    curl_easy_setopt(c, CURLOPT_CONNECTTIMEOUT, 20L);
+    // A server that stops sending for half a minute has gone.
+    curl_easy_setopt(c, CURLOPT_LOW_SPEED_LIMIT, 1L);
+    curl_easy_setopt(c, CURLOPT_LOW_SPEED_TIME, 30L);
+    curl_easy_setopt(c, CURLOPT_SERVER_RESPONSE_TIMEOUT, 30L);
+    curl_easy_setopt(c, CURLOPT_NOSIGNAL, 1L);
+    if (customRequest)
+        curl_easy_setopt(c, CURLOPT_CUSTOMREQUEST, customRequest);
+    out->clear();
+    curl_easy_setopt(c, CURLOPT_WRITEFUNCTION, collect);
+    curl_easy_setopt(c, CURLOPT_WRITEDATA, out);
+    curl_easy_setopt(c, CURLOPT_NOPROGRESS, 0L);
+    curl_easy_setopt(c, CURLOPT_XFERINFOFUNCTION, progress);
+    curl_easy_setopt(c, CURLOPT_XFERINFODATA, const_cast<std::atomic_bool *>(stop_));
+    const CURLcode rc = curl_easy_perform(c);
+    if (rc != CURLE_OK) {
+        error_ = QString::fromUtf8(curl_easy_strerror(rc));
+        out->clear();
+        return false;
+    }
+    return true;
+}
+
+int Pop3Client::connect()
+{
+    QByteArray list;
+    if (!perform(QString(), nullptr, &list)) // LIST
+        return -1;
+    sizes_.clear();
+    for (const QByteArray &line : list.split('\n')) {
+        const QList<QByteArray> words = line.trimmed().split(' ');
+        const int n = words.value(0).toInt();
+        if (n < 1)
+            continue;
+        while (sizes_.size() < n)
+            sizes_ << 0;
+        sizes_[n - 1] = words.value(1).toLongLong();
+    }
+    return int(sizes_.size());
+}
+
+QStringList Pop3Client::uniqueIds()
+{
+    QByteArray answer;
+    if (!perform(QString(), "UIDL", &answer))
+        return {};
+    QStringList ids;
+    for (const QByteArray &line : answer.split('\n')) {
+        const QList<QByteArray> words = line.trimmed().split(' ');
+        if (words.size() < 2)
+            continue;
+        const int n = words[0].toInt();
+        if (n < 1)
+            continue;
+        while (ids.size() < n)
+            ids << QString();
+        ids[n - 1] = QString::fromLatin1(words[1]);
+    }
+    return ids;
+}
+
+bool Pop3Client::top(int n, QByteArray *headers)
+{
+    const QByteArray command = "TOP " + QByteArray::number(n) + " 0";
+    // The header block ends with an empty line; without it the answer was cut short.
+    return perform(QString(), command.constData(), headers)
+        && (headers->contains("\r\n\r\n") || headers->contains("\n\n"));
+}
+
+bool Pop3Client::retrieve(int n, QByteArray *message)
+{
+    if (!perform(QString::number(n), nullptr, message))
+        return false;
+    // A connection closed before the closing "." ends the transfer as if it were whole;
+    // the size the server announced tells a message cut short.
+    if (message->size() < sizes_.value(n - 1)) {
+        error_ = QStringLiteral("The message ended before its announced size.");
+        message->clear();
+        return false;
+    }
+    return true;
+}
+
+void Pop3Client::disconnect()
+{
+    // Cleaning the handle up sends QUIT on the open connection and closes it.
+    if (curl_) {
+        curl_easy_cleanup(static_cast<CURL *>(curl_));
+        curl_ = curl_easy_init();
+    }
+}
+
+} // namespace qm

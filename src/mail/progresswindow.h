@@ -1,0 +1,26 @@
+#pragma once
+// The progress window "TprogressFrm": borderless, always on top, a label and a bar.
+// Receiving makes one per account; sending fills one while it sends.
+#include <QWidget>
+
+class QLabel;
+class QProgressBar;
+
+namespace qm {
+
+class ProgressWindow : public QWidget {
+    Q_OBJECT
+public:
+    explicit ProgressWindow(QWidget *parent = nullptr);
+    void setText(const QString &text);
+    void setMaximum(int maximum);
+    void setPosition(int position);
+    int position() const;
+    int maximum() const;
+
+private:
+    QLabel *label = nullptr; // Label4
+    QProgressBar *bar = nullptr; // ProgressBar1
+};
+
+} // namespace qm

@@ -1,0 +1,509 @@
+// The receive run, the e-mail panel and the account dialog against a real Dovecot server
+// started on loopback, and a scripted server that drops a connection mid-message.
+#include "database.h"
+#include "datamodule.h"
+#include "dovecotserver.h"
+#include "mailaccountdialog.h"
+#include "mailpanel.h"
+#include "mailreceiver.h"
+#include "mailstore.h"
+#include "progresswindow.h"
+#include "recordgridmodel.h"
+#include "secretstore.h"
+#include "testsupport.h"
+
+#include <QDir>
+#include <QFile>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QSignalSpy>
+#include <QTcpServer>
+#include <QTcpSocket>
+#include <QTest>
+#include <QTimer>
+#include <memory>
+
+using namespace qm;
+using namespace qmtest;
+
+namespace {
+
+QByteArray plainMessage(const QString &id, const QString &subject, const QString &body = QStringLiteral("hello"))
+{
+    QByteArray m = "From: Sender <s@example.org>\nSubject: " + subject.toUtf8() + "\n";
+    if (!id.isEmpty())
+        m += "Message-ID: " + id.toUtf8() + "\n";
+    return m + "\n" + body.toUtf8() + "\n";
+}
+
+QByteArray multipartMessage(const QString &id)
+{
+    return "From: s@example.org\nSubject: parts\nMessage-ID: " + id.toUtf8()
+        + "\nMIME-Version: 1.0\nContent-Type: multipart/mixed; boundary=b1\n\n"
+          "--b1\nContent-Type: text/plain\n\nsee attached\n"
+          "--b1\nContent-Type: text/plain; name=\"a.txt\"\nContent-Transfer-Encoding: base64\n\nYWxwaGE=\n"
+          "--b1\nContent-Type: application/octet-stream\nContent-Disposition: attachment; filename=\"b.bin\"\n\nbeta\n"
+          "--b1\nContent-Type: application/octet-stream\nContent-Transfer-Encoding: base64\n\nZ2FtbWE=\n"
+          "--b1--\n";
+}
+
+// A POP3 server that follows a script: it serves messages by number and, while
+// dropFirstRetr is set, closes the connection halfway through the first RETR of message 1.
+class ScriptedPop3 : public QTcpServer {
+public:
+    QList<QByteArray> messages;
+    bool dropFirstRetr = true;
+
+    ScriptedPop3()
+    {
+        listen(QHostAddress(QStringLiteral("127.0.0.1")), 0);
+        connect(this, &QTcpServer::newConnection, this, [this] {
+            while (QTcpSocket *s = nextPendingConnection()) {
+                s->write("+OK ready\r\n");
+                connect(s, &QTcpSocket::readyRead, this, [this, s] { serve(s); });
+                connect(s, &QTcpSocket::disconnected, s, &QObject::deleteLater);
+            }
+        });
+    }
+
+private:
+    static QByteArray stuffed(const QByteArray &m)
+    {
+        QByteArray out;
+        const QByteArray text = m.endsWith('\n') ? m.chopped(1) : m;
+        for (QByteArray line : text.split('\n')) {
+            if (line.startsWith('.'))
+                line.prepend('.');
+            out += line + "\r\n";
+        }
+        return out + ".\r\n";
+    }
+
+    void serve(QTcpSocket *s)
+    {
+        while (s->canReadLine()) {
+            const QByteArray line = s->readLine().trimmed();
+            const QList<QByteArray> w = line.split(' ');
+            const QByteArray cmd = w[0].toUpper();
+            const int n = w.value(1).toInt();
+            if (cmd == "USER" || cmd == "PASS" || cmd == "NOOP") {
+                s->write("+OK\r\n");
+            } else if (cmd == "QUIT") {
+                s->write("+OK bye\r\n");
+                s->disconnectFromHost();
+            } else if (cmd == "LIST" || cmd == "UIDL") {
+                QByteArray out = "+OK\r\n";
+                for (int i = 0; i < messages.size(); ++i)
+                    out += QByteArray::number(i + 1) + ' '
+                        + (cmd == "LIST" ? QByteArray::number(messages[i].size()) : "u" + QByteArray::number(i + 1))
+                        + "\r\n";
+                s->write(out + ".\r\n");
+            } else if ((cmd == "TOP" || cmd == "RETR") && n >= 1 && n <= messages.size()) {
+                const QByteArray m = messages[n - 1];
+                if (cmd == "TOP") {
+                    s->write("+OK\r\n" + stuffed(m.left(m.indexOf("\n\n") + 1)));
+                } else if (n == 1 && dropFirstRetr) {
+                    dropFirstRetr = false;
+                    const QByteArray all = "+OK\r\n" + stuffed(m);
+                    s->write(all.left(all.size() / 2));
+                    s->flush();
+                    s->abort();
+                    return;
+                } else {
+                    s->write("+OK\r\n" + stuffed(m));
+                }
+            } else {
+                s->write("-ERR unknown\r\n");
+            }
+        }
+    }
+};
+
+} // namespace
+
+class MailReceiveTest : public QObject {
+    Q_OBJECT
+private Q_SLOTS:
+    void init();
+    void cleanup();
+    void fiveMessagesTwoKnown();
+    void sameIdTwiceAndMissingIds();
+    void emptyMailboxThenNextAccount();
+    void wrongPasswordOnSecondOfThree();
+    void attachmentsReceivedTwice();
+    void attachmentNamesStayInTheMailbox();
+    void encodedBodies();
+    void droppedRetrIsFetchedNextRun();
+    void tlsWithCheckedCertificates();
+    void receiveRefusedWhileRunning();
+    void noAccountOpensTheDialog();
+    void accountDialogKeepsPasswordsOutOfTheDatabase();
+    void olderPasswordsMoveToTheStore();
+
+private:
+    void addAccount(const QString &user, const QString &password, const QString &pop);
+    // Clicks Receive and waits for the run to end.
+    void receive();
+    int count(const QString &sql) { return data->ADOConnection1.scalar(sql).toInt(); }
+
+    std::unique_ptr<TempProgramFolder> folder;
+    std::unique_ptr<ScopedUi> ui;
+    std::unique_ptr<MemorySecretStore> secrets;
+    std::unique_ptr<TDataM> data;
+    std::unique_ptr<MailPanel> panel;
+    std::unique_ptr<DovecotServer> server;
+    QList<int> started, positions; // per account: its message count, the bar's last position
+    int lastPosition = -1;
+};
+
+void MailReceiveTest::init()
+{
+    folder = std::make_unique<TempProgramFolder>();
+    ui = std::make_unique<ScopedUi>();
+    secrets = std::make_unique<MemorySecretStore>(true);
+    SecretStore::install(secrets.get());
+    data = std::make_unique<TDataM>(folder->databasePath());
+    panel = std::make_unique<MailPanel>(data.get());
+    panel->show();
+    started.clear();
+    positions.clear();
+    lastPosition = -1;
+    connect(panel->receiver(), &MailReceiver::accountStarted, this, [this](int, int n) {
+        started << n;
+        // The progress window is up with its text while the account is received.
+        QVERIFY(panel->progressWindow());
+        QCOMPARE(panel->progressWindow()->objectName(), QStringLiteral("TprogressFrm"));
+        QCOMPARE(panel->progressWindow()->findChild<QLabel *>(QStringLiteral("Label4"))->text(),
+            QString::fromUtf8("It's receiving mails\xEF\xBC\x8CPlease wait...."));
+    });
+    connect(panel->receiver(), &MailReceiver::advanced, this, [this](int p) {
+        QVERIFY(panel->progressWindow());
+        QCOMPARE(panel->progressWindow()->position(), p);
+        lastPosition = p;
+    });
+    connect(panel->receiver(), &MailReceiver::accountFinished, this, [this] {
+        QVERIFY(!panel->progressWindow()); // gone with its account
+        positions << lastPosition;
+        lastPosition = -1;
+    });
+    server = std::make_unique<DovecotServer>();
+}
+
+void MailReceiveTest::cleanup()
+{
+    panel.reset();
+    data.reset();
+    server.reset();
+    SecretStore::install(nullptr);
+    ui.reset();
+    folder.reset();
+    qunsetenv("QUILLMATE_EXTRA_CA");
+}
+
+void MailReceiveTest::addAccount(const QString &user, const QString &password, const QString &pop)
+{
+    data->ADOConnection1.exec(QStringLiteral("insert into account (\"user\", pop, smtp) values (?, ?, '127.0.0.1')"),
+        {user, pop});
+    secrets->write(accountSecretKey(user, pop), password);
+    data->accountQuery->reopen();
+}
+
+void MailReceiveTest::receive()
+{
+    QSignalSpy done(panel->receiver(), &MailReceiver::finished);
+    panel->findChild<QPushButton *>(QStringLiteral("Button46"))->click();
+    QVERIFY2(panel->receiver()->running(), qPrintable(ui->ui.messages.join(QLatin1Char('|'))));
+    QVERIFY(done.wait(60000));
+    QVERIFY(!panel->progressWindow());
+    QVERIFY2(ui->ui.errors.isEmpty(), qPrintable(ui->ui.errors.join(QLatin1Char('|'))));
+}
+
+void MailReceiveTest::fiveMessagesTwoKnown()
+{
+    server->addUser(QStringLiteral("ann"), QStringLiteral("pw1"));
+    for (int i = 1; i <= 5; ++i)
+        server->deliver(QStringLiteral("ann"),
+            plainMessage(QStringLiteral("<m%1@x>").arg(i), QStringLiteral("s%1").arg(i)));
+    QVERIFY2(server->start(), qPrintable(server->error()));
+    addAccount(QStringLiteral("ann"), QStringLiteral("pw1"), server->server());
+    data->ADOConnection1.exec(QStringLiteral("insert into mailid values ('<m2@x>'), ('<m4@x>')"));
+    auto *grid = panel->findChild<DBGrid *>(QStringLiteral("DBGrid10"));
+    QVERIFY(grid);
+
+    receive();
+    QCOMPARE(started, QList<int>{5});
+    QCOMPARE(positions, QList<int>{5});
+    QCOMPARE(count(QStringLiteral("select count(*) from mail where kind='0'")), 3);
+    QCOMPARE(count(QStringLiteral("select count(*) from mailid")), 5);
+    QCOMPARE(data->ADOConnection1.scalar(QStringLiteral("select group_concat(subject, ',') from mail")).toString(),
+        QStringLiteral("s1,s3,s5"));
+    QVERIFY(!data->ADOConnection1.scalar(QStringLiteral("select min(date) from mail")).toString().isEmpty());
+    QCOMPARE(data->ADOConnection1.scalar(QStringLiteral("select content from mail limit 1")).toString(),
+        QStringLiteral("hello\r\n"));
+    QCOMPARE(grid->model()->rowCount(), 3); // shown without any further step
+    QCOMPARE(data->accountQuery->recNo(), 0);
+    QCOMPARE(ui->ui.messages, QStringList());
+
+    receive(); // all known now
+    QCOMPARE(count(QStringLiteral("select count(*) from mail")), 3);
+    QCOMPARE(positions, (QList<int>{5, 5}));
+}
+
+void MailReceiveTest::sameIdTwiceAndMissingIds()
+{
+    server->addUser(QStringLiteral("ann"), QStringLiteral("pw1"));
+    server->deliver(QStringLiteral("ann"), plainMessage(QStringLiteral("<same@x>"), QStringLiteral("first")));
+    server->deliver(QStringLiteral("ann"), plainMessage(QStringLiteral("<same@x>"), QStringLiteral("second")));
+    server->deliver(QStringLiteral("ann"), plainMessage(QString(), QStringLiteral("no id one")));
+    server->deliver(QStringLiteral("ann"), plainMessage(QString(), QStringLiteral("no id two")));
+    QVERIFY2(server->start(), qPrintable(server->error()));
+    addAccount(QStringLiteral("ann"), QStringLiteral("pw1"), server->server());
+    receive();
+    QCOMPARE(data->ADOConnection1.scalar(QStringLiteral("select group_concat(subject, ',') from mail")).toString(),
+        QStringLiteral("first,no id one,no id two"));
+    QCOMPARE(count(QStringLiteral("select count(distinct msgid) from mailid")), 3);
+    QCOMPARE(count(QStringLiteral("select count(*) from mailid where msgid = ''")), 0);
+    receive();
+    QCOMPARE(count(QStringLiteral("select count(*) from mail")), 3);
+    QCOMPARE(count(QStringLiteral("select count(*) from mailid")), 3);
+}
+
+void MailReceiveTest::emptyMailboxThenNextAccount()
+{
+    server->addUser(QStringLiteral("empty"), QStringLiteral("pw"));
+    server->addUser(QStringLiteral("bob"), QStringLiteral("pw"));
+    server->deliver(QStringLiteral("bob"), plainMessage(QStringLiteral("<b@x>"), QStringLiteral("for bob")));
+    QVERIFY2(server->start(), qPrintable(server->error()));
+    addAccount(QStringLiteral("empty"), QStringLiteral("pw"), server->server());
+    addAccount(QStringLiteral("bob"), QStringLiteral("pw"), server->server());
+    receive();
+    QCOMPARE(started, (QList<int>{0, 1}));
+    QCOMPARE(positions, (QList<int>{0, 1}));
+    QCOMPARE(count(QStringLiteral("select count(*) from mail")), 1);
+    QCOMPARE(data->accountQuery->recNo(), 1); // the run ends on the last account
+}
+
+void MailReceiveTest::wrongPasswordOnSecondOfThree()
+{
+    for (const char *u : {"one", "two", "three"}) {
+        server->addUser(QString::fromLatin1(u), QStringLiteral("right"));
+        server->deliver(QString::fromLatin1(u),
+            plainMessage(QStringLiteral("<%1@x>").arg(QLatin1String(u)), QString::fromLatin1(u)));
+    }
+    QVERIFY2(server->start(), qPrintable(server->error()));
+    addAccount(QStringLiteral("one"), QStringLiteral("right"), server->server());
+    addAccount(QStringLiteral("two"), QStringLiteral("wrong"), server->server());
+    addAccount(QStringLiteral("three"), QStringLiteral("right"), server->server());
+    receive();
+    QCOMPARE(ui->ui.messages, QStringList{QStringLiteral("Connect server failed!")});
+    QCOMPARE(data->ADOConnection1.scalar(QStringLiteral("select group_concat(subject) from mail")).toString(),
+        QStringLiteral("one"));
+    QCOMPARE(started, QList<int>{1});
+}
+
+void MailReceiveTest::attachmentsReceivedTwice()
+{
+    server->addUser(QStringLiteral("ann"), QStringLiteral("pw"));
+    server->deliver(QStringLiteral("ann"), multipartMessage(QStringLiteral("<p1@x>")));
+    QVERIFY2(server->start(), qPrintable(server->error()));
+    addAccount(QStringLiteral("ann"), QStringLiteral("pw"), server->server());
+    receive();
+    server->deliver(QStringLiteral("ann"), multipartMessage(QStringLiteral("<p2@x>")));
+    receive();
+    const QDir box(folder->file(QStringLiteral("data/mailbox")));
+    QCOMPARE(box.entryList(QDir::Files, QDir::Name),
+        (QStringList{"a.txt", "a_1.txt", "b.bin", "b_1.bin", "text.tmp", "text_1.tmp"}));
+    auto read = [&](const QString &n) {
+        QFile f(box.filePath(n));
+        return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
+    };
+    QCOMPARE(read(QStringLiteral("a_1.txt")), QByteArray("alpha"));
+    QCOMPARE(read(QStringLiteral("b_1.bin")), QByteArray("beta"));
+    QCOMPARE(read(QStringLiteral("text_1.tmp")), QByteArray("gamma"));
+    QCOMPARE(data->ADOConnection1.scalar(QStringLiteral("select content from mail where rowid = 2")).toString(),
+        QStringLiteral("see attached\r\n\r\nFile \"a_1.txt\" extracted\r\n\r\nFile \"b_1.bin\" extracted\r\n"
+                       "\r\nFile \"text_1.tmp\" extracted\r\n"));
+}
+
+void MailReceiveTest::attachmentNamesStayInTheMailbox()
+{
+    server->addUser(QStringLiteral("ann"), QStringLiteral("pw"));
+    server->deliver(QStringLiteral("ann"),
+        "Subject: evil\nMessage-ID: <e@x>\nContent-Type: multipart/mixed; boundary=b\n\n--b\nContent-Type: "
+        "text/plain\n\n"
+        "hi\n--b\nContent-Type: text/plain\nContent-Disposition: attachment; filename=\"../../x\"\n\npayload\n"
+        "--b\nContent-Type: text/plain; name=\"/tmp/.quillmate-abs\"\n\npayload\n--b--\n");
+    // Without a mailbox folder the message is passed over and fetched again later.
+    QVERIFY(QDir(folder->file(QStringLiteral("data/mailbox"))).removeRecursively());
+    QVERIFY2(server->start(), qPrintable(server->error()));
+    addAccount(QStringLiteral("ann"), QStringLiteral("pw"), server->server());
+    receive();
+    QCOMPARE(count(QStringLiteral("select count(*) from mail")), 0);
+    QCOMPARE(count(QStringLiteral("select count(*) from mailid")), 0);
+    QCOMPARE(positions, QList<int>{0});
+
+    QVERIFY(QDir(folder->path()).mkpath(QStringLiteral("data/mailbox")));
+    receive();
+    const QDir box(folder->file(QStringLiteral("data/mailbox")));
+    QCOMPARE(box.entryList(QDir::Files | QDir::Hidden, QDir::Name), (QStringList{"quillmate-abs", "x"}));
+    QVERIFY(!QFileInfo::exists(folder->file(QStringLiteral("x"))));
+    QVERIFY(!QFileInfo::exists(folder->file(QStringLiteral("data/x"))));
+    QVERIFY(!QFileInfo::exists(QStringLiteral("/tmp/.quillmate-abs")));
+}
+
+void MailReceiveTest::encodedBodies()
+{
+    server->addUser(QStringLiteral("ann"), QStringLiteral("pw"));
+    server->deliver(QStringLiteral("ann"),
+        "From: =?ISO-8859-1?Q?Ren=E9?= <r@x>\nSubject: =?UTF-8?B?5L2g?= =?UTF-8?B?5aW9?=\nMessage-ID: <q@x>\n"
+        "Content-Type: text/plain; charset=iso-8859-1\nContent-Transfer-Encoding: quoted-printable\n\ncaf=E9=\n "
+        "noir\n");
+    server->deliver(QStringLiteral("ann"),
+        "Subject: b64\nMessage-ID: <b@x>\nContent-Type: text/plain; charset=utf-8\nContent-Transfer-Encoding: "
+        "base64\n\n"
+        "8J+YgCBzbWlsZQ==\n");
+    QVERIFY2(server->start(), qPrintable(server->error()));
+    addAccount(QStringLiteral("ann"), QStringLiteral("pw"), server->server());
+    receive();
+    const QVariant from = data->ADOConnection1.scalar(QStringLiteral("select \"from\" from mail where rowid = 1"));
+    QCOMPARE(from.toString(), QString::fromUtf8("René <r@x>"));
+    QCOMPARE(data->ADOConnection1.scalar(QStringLiteral("select subject from mail where rowid = 1")).toString(),
+        QString::fromUtf8("你好"));
+    QCOMPARE(data->ADOConnection1.scalar(QStringLiteral("select content from mail where rowid = 1")).toString(),
+        QString::fromUtf8("café noir\r\n"));
+    QCOMPARE(data->ADOConnection1.scalar(QStringLiteral("select content from mail where rowid = 2")).toString(),
+        QString::fromUtf8("😀 smile\r\n"));
+}
+
+void MailReceiveTest::droppedRetrIsFetchedNextRun()
+{
+    ScriptedPop3 script;
+    script.messages << plainMessage(QStringLiteral("<d1@x>"), QStringLiteral("dropped"),
+        QString(4000, QLatin1Char('z')))
+                    << plainMessage(QStringLiteral("<d2@x>"), QStringLiteral("whole"));
+    addAccount(QStringLiteral("ann"), QStringLiteral("pw"), QStringLiteral("127.0.0.1:%1").arg(script.serverPort()));
+    receive();
+    QCOMPARE(data->ADOConnection1.scalar(QStringLiteral("select group_concat(subject) from mail")).toString(),
+        QStringLiteral("whole"));
+    QCOMPARE(count(QStringLiteral("select count(*) from mailid")), 1);
+    QCOMPARE(positions, QList<int>{1}); // the dropped message does not advance the bar
+    receive();
+    QCOMPARE(data->ADOConnection1.scalar(QStringLiteral("select group_concat(subject) from mail")).toString(),
+        QStringLiteral("whole,dropped"));
+    QCOMPARE(data->ADOConnection1.scalar(QStringLiteral("select length(content) from mail where rowid = 2")).toInt(),
+        4002);
+}
+
+void MailReceiveTest::tlsWithCheckedCertificates()
+{
+    server = std::make_unique<DovecotServer>(true);
+    server->addUser(QStringLiteral("ann"), QStringLiteral("pw"));
+    server->deliver(QStringLiteral("ann"), plainMessage(QStringLiteral("<t@x>"), QStringLiteral("secure")));
+    QVERIFY2(server->start(), qPrintable(server->error()));
+    addAccount(QStringLiteral("ann"), QStringLiteral("pw"), server->server());
+    // The test's own certificate is not trusted by the system: the run refuses it.
+    receive();
+    QCOMPARE(ui->ui.messages, QStringList{QStringLiteral("Connect server failed!")});
+    QCOMPARE(count(QStringLiteral("select count(*) from mail")), 0);
+
+    ui->ui.clear();
+    qputenv("QUILLMATE_EXTRA_CA", server->caFile().toLocal8Bit());
+    receive();
+    QCOMPARE(ui->ui.messages, QStringList());
+    QCOMPARE(count(QStringLiteral("select count(*) from mail")), 1);
+}
+
+void MailReceiveTest::receiveRefusedWhileRunning()
+{
+    ScriptedPop3 script; // served by this thread's event loop: the run waits until it turns
+    script.dropFirstRetr = false;
+    script.messages << plainMessage(QStringLiteral("<r@x>"), QStringLiteral("r"));
+    addAccount(QStringLiteral("ann"), QStringLiteral("pw"), QStringLiteral("127.0.0.1:%1").arg(script.serverPort()));
+    QSignalSpy done(panel->receiver(), &MailReceiver::finished);
+    auto *button = panel->findChild<QPushButton *>(QStringLiteral("Button46"));
+    button->click();
+    QVERIFY(panel->receiver()->running());
+    button->click();
+    QCOMPARE(ui->ui.messages, QStringList{QStringLiteral("Mail is being received. Please wait.")});
+    QVERIFY(done.wait(60000));
+    QCOMPARE(count(QStringLiteral("select count(*) from mail")), 1);
+}
+
+void MailReceiveTest::noAccountOpensTheDialog()
+{
+    auto *dialog = panel->accountDialog();
+    QTimer::singleShot(0, dialog, [dialog] {
+        QVERIFY(dialog->isVisible());
+        dialog->reject();
+    });
+    panel->findChild<QPushButton *>(QStringLiteral("Button46"))->click();
+    QVERIFY(!panel->receiver()->running());
+    QVERIFY(!dialog->isVisible());
+}
+
+void MailReceiveTest::accountDialogKeepsPasswordsOutOfTheDatabase()
+{
+    server->addUser(QStringLiteral("kim@example.org"), QStringLiteral("s3cret"));
+    server->deliver(QStringLiteral("kim@example.org"), plainMessage(QStringLiteral("<k@x>"), QStringLiteral("k")));
+    QVERIFY2(server->start(), qPrintable(server->error()));
+    auto *d = panel->accountDialog();
+    d->show();
+    auto edit = [d](const char *name) { return d->findChild<QLineEdit *>(QString::fromLatin1(name)); };
+    auto click = [d](const char *name) { d->findChild<QPushButton *>(QString::fromLatin1(name))->click(); };
+    click("newButton");
+    QTest::keyClicks(edit("userEdit"), QStringLiteral("kim@example.org"));
+    QTest::keyClicks(edit("popEdit"), server->server());
+    QTest::keyClicks(edit("smtpEdit"), QStringLiteral("127.0.0.1"));
+    click("saveButton"); // the password is still empty
+    QCOMPARE(ui->ui.messages, QStringList{MailAccountDialog::kEmptyField});
+    QCOMPARE(count(QStringLiteral("select count(*) from account")), 0);
+    QTest::keyClicks(edit("passwordEdit"), QStringLiteral("s3cret"));
+    click("saveButton");
+    QCOMPARE(count(QStringLiteral("select count(*) from account")), 1);
+    QCOMPARE(count(QStringLiteral("select count(*) from account where coalesce(\"password\", '') <> ''")), 0);
+    QCOMPARE(secrets->read(accountSecretKey(QStringLiteral("kim@example.org"), server->server())),
+        QStringLiteral("s3cret"));
+    d->hide();
+
+    // A later start: a new data module on the same file, the password from the store.
+    panel.reset();
+    data = std::make_unique<TDataM>(folder->databasePath());
+    panel = std::make_unique<MailPanel>(data.get());
+    auto *d2 = panel->accountDialog();
+    d2->show();
+    QCOMPARE(d2->findChild<QLineEdit *>(QStringLiteral("passwordEdit"))->text(), QStringLiteral("s3cret"));
+    QCOMPARE(d2->findChild<QLineEdit *>(QStringLiteral("passwordEdit"))->echoMode(), QLineEdit::Password);
+    // Edit and Save straight away: the shown password counts as filled.
+    d2->findChild<QPushButton *>(QStringLiteral("editButton"))->click();
+    d2->findChild<QPushButton *>(QStringLiteral("saveButton"))->click();
+    QCOMPARE(ui->ui.messages, QStringList{MailAccountDialog::kEmptyField});
+    d2->hide();
+    ui->ui.clear();
+    QSignalSpy done(panel->receiver(), &MailReceiver::finished);
+    panel->receive();
+    QVERIFY(done.wait(60000));
+    QCOMPARE(ui->ui.messages, QStringList());
+    QCOMPARE(count(QStringLiteral("select count(*) from mail")), 1);
+}
+
+void MailReceiveTest::olderPasswordsMoveToTheStore()
+{
+    data->ADOConnection1.exec(QStringLiteral(
+        "insert into account (\"user\", \"password\", pop, smtp) values ('a', 'pa', 'h1', 's'), ('b', '', 'h2', 's')"));
+    moveAccountPasswordsToStore(data.get());
+    QCOMPARE(count(QStringLiteral("select count(*) from account where \"password\" <> ''")), 0);
+    QCOMPARE(secrets->read(accountSecretKey(QStringLiteral("a"), QStringLiteral("h1"))), QStringLiteral("pa"));
+    QVERIFY(!secrets->contains(accountSecretKey(QStringLiteral("b"), QStringLiteral("h2"))));
+
+    // A store that keeps them only in memory: the table stays the lasting copy.
+    MemorySecretStore memoryOnly(false);
+    SecretStore::install(&memoryOnly);
+    data->ADOConnection1.exec(QStringLiteral("update account set \"password\" = 'pb' where \"user\" = 'b'"));
+    moveAccountPasswordsToStore(data.get());
+    QCOMPARE(count(QStringLiteral("select count(*) from account where \"password\" = 'pb'")), 1);
+    SecretStore::install(secrets.get());
+}
+
+QTEST_MAIN(MailReceiveTest)
+#include "test_mail_receive.moc"
