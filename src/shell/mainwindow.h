@@ -9,6 +9,7 @@
 #include <QTimer>
 #include <functional>
 
+class QBoxLayout;
 class QLabel;
 class QUrl;
 class QMenu;
@@ -28,6 +29,7 @@ class MonthCalendar;
 class RecordPanel;
 class Reminders;
 class TDataM;
+class WebBrowser;
 
 class TmainFrm : public QMainWindow {
     Q_OBJECT
@@ -68,6 +70,8 @@ public:
 
     // The reminder tick, the alert window and the power-off (made with the data module).
     Reminders *reminders() const { return reminders_; }
+    // The tabbed browser of the overlay; null until first opened.
+    WebBrowser *browser() const { return browser_; }
 
 Q_SIGNALS:
     void tick();
@@ -101,6 +105,8 @@ private:
     Reminders *reminders_ = nullptr;
     AlertsPanel *alertsPanel_ = nullptr;
     AppointmentsPanel *appointmentsPanel_ = nullptr;
+    QBoxLayout *overlayBar_ = nullptr;
+    WebBrowser *browser_ = nullptr;
 };
 
 } // namespace qm
