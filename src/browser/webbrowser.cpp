@@ -5,6 +5,7 @@
 
 #include <QBoxLayout>
 #include <QDir>
+#include <QFile>
 #include <QFileInfo>
 #include <QLabel>
 #include <QLineEdit>
@@ -43,9 +44,17 @@ QWebEngineProfile *makeProfile(QObject *parent)
 {
     // Cookies, cache and local storage live in the program's data folder, as everything
     // the user keeps does.
-    auto *profile = new QWebEngineProfile(QStringLiteral("browser"), parent);
     const QString dir = browserProfileDir();
     QDir().mkpath(dir);
+    // A named profile writes its first preferences under the user's data home before it
+    // is given its folder: for that moment the data home is inside the profile folder.
+    // (Put back as the same variable, set, which the engine's threads may read safely.)
+    const QByteArray dataHome = qEnvironmentVariableIsSet("XDG_DATA_HOME")
+        ? qgetenv("XDG_DATA_HOME")
+        : QFile::encodeName(QDir::homePath() + QStringLiteral("/.local/share"));
+    qputenv("XDG_DATA_HOME", QFile::encodeName(dir + QStringLiteral("/engine")));
+    auto *profile = new QWebEngineProfile(QStringLiteral("browser"), parent);
+    qputenv("XDG_DATA_HOME", dataHome);
     profile->setPersistentStoragePath(dir);
     profile->setCachePath(dir + QStringLiteral("/cache"));
     profile->setSpellCheckEnabled(false);
@@ -262,18 +271,25 @@ void WebBrowser::download(QWebEngineDownloadRequest *request)
             request->cancel();
             return;
         }
-        const QFileInfo target(path);
-        request->setDownloadDirectory(target.absolutePath());
-        request->setDownloadFileName(target.fileName());
+        const QFileInfo chosen(path);
+        request->setDownloadDirectory(chosen.absolutePath());
+        request->setDownloadFileName(chosen.fileName());
         request->accept();
     }
+    // The engine can report a page saved that it could not write: the file must be there.
+    const QString target = QDir(request->downloadDirectory()).filePath(request->downloadFileName());
     connect(request, &QWebEngineDownloadRequest::stateChanged, this,
-        [request, savingPage](QWebEngineDownloadRequest::DownloadState state) {
-            if (state != QWebEngineDownloadRequest::DownloadInterrupted)
+        [request, savingPage, target](QWebEngineDownloadRequest::DownloadState state) {
+            QString reason;
+            if (state == QWebEngineDownloadRequest::DownloadInterrupted)
+                reason = request->interruptReasonString();
+            else if (state == QWebEngineDownloadRequest::DownloadCompleted && !QFileInfo(target).isFile())
+                reason = QStringLiteral("%1 was not written.").arg(QDir::toNativeSeparators(target));
+            if (reason.isEmpty())
                 return;
             showMessage((savingPage ? QStringLiteral("The page could not be saved: ")
                                     : QStringLiteral("The file could not be saved: "))
-                + request->interruptReasonString());
+                + reason);
         });
 }
 

@@ -157,7 +157,14 @@ private Q_SLOTS:
         data.reset();
         server.reset();
         ui.reset();
+        // The engine writes its last browsing data a moment after the profile is gone.
+        const QString path = folder->path();
+        QTest::qWait(300);
         folder.reset();
+        for (int i = 0; i < 50 && QDir(path).exists(); ++i) {
+            QTest::qWait(100);
+            QDir(path).removeRecursively();
+        }
     }
 
     void firstUseStartsTheEngineAndShowsABlankHome()
@@ -261,7 +268,8 @@ private Q_SLOTS:
         QTest::qWait(1500);
         QCOMPARE(tabs()->count(), 1);
         QVERIFY(!server->served(QStringLiteral("/second")));
-        QCOMPARE(QApplication::topLevelWidgets().count([](QWidget *w) { return w->isVisible(); }), 1);
+        const QWidgetList windows = QApplication::topLevelWidgets();
+        QCOMPARE(std::count_if(windows.begin(), windows.end(), [](QWidget *w) { return w->isVisible(); }), 1);
     }
 
     void aPageClosesItsOwnTabButNotTheLast()
@@ -287,13 +295,14 @@ private Q_SLOTS:
 
     void enterReachesFormsInPages()
     {
-        window->activateWindow();
-        QVERIFY(QTest::qWaitForWindowActive(window.get()));
         openPage(QStringLiteral("/form"));
         QWebEngineView *view = browser()->activeView();
-        view->setFocus();
+        QTRY_VERIFY(view->focusProxy());
+        window->activateWindow();
+        QVERIFY(QTest::qWaitForWindowActive(window.get()));
+        view->focusProxy()->setFocus();
+        QTRY_VERIFY(view->focusProxy()->hasFocus());
         run(view, QStringLiteral("document.getElementById('q').focus(); true"));
-        QTRY_VERIFY(view->focusProxy() && view->focusProxy()->hasFocus());
         QTest::keyClicks(view->focusProxy(), QStringLiteral("abc"));
         QTRY_COMPARE_WITH_TIMEOUT(run(view, QStringLiteral("document.getElementById('q').value")).toString(),
             QStringLiteral("abc"), 5000);
@@ -359,13 +368,15 @@ private Q_SLOTS:
         QTest::addColumn<bool>("saved");
         QTest::newRow("complete") << "kept/page.html" << true;
         QTest::newRow("one file") << "kept/page.mhtml" << true;
-        QTest::newRow("folder missing") << "missing/page.html" << false;
+        QTest::newRow("folder cannot be made") << "afile/page.html" << false;
     }
     void saveKeepsThePageOrSaysWhy()
     {
         QFETCH(QString, file);
         QFETCH(bool, saved);
         QDir(folder->path()).mkpath(QStringLiteral("kept"));
+        QFile blocker(folder->file(QStringLiteral("afile"))); // a file where a folder would go
+        QVERIFY(blocker.open(QIODevice::WriteOnly));
         openPage(QStringLiteral("/first"));
         ui->ui.fileAnswers << folder->file(file);
         click(QStringLiteral("saveButton"));
