@@ -77,7 +77,8 @@ public:
         : QWebEnginePage(profile, view), browser_(browser)
     {
         // The tab goes after the page's signal has returned.
-        connect(this, &QWebEnginePage::windowCloseRequested, browser, [browser, view] { browser->pageClosed(view); },
+        connect(
+            this, &QWebEnginePage::windowCloseRequested, browser, [browser, view] { browser->pageClosed(view); },
             Qt::QueuedConnection);
     }
 
@@ -249,15 +250,15 @@ void WebBrowser::save()
 {
     QWebEnginePage *page = activeView()->page();
     const QString name = page->title().isEmpty() ? QStringLiteral("page") : page->title();
-    const QString path = Ui::instance().saveFileName(QStringLiteral("Save As"),
-        QDir::home().filePath(name + QStringLiteral(".html")),
-        QStringLiteral("Web Page, complete (*.html *.htm);;Web Archive, single file (*.mhtml *.mht)"));
+    const QString path
+        = Ui::instance().saveFileName(QStringLiteral("Save As"), QDir::home().filePath(name + QStringLiteral(".html")),
+            QStringLiteral("Web Page, complete (*.html *.htm);;Web Archive, single file (*.mhtml *.mht)"));
     if (path.isEmpty())
         return;
     const QString suffix = QFileInfo(path).suffix().toLower();
     const bool oneFile = suffix == QLatin1String("mhtml") || suffix == QLatin1String("mht");
-    page->save(path, oneFile ? QWebEngineDownloadRequest::MimeHtmlSaveFormat
-                             : QWebEngineDownloadRequest::CompleteHtmlSaveFormat);
+    page->save(path,
+        oneFile ? QWebEngineDownloadRequest::MimeHtmlSaveFormat : QWebEngineDownloadRequest::CompleteHtmlSaveFormat);
 }
 
 void WebBrowser::download(QWebEngineDownloadRequest *request)

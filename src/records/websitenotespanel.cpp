@@ -83,7 +83,8 @@ WebsiteNotesPanel::WebsiteNotesPanel(RecordQuery *query, QWidget *parent)
     editButtons->addWidget(button(editBox, QStringLiteral("Add"), traits.buttons[2], &WebsiteNotesPanel::add));
     editButtons->addWidget(button(editBox, QStringLiteral("Edit"), traits.buttons[3], &WebsiteNotesPanel::edit));
     editButtons->addWidget(button(editBox, QStringLiteral("Delete"), traits.buttons[4], &WebsiteNotesPanel::remove));
-    editButtons->addWidget(button(editBox, QStringLiteral("Save"), QStringLiteral("Button66"), &WebsiteNotesPanel::save));
+    editButtons->addWidget(
+        button(editBox, QStringLiteral("Save"), QStringLiteral("Button66"), &WebsiteNotesPanel::save));
     editColumn->addLayout(editButtons);
     row->addWidget(editBox, 1);
     layout->addLayout(row);

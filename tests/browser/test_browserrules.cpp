@@ -16,12 +16,18 @@ private Q_SLOTS:
     {
         QTest::addColumn<QString>("title");
         QTest::addColumn<QString>("caption");
-        QTest::newRow("long") << "Welcome to the news site" << "Welcome ..";
-        QTest::newRow("exactly 10") << "0123456789" << "0123456789";
-        QTest::newRow("11") << "0123456789A" << "01234567..";
-        QTest::newRow("short") << "News" << "News";
-        QTest::newRow("empty") << "" << "";
-        QTest::newRow("wide characters") << "网页标题网页标题网页标题" << "网页标题网页标题..";
+        QTest::newRow("long") << "Welcome to the news site"
+                              << "Welcome ..";
+        QTest::newRow("exactly 10") << "0123456789"
+                                    << "0123456789";
+        QTest::newRow("11") << "0123456789A"
+                            << "01234567..";
+        QTest::newRow("short") << "News"
+                               << "News";
+        QTest::newRow("empty") << ""
+                               << "";
+        QTest::newRow("wide characters") << "网页标题网页标题网页标题"
+                                         << "网页标题网页标题..";
     }
     void caption()
     {
@@ -83,12 +89,18 @@ private Q_SLOTS:
     {
         QTest::addColumn<QString>("text");
         QTest::addColumn<QString>("url");
-        QTest::newRow("empty") << "" << "";
-        QTest::newRow("blanks") << "   " << "";
-        QTest::newRow("full") << "http://127.0.0.1:8000/a?b=1" << "http://127.0.0.1:8000/a?b=1";
-        QTest::newRow("no scheme") << "127.0.0.1:8000/a" << "http://127.0.0.1:8000/a";
-        QTest::newRow("blank page") << "about:blank" << "about:blank";
-        QTest::newRow("local file") << "file:///tmp/a b.html" << "file:///tmp/a%20b.html";
+        QTest::newRow("empty") << ""
+                               << "";
+        QTest::newRow("blanks") << "   "
+                                << "";
+        QTest::newRow("full") << "http://127.0.0.1:8000/a?b=1"
+                              << "http://127.0.0.1:8000/a?b=1";
+        QTest::newRow("no scheme") << "127.0.0.1:8000/a"
+                                   << "http://127.0.0.1:8000/a";
+        QTest::newRow("blank page") << "about:blank"
+                                    << "about:blank";
+        QTest::newRow("local file") << "file:///tmp/a b.html"
+                                    << "file:///tmp/a%20b.html";
     }
     void addresses()
     {

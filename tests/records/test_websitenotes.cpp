@@ -36,8 +36,8 @@ class WebsiteNotesTest : public QObject {
     }
     void addNote(const QString &name, const QString &kind, const QString &link)
     {
-        data->ADOConnection1.exec(
-            QStringLiteral("insert into links (name, kind, link) values (?, ?, ?)"), {name, kind, link});
+        data->ADOConnection1.exec(QStringLiteral("insert into links (name, kind, link) values (?, ?, ?)"),
+            {name, kind, link});
     }
     int count() { return data->ADOConnection1.scalar(QStringLiteral("select count(*) from links")).toInt(); }
     int shown() { return panel->findChild<DBGrid *>(QStringLiteral("DBGrid8"))->model()->rowCount(); }
@@ -83,8 +83,8 @@ private Q_SLOTS:
         click(QStringLiteral("Button66"));
         QCOMPARE(ui->ui.messages.size(), 2);
         QVERIFY(ui->ui.errors.isEmpty());
-        QCOMPARE(data->ADOConnection1.scalar(QStringLiteral("select kind from links where name = 'Local news'"))
-                     .toString(),
+        QCOMPARE(
+            data->ADOConnection1.scalar(QStringLiteral("select kind from links where name = 'Local news'")).toString(),
             QStringLiteral("Other"));
     }
 
@@ -176,8 +176,9 @@ private Q_SLOTS:
             QCOMPARE(dialog.result(), int(QDialog::Accepted));
         }
         QCOMPARE(count(), 2);
-        QCOMPARE(data->ADOConnection1.scalar(QStringLiteral("select count(*) from links where name = '' and kind = '' "
-                                                            "and link = 'http://127.0.0.1:8123/a'"))
+        QCOMPARE(data->ADOConnection1
+                     .scalar(QStringLiteral("select count(*) from links where name = '' and kind = '' "
+                                            "and link = 'http://127.0.0.1:8123/a'"))
                      .toInt(),
             1);
         QCOMPARE(shown(), 2); // shows at once, though its kind does not match the search
