@@ -49,6 +49,8 @@ QList<Field> fieldsOf(RecordKind kind)
         return {{"Name", "NAME", Box::Line}, {"Telephone", "TEL", Box::Line}, {"Fax", "FAX", Box::Line},
             {"eMail\uFF1A", "EMAIL", Box::Line}, {"Address", "ADDR", Box::Line}, {"Company", "COMPANY", Box::Line},
             {"ICQ\uFF1A", "QQ", Box::Line}, {"Kind", "KIND", Box::Kind}};
+    case RecordKind::Link: // edited in place on its panel
+        break;
     }
     return {};
 }
@@ -64,6 +66,8 @@ QSize sizeOf(RecordKind kind)
         return {502, 463};
     case RecordKind::Linkman:
         return {390, 362};
+    case RecordKind::Link:
+        break;
     }
     return {};
 }
@@ -230,6 +234,8 @@ RecordDialog *makeRecordDialog(RecordKind kind, RecordQuery *query, QWidget *par
         return new TdiaryFrm(query, parent);
     case RecordKind::Linkman:
         return new TlinkmanFrm(query, parent);
+    case RecordKind::Link:
+        break;
     }
     return nullptr;
 }

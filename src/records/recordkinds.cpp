@@ -57,6 +57,12 @@ const RecordPanelTraits &recordPanelTraits(RecordKind kind)
                 {QStringLiteral("KIND"), QStringLiteral("Kind"), 67, linkmanKinds()}}),
             buttonNames({34, 35, 36, 37, 38, 39, 40, 78}), QStringLiteral("Add linkman"),
             QStringLiteral("Edit Address list")},
+        {RecordKind::Link, QStringLiteral("links"), QStringLiteral("Panel8"), QStringLiteral("Website Note"),
+            QStringLiteral("DBGrid8"),
+            cols({{QStringLiteral("NAME"), QStringLiteral("Website Name"), 142},
+                {QStringLiteral("LINK"), QStringLiteral("URL"), 151},
+                {QStringLiteral("KIND"), QStringLiteral("Kind"), 74}}),
+            buttonNames({48, 62, 63, 64, 65, 0 /* no Print */, 67, 99}), QString(), QString()},
     };
     return allTraits[int(kind)];
 }
@@ -125,6 +131,11 @@ SearchSql buildSearch(RecordKind kind, const SearchInput &in)
             s.sql += QStringLiteral(" where ") + conditions.join(QStringLiteral(" and "));
         break;
     }
+    case RecordKind::Link:
+        // Notes are found by kind only; an empty keyword lists every note with a kind.
+        s.sql = QStringLiteral("select * from links where kind") + like;
+        s.params << containing(text(0));
+        break;
     }
     return s;
 }
@@ -149,6 +160,9 @@ QString firstFailedCheck(RecordKind kind, const std::function<QString(const QStr
         break;
     case RecordKind::Linkman:
         required = {{"NAME", "Name can't be null!"}, {"KIND", "kind can't be null!"}};
+        break;
+    case RecordKind::Link:
+        required = {{"NAME", "Website name can't be null!"}, {"LINK", "URL can't be null!"}};
         break;
     }
     // Only the empty text counts as empty: blanks pass.

@@ -12,7 +12,8 @@
 
 namespace qm {
 
-enum class RecordKind { Plan, Memo, Diary, Linkman };
+// Link: the website notes, edited in place on their panel rather than in a dialog.
+enum class RecordKind { Plan, Memo, Diary, Linkman, Link };
 
 struct RecordPanelTraits {
     RecordKind kind;

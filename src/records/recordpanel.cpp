@@ -97,6 +97,9 @@ void RecordPanel::buildSearchBar(QWidget *bar)
         addBox(QStringLiteral("Edit42"), QStringLiteral("Address"));
         addBox(QStringLiteral("Edit43"), QStringLiteral("Company"));
         break;
+    case RecordKind::Link:
+        addBox(QStringLiteral("Edit81"), QStringLiteral("Keyword"));
+        break;
     }
     auto *query = new QPushButton(QStringLiteral("Query"), bar);
     query->setObjectName(traits.buttons[6]);

@@ -7,6 +7,7 @@
 #include "artwork.h"
 #include "autostart.h"
 #include "clicklabel.h"
+#include "collectdialog.h"
 #include "datamodule.h"
 #include "desktopnotifier.h"
 #include "drawMain.h"
@@ -19,6 +20,8 @@
 #include "programfolder.h"
 #include "recordpanel.h"
 #include "reminders.h"
+#include "webbrowser.h"
+#include "websitenotespanel.h"
 
 #include <QCloseEvent>
 #include <QCoreApplication>
@@ -334,7 +337,7 @@ void TmainFrm::buildOverlay(QWidget *host)
     auto *Panel11 = new QFrame(Panel10);
     Panel11->setObjectName(QStringLiteral("Panel11"));
     auto *bar = new QHBoxLayout(Panel11);
-    bar->addStretch();
+    overlayBar_ = bar; // the browser adds its controls after the toggle on first use
     auto *Image2 = toggleImage(QStringLiteral("Image2"), Panel11);
     Label16 = new ClickLabel(kHideMenu, Panel11);
     Label16->setObjectName(QStringLiteral("Label16"));
@@ -343,7 +346,6 @@ void TmainFrm::buildOverlay(QWidget *host)
     bar->addWidget(Image2);
     bar->addWidget(Label16);
     l->addWidget(Panel11);
-    l->addStretch(1);
     Panel10->hide();
     host->installEventFilter(this);
 }
@@ -413,6 +415,9 @@ void TmainFrm::attachData(TDataM *data, PowerOff *powerOff)
     replacePanel(QStringLiteral("Panel7"), appointmentsPanel_);
     guarded([data] { moveAccountPasswordsToStore(data); }); // an older database kept them in the table
     replacePanel(QStringLiteral("Panel6"), new MailPanel(data, panels_));
+    auto *notes = new WebsiteNotesPanel(data->linksQuery, panels_);
+    replacePanel(QStringLiteral("Panel8"), notes);
+    connect(notes, &WebsiteNotesPanel::openRequested, this, &TmainFrm::openInBrowser);
     connect(Label6, &ClickLabel::clicked, this, &TmainFrm::Label6Click);
     connect(static_cast<ClickLabel *>(Label11), &ClickLabel::clicked, this, &TmainFrm::Label6Click);
     connect(static_cast<ClickLabel *>(Label8), &ClickLabel::clicked, this, [this] { showPanel(appointmentsPanel_); });
@@ -453,10 +458,20 @@ QWidget *TmainFrm::currentPanel() const { return panels_->currentWidget(); }
 
 void TmainFrm::openInBrowser(const QUrl &url)
 {
-    // The tabbed browser fills the overlay; until then only the overlay is shown.
-    Q_UNUSED(url);
+    // The web engine is started on first use: start-up pays nothing for it.
+    if (!browser_) {
+        browser_ = new WebBrowser(overlayBar_, Panel10);
+        Panel10->layout()->addWidget(browser_);
+        connect(browser_, &WebBrowser::collectRequested, this, [this](const QUrl &page) {
+            if (!data_)
+                return;
+            CollectDialog dialog(data_->linksQuery, page, this);
+            dialog.exec();
+        });
+    }
     Panel10->raise();
     Panel10->show();
+    browser_->open(url);
 }
 
 void TmainFrm::toggleMenu()

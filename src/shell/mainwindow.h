@@ -9,6 +9,7 @@
 #include <QTimer>
 #include <functional>
 
+class QBoxLayout;
 class QLabel;
 class QUrl;
 class QMenu;
@@ -29,6 +30,7 @@ class PowerOff;
 class RecordPanel;
 class Reminders;
 class TDataM;
+class WebBrowser;
 
 class TmainFrm : public QMainWindow {
     Q_OBJECT
@@ -73,6 +75,8 @@ public:
 
     // The reminder tick, the alert window and the power-off (made with the data module).
     Reminders *reminders() const { return reminders_; }
+    // The tabbed browser of the overlay; null until first opened.
+    WebBrowser *browser() const { return browser_; }
 
 Q_SIGNALS:
     void tick();
@@ -108,6 +112,8 @@ private:
     AppointmentsPanel *appointmentsPanel_ = nullptr;
     // The state a minimised window comes back in (normal or maximised, as the user left it).
     Qt::WindowStates restoreState_ = Qt::WindowMaximized;
+    QBoxLayout *overlayBar_ = nullptr;
+    WebBrowser *browser_ = nullptr;
 };
 
 } // namespace qm

@@ -1,0 +1,72 @@
+#pragma once
+// The tabbed web browser of the overlay: the bar's controls ("URL", the URL box, "GO",
+// "New", "Refresh", "<<", ">>", "collect", "Save") and the page control "Page2" with one
+// web view per tab and a small "Close" at its corner. It is made on first use, so the
+// web engine costs nothing until then; its browsing data lives in data/browser/.
+#include <QPointer>
+#include <QUrl>
+#include <QWidget>
+
+class QBoxLayout;
+class QLineEdit;
+class QPushButton;
+class QTabWidget;
+class QWebEngineDownloadRequest;
+class QWebEngineProfile;
+class QWebEngineView;
+
+namespace qm {
+
+class BrowserPage;
+
+class WebBrowser : public QWidget {
+    Q_OBJECT
+public:
+    // Puts the bar's controls at the end of bar (the overlay's bar, which holds the menu
+    // toggle) and fills itself with the page control. The "Home" tab shows about:blank.
+    explicit WebBrowser(QBoxLayout *bar, QWidget *parent = nullptr);
+    ~WebBrowser() override;
+
+    // Puts the address into the URL box and runs GO: an empty address loads nothing.
+    void open(const QUrl &url);
+
+    // The bar's actions.
+    void go();
+    void back();
+    void forward();
+    void refresh();
+    void newTab();
+    void closeTab();
+    void collect();
+    void save();
+
+    int tabCount() const;
+    QWebEngineView *activeView() const;
+    QWebEngineView *viewAt(int index) const;
+    QWebEngineProfile *profile() const { return profile_; }
+
+Q_SIGNALS:
+    // "collect": the address of the active page, for the collect dialog.
+    void collectRequested(const QUrl &url);
+
+private:
+    friend class BrowserPage;
+    QWebEngineView *addTab(const QString &caption);
+    // A page asks for a window: a new tab's page, or null to refuse.
+    BrowserPage *windowRequested(bool dialog);
+    // A page closed its own window.
+    void pageClosed(QWebEngineView *view);
+    void removeTab(int index);
+    void setActive(int index);
+    void tabPicked(int index);
+    void download(QWebEngineDownloadRequest *request);
+
+    QWebEngineProfile *profile_;
+    QLineEdit *urlBox_;
+    QTabWidget *pages_;
+    QPushButton *closeButton_;
+    bool closingTab_ = false; // set while "Close" destroys a tab
+    bool switchingByCode_ = false; // the URL box follows only the user's picking of a tab
+};
+
+} // namespace qm
