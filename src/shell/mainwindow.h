@@ -24,6 +24,7 @@ namespace qm {
 class AlertsPanel;
 class AppointmentsPanel;
 class ClickLabel;
+class LibraryPanel;
 class MonthCalendar;
 class RecordPanel;
 class Reminders;
@@ -101,6 +102,7 @@ private:
     Reminders *reminders_ = nullptr;
     AlertsPanel *alertsPanel_ = nullptr;
     AppointmentsPanel *appointmentsPanel_ = nullptr;
+    LibraryPanel *libraryPanel_ = nullptr;
 };
 
 } // namespace qm
