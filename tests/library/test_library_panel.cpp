@@ -19,6 +19,7 @@
 #include <QPushButton>
 #include <QStandardPaths>
 #include <QTreeWidget>
+#include <QVideoWidget>
 #include <QtTest>
 #include <memory>
 
@@ -111,8 +112,8 @@ private Q_SLOTS:
     void initTestCase()
     {
         // A short mp3 (0.7 s) and a short mpeg-1 video, made with the system's tools.
-        tone = media.filePath("tone.mp3");
-        clip = media.filePath("clip.mpg");
+        tone = media.filePath("made-tone.mp3");
+        clip = media.filePath("made-clip.mpg");
         QVERIFY(run("gst-launch-1.0",
             {"-q", "audiotestsrc", "num-buffers=30", "!", "audioconvert", "!", "lamemp3enc", "!", "id3v2mux", "!",
                 "filesink", "location=" + tone}));
@@ -529,6 +530,7 @@ private Q_SLOTS:
         panel.reset();
         mediaCopy(tone, "a.mp3");
         addRow("a.mp3", "Music", "a");
+        query()->reopen();
         TmainFrm w;
         w.attachData(data.get());
         w.show();
