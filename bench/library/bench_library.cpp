@@ -7,6 +7,7 @@
 //   build/bench/library/bench_library [--folders 1000] [--files 100] [--dir D]
 #include "database.h"
 #include "datamodule.h"
+#include "folderscan.h"
 #include "librarypanel.h"
 #include "programfolder.h"
 #include "recordquery.h"
@@ -137,6 +138,18 @@ int main(int argc, char **argv)
     }
 
     {
+        // The scan alone, on this thread, with no window: the worker's own share.
+        const QString path = makeDatabase(scratch.filePath("alone"));
+        qm::FolderScan scan(path, tree, QStringLiteral("Music"));
+        int batches = 0;
+        QObject::connect(&scan, &qm::FolderScan::batchStored, [&] { ++batches; });
+        t.restart();
+        scan.run();
+        std::printf("scan alone, no window:             %.3f s (%d rows in %d durable batches)\n",
+            t.nsecsElapsed() / 1e9, scan.storedCount(), batches);
+    }
+
+    {
         // The real panel on the real data module, shown, with its list following the scan.
         const QString programDir = scratch.filePath("program");
         makeDatabase(programDir);
@@ -150,13 +163,30 @@ int main(int argc, char **argv)
         panel.resize(900, 600);
         panel.show();
         QApplication::processEvents();
+        {
+            // The media backend loads when the player first plays (never for the preload after
+            // a scan); timed on its own, once per run.
+            qm::MediaPlayerBar warm;
+            QFile empty(programDir + "/empty.mp3");
+            empty.open(QIODevice::WriteOnly);
+            empty.close();
+            warm.setFileName(empty.fileName());
+            t.restart();
+            warm.open();
+            warm.play();
+            std::printf("first play, loading the backend:   %.1f ms (once per run, on the window's thread)\n",
+                t.nsecsElapsed() / 1e6);
+        }
 
         QElapsedTimer beat;
-        qint64 longest = 0, ticks = 0;
+        qint64 longest = 0, ticks = 0, longestAt = 0;
         QTimer meter;
         meter.setInterval(1);
         QObject::connect(&meter, &QTimer::timeout, [&] {
-            longest = std::max(longest, beat.nsecsElapsed());
+            if (beat.nsecsElapsed() > longest) {
+                longest = beat.nsecsElapsed();
+                longestAt = t.elapsed();
+            }
             beat.restart();
             ++ticks;
         });
@@ -173,7 +203,8 @@ int main(int argc, char **argv)
         const int rows = data.docQuery->recordCount();
         std::printf("panel scan (worker, batches, list): %.3f s (%d rows in the list, %lld stored)\n", s, rows,
             data.ADOConnection1.scalar("select count(*) from doc").toLongLong());
-        std::printf("longest stall of the window:       %.1f ms (%lld timer ticks)\n", longest / 1e6, ticks);
+        std::printf("longest stall of the window:       %.1f ms, ending %lld ms into the scan (%lld timer ticks)\n",
+            longest / 1e6, longestAt, ticks);
         std::printf("files catalogued per second:       %.0f\n", rows / s);
         qm::Ui::install(nullptr);
     }

@@ -49,10 +49,11 @@ void MediaPlayerBar::setFileName(const QString &name)
     Q_EMIT fileNameChanged(name);
 }
 
-bool MediaPlayerBar::open()
+void MediaPlayerBar::ensurePlayer()
 {
     if (!player_) {
-        // Made on first use: the multimedia backend costs time that start-up need not pay.
+        // Made when something first plays: loading the multimedia backend takes a noticeable
+        // moment, which neither start-up nor the preload after a scan should make the window wait for.
         if (!qEnvironmentVariableIsSet("QT_MEDIA_BACKEND"))
             qputenv("QT_MEDIA_BACKEND", "gstreamer");
         player_ = new QMediaPlayer(this);
@@ -80,17 +81,26 @@ bool MediaPlayerBar::open()
             updateButtons();
             Q_EMIT failed();
         });
+        player_->setSource(source_);
     }
-    player_->stop();
+}
+
+bool MediaPlayerBar::open()
+{
+    if (player_)
+        player_->stop();
     open_ = false;
     state_ = State::Closed;
     const QFileInfo file(fileName_);
-    if (fileName_.isEmpty() || !file.isFile() || !file.isReadable()) {
-        player_->setSource(QUrl());
+    source_ = fileName_.isEmpty() || !file.isFile() || !file.isReadable()
+        ? QUrl()
+        : QUrl::fromLocalFile(QDir::cleanPath(file.absoluteFilePath()));
+    if (player_)
+        player_->setSource(source_);
+    if (source_.isEmpty()) {
         updateButtons();
         return false;
     }
-    player_->setSource(QUrl::fromLocalFile(QDir::cleanPath(file.absoluteFilePath())));
     open_ = true;
     state_ = State::Stopped;
     updateButtons();
@@ -106,6 +116,7 @@ void MediaPlayerBar::requireOpen() const
 void MediaPlayerBar::play()
 {
     requireOpen();
+    ensurePlayer();
     player_->play();
     state_ = State::Playing;
     updateButtons();
@@ -115,7 +126,8 @@ void MediaPlayerBar::stop()
 {
     requireOpen();
     // Pausing keeps the position: a later play continues where the piece stopped.
-    player_->pause();
+    if (player_)
+        player_->pause();
     state_ = State::Stopped;
     updateButtons();
 }
@@ -123,6 +135,7 @@ void MediaPlayerBar::stop()
 void MediaPlayerBar::pause()
 {
     requireOpen();
+    ensurePlayer();
     if (state_ == State::Paused) {
         player_->play();
         state_ = State::Playing;
@@ -136,7 +149,8 @@ void MediaPlayerBar::pause()
 void MediaPlayerBar::seekBy(qint64 ms)
 {
     requireOpen();
-    player_->setPosition(qBound<qint64>(0, player_->position() + ms, std::max<qint64>(player_->duration(), 0)));
+    if (player_)
+        player_->setPosition(qBound<qint64>(0, player_->position() + ms, std::max<qint64>(player_->duration(), 0)));
 }
 
 void MediaPlayerBar::setDisplay(QVideoWidget *display)

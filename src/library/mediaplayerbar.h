@@ -3,6 +3,7 @@
 // a Qt Multimedia player. It holds one file name; open() loads that file, play() and
 // stop() act on what is loaded. Stop keeps the position, so a later play continues.
 // The end of a piece is the player's end-of-media status, reported as completed().
+#include <QUrl>
 #include <QWidget>
 
 class QMediaPlayer;
@@ -29,7 +30,7 @@ public:
     QString fileName() const { return fileName_; }
     void setFileName(const QString &name);
     // Loads the file name; false (and nothing loaded) when it is not a readable file. A file
-    // the backend cannot play is found out later and reported as failed().
+    // the backend cannot play is found out when it plays and reported as failed().
     bool open();
     bool isOpen() const { return open_; }
     // Throw qm::Error when nothing is loaded.
@@ -62,6 +63,7 @@ Q_SIGNALS:
 private:
     void press(Button b);
     void requireOpen() const;
+    void ensurePlayer();
     void updateButtons();
     void seekBy(qint64 ms);
 
@@ -70,6 +72,7 @@ private:
     QVideoWidget *display_ = nullptr;
     QPushButton *buttons_[ButtonCount] = {};
     QString fileName_;
+    QUrl source_; // what open() loaded, handed to the player when it is made
     bool open_ = false;
     bool autoEnable_ = true;
     Buttons enabled_ = 0;

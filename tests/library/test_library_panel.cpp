@@ -2,6 +2,7 @@
 // program folder: the kinds, the scan of real folder trees on its worker thread, the
 // searches and removals, and playback of real media files the test makes (headless).
 #include "datamodule.h"
+#include "emptyfile.h"
 #include "librarypanel.h"
 #include "longtasks.h"
 #include "mainwindow.h"
@@ -17,7 +18,6 @@
 #include <QProcess>
 #include <QProgressDialog>
 #include <QPushButton>
-#include <QStandardPaths>
 #include <QTreeWidget>
 #include <QVideoWidget>
 #include <QtTest>
@@ -26,13 +26,6 @@
 using namespace qm;
 
 namespace {
-
-void touch(const QString &path)
-{
-    QDir().mkpath(QFileInfo(path).path());
-    QFile f(path);
-    QVERIFY(f.open(QIODevice::WriteOnly));
-}
 
 bool run(const QString &program, const QStringList &args)
 {

@@ -2,6 +2,7 @@
 // database, titles, extension classes, the play-list advance, and the folder walk and
 // scan over real folder trees with links.
 #include "database.h"
+#include "emptyfile.h"
 #include "folderscan.h"
 #include "libraryrules.h"
 #include "playlist.h"
@@ -16,13 +17,6 @@
 using namespace qm;
 
 namespace {
-
-void touch(const QString &path)
-{
-    QDir().mkpath(QFileInfo(path).path());
-    QFile f(path);
-    QVERIFY(f.open(QIODevice::WriteOnly));
-}
 
 // A list of file names with a current row, as the advance sees the library list.
 class NameList : public PlayCursor {
