@@ -160,7 +160,9 @@ LibraryPanel::~LibraryPanel()
     if (scan_) {
         scan_->cancel();
         scanThread_->wait();
+        delete scanThread_;
     }
+    player_->setDisplay(nullptr); // the video window goes before the player
     delete videoWindow_;
 }
 

@@ -304,6 +304,22 @@ private Q_SLOTS:
         QVERIFY(LongTasks::current().isEmpty());
     }
 
+    // Closing the window in the middle of a scan stops it; what it stored stays whole.
+    void closingDuringAScanEndsIt()
+    {
+        QTemporaryDir trees;
+        for (int d = 0; d < 20; ++d)
+            for (int i = 0; i < 100; ++i)
+                touch(trees.filePath(QStringLiteral("d%1/%2.mp3").arg(d).arg(i)));
+        ui->ui.fileAnswers << trees.path();
+        click("Button86");
+        QVERIFY(panel->isScanning());
+        panel.reset();
+        QVERIFY(LongTasks::current().isEmpty());
+        QCOMPARE(data->ADOConnection1.scalar("select count(*) from doc where title is null or kind <> 'Music'").toInt(),
+            0);
+    }
+
     void removeAllAfterAllRemovesTheCurrentKindOnly()
     {
         addRow("a.mp3", "Music", "a");
