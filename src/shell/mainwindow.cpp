@@ -15,6 +15,7 @@
 #include "lanmessenger.h"
 #include "mailpanel.h"
 #include "mailstore.h"
+#include "librarypanel.h"
 #include "monthcalendar.h"
 #include "note.h"
 #include "programfolder.h"
@@ -196,7 +197,12 @@ void TmainFrm::buildMenu(QWidget *host)
             true},
         {"Website Note", 8, panel("Panel8"), true},
         {"Web Browser", 75, [this] { openInBrowser(QUrl()); }, true},
-        {"My Entertainment", 71, panel("Panel12"), true},
+        {"My Entertainment", 71,
+            [this] {
+                showPanel(libraryPanel_);
+                libraryPanel_->preloadPlayer();
+            },
+            true},
         {"LAN Message", 72,
             [this] {
                 showPanel(lanPanel_);
@@ -321,7 +327,9 @@ void TmainFrm::buildPanels(QWidget *)
     panels_->addWidget(placeholderPanel(QStringLiteral("Panel6"), QStringLiteral("Emails")));
     panels_->addWidget(placeholderPanel(QStringLiteral("Panel7"), QStringLiteral("My Appointment")));
     panels_->addWidget(placeholderPanel(QStringLiteral("Panel8"), QStringLiteral("Website Note")));
-    panels_->addWidget(placeholderPanel(QStringLiteral("Panel12"), QStringLiteral("My Entertainment")));
+    libraryPanel_ = new LibraryPanel(panels_);
+    panels_->addWidget(libraryPanel_);
+    connect(libraryPanel_, &LibraryPanel::openPageRequested, this, &TmainFrm::openInBrowser);
     lanPanel_ = new TlanPanel(panels_);
     panels_->addWidget(lanPanel_);
 }
@@ -361,8 +369,15 @@ void TmainFrm::buildTray()
     };
     QAction *play = add("N8", "Play Music");
     QAction *stop = add("N9", "Stop Music");
-    play->setEnabled(false); // the player arrives with the media library
+    // The player's two items act once the player has a file.
+    play->setEnabled(false);
     stop->setEnabled(false);
+    connect(libraryPanel_->player(), &MediaPlayerBar::fileNameChanged, this, [play, stop] {
+        play->setEnabled(true);
+        stop->setEnabled(true);
+    });
+    connect(play, &QAction::triggered, this, [this] { guarded([this] { libraryPanel_->playMusic(); }); });
+    connect(stop, &QAction::triggered, this, [this] { guarded([this] { libraryPanel_->stopMusic(); }); });
     connect(add("N1", "Hide or View Window"), &QAction::triggered, this, [this] {
         if (isVisible() && !isMinimized())
             hide();
@@ -418,6 +433,7 @@ void TmainFrm::attachData(TDataM *data, PowerOff *powerOff)
     auto *notes = new WebsiteNotesPanel(data->linksQuery, panels_);
     replacePanel(QStringLiteral("Panel8"), notes);
     connect(notes, &WebsiteNotesPanel::openRequested, this, &TmainFrm::openInBrowser);
+    libraryPanel_->setQuery(data->docQuery, &data->ADOConnection1);
     connect(Label6, &ClickLabel::clicked, this, &TmainFrm::Label6Click);
     connect(static_cast<ClickLabel *>(Label11), &ClickLabel::clicked, this, &TmainFrm::Label6Click);
     connect(static_cast<ClickLabel *>(Label8), &ClickLabel::clicked, this, [this] { showPanel(appointmentsPanel_); });

@@ -25,6 +25,7 @@ namespace qm {
 class AlertsPanel;
 class AppointmentsPanel;
 class ClickLabel;
+class LibraryPanel;
 class MonthCalendar;
 class PowerOff;
 class RecordPanel;
@@ -114,6 +115,7 @@ private:
     Qt::WindowStates restoreState_ = Qt::WindowMaximized;
     QBoxLayout *overlayBar_ = nullptr;
     WebBrowser *browser_ = nullptr;
+    LibraryPanel *libraryPanel_ = nullptr;
 };
 
 } // namespace qm

@@ -27,6 +27,9 @@ RecordGridModel::RecordGridModel(RecordQuery *query, QList<GridColumn> columns, 
     });
     connect(query_, &RecordQuery::aboutToInsertRow, this, [this](int row) { beginInsertRows({}, row, row); });
     connect(query_, &RecordQuery::rowInserted, this, [this](int) { endInsertRows(); });
+    connect(query_, &RecordQuery::aboutToInsertRows, this,
+        [this](int first, int last) { beginInsertRows({}, first, last); });
+    connect(query_, &RecordQuery::rowsInserted, this, [this](int, int) { endInsertRows(); });
     connect(query_, &RecordQuery::aboutToRemoveRow, this, [this](int row) { beginRemoveRows({}, row, row); });
     connect(query_, &RecordQuery::rowRemoved, this, [this](int) { endRemoveRows(); });
     connect(query_, &RecordQuery::rowChanged, this, [this](int row) {

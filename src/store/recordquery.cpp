@@ -632,6 +632,28 @@ void RecordQuery::removeRows(QList<int> rows)
     bof_ = eof_ = rowids().empty();
 }
 
+void RecordQuery::appendStored(const QVector<qint64> &rowids)
+{
+    requireActive();
+    settle();
+    if (rowids.isEmpty())
+        return;
+    if (!hasRowid_)
+        throw Error(QStringLiteral("%1: Cannot modify a read-only dataset").arg(objectName()));
+    const int first = recordCount();
+    const int last = first + int(rowids.size()) - 1;
+    Q_EMIT aboutToInsertRows(first, last);
+    for (qint64 id : rowids) {
+        insertSlot(recordCount());
+        rowids_.back() = id;
+        if (!paged_)
+            rereadRow(recordCount() - 1);
+    }
+    Q_EMIT rowsInserted(first, last);
+    setCurrent(last);
+    bof_ = eof_ = false;
+}
+
 void RecordQuery::refresh()
 {
     requireActive();

@@ -118,6 +118,10 @@ public:
     bool settle();
     // Deletes the given rows (after settling) in one transaction.
     void removeRows(QList<int> rows);
+    // Rows already stored in the query's table (by another connection, say): shown after
+    // the rows already there, the last one current. Settles a pending row first; throws on
+    // a closed query, so an empty list checks that rows can be added.
+    void appendStored(const QVector<qint64> &rowids);
 
     // --- Columns of the current row.
     int fieldCount() const { return int(names_.size()); }
@@ -150,6 +154,8 @@ Q_SIGNALS:
     void reset(); // opened, closed or re-read
     void aboutToInsertRow(int row);
     void rowInserted(int row);
+    void aboutToInsertRows(int first, int last);
+    void rowsInserted(int first, int last);
     void aboutToRemoveRow(int row);
     void rowRemoved(int row);
     void rowChanged(int row); // values of one row changed

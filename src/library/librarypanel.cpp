@@ -1,0 +1,422 @@
+#include "librarypanel.h"
+#include "database.h"
+#include "error.h"
+#include "folderscan.h"
+#include "libraryrules.h"
+#include "longtasks.h"
+#include "playlist.h"
+#include "recordgridmodel.h"
+#include "recordquery.h"
+#include "shellopen.h"
+#include "ui.h"
+#include "videowindow.h"
+
+#include <QFileInfo>
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QLineEdit>
+#include <QMenu>
+#include <QPainter>
+#include <QProgressDialog>
+#include <QPushButton>
+#include <QStyledItemDelegate>
+#include <QThread>
+#include <QTreeWidget>
+#include <QVBoxLayout>
+#include <sqlite3.h>
+
+namespace qm {
+
+namespace {
+
+const QString kScanTask = QStringLiteral("A folder scan is under way. Please wait.");
+
+// Cells shown centred (the "Kind" column).
+class CentredDelegate : public QStyledItemDelegate {
+public:
+    using QStyledItemDelegate::QStyledItemDelegate;
+
+protected:
+    void initStyleOption(QStyleOptionViewItem *option, const QModelIndex &index) const override
+    {
+        QStyledItemDelegate::initStyleOption(option, index);
+        option->displayAlignment = Qt::AlignCenter;
+    }
+};
+
+// The tree's two pictures: a closed folder, and an open one while a node is selected.
+QIcon kindIcon()
+{
+    auto folder = [](bool open) {
+        QPixmap pm(32, 32);
+        pm.fill(Qt::transparent);
+        QPainter p(&pm);
+        p.setRenderHint(QPainter::Antialiasing);
+        p.setPen(QColor(0x8a, 0x6a, 0x10));
+        p.setBrush(QColor(0xf2, 0xc9, 0x4c));
+        p.drawRoundedRect(3, 7, 12, 6, 2, 2);
+        p.drawRect(3, 10, 26, 17);
+        if (open) {
+            p.setBrush(QColor(0xfb, 0xe3, 0x8e));
+            p.drawPolygon(QPolygon({QPoint(7, 15), QPoint(31, 15), QPoint(27, 27), QPoint(3, 27)}));
+        }
+        return pm;
+    };
+    QIcon icon(folder(false));
+    icon.addPixmap(folder(true), QIcon::Selected);
+    return icon;
+}
+
+} // namespace
+
+LibraryPanel::LibraryPanel(QWidget *parent) : QWidget(parent)
+{
+    setObjectName(QStringLiteral("Panel12"));
+    auto *column = new QVBoxLayout(this);
+    auto *heading = new QLabel(QStringLiteral("My Entertainment"), this);
+    QFont f = heading->font();
+    f.setPointSizeF(f.pointSizeF() * 1.4);
+    f.setBold(true);
+    heading->setFont(f);
+    column->addWidget(heading);
+
+    auto *body = new QHBoxLayout;
+    kindsTree = new QTreeWidget(this);
+    kindsTree->setObjectName(QStringLiteral("TreeView2"));
+    kindsTree->setHeaderHidden(true);
+    kindsTree->setIndentation(35);
+    kindsTree->setIconSize(QSize(32, 32));
+    kindsTree->setFixedWidth(180);
+    const QIcon icon = kindIcon();
+    auto *root = new QTreeWidgetItem(kindsTree, {kAllKinds});
+    root->setIcon(0, icon);
+    for (const QString &kind : libraryKinds())
+        (new QTreeWidgetItem(root, {kind}))->setIcon(0, icon);
+    kindsTree->expandAll();
+    connect(kindsTree, &QTreeWidget::itemClicked, this, [this] { guarded([this] { chooseKind(); }); });
+    body->addWidget(kindsTree);
+
+    auto *right = new QVBoxLayout;
+    player_ = new MediaPlayerBar(this);
+    right->addWidget(player_);
+    fileGrid = new DBGrid(this);
+    fileGrid->setObjectName(QStringLiteral("DBGrid6"));
+    fileGrid->setEditTriggers(QAbstractItemView::NoEditTriggers);
+    fileGrid->setSelectionMode(QAbstractItemView::ExtendedSelection);
+    fileGrid->setItemDelegateForColumn(1, new CentredDelegate(fileGrid));
+    fileGrid->setContextMenuPolicy(Qt::CustomContextMenu);
+    right->addWidget(fileGrid, 1);
+    body->addLayout(right, 1);
+    column->addLayout(body, 1);
+
+    fileMenu = new QMenu(this);
+    fileMenu->setObjectName(QStringLiteral("PopFiles"));
+    auto act = [this](const char *name, const char *caption, void (LibraryPanel::*handler)()) {
+        QAction *a = fileMenu->addAction(QString::fromLatin1(caption));
+        a->setObjectName(QString::fromLatin1(name));
+        connect(a, &QAction::triggered, this, [this, handler] { guarded([this, handler] { (this->*handler)(); }); });
+    };
+    act("N4", "Add Directory", &LibraryPanel::addFolder);
+    act("N5", "Add File", &LibraryPanel::addFile);
+    act("N6", "Remove File", &LibraryPanel::removeSelected);
+    act("N7", "Remove All", &LibraryPanel::removeAll);
+    connect(fileGrid, &QWidget::customContextMenuRequested, this,
+        [this](const QPoint &at) { fileMenu->popup(fileGrid->viewport()->mapToGlobal(at)); });
+    connect(fileGrid, &QAbstractItemView::doubleClicked, this, [this] { guarded([this] { openCurrentRow(); }); });
+
+    auto *bar = new QHBoxLayout;
+    auto button = [this, bar](const char *name, const char *caption, void (LibraryPanel::*handler)()) {
+        auto *b = new QPushButton(QString::fromLatin1(caption), this);
+        b->setObjectName(QString::fromLatin1(name));
+        connect(b, &QPushButton::clicked, this, [this, handler] { guarded([this, handler] { (this->*handler)(); }); });
+        bar->addWidget(b);
+        return b;
+    };
+    addFolderButton = button("Button86", "Add dir", &LibraryPanel::addFolder);
+    addFileButton = button("Button87", "Add file", &LibraryPanel::addFile);
+    removeButton = button("Button88", "Remove", &LibraryPanel::removeSelected);
+    bar->addSpacing(20);
+    bar->addWidget(new QLabel(QStringLiteral("File name"), this));
+    fileNameEdit = new QLineEdit(this);
+    fileNameEdit->setObjectName(QStringLiteral("etFileName"));
+    fileNameEdit->setMinimumWidth(160);
+    bar->addWidget(fileNameEdit, 1);
+    searchButton = button("btSearch", "Query", &LibraryPanel::search);
+    allButton = button("Button68", "All", &LibraryPanel::listAll);
+    connect(fileNameEdit, &QLineEdit::returnPressed, searchButton, &QPushButton::click);
+    column->addLayout(bar);
+
+    connect(player_, &MediaPlayerBar::completed, this, [this] { guarded([this] { pieceEnded(); }); });
+    connect(player_, &MediaPlayerBar::failed, this, [this] {
+        if (videoWindow_)
+            videoWindow_->hide();
+    });
+    connect(player_, &MediaPlayerBar::pressed, this,
+        [this](MediaPlayerBar::Button b) { guarded([this, b] { playerPressed(b); }); });
+}
+
+LibraryPanel::~LibraryPanel()
+{
+    if (scan_) {
+        scan_->cancel();
+        scanThread_->wait();
+        delete scanThread_;
+    }
+    player_->setDisplay(nullptr); // the video window goes before the player
+    delete videoWindow_;
+}
+
+void LibraryPanel::setQuery(RecordQuery *query, Database *database)
+{
+    query_ = query;
+    database_ = database;
+    fileGrid->setDataSource(query,
+        {{QStringLiteral("title"), QStringLiteral("File Name"), 363},
+            {QStringLiteral("kind"), QStringLiteral("Kind"), 236}});
+}
+
+bool LibraryPanel::hasCurrentRow() const
+{
+    return query_ && query_->isActive() && !query_->isEmpty() && !query_->eof();
+}
+
+QString LibraryPanel::currentFullName() const
+{
+    return fullFileName(query_->text(QStringLiteral("path")), query_->text(QStringLiteral("fname")));
+}
+
+// --- The catalogue -----------------------------------------------------------------
+
+void LibraryPanel::chooseKind()
+{
+    QTreeWidgetItem *node = kindsTree->currentItem();
+    if (!node)
+        return;
+    currentKind_ = node->text(0);
+    const LibrarySql list = kindListSql(currentKind_);
+    query_->requery(list.sql, list.params);
+}
+
+void LibraryPanel::addFolder()
+{
+    if (currentKind_ == kAllKinds) {
+        showMessage(QStringLiteral("Please select a kind, can't be all!"));
+        return;
+    }
+    const QString folder = Ui::instance().existingDirectory(QStringLiteral("Select"), QString());
+    if (folder.isEmpty()) {
+        preloadPlayer();
+        return;
+    }
+    query_->appendStored({}); // a closed list refuses here, before anything is stored
+
+    const QString databaseFile = QString::fromUtf8(sqlite3_db_filename(database_->handle(), "main"));
+    scan_ = new FolderScan(databaseFile, folder, currentKind_, this);
+    connect(scan_, &FolderScan::batchStored, this, &LibraryPanel::scanStored);
+    scanTask_ = std::make_unique<LongTasks>(kScanTask);
+    scanThread_ = QThread::create([scan = scan_] { scan->run(); });
+    connect(scanThread_, &QThread::finished, this, &LibraryPanel::scanEnded);
+
+    // Shown only when the scan lasts longer than a moment.
+    scanProgress_ = new QProgressDialog(QStringLiteral("Adding the files of %1 ...").arg(folder),
+        QStringLiteral("Cancel"), 0, 0, window());
+    scanProgress_->setObjectName(QStringLiteral("scanProgress"));
+    scanProgress_->setWindowTitle(kAppTitle);
+    scanProgress_->setWindowModality(Qt::WindowModal);
+    scanProgress_->setMinimumDuration(500);
+    scanProgress_->setAutoClose(false);
+    scanProgress_->setAutoReset(false);
+    connect(scanProgress_, &QProgressDialog::canceled, scan_, &FolderScan::cancel);
+    setActionsEnabled(false);
+    scanThread_->start();
+}
+
+void LibraryPanel::scanStored(const QVector<qint64> &rowids, int total)
+{
+    guarded([&] { query_->appendStored(rowids); });
+    if (scanProgress_)
+        scanProgress_->setLabelText(QStringLiteral("%1 files added ...").arg(total));
+}
+
+void LibraryPanel::scanEnded()
+{
+    scanThread_->wait();
+    delete scanThread_;
+    scanThread_ = nullptr;
+    const QString error = scan_->error();
+    delete scan_;
+    scan_ = nullptr;
+    scanTask_.reset();
+    if (scanProgress_)
+        scanProgress_->deleteLater();
+    setActionsEnabled(true);
+    if (!error.isEmpty())
+        showError(error);
+    else
+        preloadPlayer();
+    Q_EMIT scanFinished();
+}
+
+void LibraryPanel::setActionsEnabled(bool on)
+{
+    // While a scan stores rows, nothing else changes the list.
+    for (QWidget *w : {static_cast<QWidget *>(kindsTree), static_cast<QWidget *>(addFolderButton),
+             static_cast<QWidget *>(addFileButton), static_cast<QWidget *>(removeButton),
+             static_cast<QWidget *>(searchButton), static_cast<QWidget *>(allButton)})
+        w->setEnabled(on);
+    fileMenu->setEnabled(on);
+}
+
+void LibraryPanel::addFile()
+{
+    if (currentKind_ == kAllKinds) {
+        showMessage(QStringLiteral("Please select a kind, can't be null!"));
+        return;
+    }
+    const QString name = Ui::instance().openFileName(QStringLiteral("Open"), QString(), QString());
+    if (!name.isEmpty()) {
+        const QFileInfo file(name);
+        QString folder = file.absolutePath();
+        if (!folder.endsWith(u'/'))
+            folder += u'/';
+        query_->append();
+        query_->setText(QStringLiteral("fname"), file.fileName());
+        query_->setText(QStringLiteral("path"), folder);
+        query_->setText(QStringLiteral("kind"), currentKind_);
+        query_->post();
+    }
+    preloadPlayer();
+}
+
+void LibraryPanel::removeSelected() { query_->removeRows(fileGrid->selectedRecordRows()); }
+
+void LibraryPanel::removeAll()
+{
+    // The list stays closed afterwards; its select text is kept, never the delete.
+    const LibrarySql remove = removeKindSql(currentKind_);
+    query_->execSql(remove.sql, remove.params);
+}
+
+void LibraryPanel::search()
+{
+    const LibrarySql found = titleSearchSql(fileNameEdit->text());
+    query_->requery(found.sql, found.params);
+}
+
+void LibraryPanel::listAll()
+{
+    const LibrarySql all = allRowsSql();
+    query_->requery(all.sql, all.params);
+}
+
+// --- Playing ------------------------------------------------------------------------
+
+void LibraryPanel::preloadPlayer()
+{
+    if (currentKind_ != kMusicKind || !player_->fileName().isEmpty() || !hasCurrentRow())
+        return;
+    player_->setFileName(currentFullName());
+    player_->open(); // a file that cannot be opened is passed over silently
+}
+
+VideoWindow *LibraryPanel::ensureVideoWindow()
+{
+    if (!videoWindow_) {
+        videoWindow_ = new VideoWindow;
+        connect(videoWindow_, &VideoWindow::closedByUser, this, [this] { guarded([this] { videoClosed(); }); });
+    }
+    return videoWindow_;
+}
+
+void LibraryPanel::openCurrentRow()
+{
+    if (!hasCurrentRow())
+        return;
+    const QString fname = query_->text(QStringLiteral("fname"));
+    switch (classifyFile(fname)) {
+    case FileClass::Audio:
+    case FileClass::Video:
+        playCurrentRow(true);
+        break;
+    case FileClass::Page:
+        Q_EMIT openPageRequested(QUrl::fromLocalFile(currentFullName()));
+        break;
+    case FileClass::Other:
+        ShellOpen::instance().open(query_->text(QStringLiteral("path")), fname);
+        break;
+    }
+}
+
+// Plays the current row; a double-click also takes the buttons over from auto-enable.
+void LibraryPanel::playCurrentRow(bool takeOverButtons)
+{
+    VideoWindow *video = ensureVideoWindow();
+    if (classifyFile(query_->text(QStringLiteral("fname"))) == FileClass::Video)
+        video->show();
+    else
+        video->hide();
+    player_->setFileName(currentFullName());
+    player_->open();
+    try {
+        player_->setDisplay(video->display());
+        player_->play();
+        if (takeOverButtons) {
+            player_->setAutoEnable(false);
+            player_->setEnabledButtons(MediaPlayerBar::kPlayingSet);
+        }
+    } catch (const Error &) {
+        video->hide(); // nothing could be opened: silent
+    }
+}
+
+void LibraryPanel::pieceEnded()
+{
+    if (!query_)
+        return;
+    QueryPlayCursor list(query_);
+    if (advanceToNextPlayable(list))
+        playCurrentRow(false);
+}
+
+void LibraryPanel::playerPressed(MediaPlayerBar::Button button)
+{
+    switch (button) {
+    case MediaPlayerBar::Pause:
+        player_->setEnabledButtons(MediaPlayerBar::kPausedSet);
+        break;
+    case MediaPlayerBar::Stop:
+        player_->setEnabledButtons(MediaPlayerBar::kStoppedSet);
+        if (videoWindow_)
+            videoWindow_->hide();
+        break;
+    case MediaPlayerBar::Play:
+        player_->setEnabledButtons(MediaPlayerBar::kPlayingSet);
+        if (currentKind_ == kMusicKind && hasCurrentRow()) {
+            player_->setFileName(currentFullName());
+            player_->open(); // then the bar plays it from its start
+        }
+        break;
+    default:
+        break;
+    }
+}
+
+void LibraryPanel::videoClosed()
+{
+    player_->stop();
+    player_->setEnabledButtons(MediaPlayerBar::kStoppedSet);
+}
+
+void LibraryPanel::playMusic()
+{
+    if (!player_->fileName().isEmpty())
+        player_->play();
+}
+
+void LibraryPanel::stopMusic()
+{
+    if (!player_->fileName().isEmpty())
+        player_->stop();
+}
+
+} // namespace qm

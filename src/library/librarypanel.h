@@ -1,0 +1,96 @@
+#pragma once
+// The "My Entertainment" panel (Panel12): the kinds tree, the list of catalogued files
+// with the player above it, and the buttons that fill, empty and search the catalogue.
+// A double-click opens a row: media play in the player (videos in the video window),
+// pages go to the browser (openPageRequested), other files to the desktop's program.
+#include "mediaplayerbar.h"
+
+#include <QPointer>
+#include <QUrl>
+#include <QWidget>
+#include <memory>
+
+class QLineEdit;
+class QMenu;
+class QProgressDialog;
+class QPushButton;
+class QThread;
+class QTreeWidget;
+
+namespace qm {
+
+class Database;
+class DBGrid;
+class FolderScan;
+class LongTasks;
+class RecordQuery;
+class VideoWindow;
+
+class LibraryPanel : public QWidget {
+    Q_OBJECT
+public:
+    explicit LibraryPanel(QWidget *parent = nullptr);
+    ~LibraryPanel() override;
+
+    // The library query (docQuery) and the connection it reads through; a folder scan
+    // writes to the same database file through a connection of its own.
+    void setQuery(RecordQuery *query, Database *database);
+    RecordQuery *query() const { return query_; }
+
+    // The kind chosen last in the tree ("Music" at start); "Query" and "All" keep it.
+    QString currentKind() const { return currentKind_; }
+    MediaPlayerBar *player() const { return player_; }
+    // The video window, made on first use; null before.
+    VideoWindow *videoWindow() const { return videoWindow_; }
+    bool isScanning() const { return scan_ != nullptr; }
+
+    // Loads the current row into the player, once per run, for the kind "Music".
+    void preloadPlayer();
+    // The tray's "Play Music" and "Stop Music": act once the player has a file.
+    void playMusic();
+    void stopMusic();
+
+Q_SIGNALS:
+    void openPageRequested(const QUrl &url);
+    void scanFinished();
+
+private:
+    void chooseKind();
+    void addFolder();
+    void addFile();
+    void removeSelected();
+    void removeAll();
+    void search();
+    void listAll();
+    void openCurrentRow();
+    void playCurrentRow(bool takeOverButtons);
+    void pieceEnded();
+    void playerPressed(MediaPlayerBar::Button button);
+    void videoClosed();
+    void scanStored(const QVector<qint64> &rowids, int total);
+    void scanEnded();
+    void setActionsEnabled(bool on);
+    VideoWindow *ensureVideoWindow();
+    bool hasCurrentRow() const;
+    QString currentFullName() const;
+
+    RecordQuery *query_ = nullptr;
+    Database *database_ = nullptr;
+    QString currentKind_ = QStringLiteral("Music");
+
+    QTreeWidget *kindsTree = nullptr;
+    DBGrid *fileGrid = nullptr;
+    QMenu *fileMenu = nullptr;
+    MediaPlayerBar *player_ = nullptr;
+    QPushButton *addFolderButton = nullptr, *addFileButton = nullptr, *removeButton = nullptr, *searchButton = nullptr,
+                *allButton = nullptr;
+    QLineEdit *fileNameEdit = nullptr;
+    VideoWindow *videoWindow_ = nullptr; // top-level: deleted with the panel
+
+    FolderScan *scan_ = nullptr;
+    QThread *scanThread_ = nullptr;
+    QPointer<QProgressDialog> scanProgress_;
+    std::unique_ptr<LongTasks> scanTask_;
+};
+
+} // namespace qm

@@ -1,0 +1,242 @@
+#include "mediaplayerbar.h"
+#include "error.h"
+
+#include <QAudioOutput>
+#include <QDir>
+#include <QFileInfo>
+#include <QHBoxLayout>
+#include <QMediaPlayer>
+#include <QPushButton>
+#include <QUrl>
+#include <QVideoWidget>
+
+namespace qm {
+
+namespace {
+const char *const kCaptions[] = {"Play", "Pause", "Stop", "Next", "Prev", "Step", "Back", "Record", "Eject"};
+constexpr qint64 kStepMs = 1000;
+} // namespace
+
+MediaPlayerBar::MediaPlayerBar(QWidget *parent) : QWidget(parent)
+{
+    setObjectName(QStringLiteral("MediaPlayer1"));
+    auto *row = new QHBoxLayout(this);
+    row->setContentsMargins(0, 0, 0, 0);
+    row->setSpacing(1);
+    for (int i = 0; i < ButtonCount; ++i) {
+        auto *b = new QPushButton(QString::fromLatin1(kCaptions[i]), this);
+        b->setObjectName(QString::fromLatin1(kCaptions[i]));
+        b->setFixedHeight(24);
+        connect(b, &QPushButton::clicked, this, [this, i] { press(Button(i)); });
+        buttons_[i] = b;
+        row->addWidget(b);
+    }
+    row->addStretch();
+    updateButtons();
+}
+
+MediaPlayerBar::~MediaPlayerBar()
+{
+    if (player_)
+        player_->setVideoOutput(nullptr); // the video window may go first
+}
+
+void MediaPlayerBar::setFileName(const QString &name)
+{
+    if (name == fileName_)
+        return;
+    fileName_ = name;
+    Q_EMIT fileNameChanged(name);
+}
+
+void MediaPlayerBar::ensurePlayer()
+{
+    if (!player_) {
+        // Made when something first plays: loading the multimedia backend takes a noticeable
+        // moment, which neither start-up nor the preload after a scan should make the window wait for.
+        if (!qEnvironmentVariableIsSet("QT_MEDIA_BACKEND"))
+            qputenv("QT_MEDIA_BACKEND", "gstreamer");
+        player_ = new QMediaPlayer(this);
+        audio_ = new QAudioOutput(this);
+        player_->setAudioOutput(audio_);
+        if (display_)
+            player_->setVideoOutput(display_);
+        connect(player_, &QMediaPlayer::mediaStatusChanged, this, [this](QMediaPlayer::MediaStatus status) {
+            if (status == QMediaPlayer::EndOfMedia && state_ == State::Playing) {
+                state_ = State::Stopped;
+                updateButtons();
+                Q_EMIT completed();
+            } else if (status == QMediaPlayer::InvalidMedia && open_) {
+                open_ = false;
+                state_ = State::Closed;
+                updateButtons();
+                Q_EMIT failed();
+            }
+        });
+        connect(player_, &QMediaPlayer::errorOccurred, this, [this](QMediaPlayer::Error error) {
+            if (error == QMediaPlayer::NoError || !open_)
+                return;
+            open_ = false;
+            state_ = State::Closed;
+            updateButtons();
+            Q_EMIT failed();
+        });
+        player_->setSource(source_);
+    }
+}
+
+bool MediaPlayerBar::open()
+{
+    if (player_)
+        player_->stop();
+    open_ = false;
+    state_ = State::Closed;
+    const QFileInfo file(fileName_);
+    source_ = fileName_.isEmpty() || !file.isFile() || !file.isReadable()
+        ? QUrl()
+        : QUrl::fromLocalFile(QDir::cleanPath(file.absoluteFilePath()));
+    if (player_)
+        player_->setSource(source_);
+    if (source_.isEmpty()) {
+        updateButtons();
+        return false;
+    }
+    open_ = true;
+    state_ = State::Stopped;
+    updateButtons();
+    return true;
+}
+
+void MediaPlayerBar::requireOpen() const
+{
+    if (!open_)
+        throw Error(QStringLiteral("The media device is not open: %1").arg(fileName_));
+}
+
+void MediaPlayerBar::play()
+{
+    requireOpen();
+    ensurePlayer();
+    player_->play();
+    state_ = State::Playing;
+    updateButtons();
+}
+
+void MediaPlayerBar::stop()
+{
+    requireOpen();
+    // Pausing keeps the position: a later play continues where the piece stopped.
+    if (player_)
+        player_->pause();
+    state_ = State::Stopped;
+    updateButtons();
+}
+
+void MediaPlayerBar::pause()
+{
+    requireOpen();
+    ensurePlayer();
+    if (state_ == State::Paused) {
+        player_->play();
+        state_ = State::Playing;
+    } else {
+        player_->pause();
+        state_ = State::Paused;
+    }
+    updateButtons();
+}
+
+void MediaPlayerBar::seekBy(qint64 ms)
+{
+    requireOpen();
+    if (player_)
+        player_->setPosition(qBound<qint64>(0, player_->position() + ms, std::max<qint64>(player_->duration(), 0)));
+}
+
+void MediaPlayerBar::setDisplay(QVideoWidget *display)
+{
+    display_ = display;
+    if (player_)
+        player_->setVideoOutput(display);
+}
+
+void MediaPlayerBar::setAutoEnable(bool on)
+{
+    autoEnable_ = on;
+    updateButtons();
+}
+
+void MediaPlayerBar::setEnabledButtons(Buttons buttons)
+{
+    enabled_ = buttons;
+    updateButtons();
+}
+
+MediaPlayerBar::Buttons MediaPlayerBar::enabledButtons() const
+{
+    Buttons on = 0;
+    for (int i = 0; i < ButtonCount; ++i)
+        if (buttons_[i]->isEnabled())
+            on |= bit(Button(i));
+    return on;
+}
+
+void MediaPlayerBar::updateButtons()
+{
+    Buttons on = enabled_;
+    if (autoEnable_) {
+        switch (state_) {
+        case State::Closed:
+            on = 0;
+            break;
+        case State::Stopped:
+            on = kStoppedSet;
+            break;
+        case State::Playing:
+            on = kPlayingSet;
+            break;
+        case State::Paused:
+            on = kPausedSet;
+            break;
+        }
+    }
+    for (int i = 0; i < ButtonCount; ++i)
+        buttons_[i]->setEnabled(on & bit(Button(i)));
+}
+
+void MediaPlayerBar::press(Button b)
+{
+    Q_EMIT pressed(b);
+    // The button's own action; a player with nothing loaded reports it.
+    guarded([&] {
+        switch (b) {
+        case Play:
+            play();
+            break;
+        case Pause:
+            pause();
+            break;
+        case Stop:
+            stop();
+            break;
+        case Next: // to the end of the piece
+            seekBy(player_ ? player_->duration() : 0);
+            break;
+        case Prev: // to its start
+            seekBy(player_ ? -player_->position() : 0);
+            break;
+        case Step:
+            seekBy(kStepMs);
+            break;
+        case Back:
+            seekBy(-kStepMs);
+            break;
+        case Record: // files are played, never recorded to
+        case Eject: // nothing to eject from a file
+        case ButtonCount:
+            break;
+        }
+    });
+}
+
+} // namespace qm
