@@ -148,7 +148,8 @@ QStringList fittingLines(const QString &text, const QFont &font, double widthMm,
 int renderReport(const ReportLayout &layout, ReportRows &rows, QPainter &painter, QPagedPaintDevice &device,
     int fromPage, int toPage)
 {
-    // Painting starts at the top-left corner of the printable area (the device's margins).
+    // Painting starts at the paper's corner: the margins are added here, in millimetres,
+    // because a device's own margins are kept in whole points.
     const double pxX = device.logicalDpiX() / 25.4, pxY = device.logicalDpiY() / 25.4;
     struct Prepared {
         const ReportElement *element;
@@ -180,7 +181,7 @@ int renderReport(const ReportLayout &layout, ReportRows &rows, QPainter &painter
             const double bandTop = onPage * layout.bandHeight;
             for (const Prepared &p : std::as_const(prepared)) {
                 const ReportElement &e = *p.element;
-                const double x = e.left * pxX, y = (bandTop + e.top) * pxY;
+                const double x = (kMarginMm + e.left) * pxX, y = (kMarginMm + bandTop + e.top) * pxY;
                 switch (e.kind) {
                 case ReportElement::Caption:
                 case ReportElement::Field: {
@@ -222,7 +223,10 @@ QPageLayout reportPageLayout()
 int writeReportPdf(const ReportLayout &layout, ReportRows &rows, const QString &path)
 {
     QPdfWriter writer(path);
-    writer.setPageLayout(reportPageLayout());
+    QPageLayout page = reportPageLayout();
+    page.setMinimumMargins(QMarginsF());
+    page.setMargins(QMarginsF()); // painted from the paper's corner
+    writer.setPageLayout(page);
     writer.setTitle(layout.title);
     writer.setCreator(QStringLiteral("Quillmate"));
     QPainter painter;

@@ -68,7 +68,8 @@ QFont reportFont(const ReportElement &element);
 int renderReport(const ReportLayout &layout, ReportRows &rows, QPainter &painter, QPagedPaintDevice &device,
     int fromPage = 0, int toPage = 0);
 
-// A4 portrait with 10 mm margins: painting starts at the printable area's corner.
+// A4 portrait with 10 mm margins. Reports paint from the paper's corner (a printer in
+// full-page mode, a PDF without margins) and keep the margins themselves.
 QPageLayout reportPageLayout();
 // Writes the report to a PDF file. Returns the number of pages.
 int writeReportPdf(const ReportLayout &layout, ReportRows &rows, const QString &path);

@@ -50,6 +50,7 @@ ReportRows queryRows(RecordQuery *query)
 void prepareReportPrinter(QPrinter &printer, ReportKind kind)
 {
     printer.setPageLayout(reportPageLayout());
+    printer.setFullPage(true);
     printer.setDocName(reportLayout(kind).title);
     printer.setCopyCount(1);
 }

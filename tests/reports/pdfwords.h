@@ -23,7 +23,7 @@ inline QList<PdfPage> pdfWords(const QString &pdf)
     const QString html = QString::fromUtf8(p.readAllStandardOutput());
     QList<PdfPage> pages;
     static const QRegularExpression tag(QStringLiteral(
-        R"(<page |<word xMin="([\d.]+)" yMin="([\d.]+)" xMax="([\d.]+)" yMax="([\d.]+)">([^<]*)</word>)"));
+        R"re(<page |<word xMin="([\d.]+)" yMin="([\d.]+)" xMax="([\d.]+)" yMax="([\d.]+)">([^<]*)</word>)re"));
     const double mm = 25.4 / 72;
     for (auto it = tag.globalMatch(html); it.hasNext();) {
         const auto m = it.next();
@@ -34,7 +34,7 @@ inline QList<PdfPage> pdfWords(const QString &pdf)
         if (pages.isEmpty())
             continue;
         const QString text = QTextDocumentFragment::fromHtml(m.captured(5)).toPlainText();
-        pages.last().append({text, m.captured(1).toDouble() * mm, m.captured(2).toDouble() * mm,
+        pages.last().append(PdfWord{text, m.captured(1).toDouble() * mm, m.captured(2).toDouble() * mm,
             m.captured(3).toDouble() * mm, m.captured(4).toDouble() * mm});
     }
     return pages;

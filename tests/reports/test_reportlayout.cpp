@@ -146,7 +146,7 @@ private Q_SLOTS:
             int dark = 0;
             for (int dy = -1; dy <= 1; ++dy)
                 for (int x = 0; x < width; ++x)
-                    dark = qMax(dark, pgm[headerSize + (y + dy) * width + x] < 128 ? x : dark);
+                    dark = qMax(dark, uchar(pgm[headerSize + (y + dy) * width + x]) < 128 ? x : dark);
             return dark;
         };
         // Under the first and the second contact the line runs to 10 + 6.3 + 178.1 mm.
@@ -192,7 +192,8 @@ private Q_SLOTS:
         for (const PdfWord &w : pages[0]) {
             if (w.text == "alpha" || w.text == "beta" || w.text == "gamma" || w.text == "delta") {
                 ++words;
-                QVERIFY(w.left >= 10 + 8.2 - 0.1 && w.right <= 10 + 8.2 + 178.1 + 0.1);
+                QVERIFY2(w.left >= 10 + 8.2 - 0.1 && w.right <= 10 + 8.2 + 178.1 + 0.1,
+                    qPrintable(QString("%1 %2..%3").arg(w.text).arg(w.left).arg(w.right)));
             }
         }
         QCOMPARE(words, 160);
@@ -211,7 +212,7 @@ private Q_SLOTS:
     void fontsMapToInstalledFaces()
     {
         MemoryRows mem;
-        mem.data << QHash<QString, QString>{{"DATE", "2026-12-13"}, {"HEART", "好"}, {"CONTENT", "日记"}};
+        mem.data << QHash<QString, QString>{{"DATE", "2026-12-13"}, {"HEART", "Happy 好"}, {"CONTENT", "日记"}};
         const QString pdf = dir.filePath(QStringLiteral("fonts.pdf"));
         ReportRows rows = mem.rows();
         writeReportPdf(reportLayout(ReportKind::Diary), rows, pdf);
