@@ -222,7 +222,7 @@ private Q_SLOTS:
                 b.close();
                 QFile f(bad); // scribble over pages after the first
                 QVERIFY(f.open(QIODevice::ReadWrite));
-                for (qint64 at = 4096 + 100; at < f.size(); at += 4096) {
+                for (qint64 at = 4096; at < f.size(); at += 4096) {
                     f.seek(at);
                     f.write(QByteArray(300, '\x7f'));
                 }
