@@ -5,7 +5,9 @@
 #include <QPdfWriter>
 #include <QPainter>
 #include <QTextLayout>
+#include <algorithm>
 #include <cmath>
+#include <tuple>
 
 namespace qm {
 
@@ -161,6 +163,19 @@ int renderReport(const ReportLayout &layout, ReportRows &rows, QPainter &painter
         const QFont f = reportFont(e);
         prepared.append({&e, f, QFontMetricsF(f, &device).ascent()});
     }
+    // Elements of one font one after the other: a font change is the costly part of a
+    // text on a PDF or a preview page.
+    std::stable_sort(prepared.begin(), prepared.end(), [](const Prepared &a, const Prepared &b) {
+        return std::tie(a.element->family, a.element->points, a.element->bold)
+            < std::tie(b.element->family, b.element->points, b.element->bold);
+    });
+    const QFont *current = nullptr;
+    auto useFont = [&](const QFont &f) {
+        if (current != &f) {
+            painter.setFont(f);
+            current = &f;
+        }
+    };
     const QPen rulePen(Qt::black, 0.2 * pxY);
     painter.setPen(Qt::black);
     const int per = bandsPerPage(layout.bandHeight);
@@ -175,8 +190,10 @@ int renderReport(const ReportLayout &layout, ReportRows &rows, QPainter &painter
             onPage = 0;
         }
         if (painted(page)) {
-            if (pageStarted && onPage == 0)
+            if (pageStarted && onPage == 0) {
                 device.newPage();
+                current = nullptr; // a new page starts with its own state
+            }
             pageStarted = true;
             const double bandTop = onPage * layout.bandHeight;
             for (const Prepared &p : std::as_const(prepared)) {
@@ -188,12 +205,12 @@ int renderReport(const ReportLayout &layout, ReportRows &rows, QPainter &painter
                     const QString text = e.kind == ReportElement::Caption ? e.text : oneLine(rows.text(e.text));
                     if (text.isEmpty())
                         break;
-                    painter.setFont(p.font);
+                    useFont(p.font);
                     painter.drawText(QPointF(x, y + p.ascent), text);
                     break;
                 }
                 case ReportElement::Box: {
-                    painter.setFont(p.font);
+                    useFont(p.font);
                     const QStringList lines = fittingLines(rows.text(e.text), p.font, e.width, e.height, &device);
                     const double spacing = QFontMetricsF(p.font, &device).lineSpacing();
                     for (int i = 0; i < lines.size(); ++i)

@@ -3,11 +3,15 @@
 
 #include <QPainter>
 #include <QPrintPreviewDialog>
+#include <QPrintPreviewWidget>
 #include <QPrinter>
+#include <QTimer>
 
 namespace qm {
 
 namespace {
+
+constexpr int kFirstPreviewPages = 4;
 
 int paint(ReportKind kind, RecordQuery *query, QPagedPaintDevice &device, int fromPage, int toPage)
 {
@@ -74,8 +78,22 @@ void previewReport(ReportKind kind, RecordQuery *query, QWidget *parent)
     QPrintPreviewDialog preview(&printer, parent);
     preview.setObjectName(reportLayout(kind).form);
     preview.setWindowTitle(reportLayout(kind).title);
-    QObject::connect(&preview, &QPrintPreviewDialog::paintRequested, &preview,
-        [kind, query](QPrinter *p) { printReport(kind, query, p); });
+    // The preview opens with its first pages and then receives the rest: a long report
+    // is laid out in full only once the window is up.
+    int lastPage = kFirstPreviewPages;
+    QObject::connect(&preview, &QPrintPreviewDialog::paintRequested, &preview, [&](QPrinter *p) {
+        if (p != &printer || lastPage == 0) {
+            printReport(kind, query, p);
+            return;
+        }
+        const int pages = paint(kind, query, *p, 0, lastPage);
+        lastPage = 0;
+        if (pages > kFirstPreviewPages)
+            QTimer::singleShot(150, &preview, [&preview] {
+                if (auto *widget = preview.findChild<QPrintPreviewWidget *>())
+                    widget->updatePreview();
+            });
+    });
     preview.setWindowState(preview.windowState() | Qt::WindowMaximized);
     preview.exec();
 }
