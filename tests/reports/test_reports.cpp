@@ -124,6 +124,40 @@ private Q_SLOTS:
         QCOMPARE(data.linkmanQuery->recNo(), 10);
     }
 
+    void longReportFillsInAfterTheFirstPagesAndPrintsInFull()
+    {
+        TempProgramFolder folder;
+        ScopedUi ui;
+        TDataM data;
+        data.ADOConnection1.exec("with recursive n(i) as (select 1 union all select i + 1 from n where i < 48) "
+                                 "insert into linkman(name) select 'Person' || i from n");
+        data.linkmanQuery->reopen();
+        int atFirst = 0, later = 0;
+        auto *timer = new QTimer;
+        timer->setInterval(1);
+        QObject::connect(timer, &QTimer::timeout, [&, timer] {
+            auto *d = qobject_cast<QPrintPreviewDialog *>(QApplication::activeModalWidget());
+            if (!d)
+                return;
+            timer->stop();
+            timer->deleteLater();
+            auto *widget = d->findChild<QPrintPreviewWidget *>();
+            atFirst = widget->pageCount();
+            QTRY_COMPARE_WITH_TIMEOUT(widget->pageCount(), 10, 5000);
+            later = widget->pageCount();
+            d->printer()->setOutputFileName(out.filePath("long.pdf"));
+            widget->print();
+            d->reject();
+        });
+        timer->start();
+        previewReport(ReportKind::Linkman, data.linkmanQuery, nullptr);
+        QVERIFY2(atFirst >= 1 && atFirst < 10, qPrintable(QString::number(atFirst)));
+        QCOMPARE(later, 10);
+        const QList<PdfPage> pages = pdfWords(out.filePath("long.pdf"));
+        QCOMPARE(pages.size(), 10);
+        QVERIFY(texts(pages[9]).contains("Person48"));
+    }
+
     void emptyPanelPrintsOneBlankPage()
     {
         TempProgramFolder folder;
