@@ -93,7 +93,8 @@ void backupDatabase(sqlite3 *db, const QString &path)
     copy.db = nullptr;
     if (rc != SQLITE_OK) {
         QFile::remove(temp);
-        throw Error(QStringLiteral("The backup could not be written to %1: %2").arg(QDir::toNativeSeparators(path), why));
+        throw Error(
+            QStringLiteral("The backup could not be written to %1: %2").arg(QDir::toNativeSeparators(path), why));
     }
     // A log left beside an older file of that name would be read into the new copy.
     QFile::remove(path + QStringLiteral("-wal"));
@@ -101,7 +102,8 @@ void backupDatabase(sqlite3 *db, const QString &path)
     if (std::rename(tempName.constData(), QFile::encodeName(path).constData()) != 0) {
         const QString reason = QString::fromLocal8Bit(std::strerror(errno));
         QFile::remove(temp);
-        throw Error(QStringLiteral("The backup could not be written to %1: %2").arg(QDir::toNativeSeparators(path), reason));
+        throw Error(
+            QStringLiteral("The backup could not be written to %1: %2").arg(QDir::toNativeSeparators(path), reason));
     }
 }
 

@@ -143,8 +143,8 @@ void ReaderWindow::saveAsWav()
         showMessage(QStringLiteral("There is no text to read."));
         return;
     }
-    QString path = Ui::instance().saveFileName(
-        QStringLiteral("Save as WAV"), QDir::homePath(), QStringLiteral("WAV sound (*.wav)"));
+    QString path = Ui::instance().saveFileName(QStringLiteral("Save as WAV"), QDir::homePath(),
+        QStringLiteral("WAV sound (*.wav)"));
     if (path.isEmpty())
         return;
     if (!path.endsWith(QLatin1String(".wav"), Qt::CaseInsensitive))

@@ -2,8 +2,8 @@
 
 #include <QFontMetricsF>
 #include <QPagedPaintDevice>
-#include <QPdfWriter>
 #include <QPainter>
+#include <QPdfWriter>
 #include <QTextLayout>
 #include <algorithm>
 #include <cmath>
@@ -16,7 +16,10 @@ namespace {
 using E = ReportElement;
 const QString kSong = QStringLiteral("宋体");
 
-E caption(const QString &text, double left, double top) { return {E::Caption, text, left, top, 0, 0, QStringLiteral("Arial"), 12, true}; }
+E caption(const QString &text, double left, double top)
+{
+    return {E::Caption, text, left, top, 0, 0, QStringLiteral("Arial"), 12, true};
+}
 E field(const QString &column, double left, double top) { return {E::Field, column, left, top}; }
 E box(const QString &column, double left, double top, double width, double height)
 {
@@ -38,10 +41,12 @@ QList<ReportLayout> makeLayouts()
             {planName, caption(QStringLiteral("Make date"), 6.9, 19.1), field(QStringLiteral("FROMDATE"), 37.8, 18.8),
                 caption(QStringLiteral("Realize date"), 7.1, 29.6), field(QStringLiteral("TODATE"), 37.8, 29.6),
                 caption(QStringLiteral("Author"), 7.1, 40.5), field(QStringLiteral("AUTHOR"), 37.8, 40.7),
-                caption(QStringLiteral("Content"), 7.1, 57.1), box(QStringLiteral("CONTENT"), 7.1, 65.6, 179.1, 207.7)}},
+                caption(QStringLiteral("Content"), 7.1, 57.1),
+                box(QStringLiteral("CONTENT"), 7.1, 65.6, 179.1, 207.7)}},
         {QStringLiteral("TmemoPrintFrm"), QStringLiteral("Print memo"), 276.0,
             {memoTitle, caption(QStringLiteral("Date"), 6.9, 14.8), field(QStringLiteral("DATE"), 25.1, 14.6),
-                caption(QStringLiteral("Content"), 7.1, 27.5), box(QStringLiteral("CONTENT"), 8.2, 36.0, 178.1, 237.3)}},
+                caption(QStringLiteral("Content"), 7.1, 27.5),
+                box(QStringLiteral("CONTENT"), 8.2, 36.0, 178.1, 237.3)}},
         {QStringLiteral("TdiaryPrintFrm"), QStringLiteral("Print diary"), 276.0,
             {diaryDate, feel, field(QStringLiteral("HEART"), 37.8, 16.7),
                 box(QStringLiteral("CONTENT"), 6.3, 29.6, 179.9, 243.7)}},

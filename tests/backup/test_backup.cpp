@@ -3,13 +3,17 @@
 #include "backupcommands.h"
 #include "databasecopy.h"
 #include "datamodule.h"
+#include "helpandreader.h"
 #include "longtasks.h"
+#include "mainwindow.h"
+#include "programfolder.h"
 #include "recordpanel.h"
 #include "recordquery.h"
 #include "testsupport.h"
 
 #include <QApplication>
 #include <QLineEdit>
+#include <QPushButton>
 #include <QtTest>
 #include <atomic>
 #include <sqlite3.h>
@@ -190,11 +194,16 @@ private Q_SLOTS:
     {
         QTest::addColumn<QString>("kind");
         QTest::addColumn<QString>("says");
-        QTest::newRow("a text file") << "text" << "not a database";
-        QTest::newRow("a table missing") << "missing" << "the table account is missing";
-        QTest::newRow("a column missing") << "column" << "has no column";
-        QTest::newRow("damaged") << "damaged" << "";
-        QTest::newRow("no such file") << "none" << "not a file";
+        QTest::newRow("a text file") << "text"
+                                     << "not a database";
+        QTest::newRow("a table missing") << "missing"
+                                         << "the table account is missing";
+        QTest::newRow("a column missing") << "column"
+                                          << "has no column";
+        QTest::newRow("damaged") << "damaged"
+                                 << "";
+        QTest::newRow("no such file") << "none"
+                                      << "not a file";
     }
     void restoreRefusesABadFile()
     {
@@ -265,6 +274,53 @@ private Q_SLOTS:
         QVERIFY(!QFile::exists(folder.file("copy.db")));
         backupCommand(&data); // afterwards it works
         QCOMPARE(ui.ui.messages.last(), QStringLiteral("Data backup completed!"));
+    }
+
+    // The menu's Help and Voice Reading open what is in the app folder, and nothing else.
+    void helpAndReaderFromTheMenu()
+    {
+        TempProgramFolder folder;
+        ScopedUi ui;
+        TDataM data;
+        TmainFrm w;
+        w.attachData(&data);
+        QStringList opened, started;
+        const DesktopLauncher real = desktopLauncher();
+        desktopLauncher().openDocument = [&](const QString &path) { return opened << path, true; };
+        desktopLauncher().startProgram
+            = [&](const QString &program, const QString &dir) { return started << program + " in " + dir, true; };
+        auto click = [&](const char *name) {
+            auto *b = w.findChild<QPushButton *>(name);
+            QVERIFY2(b && b->isEnabled(), name);
+            b->click();
+        };
+        QFile::remove(folder.file("app/Quillhelp.html"));
+        QFile::remove(folder.file("app/Reader"));
+        click("Button94");
+        click("Button77");
+        QVERIFY(opened.isEmpty() && started.isEmpty());
+        QFile help(folder.file("app/Quillhelp.html"));
+        QVERIFY(help.open(QIODevice::WriteOnly));
+        help.write("<html></html>");
+        help.close();
+        QFile reader(folder.file("app/Reader"));
+        QVERIFY(reader.open(QIODevice::WriteOnly));
+        reader.write("#!/bin/sh\n");
+        reader.close();
+        reader.setPermissions(reader.permissions() | QFile::ExeOwner);
+        click("Button94");
+        click("Button77");
+        desktopLauncher() = real;
+        QCOMPARE(opened, QStringList{QFileInfo(folder.file("app/Quillhelp.html")).absoluteFilePath()});
+        QCOMPARE(started, QStringList{QFileInfo(folder.file("app/Reader")).absoluteFilePath() + " in " + appDir()});
+        QVERIFY(ui.ui.messages.isEmpty() && ui.ui.errors.isEmpty());
+        // Backup from the menu.
+        ui.ui.fileAnswers << folder.file("menu.db");
+        click("Button10");
+        QCOMPARE(ui.ui.messages, QStringList{"Data backup completed!"});
+        ui.ui.fileAnswers << folder.file("menu.db");
+        click("Button76");
+        QCOMPARE(ui.ui.messages.last(), QStringLiteral("Data resotre successfully!"));
     }
 
     void aLibraryDeleteTextIsNotRunAgain()

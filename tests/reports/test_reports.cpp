@@ -178,8 +178,9 @@ private Q_SLOTS:
         ScopedUi ui;
         TDataM data;
         auto mail = [&](const char *subject, const char *kind) {
-            data.ADOConnection1.exec("insert into mail(\"from\", cc, subject, content, date, kind) values("
-                                     "'ann@example.org', 'bob@example.org', ?, 'Hello there', '2026-12-02 09:30:00', ?)",
+            data.ADOConnection1.exec(
+                "insert into mail(\"from\", cc, subject, content, date, kind) values("
+                "'ann@example.org', 'bob@example.org', ?, 'Hello there', '2026-12-02 09:30:00', ?)",
                 {QString::fromLatin1(subject), QString::fromLatin1(kind)});
         };
         mail("Received", "0");
