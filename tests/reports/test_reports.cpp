@@ -29,19 +29,28 @@ struct Preview {
     QList<PdfPage> printed;
 };
 
-// Runs open (which shows a modal preview), and when the preview is up prints it to a
-// PDF through its own printer, reads what the preview held, and closes it.
-Preview previewOf(const std::function<void()> &open, const QString &pdf)
+// Runs act on the print preview once it is shown (its opener waits in exec()).
+void onPreview(const std::function<void(QPrintPreviewDialog *)> &act)
 {
-    Preview seen;
     auto *timer = new QTimer;
-    timer->setInterval(10);
-    QObject::connect(timer, &QTimer::timeout, [&, timer] {
+    timer->setInterval(1);
+    QObject::connect(timer, &QTimer::timeout, [act, timer] {
         auto *d = qobject_cast<QPrintPreviewDialog *>(QApplication::activeModalWidget());
         if (!d)
             return;
         timer->stop();
         timer->deleteLater();
+        act(d);
+    });
+    timer->start();
+}
+
+// Runs open (which shows a modal preview), and when the preview is up prints it to a
+// PDF through its own printer, reads what the preview held, and closes it.
+Preview previewOf(const std::function<void()> &open, const QString &pdf)
+{
+    Preview seen;
+    onPreview([&](QPrintPreviewDialog *d) {
         seen.title = d->windowTitle();
         seen.name = d->objectName();
         seen.maximised = d->windowState() & Qt::WindowMaximized;
@@ -53,7 +62,6 @@ Preview previewOf(const std::function<void()> &open, const QString &pdf)
             widget->print();
         d->reject();
     });
-    timer->start();
     open();
     seen.printed = pdfWords(pdf);
     return seen;
@@ -133,14 +141,7 @@ private Q_SLOTS:
                                  "insert into linkman(name) select 'Person' || i from n");
         data.linkmanQuery->reopen();
         int atFirst = 0, later = 0;
-        auto *timer = new QTimer;
-        timer->setInterval(1);
-        QObject::connect(timer, &QTimer::timeout, [&, timer] {
-            auto *d = qobject_cast<QPrintPreviewDialog *>(QApplication::activeModalWidget());
-            if (!d)
-                return;
-            timer->stop();
-            timer->deleteLater();
+        onPreview([&](QPrintPreviewDialog *d) {
             auto *widget = d->findChild<QPrintPreviewWidget *>();
             atFirst = widget->pageCount();
             QTRY_COMPARE_WITH_TIMEOUT(widget->pageCount(), 10, 5000);
@@ -149,7 +150,6 @@ private Q_SLOTS:
             widget->print();
             d->reject();
         });
-        timer->start();
         previewReport(ReportKind::Linkman, data.linkmanQuery, nullptr);
         QVERIFY2(atFirst >= 1 && atFirst < 10, qPrintable(QString::number(atFirst)));
         QCOMPARE(later, 10);
