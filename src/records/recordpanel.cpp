@@ -4,6 +4,7 @@
 #include "error.h"
 #include "recordgridmodel.h"
 #include "recordquery.h"
+#include "reportprinting.h"
 #include "ui.h"
 
 #include <QCheckBox>
@@ -62,6 +63,9 @@ RecordPanel::RecordPanel(RecordKind kind, QWidget *parent) : QWidget(parent), ki
     // Printing arrives with the reports; until something listens, the button says so.
     print_->setEnabled(false);
     print_->setToolTip(QStringLiteral("Printing is not available yet"));
+    // The panel's report over the rows its query holds (the kinds share their order).
+    connect(this, &RecordPanel::printRequested, this,
+        [this](RecordKind k) { guarded([&] { previewReport(ReportKind(int(k)), query_, this); }); });
 }
 
 void RecordPanel::buildSearchBar(QWidget *bar)

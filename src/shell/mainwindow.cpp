@@ -6,11 +6,13 @@
 #include "appointmentspanel.h"
 #include "artwork.h"
 #include "autostart.h"
+#include "backupcommands.h"
 #include "clicklabel.h"
 #include "collectdialog.h"
 #include "datamodule.h"
 #include "desktopnotifier.h"
 #include "drawMain.h"
+#include "helpandreader.h"
 #include "error.h"
 #include "lanmessenger.h"
 #include "mailpanel.h"
@@ -209,7 +211,7 @@ void TmainFrm::buildMenu(QWidget *host)
                 lanPanel_->focusInput();
             },
             true},
-        {"Voice Reading", 77, {}, false},
+        {"Voice Reading", 77, [] { startReader(); }, true},
         {"Painter", 11,
             [this] {
                 // The painter and the notepaper are made on first use and then live hidden:
@@ -228,9 +230,9 @@ void TmainFrm::buildMenu(QWidget *host)
                 frmNote_->showNotepaper();
             },
             true},
-        {"Data Backup", 10, {}, false},
-        {"Data Restore", 76, {}, false},
-        {"Help", 94, {}, false},
+        {"Data Backup", 10, [this] { if (data_) backupCommand(data_); }, true},
+        {"Data Restore", 76, [this] { if (data_) restoreCommand(data_); }, true},
+        {"Help", 94, [] { openHelp(); }, true},
         {"Exit", 13, [this] { close(); }, true},
     };
     for (const Item &item : items) {

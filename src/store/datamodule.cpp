@@ -74,4 +74,26 @@ void TDataM::postPendingEdits()
             q->post();
 }
 
+void TDataM::databaseReplaced()
+{
+    // Steps that bring an older database up to date when it is opened belong here too.
+    QString firstError;
+    for (RecordQuery *q : std::as_const(queries_)) {
+        q->close();
+        // A query left holding a statement other than a select (the library's delete after
+        // "Remove All") is not run again on the restored data.
+        if (q == ExecQuery || !q->sql().trimmed().startsWith(QLatin1String("select"), Qt::CaseInsensitive))
+            continue;
+        try {
+            q->open(RecordQuery::Deferred);
+        } catch (const Error &e) {
+            if (firstError.isEmpty())
+                firstError = e.message();
+        }
+    }
+    Q_EMIT replaced();
+    if (!firstError.isEmpty())
+        throw Error(firstError);
+}
+
 } // namespace qm

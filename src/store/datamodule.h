@@ -49,6 +49,16 @@ public:
     // throws its error.
     void postPendingEdits();
 
+    // After the database's content was replaced (a restore) on the open connection:
+    // reopens every query with the text and values it held, in the order of start-up,
+    // except the scratch query, which the reminder tick runs anew each second. Opens all
+    // it can and then throws the first error.
+    void databaseReplaced();
+
+Q_SIGNALS:
+    // The database's content was replaced and the queries reopened.
+    void replaced();
+
 private:
     RecordQuery *makeQuery(const QString &name, const QString &sql);
     QList<RecordQuery *> queries_;

@@ -1,0 +1,262 @@
+#include "reportlayout.h"
+
+#include <QFontMetricsF>
+#include <QPagedPaintDevice>
+#include <QPainter>
+#include <QPdfWriter>
+#include <QTextLayout>
+#include <algorithm>
+#include <cmath>
+#include <tuple>
+
+namespace qm {
+
+namespace {
+
+using E = ReportElement;
+const QString kSong = QStringLiteral("宋体");
+
+E caption(const QString &text, double left, double top)
+{
+    return {E::Caption, text, left, top, 0, 0, QStringLiteral("Arial"), 12, true};
+}
+E field(const QString &column, double left, double top) { return {E::Field, column, left, top}; }
+E box(const QString &column, double left, double top, double width, double height)
+{
+    return {E::Box, column, left, top, width, height};
+}
+
+QList<ReportLayout> makeLayouts()
+{
+    E planName = field(QStringLiteral("NAME"), 87.3, 5.3);
+    planName.points = 14, planName.bold = true;
+    E memoTitle = field(QStringLiteral("TITLE"), 85.2, 3.2);
+    memoTitle.points = 14, memoTitle.bold = true;
+    E diaryDate = field(QStringLiteral("DATE"), 89.4, 5.3);
+    diaryDate.family = kSong, diaryDate.points = 14, diaryDate.bold = true;
+    E feel = caption(QStringLiteral("Feel"), 6.9, 16.9);
+    feel.family = kSong;
+    return {
+        {QStringLiteral("TplanPrintFrm"), QStringLiteral("Print plan"), 276.0,
+            {planName, caption(QStringLiteral("Make date"), 6.9, 19.1), field(QStringLiteral("FROMDATE"), 37.8, 18.8),
+                caption(QStringLiteral("Realize date"), 7.1, 29.6), field(QStringLiteral("TODATE"), 37.8, 29.6),
+                caption(QStringLiteral("Author"), 7.1, 40.5), field(QStringLiteral("AUTHOR"), 37.8, 40.7),
+                caption(QStringLiteral("Content"), 7.1, 57.1),
+                box(QStringLiteral("CONTENT"), 7.1, 65.6, 179.1, 207.7)}},
+        {QStringLiteral("TmemoPrintFrm"), QStringLiteral("Print memo"), 276.0,
+            {memoTitle, caption(QStringLiteral("Date"), 6.9, 14.8), field(QStringLiteral("DATE"), 25.1, 14.6),
+                caption(QStringLiteral("Content"), 7.1, 27.5),
+                box(QStringLiteral("CONTENT"), 8.2, 36.0, 178.1, 237.3)}},
+        {QStringLiteral("TdiaryPrintFrm"), QStringLiteral("Print diary"), 276.0,
+            {diaryDate, feel, field(QStringLiteral("HEART"), 37.8, 16.7),
+                box(QStringLiteral("CONTENT"), 6.3, 29.6, 179.9, 243.7)}},
+        {QStringLiteral("TlinkmanPrintFrm"), QStringLiteral("Print linkman"), 47.4,
+            {caption(QStringLiteral("Name"), 7.1, 3.7), field(QStringLiteral("NAME"), 34.4, 4.2),
+                caption(QStringLiteral("Telephone"), 7.4, 11.9), field(QStringLiteral("TEL"), 34.4, 12.4),
+                caption(QStringLiteral("Address"), 7.4, 20.4), field(QStringLiteral("ADDR"), 34.4, 20.9),
+                caption(QStringLiteral("Company"), 7.4, 28.8), field(QStringLiteral("COMPANY"), 34.4, 29.4),
+                caption(QStringLiteral("eMail"), 109.0, 5.8), field(QStringLiteral("EMAIL"), 126.5, 6.3),
+                caption(QStringLiteral("ICQ"), 109.3, 14.0), field(QStringLiteral("QQ"), 126.5, 14.6),
+                caption(QStringLiteral("Fax"), 109.3, 22.5), field(QStringLiteral("FAX"), 126.5, 23.0),
+                caption(QStringLiteral("Kind"), 109.3, 31.0), field(QStringLiteral("KIND"), 126.5, 31.5),
+                {E::Rule, QString(), 6.3, 41.4, 178.1, 0}}},
+        {QStringLiteral("TmailPrintFrm"), QStringLiteral("Print mails"), 276.0,
+            {caption(QStringLiteral("From"), 6.9, 8.5), field(QStringLiteral("FROM"), 37.8, 8.2),
+                caption(QStringLiteral("Date"), 95.8, 8.5), field(QStringLiteral("DATE"), 118.3, 8.2),
+                caption(QStringLiteral("CC"), 6.9, 16.9), field(QStringLiteral("CC"), 37.8, 16.7),
+                caption(QStringLiteral("Subject"), 6.9, 25.4), field(QStringLiteral("SUBJECT"), 37.8, 25.1),
+                box(QStringLiteral("CONTENT"), 6.3, 36.0, 178.1, 237.3)}},
+    };
+}
+
+// One line of a data field: line breaks in the column's text become spaces.
+QString oneLine(QString text)
+{
+    text.replace(QLatin1String("\r\n"), QLatin1String(" "));
+    text.replace(QLatin1Char('\n'), QLatin1Char(' '));
+    text.replace(QLatin1Char('\r'), QLatin1Char(' '));
+    return text;
+}
+
+} // namespace
+
+const ReportLayout &reportLayout(ReportKind kind)
+{
+    static const QList<ReportLayout> layouts = makeLayouts();
+    return layouts[int(kind)];
+}
+
+int bandsPerPage(double bandHeightMm)
+{
+    // A hair of tolerance so that a band exactly as high as the page still fits.
+    return std::max(1, int(std::floor(kPrintableHeightMm / bandHeightMm + 1e-9)));
+}
+
+int pageCount(int rowCount, double bandHeightMm)
+{
+    if (rowCount <= 0)
+        return 1;
+    const int per = bandsPerPage(bandHeightMm);
+    return (rowCount + per - 1) / per;
+}
+
+void installReportFonts()
+{
+    static const bool installed = [] {
+        QFont::insertSubstitution(QStringLiteral("Arial"), QStringLiteral("Liberation Sans"));
+        QFont::insertSubstitution(kSong, QStringLiteral("WenQuanYi Micro Hei"));
+        return true;
+    }();
+    (void)installed;
+}
+
+QFont reportFont(const ReportElement &element)
+{
+    installReportFonts();
+    QFont f(element.family);
+    f.setPointSizeF(element.points);
+    f.setBold(element.bold);
+    // Shapes and widths as designed, not snapped to the device's pixel grid.
+    f.setHintingPreference(QFont::PreferNoHinting);
+    return f;
+}
+
+QStringList fittingLines(const QString &text, const QFont &font, double widthMm, double heightMm, QPaintDevice *device)
+{
+    QString t = text;
+    t.replace(QLatin1String("\r\n"), QString(QChar::LineSeparator));
+    t.replace(QLatin1Char('\n'), QChar::LineSeparator);
+    t.replace(QLatin1Char('\r'), QChar::LineSeparator);
+    const double pxPerMm = device->logicalDpiX() / 25.4;
+    const double width = widthMm * pxPerMm, height = heightMm * device->logicalDpiY() / 25.4;
+    QTextLayout layout(t, font, device);
+    QTextOption option;
+    option.setWrapMode(QTextOption::WrapAtWordBoundaryOrAnywhere);
+    layout.setTextOption(option);
+    layout.setCacheEnabled(false);
+    QStringList lines;
+    const double spacing = QFontMetricsF(font, device).lineSpacing();
+    double y = 0;
+    layout.beginLayout();
+    for (QTextLine line = layout.createLine(); line.isValid(); line = layout.createLine()) {
+        line.setLineWidth(width);
+        if (y + line.height() > height + 0.01)
+            break; // the rest does not fit; the box does not grow
+        QString s = t.mid(line.textStart(), line.textLength());
+        while (!s.isEmpty() && (s.back() == QChar::LineSeparator || s.back().isSpace()))
+            s.chop(1);
+        lines << s;
+        y += spacing;
+    }
+    layout.endLayout();
+    return lines;
+}
+
+int renderReport(const ReportLayout &layout, ReportRows &rows, QPainter &painter, QPagedPaintDevice &device,
+    int fromPage, int toPage)
+{
+    // Painting starts at the paper's corner: the margins are added here, in millimetres,
+    // because a device's own margins are kept in whole points.
+    const double pxX = device.logicalDpiX() / 25.4, pxY = device.logicalDpiY() / 25.4;
+    struct Prepared {
+        const ReportElement *element;
+        QFont font;
+        double ascent;
+    };
+    QList<Prepared> prepared;
+    for (const ReportElement &e : layout.elements) {
+        const QFont f = reportFont(e);
+        prepared.append({&e, f, QFontMetricsF(f, &device).ascent()});
+    }
+    // Elements of one font one after the other: a font change is the costly part of a
+    // text on a PDF or a preview page.
+    std::stable_sort(prepared.begin(), prepared.end(), [](const Prepared &a, const Prepared &b) {
+        return std::tie(a.element->family, a.element->points, a.element->bold)
+            < std::tie(b.element->family, b.element->points, b.element->bold);
+    });
+    const QFont *current = nullptr;
+    auto useFont = [&](const QFont &f) {
+        if (current != &f) {
+            painter.setFont(f);
+            current = &f;
+        }
+    };
+    const QPen rulePen(Qt::black, 0.2 * pxY);
+    painter.setPen(Qt::black);
+    const int per = bandsPerPage(layout.bandHeight);
+    auto painted = [&](int page) { return (fromPage <= 0 || page >= fromPage) && (toPage <= 0 || page <= toPage); };
+
+    int page = 1, onPage = 0;
+    bool pageStarted = false; // whether a page has been emitted to the device
+    rows.first();
+    while (!rows.atEnd()) {
+        if (onPage == per) {
+            ++page;
+            onPage = 0;
+        }
+        if (painted(page)) {
+            if (pageStarted && onPage == 0) {
+                device.newPage();
+                current = nullptr; // a new page starts with its own state
+            }
+            pageStarted = true;
+            const double bandTop = onPage * layout.bandHeight;
+            for (const Prepared &p : std::as_const(prepared)) {
+                const ReportElement &e = *p.element;
+                const double x = (kMarginMm + e.left) * pxX, y = (kMarginMm + bandTop + e.top) * pxY;
+                switch (e.kind) {
+                case ReportElement::Caption:
+                case ReportElement::Field: {
+                    const QString text = e.kind == ReportElement::Caption ? e.text : oneLine(rows.text(e.text));
+                    if (text.isEmpty())
+                        break;
+                    useFont(p.font);
+                    painter.drawText(QPointF(x, y + p.ascent), text);
+                    break;
+                }
+                case ReportElement::Box: {
+                    useFont(p.font);
+                    const QStringList lines = fittingLines(rows.text(e.text), p.font, e.width, e.height, &device);
+                    const double spacing = QFontMetricsF(p.font, &device).lineSpacing();
+                    for (int i = 0; i < lines.size(); ++i)
+                        painter.drawText(QPointF(x, y + p.ascent + i * spacing), lines[i]);
+                    break;
+                }
+                case ReportElement::Rule:
+                    painter.setPen(rulePen);
+                    painter.drawLine(QPointF(x, y), QPointF(x + e.width * pxX, y));
+                    painter.setPen(Qt::black);
+                    break;
+                }
+            }
+        }
+        ++onPage;
+        rows.next();
+    }
+    return page;
+}
+
+QPageLayout reportPageLayout()
+{
+    return QPageLayout(QPageSize(QPageSize::A4), QPageLayout::Portrait,
+        QMarginsF(kMarginMm, kMarginMm, kMarginMm, kMarginMm), QPageLayout::Millimeter);
+}
+
+int writeReportPdf(const ReportLayout &layout, ReportRows &rows, const QString &path)
+{
+    QPdfWriter writer(path);
+    QPageLayout page = reportPageLayout();
+    page.setMinimumMargins(QMarginsF());
+    page.setMargins(QMarginsF()); // painted from the paper's corner
+    writer.setPageLayout(page);
+    writer.setTitle(layout.title);
+    writer.setCreator(QStringLiteral("Quillmate"));
+    QPainter painter;
+    if (!painter.begin(&writer))
+        return 0;
+    const int pages = renderReport(layout, rows, painter, writer);
+    painter.end();
+    return pages;
+}
+
+} // namespace qm

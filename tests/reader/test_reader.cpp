@@ -1,0 +1,114 @@
+// The voice reader: speech through espeak-ng saved as WAV, measured with sox; the window
+// takes the clipboard's text at start and saves what it holds.
+#include "error.h"
+#include "readerwindow.h"
+#include "speech.h"
+#include "testsupport.h"
+
+#include <QApplication>
+#include <QClipboard>
+#include <QComboBox>
+#include <QPlainTextEdit>
+#include <QProcess>
+#include <QPushButton>
+#include <QSlider>
+#include <QtTest>
+
+using namespace qm;
+
+namespace {
+
+const QString kSentence = QStringLiteral("The quick brown fox jumps over the lazy dog, and then it reads the news.");
+
+// Length in seconds as sox reads the file.
+double soxSeconds(const QString &path)
+{
+    QProcess p;
+    p.start(QStringLiteral("soxi"), {QStringLiteral("-D"), path});
+    p.waitForFinished(30000);
+    return p.readAllStandardOutput().trimmed().toDouble();
+}
+
+QString soxInfo(const QString &path, const char *flag)
+{
+    QProcess p;
+    p.start(QStringLiteral("soxi"), {QString::fromLatin1(flag), path});
+    p.waitForFinished(30000);
+    return QString::fromLatin1(p.readAllStandardOutput().trimmed());
+}
+
+} // namespace
+
+class TestReader : public QObject {
+    Q_OBJECT
+    QTemporaryDir dir;
+
+private Q_SLOTS:
+    void sentenceGivesAWavOfPlausibleLength()
+    {
+        SpeechEngine &engine = SpeechEngine::instance();
+        const Speech speech = engine.speak(kSentence, QString(), SpeechEngine::kNormal);
+        const QString path = dir.filePath("sentence.wav");
+        saveWav(speech, path);
+        // 14 words at 175 words a minute: about five seconds, with pauses.
+        const double seconds = soxSeconds(path);
+        QVERIFY2(seconds > 2.5 && seconds < 9, qPrintable(QString::number(seconds)));
+        QVERIFY(qAbs(seconds - speech.seconds()) < 0.01);
+        QCOMPARE(soxInfo(path, "-c"), QStringLiteral("1"));
+        QCOMPARE(soxInfo(path, "-b"), QStringLiteral("16"));
+        QCOMPARE(soxInfo(path, "-r").toInt(), engine.sampleRate());
+        // Not silence: the samples swing.
+        qint16 loudest = 0;
+        for (qint16 s : speech.samples)
+            loudest = std::max<qint16>(loudest, qAbs(s));
+        QVERIFY(loudest > 1000);
+    }
+
+    void lengthFollowsTextAndSpeed()
+    {
+        SpeechEngine &engine = SpeechEngine::instance();
+        const double once = engine.speak(kSentence, QString(), SpeechEngine::kNormal).seconds();
+        const double twice = engine.speak(kSentence + ' ' + kSentence, QString(), SpeechEngine::kNormal).seconds();
+        QVERIFY2(twice > 1.7 * once && twice < 2.3 * once, qPrintable(QString("%1 %2").arg(once).arg(twice)));
+        const double slow = engine.speak(kSentence, QString(), 100).seconds();
+        const double fast = engine.speak(kSentence, QString(), 350).seconds();
+        QVERIFY2(slow > 1.8 * fast, qPrintable(QString("%1 %2").arg(slow).arg(fast)));
+    }
+
+    void voicesAreOffered()
+    {
+        const QList<Voice> voices = SpeechEngine::instance().voices();
+        QVERIFY(voices.size() > 10);
+        bool german = false;
+        for (const Voice &v : voices)
+            german = german || v.language == "de";
+        QVERIFY(german);
+        QVERIFY_THROWS_EXCEPTION(Error, SpeechEngine::instance().speak("x", "no-such-voice", 175));
+    }
+
+    void windowReadsTheClipboardAndSavesAsWav()
+    {
+        qmtest::ScopedUi ui;
+        QApplication::clipboard()->setText(kSentence);
+        ReaderWindow w;
+        auto *text = w.findChild<QPlainTextEdit *>("text");
+        QCOMPARE(text->toPlainText(), kSentence);
+        QVERIFY(w.findChild<QComboBox *>("voice")->count() > 10);
+        w.findChild<QSlider *>("speed")->setValue(300);
+        ui.ui.fileAnswers << dir.filePath("fromwindow"); // the extension is added
+        w.findChild<QPushButton *>("saveWav")->click();
+        QVERIFY(ui.ui.errors.isEmpty());
+        const double fast = soxSeconds(dir.filePath("fromwindow.wav"));
+        const double normal = SpeechEngine::instance().speak(kSentence, QString(), SpeechEngine::kNormal).seconds();
+        QVERIFY2(fast > 1 && fast < normal * 0.8, qPrintable(QString("%1 %2").arg(fast).arg(normal)));
+        // Nothing to read: a message, no file.
+        text->clear();
+        ui.ui.fileAnswers << dir.filePath("empty.wav");
+        w.findChild<QPushButton *>("saveWav")->click();
+        QCOMPARE(ui.ui.messages, QStringList{"There is no text to read."});
+        QVERIFY(!QFile::exists(dir.filePath("empty.wav")));
+    }
+};
+
+QTEST_MAIN(TestReader)
+#include "test_reader.moc"
