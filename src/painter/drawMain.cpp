@@ -310,7 +310,7 @@ bool TfrmDraw::mayDiscard()
 
 void TfrmDraw::NewClick()
 {
-    if (!mayDiscard())
+    if (opening() || !mayDiscard())
         return;
     startNew();
 }
@@ -338,7 +338,9 @@ void TfrmDraw::OpenClick()
     if (name.isEmpty())
         return;
     // A large photograph takes a while to decode: the window keeps answering meanwhile.
+    // The canvas takes no strokes meanwhile: the opened picture would replace them unasked.
     QApplication::setOverrideCursor(Qt::BusyCursor);
+    drawImg->setEnabled(false);
     opening_.setFuture(QtConcurrent::run(
         [name] { return catchingErrors([&](QString *warning) { return readPicture(name, warning); }); }));
 }
@@ -346,6 +348,7 @@ void TfrmDraw::OpenClick()
 void TfrmDraw::openDecoded()
 {
     QApplication::restoreOverrideCursor();
+    drawImg->setEnabled(true);
     const PictureResult o = opening_.result();
     if (!o.error.isEmpty()) {
         Ui::instance().error(o.error);

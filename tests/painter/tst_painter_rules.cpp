@@ -175,7 +175,7 @@ void TestPainterRules::rubberBandShowsOnlyTheOutline()
 
 void TestPainterRules::widthOutsideOneToTwoHundredIsRefused()
 {
-    Canvas canvas(QSize(60, 40));
+    Canvas canvas(QSize(300, 300));
     DrawTools t(canvas);
     QVERIFY(t.setWidth(10));
     for (int w : {0, -1, 201, 100000000, std::numeric_limits<int>::max(), std::numeric_limits<int>::min()}) {
@@ -186,10 +186,13 @@ void TestPainterRules::widthOutsideOneToTwoHundredIsRefused()
     QVERIFY(t.setWidth(1));
     QVERIFY(t.setWidth(200));
     QCOMPARE(canvas.pen.width, 200);
-    // The widest spray stays in its square.
+    // The widest spray: its 231 dots in the square of side 210 below the pointer.
     t.chooseTool(ToolBrush);
     drag(t, QPoint(5, 5), {QPoint(6, 6)});
-    QVERIFY(!differences(canvas.image(), Canvas(QSize(60, 40)).image()).isEmpty());
+    const QVector<QPoint> dots = differences(canvas.image(), Canvas(QSize(300, 300)).image());
+    QVERIFY(!dots.isEmpty() && dots.size() <= 231);
+    for (const QPoint &p : dots)
+        QVERIFY(QRect(6, 31, 210, 210).contains(p));
 }
 
 // A frame or a chain of the old picture must not reach into the new one.
