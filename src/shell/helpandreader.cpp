@@ -18,9 +18,6 @@ DesktopLauncher &desktopLauncher()
 
 QString helpPath() { return appDir() + QStringLiteral("/Quillhelp.html"); }
 
-// The installed layout may move the reader; this is the one place that names it.
-QString readerPath() { return appDir() + QStringLiteral("/Reader"); }
-
 void openHelp()
 {
     if (QFileInfo(helpPath()).isFile())

@@ -1,6 +1,8 @@
 #pragma once
 // "Help" and "Voice Reading" of the main window's menu: the manual and the reader are
 // files in the program's app folder, opened through the desktop.
+#include "programfolder.h" // readerPath()
+
 #include <QString>
 #include <functional>
 
@@ -16,7 +18,6 @@ struct DesktopLauncher {
 DesktopLauncher &desktopLauncher();
 
 QString helpPath(); // app/Quillhelp.html
-QString readerPath(); // app/Reader
 
 // Opens the manual; nothing happens when it is missing.
 void openHelp();

@@ -431,6 +431,7 @@ void TmainFrm::attachData(TDataM *data, PowerOff *powerOff)
     appointmentsPanel_ = new AppointmentsPanel(data, panels_);
     replacePanel(QStringLiteral("Panel7"), appointmentsPanel_);
     guarded([data] { moveAccountPasswordsToStore(data); }); // an older database kept them in the table
+    connect(data, &TDataM::replaced, this, [data] { guarded([data] { moveAccountPasswordsToStore(data); }); });
     replacePanel(QStringLiteral("Panel6"), new MailPanel(data, panels_));
     auto *notes = new WebsiteNotesPanel(data->linksQuery, panels_);
     replacePanel(QStringLiteral("Panel8"), notes);

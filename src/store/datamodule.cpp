@@ -76,8 +76,13 @@ void TDataM::postPendingEdits()
 
 void TDataM::databaseReplaced()
 {
-    // Steps that bring an older database up to date when it is opened belong here too.
+    // A restored copy may be older: bring its texts up to date as an opening does.
     QString firstError;
+    try {
+        ADOConnection1.rewriteDatesAsIso();
+    } catch (const Error &e) {
+        firstError = e.message();
+    }
     for (RecordQuery *q : std::as_const(queries_)) {
         q->close();
         // A query left holding a statement other than a select (the library's delete after
