@@ -6,6 +6,7 @@
 #include "mailreceiver.h"
 #include "progresswindow.h"
 #include "recordgridmodel.h"
+#include "reportprinting.h"
 #include "ui.h"
 
 #include <QHBoxLayout>
@@ -60,8 +61,8 @@ MailPanel::MailPanel(TDataM *data, QWidget *parent) : QWidget(parent), data_(dat
     editButton = button(QStringLiteral("Edit"), "editButton");
     deleteButton = button(QStringLiteral("Delete"), "deleteButton");
     printButton = button(QStringLiteral("Print"), "printButton");
-    // Reading, writing and deleting mail come with the mail window; printing with the reports.
-    for (QPushButton *b : {newButton, editButton, deleteButton, printButton}) {
+    // Reading, writing and deleting mail come with the mail window.
+    for (QPushButton *b : {newButton, editButton, deleteButton}) {
         b->setEnabled(false);
         b->setToolTip(QStringLiteral("Not available yet"));
     }
@@ -69,6 +70,9 @@ MailPanel::MailPanel(TDataM *data, QWidget *parent) : QWidget(parent), data_(dat
     connect(receiveButton, &QPushButton::clicked, this, &MailPanel::receive);
     connect(priorButton, &QPushButton::clicked, this, &MailPanel::prior);
     connect(nextButton, &QPushButton::clicked, this, &MailPanel::next);
+    // The mail report prints the mailbox that is listed.
+    connect(printButton, &QPushButton::clicked, this,
+        [this] { guarded([this] { previewReport(ReportKind::Mail, data_->mailQuery, this); }); });
     auto *row = new QHBoxLayout;
     for (QPushButton *b :
         {configButton, receiveButton, priorButton, nextButton, newButton, editButton, deleteButton, printButton})
