@@ -162,7 +162,7 @@ private Q_SLOTS:
         auto *labels = new QLabel(window.get());
         auto *reminders = new Reminders(
             &data, labels, new QLabel(window.get()), new QLabel(window.get()), new QLabel(window.get()),
-            [] { return true; }, window.get(), &powerOff);
+            [] { return true; }, [] {}, window.get(), &powerOff);
         data.ADOConnection1.exec(QStringLiteral("insert into awake values ('5/10/2024', '9:00:00 AM', 'Call Bob')"));
         reminders->tick();
         QVERIFY(reminders->frmawoke()->isVisible()); // the window stays
