@@ -81,7 +81,14 @@ void Database::open(const QString &path)
         exec(QStringLiteral("pragma synchronous = full"));
         registerDateFunctions(db_);
         registerTextFunctions(db_);
-        rewriteDatesAsIso();
+        try {
+            rewriteDatesAsIso();
+        } catch (const Error &) {
+            // A damaged table must not keep the program from starting: the check after
+            // start-up names the damage, and Data Restore is how the user mends it.
+            if ((sqlite3_extended_errcode(db_) & 0xff) != SQLITE_CORRUPT)
+                throw;
+        }
     } catch (const Error &e) {
         close();
         throw Error(

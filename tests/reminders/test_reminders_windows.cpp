@@ -336,7 +336,7 @@ private Q_SLOTS:
         QCOMPARE(powerOff.calls, 0);
         QVERIFY(log.isEmpty());
         // The tick went on after the countdown window closed.
-        QCOMPARE(timeLabel->text(), DateTexts::timeToText(due.time()));
+        QCOMPARE(timeLabel->text(), DateTexts::showTime(due.time()));
 
         // No second countdown unless "Setup" is pressed again.
         Clock::fix(due.addSecs(5));
@@ -507,7 +507,7 @@ private Q_SLOTS:
         QTest::keyClicks(p.box, QStringLiteral("Cy"));
         p.click(p.all);
         QCOMPARE(column(QStringLiteral("select \"date\" || ' ' || \"time\" from %1").arg(table)),
-            QStringList{QStringLiteral("5/10/2024 9:20:00 AM")});
+            QStringList{QStringLiteral("2024-05-10 09:20:00")});
     }
 
     void refusedSaveStoresNothing_data() { panels_data(); }
