@@ -105,9 +105,16 @@ class BrowserTest : public QObject {
     WebBrowser *browser() const { return window->browser(); }
     QTabWidget *tabs() const { return window->findChild<QTabWidget *>(QStringLiteral("Page2")); }
     QLineEdit *urlBox() const { return window->findChild<QLineEdit *>(QStringLiteral("edURL")); }
+    // The browser's own buttons: other panels have buttons of the same names.
+    QPushButton *barButton(const QString &name) const
+    {
+        return window->findChild<QWidget *>(QStringLiteral("Panel10"))->findChild<QPushButton *>(name);
+    }
     void click(const QString &name)
     {
-        auto *b = window->findChild<QPushButton *>(name);
+        QPushButton *b = barButton(name);
+        if (!b)
+            b = window->findChild<QPushButton *>(name);
         QVERIFY2(b, qPrintable(name));
         QTest::mouseClick(b, Qt::LeftButton);
     }
@@ -260,7 +267,7 @@ private Q_SLOTS:
         click(QStringLiteral("closeButton"));
         QCOMPARE(tabs()->count(), 1);
         QCOMPARE(browser()->activeView(), third);
-        QVERIFY(window->findChild<QPushButton *>(QStringLiteral("closeButton"))->isEnabled());
+        QVERIFY(barButton(QStringLiteral("closeButton"))->isEnabled());
     }
 
     void linkToANewWindowOpensATab()
