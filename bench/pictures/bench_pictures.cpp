@@ -251,7 +251,8 @@ int main(int argc, char **argv)
     parser.addOption({QStringLiteral("full-limit"), QStringLiteral("pictures decoded at full size (then scaled up)"),
                       QStringLiteral("n"), QStringLiteral("20")});
     parser.addOption({QStringLiteral("runs"), QStringLiteral("runs of each variant (best is shown)"), QStringLiteral("n"), QStringLiteral("3")});
-    parser.addOption({QStringLiteral("viewer-only"), QStringLiteral("measure the viewer only (no djpeg, no full-size decoding)")});
+    parser.addOption(
+        {QStringLiteral("viewer-only"), QStringLiteral("measure the viewer only (no djpeg, no full-size decoding)")});
     parser.process(app);
     const bool viewerOnly = parser.isSet(QStringLiteral("viewer-only"));
     const int count = parser.value(QStringLiteral("count")).toInt();
@@ -283,9 +284,9 @@ int main(int argc, char **argv)
         for (int r = 0; r < runs; ++r) {
             QTemporaryDir freshCache;
             const Figures f = measure(self,
-                                      {QStringLiteral("--variant"), variant, QStringLiteral("--program-dir"),
-                                       dir.isEmpty() ? programDir : dir, QStringLiteral("--full-limit"), QString::number(fullLimit)},
-                                      cacheHome.isEmpty() ? freshCache.path() : cacheHome);
+                {QStringLiteral("--variant"), variant, QStringLiteral("--program-dir"),
+                    dir.isEmpty() ? programDir : dir, QStringLiteral("--full-limit"), QString::number(fullLimit)},
+                cacheHome.isEmpty() ? freshCache.path() : cacheHome);
             if (r == 0 || f.ms < b.ms)
                 b = f;
         }
@@ -294,16 +295,19 @@ int main(int argc, char **argv)
     const Figures viewer = best(QStringLiteral("viewer"));
     QTemporaryDir filledCache;
     measure(self, {QStringLiteral("--variant"), QStringLiteral("viewer"), QStringLiteral("--program-dir"), programDir},
-            filledCache.path());
+        filledCache.path());
     const Figures cached = best(QStringLiteral("viewer"), programDir, filledCache.path());
     const Figures exif = best(QStringLiteral("viewer"), exifProgramDir);
 
     std::printf("\n%-46s %10s %12s %9s\n", "variant", "time (ms)", "peak (MB)", "pictures");
-    std::printf("%-46s %10.0f %12.1f %9d\n", "viewer: thumbnails shown (worker threads)", viewer.ms, viewer.peakMb, viewer.pictures);
+    std::printf("%-46s %10.0f %12.1f %9d\n", "viewer: thumbnails shown (worker threads)", viewer.ms, viewer.peakMb,
+        viewer.pictures);
     std::printf("%-46s %10.0f %12s %9d\n", "  first screenful (16 thumbnails) shown", viewer.firstScreenMs, "", 16);
     std::printf("%-46s %10s %12.1f %9s\n", "  of which the program before the viewer", "", viewer.startMb, "");
-    std::printf("%-46s %10.0f %12.1f %9d\n", "viewer, second open: all thumbnails cached", cached.ms, cached.peakMb, cached.pictures);
-    std::printf("%-46s %10.0f %12.1f %9d\n", "viewer, first open: EXIF thumbnails 160x120", exif.ms, exif.peakMb, exif.pictures);
+    std::printf("%-46s %10.0f %12.1f %9d\n", "viewer, second open: all thumbnails cached", cached.ms, cached.peakMb,
+        cached.pictures);
+    std::printf("%-46s %10.0f %12.1f %9d\n", "viewer, first open: EXIF thumbnails 160x120", exif.ms, exif.peakMb,
+        exif.pictures);
     std::printf("(goals: second open < 300 ms, EXIF first open < 500 ms)\n");
     if (viewerOnly)
         return 0;

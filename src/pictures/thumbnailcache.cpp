@@ -184,7 +184,8 @@ bool writeCachedThumbnail(const CacheKey &key, const QImage &picture)
         return false;
     QImage fitted = picture;
     if (picture.width() > kNormalThumbnailSide || picture.height() > kNormalThumbnailSide)
-        fitted = picture.scaled(kNormalThumbnailSide, kNormalThumbnailSide, Qt::KeepAspectRatio, Qt::SmoothTransformation);
+        fitted
+            = picture.scaled(kNormalThumbnailSide, kNormalThumbnailSide, Qt::KeepAspectRatio, Qt::SmoothTransformation);
     return writeAtomically(normalFolder(), key, fitted);
 }
 

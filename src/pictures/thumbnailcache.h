@@ -16,8 +16,8 @@ constexpr int kNormalThumbnailSide = 128;
 
 // The state of one picture file as the cache knows it.
 struct CacheKey {
-    QString uri;     // file:///... of the absolute path
-    QByteArray md5;  // hex MD5 of the URI: the cache file's name
+    QString uri; // file:///... of the absolute path
+    QByteArray md5; // hex MD5 of the URI: the cache file's name
     qint64 mtime = -1;
     qint64 size = -1;
     bool valid() const { return mtime >= 0; }

@@ -14,8 +14,8 @@ inline QByteArray withExifThumbnail(const QByteArray &jpeg, const QByteArray &th
     };
     tiff.append(bigEndian ? "MM" : "II");
     put(42, 2);
-    put(8, 4);  // the first directory
-    put(0, 2);  // ... holds nothing
+    put(8, 4); // the first directory
+    put(0, 2); // ... holds nothing
     put(14, 4); // the second directory: the thumbnail's
     put(2, 2);
     const quint32 dataAt = 14 + 2 + 2 * 12 + 4;

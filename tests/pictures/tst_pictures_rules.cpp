@@ -64,8 +64,8 @@ QFileDevice::Permissions ownerPart(const QString &path)
     // Qt reports the owner's rights twice (as owner and as user); compare the mode bits only.
     return QFileInfo(path).permissions()
         & (QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner | QFileDevice::ReadGroup
-           | QFileDevice::WriteGroup | QFileDevice::ExeGroup | QFileDevice::ReadOther | QFileDevice::WriteOther
-           | QFileDevice::ExeOther);
+            | QFileDevice::WriteGroup | QFileDevice::ExeGroup | QFileDevice::ReadOther | QFileDevice::WriteOther
+            | QFileDevice::ExeOther);
 }
 } // namespace
 
@@ -258,7 +258,7 @@ void TestPicturesRules::cacheFilesArePrivateStampedAndWhole()
     QVERIFY2(!stored.isNull(), qPrintable(file));
     QCOMPARE(stored.text(QStringLiteral("Thumb::URI")), uri);
     QCOMPARE(stored.text(QStringLiteral("Thumb::MTime")),
-             QString::number(QFileInfo(path).lastModified().toSecsSinceEpoch()));
+        QString::number(QFileInfo(path).lastModified().toSecsSinceEpoch()));
     QCOMPARE(stored.size(), QSize(128, 32)); // fits the normal size, proportions kept
     QCOMPARE(ownerPart(file), privateFile());
     QCOMPARE(ownerPart(cache), privateFolder());
@@ -287,8 +287,8 @@ void TestPicturesRules::exifThumbnailIsUsedWhenLargeEnough()
     const QString path = QDir(pictureFolder()).filePath(QStringLiteral("camera.jpg"));
     // The camera's thumbnail is magenta so that it shows apart from the cyan picture.
     const QByteArray picture = jpegOf(QSize(1200, 900), Qt::cyan);
-    writeBytes(path, exifSize.isEmpty() ? picture
-                                        : qmtest::withExifThumbnail(picture, jpegOf(exifSize, Qt::magenta), bigEndian));
+    writeBytes(path,
+        exifSize.isEmpty() ? picture : qmtest::withExifThumbnail(picture, jpegOf(exifSize, Qt::magenta), bigEndian));
     QCOMPARE(jpeg::decodeFile(path).size(), QSize(1200, 900)); // still a sound JPEG
     const int before = pictureDecodeCount();
     const ThumbnailResult r = loadThumbnail(path);
