@@ -68,7 +68,9 @@ bool writeAtomically(const QString &folder, const CacheKey &key, QImage image)
     QByteArray png;
     QBuffer buffer(&png);
     buffer.open(QIODevice::WriteOnly);
-    if (!QImageWriter(&buffer, "png").write(image))
+    QImageWriter writer(&buffer, "png");
+    writer.setQuality(80); // zlib's fastest level: written while the user waits
+    if (!writer.write(image))
         return false;
     const QString target = cacheFile(folder, key);
     QTemporaryFile temp(target + QStringLiteral(".XXXXXX"));
