@@ -1,11 +1,14 @@
 // Benchmark of the picture viewer: time until every thumbnail of a folder of photographs
 // shows, and the peak memory, each variant measured in a process of its own.
 //
-//   viewer   TfrmPic over the folder (reduced-size decoding on the worker threads)
+//   viewer   TfrmPic over the folder (reduced-size decoding on the worker threads), first
+//            with an empty thumbnail cache, then again with every thumbnail cached, and over
+//            the same photographs carrying EXIF thumbnails of 160 x 120 (empty cache)
 //   thumbs1  the same reduced-size decoding on one thread, for a like-for-like look at djpeg
 //   full     every picture decoded at full size and kept, as the viewer was first described;
 //            run over the first --full-limit pictures and scaled up to the whole folder
 //   djpeg    djpeg -scale 1/8 over the folder, one file after another, and two at a time
+#include "exiffixture.h"
 #include "jpegcodec.h"
 #include "picMain.h"
 #include "programfolder.h"
@@ -18,6 +21,7 @@
 #include <QElapsedTimer>
 #include <QEventLoop>
 #include <QFile>
+#include <QFileInfo>
 #include <QProcess>
 #include <QTemporaryDir>
 #include <QThread>
@@ -89,6 +93,26 @@ void generate(const QString &picDir, int count, QSize size)
         QFile f(QDir(picDir).filePath(QStringLiteral("photo%1.jpg").arg(i, 3, 10, QLatin1Char('0'))));
         if (f.open(QIODevice::WriteOnly))
             f.write(jpg);
+    });
+}
+
+// The same photographs with a camera's thumbnail of 160 x 120 in their EXIF block.
+void generateWithExif(const QString &picDir, const QString &exifDir)
+{
+    QDir().mkpath(exifDir);
+    const QStringList files = qm::listPictureFiles(picDir);
+    QtConcurrent::blockingMap(files, [&](const QString &path) {
+        const QString target = QDir(exifDir).filePath(QFileInfo(path).fileName());
+        if (QFile::exists(target))
+            return;
+        QFile in(path);
+        if (!in.open(QIODevice::ReadOnly))
+            return;
+        const QImage small = qm::jpeg::decodeFileScaled(path, QSize(160, 120))
+                                 .scaled(160, 120, Qt::IgnoreAspectRatio, Qt::SmoothTransformation);
+        QFile out(target);
+        if (out.open(QIODevice::WriteOnly))
+            out.write(qmtest::withExifThumbnail(in.readAll(), qm::jpeg::encode(small, 80)));
     });
 }
 
@@ -175,9 +199,14 @@ struct Figures {
     double firstScreenMs = 0;
 };
 
-Figures measure(const QString &self, const QStringList &args)
+Figures measure(const QString &self, const QStringList &args, const QString &cacheHome = QString())
 {
     QProcess p;
+    if (!cacheHome.isEmpty()) {
+        QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+        env.insert(QStringLiteral("XDG_CACHE_HOME"), cacheHome);
+        p.setProcessEnvironment(env);
+    }
     p.setProcessChannelMode(QProcess::ForwardedErrorChannel);
     p.start(self, args);
     p.waitForFinished(-1);
@@ -222,7 +251,10 @@ int main(int argc, char **argv)
     parser.addOption({QStringLiteral("full-limit"), QStringLiteral("pictures decoded at full size (then scaled up)"),
                       QStringLiteral("n"), QStringLiteral("20")});
     parser.addOption({QStringLiteral("runs"), QStringLiteral("runs of each variant (best is shown)"), QStringLiteral("n"), QStringLiteral("3")});
+    parser.addOption(
+        {QStringLiteral("viewer-only"), QStringLiteral("measure the viewer only (no djpeg, no full-size decoding)")});
     parser.process(app);
+    const bool viewerOnly = parser.isSet(QStringLiteral("viewer-only"));
     const int count = parser.value(QStringLiteral("count")).toInt();
     const int fullLimit = qMin(count, parser.value(QStringLiteral("full-limit")).toInt());
     const int runs = qMax(1, parser.value(QStringLiteral("runs")).toInt());
@@ -242,29 +274,50 @@ int main(int argc, char **argv)
                 qlonglong(files.size()), bytes / 1048576.0, bytes / 1048576.0 / qMax<qsizetype>(1, files.size()),
                 QThread::idealThreadCount());
 
+    const QString exifProgramDir = QDir(programDir).filePath(QStringLiteral("exif"));
+    generateWithExif(picDir, QDir(exifProgramDir).filePath(QStringLiteral("pic")));
+
     const QString self = QCoreApplication::applicationFilePath();
-    auto best = [&](const QString &variant) {
+    // cacheHome: a fresh empty thumbnail cache per run when empty, else the one given.
+    auto best = [&](const QString &variant, const QString &dir = QString(), const QString &cacheHome = QString()) {
         Figures b;
         for (int r = 0; r < runs; ++r) {
-            const Figures f = measure(self, {QStringLiteral("--variant"), variant, QStringLiteral("--program-dir"), programDir,
-                                             QStringLiteral("--full-limit"), QString::number(fullLimit)});
+            QTemporaryDir freshCache;
+            const Figures f = measure(self,
+                {QStringLiteral("--variant"), variant, QStringLiteral("--program-dir"),
+                    dir.isEmpty() ? programDir : dir, QStringLiteral("--full-limit"), QString::number(fullLimit)},
+                cacheHome.isEmpty() ? freshCache.path() : cacheHome);
             if (r == 0 || f.ms < b.ms)
                 b = f;
         }
         return b;
     };
     const Figures viewer = best(QStringLiteral("viewer"));
+    QTemporaryDir filledCache;
+    measure(self, {QStringLiteral("--variant"), QStringLiteral("viewer"), QStringLiteral("--program-dir"), programDir},
+        filledCache.path());
+    const Figures cached = best(QStringLiteral("viewer"), programDir, filledCache.path());
+    const Figures exif = best(QStringLiteral("viewer"), exifProgramDir);
+
+    std::printf("\n%-46s %10s %12s %9s\n", "variant", "time (ms)", "peak (MB)", "pictures");
+    std::printf("%-46s %10.0f %12.1f %9d\n", "viewer: thumbnails shown (worker threads)", viewer.ms, viewer.peakMb,
+        viewer.pictures);
+    std::printf("%-46s %10.0f %12s %9d\n", "  first screenful (16 thumbnails) shown", viewer.firstScreenMs, "", 16);
+    std::printf("%-46s %10s %12.1f %9s\n", "  of which the program before the viewer", "", viewer.startMb, "");
+    std::printf("%-46s %10.0f %12.1f %9d\n", "viewer, second open: all thumbnails cached", cached.ms, cached.peakMb,
+        cached.pictures);
+    std::printf("%-46s %10.0f %12.1f %9d\n", "viewer, first open: EXIF thumbnails 160x120", exif.ms, exif.peakMb,
+        exif.pictures);
+    std::printf("(goals: second open < 300 ms, EXIF first open < 500 ms)\n");
+    if (viewerOnly)
+        return 0;
+
     const Figures thumbs1 = best(QStringLiteral("thumbs1"));
     const Figures djpeg = best(QStringLiteral("djpeg"));
     const Figures djpeg2 = best(QStringLiteral("djpeg2"));
     const Figures full = measure(self, {QStringLiteral("--variant"), QStringLiteral("full"), QStringLiteral("--program-dir"),
                                         programDir, QStringLiteral("--full-limit"), QString::number(fullLimit)});
     const double scale = full.pictures > 0 ? double(files.size()) / full.pictures : 0;
-
-    std::printf("\n%-46s %10s %12s %9s\n", "variant", "time (ms)", "peak (MB)", "pictures");
-    std::printf("%-46s %10.0f %12.1f %9d\n", "viewer: thumbnails shown (worker threads)", viewer.ms, viewer.peakMb, viewer.pictures);
-    std::printf("%-46s %10.0f %12s %9d\n", "  first screenful (16 thumbnails) shown", viewer.firstScreenMs, "", 16);
-    std::printf("%-46s %10s %12.1f %9s\n", "  of which the program before the viewer", "", viewer.startMb, "");
     std::printf("%-46s %10.0f %12.1f %9d\n", "reduced-size decoding, one thread", thumbs1.ms, thumbs1.peakMb, thumbs1.pictures);
     std::printf("%-46s %10.0f %12.1f %9d\n", "djpeg -scale 1/8, one file after another", djpeg.ms, djpeg.peakMb, djpeg.pictures);
     std::printf("%-46s %10.0f %12.1f %9d\n", "djpeg -scale 1/8, two at a time", djpeg2.ms, djpeg2.peakMb, djpeg2.pictures);

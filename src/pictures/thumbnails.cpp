@@ -3,9 +3,12 @@
 #include "error.h"
 #include "jpegcodec.h"
 #include "programfolder.h"
+#include "thumbnailcache.h"
 
 #include <QDir>
+#include <QFileInfo>
 #include <QtConcurrent/QtConcurrentMap>
+#include <atomic>
 
 namespace qm {
 
@@ -27,24 +30,57 @@ QStringList listPictureFiles(const QString &folder)
 
 QRect thumbnailPlace(int i) { return QRect((i % 4) * 120 + 10, (i / 4) * 120 + 10, kThumbnailSide, kThumbnailSide); }
 
-QImage decodeThumbnail(const QString &path)
+namespace {
+std::atomic<int> decodes{0};
+
+QImage squeezed(const QImage &picture)
 {
-    const QImage scaled = jpeg::decodeFileScaled(path, QSize(kThumbnailSide, kThumbnailSide));
-    return scaled.scaled(kThumbnailSide, kThumbnailSide, Qt::IgnoreAspectRatio, Qt::SmoothTransformation);
+    return picture.scaled(kThumbnailSide, kThumbnailSide, Qt::IgnoreAspectRatio, Qt::SmoothTransformation);
 }
 
-namespace {
-ThumbnailResult decodeOne(const QString &path)
+// Large enough to fill the 128 x 128 cache size that the pictures are decoded for.
+QImage decodeForCache(const QString &path)
 {
-    ThumbnailResult r;
-    try {
-        r.image = decodeThumbnail(path);
-    } catch (const Error &e) {
-        r.error = e.message();
-    }
-    return r;
+    decodes.fetch_add(1, std::memory_order_relaxed);
+    return jpeg::decodeFileScaled(path, QSize(kNormalThumbnailSide, kNormalThumbnailSide));
 }
 } // namespace
+
+int pictureDecodeCount() { return decodes.load(); }
+
+QImage decodeThumbnail(const QString &path) { return squeezed(decodeForCache(path)); }
+
+ThumbnailResult loadThumbnail(const QString &path)
+{
+    ThumbnailResult r;
+    const CacheKey key = cacheKeyFor(path);
+    // First what is there already: ours or another program's thumbnail, or an earlier failure.
+    const QImage cached = readCachedThumbnail(key);
+    if (!cached.isNull()) {
+        r.image = squeezed(cached);
+        return r;
+    }
+    if (readFailure(key, &r.error)) {
+        if (r.error.isEmpty())
+            r.error = QStringLiteral("It could not be read before");
+        return r;
+    }
+    QImage picture = readExifThumbnail(path);
+    if (picture.width() < kThumbnailSide || picture.height() < kThumbnailSide) {
+        try {
+            picture = decodeForCache(path);
+        } catch (const Error &e) {
+            r.error = e.message();
+            // A file we may not read is no fault of the file: it is tried again next time.
+            if (QFileInfo(path).isReadable())
+                writeFailure(key, r.error);
+            return r;
+        }
+    }
+    writeCachedThumbnail(key, picture);
+    r.image = squeezed(picture);
+    return r;
+}
 
 ThumbnailLoader::ThumbnailLoader(QObject *parent) : QObject(parent)
 {
@@ -63,7 +99,7 @@ ThumbnailLoader::~ThumbnailLoader() { cancel(); }
 void ThumbnailLoader::start(const QStringList &files)
 {
     cancel();
-    watcher_.setFuture(QtConcurrent::mapped(files, decodeOne));
+    watcher_.setFuture(QtConcurrent::mapped(files, loadThumbnail));
 }
 
 bool ThumbnailLoader::isRunning() const { return watcher_.isRunning(); }

@@ -1,6 +1,6 @@
 #pragma once
 // The picture viewer's rules: which files it shows, where each thumbnail goes, and the
-// decoding of thumbnails at reduced size on worker threads.
+// thumbnails made on worker threads (from the shared cache, the EXIF block or a reduced-size decoding).
 #include <QFutureWatcher>
 #include <QImage>
 #include <QObject>
@@ -21,15 +21,24 @@ QStringList listPictureFiles(const QString &folder);
 QRect thumbnailPlace(int i);
 constexpr int kThumbnailSide = 100;
 
-// The whole picture stretched to 100 x 100, decoded at the smallest scale that still covers it.
+// The whole picture stretched to 100 x 100, decoded at the smallest scale that still covers
+// the cache's 128 x 128.
 QImage decodeThumbnail(const QString &path);
+// How many picture files have been handed to the decoder so far (cached and EXIF thumbnails
+// spare it).
+int pictureDecodeCount();
 
 struct ThumbnailResult {
     QImage image;
     QString error; // the decoder's reason when image is null
 };
 
-// Decodes thumbnails on the global thread pool and reports each as it is ready.
+// The thumbnail of one file: from the desktop's thumbnail cache when it is current, else the
+// JPEG's EXIF thumbnail when it is at least 100 x 100, else the decoded picture; what is made
+// goes into the cache, and a file that cannot be decoded is remembered there as failed.
+ThumbnailResult loadThumbnail(const QString &path);
+
+// Loads thumbnails on the global thread pool and reports each as it is ready.
 class ThumbnailLoader : public QObject {
     Q_OBJECT
 public:

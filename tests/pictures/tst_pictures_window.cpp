@@ -98,6 +98,21 @@ void TestPicturesWindow::badPictureKeepsItsPlaceAndIsNamedOnce()
     QTest::mouseDClick(thumbs[1], Qt::LeftButton, {}, QPoint(50, 50));
     QVERIFY(!viewer.decoding());
     QCOMPARE(chosen.count(), 0);
+
+    // The next opening takes everything from the thumbnail cache, the failure included, and
+    // names the bad picture once again.
+    const int decodes = pictureDecodeCount();
+    TfrmPic again;
+    QSignalSpy loadedAgain(&again, &TfrmPic::thumbnailsLoaded);
+    QVERIFY(loadedAgain.count() == 1 || loadedAgain.wait(20000));
+    QCOMPARE(pictureDecodeCount(), decodes);
+    QCOMPARE(ui.ui.errors.size(), 2);
+    QVERIFY(ui.ui.errors.last().contains(QStringLiteral("b.jpg")));
+    QCOMPARE(ui.ui.errors.last().count(QStringLiteral("b.jpg")), 1);
+    for (int i = 0; i < 4; ++i)
+        QCOMPARE(again.thumbnails().at(i)->loaded(), i != 1);
+    QVERIFY(again.thumbnails().at(1)->failed());
+    QVERIFY(qRed(again.thumbnails().at(0)->picture().pixel(50, 50)) > 230);
 }
 
 void TestPicturesWindow::emptyFolderShowsOnlyTheFrame()

@@ -91,6 +91,9 @@ TempProgramFolder::TempProgramFolder(bool withDatabase)
     previousCwd_ = QDir::currentPath();
     qm::setProgramDir(dir_.path());
     QDir::setCurrent(dir_.path());
+    // The desktop's shared caches (thumbnails) go to the throw-away folder too.
+    previousCache_ = qgetenv("XDG_CACHE_HOME");
+    qputenv("XDG_CACHE_HOME", QFile::encodeName(file(QStringLiteral("cache"))));
 #if QM_HAVE_STORE
     if (withDatabase)
         qm::createDatabaseFile(databasePath(), schemaSql());
@@ -99,7 +102,11 @@ TempProgramFolder::TempProgramFolder(bool withDatabase)
 #endif
 }
 
-TempProgramFolder::~TempProgramFolder() { QDir::setCurrent(previousCwd_); }
+TempProgramFolder::~TempProgramFolder()
+{
+    QDir::setCurrent(previousCwd_);
+    qputenv("XDG_CACHE_HOME", previousCache_);
+}
 
 QString TempProgramFolder::file(const QString &relative) const { return QDir(dir_.path()).filePath(relative); }
 

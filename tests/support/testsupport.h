@@ -11,7 +11,8 @@ class QProcessEnvironment;
 namespace qmtest {
 
 // A throw-away program folder laid out like the real one (data/, data/mailbox/, icon/,
-// pic/, app/), made the program's folder and the current directory for the test's life.
+// pic/, app/), made the program's folder and the current directory for the test's life;
+// XDG_CACHE_HOME points at its cache/ meanwhile.
 // With a database it holds data/orgdb.db made from the real schema.
 class TempProgramFolder {
 public:
@@ -24,6 +25,7 @@ public:
 private:
     QTemporaryDir dir_;
     QString previousCwd_;
+    QByteArray previousCache_;
 };
 
 // n different UDP ports that were all free on every address a moment ago (held at the
