@@ -1,5 +1,5 @@
 #pragma once
-// The "My Entertainment" panel (Panel12): the kinds tree, the list of catalogued files
+// The "My Entertainment" working panel: the kinds tree, the list of catalogued files
 // with the player above it, and the buttons that fill, empty and search the catalogue.
 // A double-click opens a row: media play in the player (videos in the video window),
 // pages go to the browser (openPageRequested), other files to the desktop's program.

@@ -49,7 +49,7 @@ private:
     QPushButton *configButton = nullptr, *receiveButton = nullptr, *priorButton = nullptr, *nextButton = nullptr,
                 *newButton = nullptr, *editButton = nullptr, *deleteButton = nullptr, *printButton = nullptr;
     QTabWidget *pages = nullptr; // PageControl1
-    DBGrid *receiveGrid = nullptr, *sendGrid = nullptr; // DBGrid10, DBGrid11
+    DBGrid *receiveGrid = nullptr, *sendGrid = nullptr; // object names "DBGrid10", "DBGrid11"
 };
 
 } // namespace qm

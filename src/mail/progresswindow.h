@@ -19,7 +19,7 @@ public:
     int maximum() const;
 
 private:
-    QLabel *label = nullptr; // Label4
+    QLabel *label = nullptr; // object name "Label4"
     QProgressBar *bar = nullptr; // ProgressBar1
 };
 

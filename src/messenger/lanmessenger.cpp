@@ -32,12 +32,12 @@ TlanPanel::TlanPanel(QWidget *parent, quint16 port) : QWidget(parent), computerN
 {
     setObjectName(QStringLiteral("Panel13"));
 
-    Memo1 = new QPlainTextEdit(this);
-    Memo1->setObjectName(QStringLiteral("Memo1"));
-    Memo1->setReadOnly(true);
+    conversationBox = new QPlainTextEdit(this);
+    conversationBox->setObjectName(QStringLiteral("Memo1"));
+    conversationBox->setReadOnly(true);
     // Each entry is one paragraph: a flood from the network cannot grow it without end.
-    Memo1->setMaximumBlockCount(kMaxEntries);
-    Memo1->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
+    conversationBox->setMaximumBlockCount(kMaxEntries);
+    conversationBox->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
     Memo2 = new QPlainTextEdit(this);
     Memo2->setObjectName(QStringLiteral("Memo2"));
     Memo2->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
@@ -47,12 +47,12 @@ TlanPanel::TlanPanel(QWidget *parent, quint16 port) : QWidget(parent), computerN
 
     Label1 = new QLabel(QStringLiteral("Friend"), this);
     Label1->setObjectName(QStringLiteral("Label1"));
-    ComboBox1 = new QComboBox(this);
-    ComboBox1->setObjectName(QStringLiteral("ComboBox1"));
-    ComboBox1->setEditable(true);
-    ComboBox1->setInsertPolicy(QComboBox::NoInsert);
-    ComboBox1->setMinimumWidth(160);
-    Label1->setBuddy(ComboBox1);
+    friendBox = new QComboBox(this);
+    friendBox->setObjectName(QStringLiteral("ComboBox1"));
+    friendBox->setEditable(true);
+    friendBox->setInsertPolicy(QComboBox::NoInsert);
+    friendBox->setMinimumWidth(160);
+    Label1->setBuddy(friendBox);
     SendButton = makeButton(this, "SendButton", QStringLiteral("Send"));
     ClearButton = makeButton(this, "ClearButton", QStringLiteral("Clear"));
     DesktopButton = makeButton(this, "DesktopButton", QStringLiteral("Send to desktop"));
@@ -78,12 +78,12 @@ TlanPanel::TlanPanel(QWidget *parent, quint16 port) : QWidget(parent), computerN
 
     auto *bottom = new QHBoxLayout;
     bottom->addWidget(Label1);
-    bottom->addWidget(ComboBox1, 1);
+    bottom->addWidget(friendBox, 1);
     bottom->addWidget(SendButton);
     bottom->addWidget(ClearButton);
     bottom->addWidget(DesktopButton);
     auto *left = new QVBoxLayout;
-    left->addWidget(Memo1, 1);
+    left->addWidget(conversationBox, 1);
     left->addWidget(Memo2);
     left->addWidget(ReceiveLabel);
     left->addLayout(bottom);
@@ -113,8 +113,8 @@ TlanPanel::TlanPanel(QWidget *parent, quint16 port) : QWidget(parent), computerN
         });
 
     LoadFriendList();
-    if (ComboBox1->count() > 0)
-        ComboBox1->setCurrentIndex(0);
+    if (friendBox->count() > 0)
+        friendBox->setCurrentIndex(0);
 }
 
 void TlanPanel::focusInput() { Memo2->setFocus(Qt::OtherFocusReason); }
@@ -126,11 +126,11 @@ void TlanPanel::LoadFriendList()
         if (!friends)
             return;
         const QSignalBlocker blockList(ListBox1);
-        const QSignalBlocker blockBox(ComboBox1);
+        const QSignalBlocker blockBox(friendBox);
         ListBox1->clear();
-        ComboBox1->clear();
+        friendBox->clear();
         ListBox1->addItems(*friends);
-        ComboBox1->addItems(*friends);
+        friendBox->addItems(*friends);
     });
 }
 
@@ -144,8 +144,8 @@ void TlanPanel::SaveFriendList()
 
 void TlanPanel::addFriendEntry(const QString &name)
 {
-    const QSignalBlocker blockBox(ComboBox1);
-    ComboBox1->addItem(name);
+    const QSignalBlocker blockBox(friendBox);
+    friendBox->addItem(name);
     ListBox1->addItem(name);
 }
 
@@ -159,7 +159,7 @@ void TlanPanel::setSending(bool sending)
 void TlanPanel::sendDatagram(const QByteArray &datagram, std::function<void()> onSent)
 {
     setSending(true);
-    UDP1->send(ComboBox1->currentText(), datagram, [this, onSent](const QString &error) {
+    UDP1->send(friendBox->currentText(), datagram, [this, onSent](const QString &error) {
         setSending(false);
         if (!error.isEmpty()) {
             qm::showMessage(error);
@@ -206,14 +206,14 @@ void TlanPanel::DeleteButtonClick()
     // the box shows, but never one it merely kept an index of while an address was typed.
     int row = ListBox1->currentRow();
     if (row < 0 || !ListBox1->currentItem()->isSelected())
-        row = ComboBox1->findText(ComboBox1->currentText(), Qt::MatchFixedString | Qt::MatchCaseSensitive);
+        row = friendBox->findText(friendBox->currentText(), Qt::MatchFixedString | Qt::MatchCaseSensitive);
     if (row < 0 || row >= ListBox1->count())
         return;
     {
         const QSignalBlocker blockList(ListBox1);
-        const QSignalBlocker blockBox(ComboBox1);
+        const QSignalBlocker blockBox(friendBox);
         delete ListBox1->takeItem(row);
-        ComboBox1->removeItem(row);
+        friendBox->removeItem(row);
         ListBox1->setCurrentRow(-1);
     }
     SaveFriendList();
@@ -222,8 +222,8 @@ void TlanPanel::DeleteButtonClick()
 void TlanPanel::ListBox1Click()
 {
     const int row = ListBox1->currentRow();
-    if (row >= 0 && row < ComboBox1->count())
-        ComboBox1->setCurrentIndex(row);
+    if (row >= 0 && row < friendBox->count())
+        friendBox->setCurrentIndex(row);
 }
 
 void TlanPanel::addEntries(const QStringList &lines)
@@ -231,7 +231,7 @@ void TlanPanel::addEntries(const QStringList &lines)
     if (lines.isEmpty())
         return;
     // Entries carry their own line breaks as line separators, so each is one paragraph.
-    Memo1->appendPlainText(lines.join(QLatin1Char('\n')));
+    conversationBox->appendPlainText(lines.join(QLatin1Char('\n')));
     Q_EMIT entriesAdded(static_cast<int>(lines.size()));
 }
 

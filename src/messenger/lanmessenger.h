@@ -37,17 +37,17 @@ public:
     qm::lan::Endpoint *endpoint() const { return UDP1; }
     QString computerName() const { return computerName_; }
 
-    QPlainTextEdit *Memo1;      // the conversation
-    QPlainTextEdit *Memo2;      // the input
-    QLabel *Label1;             // "Friend"
-    QComboBox *ComboBox1;       // the friend box
-    QPushButton *SendButton;    // "Send"
-    QPushButton *ClearButton;   // "Clear"
+    QPlainTextEdit *conversationBox; // the conversation
+    QPlainTextEdit *Memo2; // the input
+    QLabel *Label1; // "Friend"
+    QComboBox *friendBox; // the friend box
+    QPushButton *SendButton; // "Send"
+    QPushButton *ClearButton; // "Clear"
     QPushButton *DesktopButton; // "Send to desktop"
-    QListWidget *ListBox1;      // the friend list
-    QPushButton *AddButton;     // "Add friend"
-    QPushButton *DeleteButton;  // "Delete"
-    QLabel *ReceiveLabel;       // shown when the port is taken
+    QListWidget *ListBox1; // the friend list
+    QPushButton *AddButton; // "Add friend"
+    QPushButton *DeleteButton; // "Delete"
+    QLabel *ReceiveLabel; // shown when the port is taken
     qm::lan::Endpoint *UDP1;
 
 Q_SIGNALS:

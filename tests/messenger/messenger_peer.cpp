@@ -47,7 +47,7 @@ int main(int argc, char **argv)
         say(QStringLiteral("notice: ") + from + QLatin1Char('|') + text);
     });
     QObject::connect(&panel, &TlanPanel::entriesAdded, [&panel](int count) {
-        QTextBlock b = panel.Memo1->document()->lastBlock();
+        QTextBlock b = panel.conversationBox->document()->lastBlock();
         QStringList lines;
         for (int i = 0; i < count && b.isValid(); ++i, b = b.previous())
             lines.prepend(b.text());
@@ -67,7 +67,7 @@ int main(int argc, char **argv)
         const QString rest = line.section(QLatin1Char(' '), 1);
         QString text = rest.section(QLatin1Char('\t'), 1);
         text.replace(QStringLiteral("\\n"), QStringLiteral("\n"));
-        panel.ComboBox1->setEditText(rest.section(QLatin1Char('\t'), 0, 0));
+        panel.friendBox->setEditText(rest.section(QLatin1Char('\t'), 0, 0));
         panel.Memo2->setPlainText(text);
         if (command == QLatin1String("send"))
             panel.SendButtonClick();

@@ -63,7 +63,7 @@ private:
     {
         auto panel = std::make_unique<TlanPanel>(nullptr, panelPort);
         panel->endpoint()->setRemotePort(peer->localPort());
-        panel->ComboBox1->setEditText(QStringLiteral("127.0.0.1"));
+        panel->friendBox->setEditText(QStringLiteral("127.0.0.1"));
         return panel;
     }
 
@@ -128,7 +128,7 @@ private Q_SLOTS:
         panel->Memo2->setPlainText(QStringLiteral("hello"));
         QTest::mouseClick(panel->SendButton, Qt::LeftButton);
         QCOMPARE(nextAtPeer(), (panel->computerName() + QStringLiteral(" says>> hello")).toUtf8());
-        QCOMPARE(entries(panel->Memo1), QStringList{QStringLiteral("I say>> hello")});
+        QCOMPARE(entries(panel->conversationBox), QStringList{QStringLiteral("I say>> hello")});
         QCOMPARE(panel->Memo2->toPlainText(), QString());
         QVERIFY(panel->Memo2->hasFocus());
         QVERIFY(ui->ui.messages.isEmpty());
@@ -142,11 +142,11 @@ private Q_SLOTS:
         QCOMPARE(nextAtPeer(), (panel->computerName() + QStringLiteral(" says>> first\r\nsecond")).toUtf8());
         QVERIFY(!peer->hasPendingDatagrams());
         sendToPanel("PC2 says>> line one\r\nline two");
-        QTRY_COMPARE(entries(panel->Memo1).size(), 2);
-        QCOMPARE(entries(panel->Memo1),
+        QTRY_COMPARE(entries(panel->conversationBox).size(), 2);
+        QCOMPARE(entries(panel->conversationBox),
             (QStringList{QStringLiteral("I say>> first\u2028second"),
                 QStringLiteral("PC2 says>> line one\u2028line two")}));
-        QCOMPARE(panel->Memo1->toPlainText(), QStringLiteral("I say>> first\nsecond\nPC2 says>> line one\nline two"));
+        QCOMPARE(panel->conversationBox->toPlainText(), QStringLiteral("I say>> first\nsecond\nPC2 says>> line one\nline two"));
     }
 
     void ctrlEnterSendsWithoutAddingALine()
@@ -157,7 +157,7 @@ private Q_SLOTS:
         QTest::keyClicks(panel->Memo2, QStringLiteral("hi"));
         QTest::keyClick(panel->Memo2, Qt::Key_Return, Qt::ControlModifier);
         QCOMPARE(nextAtPeer(), (panel->computerName() + QStringLiteral(" says>> hi")).toUtf8());
-        QCOMPARE(entries(panel->Memo1), QStringList{QStringLiteral("I say>> hi")});
+        QCOMPARE(entries(panel->conversationBox), QStringList{QStringLiteral("I say>> hi")});
         // Ctrl let go before Enter: still sent on Enter's release.
         QTest::keyClicks(panel->Memo2, QStringLiteral("again"));
         QTest::keyPress(panel->Memo2, Qt::Key_Return, Qt::ControlModifier);
@@ -193,7 +193,7 @@ private Q_SLOTS:
         QFETCH(QString, input);
         QFETCH(QString, message);
         auto panel = makePanel();
-        panel->ComboBox1->setEditText(friendText);
+        panel->friendBox->setEditText(friendText);
         panel->Memo2->setPlainText(input);
         panel->SendButtonClick();
         if (message.isEmpty()) {
@@ -203,7 +203,7 @@ private Q_SLOTS:
             QVERIFY2(ui->ui.messages.first().startsWith(message), qPrintable(ui->ui.messages.first()));
         }
         QCOMPARE(panel->Memo2->toPlainText(), input); // never cut, never lost
-        QCOMPARE(entries(panel->Memo1), QStringList());
+        QCOMPARE(entries(panel->conversationBox), QStringList());
         QVERIFY(panel->SendButton->isEnabled());
         QCOMPARE(nextAtPeer(200), QByteArray("<nothing>"));
     }
@@ -226,20 +226,20 @@ private Q_SLOTS:
         QSignalSpy added(panel.get(), &TlanPanel::entriesAdded);
         sendToPanel("first");
         sendToPanel(bytes);
-        QTRY_COMPARE(entries(panel->Memo1).size(), 2);
-        QCOMPARE(entries(panel->Memo1).last(), entry);
-        QCOMPARE(panel->Memo1->document()->toRawText().right(entry.size()), entry);
+        QTRY_COMPARE(entries(panel->conversationBox).size(), 2);
+        QCOMPARE(entries(panel->conversationBox).last(), entry);
+        QCOMPARE(panel->conversationBox->document()->toRawText().right(entry.size()), entry);
     }
 
     void clearEmptiesOnlyTheInput()
     {
         auto panel = makePanel();
         sendToPanel("PC2 says>> kept");
-        QTRY_COMPARE(entries(panel->Memo1).size(), 1);
+        QTRY_COMPARE(entries(panel->conversationBox).size(), 1);
         panel->Memo2->setPlainText(QStringLiteral("draft"));
         QTest::mouseClick(panel->ClearButton, Qt::LeftButton);
         QCOMPARE(panel->Memo2->toPlainText(), QString());
-        QCOMPARE(entries(panel->Memo1), QStringList{QStringLiteral("PC2 says>> kept")});
+        QCOMPARE(entries(panel->conversationBox), QStringList{QStringLiteral("PC2 says>> kept")});
     }
 
     void sendToDesktop()
@@ -247,17 +247,17 @@ private Q_SLOTS:
         auto panel = makePanel();
         QStringList notices;
         panel->setDesktopNotifier([&](const QString &from, const QString &text) { notices << from + "|" + text; });
-        panel->ComboBox1->setEditText(QStringLiteral("127.0.0.1"));
+        panel->friendBox->setEditText(QStringLiteral("127.0.0.1"));
         panel->Memo2->setPlainText(QStringLiteral("see you"));
         QTest::mouseClick(panel->DesktopButton, Qt::LeftButton);
         QCOMPARE(nextAtPeer(), (panel->computerName() + QStringLiteral(" says to your desktop>> see you")).toUtf8());
-        QCOMPARE(entries(panel->Memo1), QStringList()); // no echo
+        QCOMPARE(entries(panel->conversationBox), QStringList()); // no echo
         QCOMPARE(panel->Memo2->toPlainText(), QStringLiteral("see you"));
         // Arriving, it is a line of the conversation and a notice on the desktop.
         sendToPanel("PC2 says to your desktop>> <i>lunch</i>?");
         QTRY_COMPARE(notices.size(), 1);
         QCOMPARE(notices.first(), QStringLiteral("PC2|<i>lunch</i>?"));
-        QCOMPARE(entries(panel->Memo1), QStringList{QStringLiteral("PC2 says to your desktop>> <i>lunch</i>?")});
+        QCOMPARE(entries(panel->conversationBox), QStringList{QStringLiteral("PC2 says to your desktop>> <i>lunch</i>?")});
     }
 
     void desktopMessageWithoutANotificationService()
@@ -265,7 +265,7 @@ private Q_SLOTS:
         auto panel = makePanel();
         sendToPanel("PC2 says to your desktop>> <b>first</b>");
         sendToPanel("PC3 says to your desktop>> second");
-        QTRY_COMPARE(entries(panel->Memo1).size(), 2);
+        QTRY_COMPARE(entries(panel->conversationBox).size(), 2);
         QList<QMessageBox *> popups;
         for (QWidget *w : QApplication::topLevelWidgets()) {
             if (auto *box = qobject_cast<QMessageBox *>(w); box && box->isVisible())
@@ -281,7 +281,7 @@ private Q_SLOTS:
         first->close();
         for (int i = 0; i < 3; ++i)
             sendToPanel("PC4 says to your desktop>> third " + QByteArray::number(i));
-        QTRY_COMPARE(entries(panel->Memo1).size(), 5);
+        QTRY_COMPARE(entries(panel->conversationBox).size(), 5);
         popups.clear();
         for (QWidget *w : QApplication::topLevelWidgets()) {
             if (auto *box = qobject_cast<QMessageBox *>(w))
@@ -301,13 +301,13 @@ private Q_SLOTS:
         sendToPanel(head + QByteArray(65000 - head.size(), 'x'));
         sendToPanel(head + QByteArray(2049 - head.size(), 'y'));
         sendToPanel(head + QByteArray(2048 - head.size(), 'z')); // the limit itself arrives
-        QTRY_COMPARE(entries(panel->Memo1).size(), 2);
-        QCOMPARE(entries(panel->Memo1).first(), note);
-        QCOMPARE(entries(panel->Memo1).last(), QString::fromLatin1(head + QByteArray(2048 - head.size(), 'z')));
+        QTRY_COMPARE(entries(panel->conversationBox).size(), 2);
+        QCOMPARE(entries(panel->conversationBox).first(), note);
+        QCOMPARE(entries(panel->conversationBox).last(), QString::fromLatin1(head + QByteArray(2048 - head.size(), 'z')));
         sendToPanel(head + QByteArray(3000, 'w'));
         sendToPanel("PC2 says>> short");
-        QTRY_COMPARE(entries(panel->Memo1).size(), 3);
-        QCOMPARE(entries(panel->Memo1).last(), QStringLiteral("PC2 says>> short"));
+        QTRY_COMPARE(entries(panel->conversationBox).size(), 3);
+        QCOMPARE(entries(panel->conversationBox).last(), QStringLiteral("PC2 says>> short"));
     }
 
     void conversationKeepsTheLatestFiveThousandEntries()
@@ -321,7 +321,7 @@ private Q_SLOTS:
                 sendToPanel("PC2 says>> " + QByteArray::number(i));
             QTRY_COMPARE_WITH_TIMEOUT(arrived, (burst + 1) * 500, 20000);
         }
-        const QStringList shown = entries(panel->Memo1);
+        const QStringList shown = entries(panel->conversationBox);
         QCOMPARE(shown.size(), 5000);
         QCOMPARE(shown.first(), QStringLiteral("PC2 says>> 1000"));
         QCOMPARE(shown.last(), QStringLiteral("PC2 says>> 5999"));
@@ -336,15 +336,15 @@ private Q_SLOTS:
             f.write("PC1\r\nPC2\r\nPC3\r\n");
         }
         auto panel = makePanel(); // makes the box show a typed address
-        panel->ComboBox1->setCurrentIndex(2);
-        panel->ComboBox1->setEditText(QStringLiteral("192.168.1.50"));
+        panel->friendBox->setCurrentIndex(2);
+        panel->friendBox->setEditText(QStringLiteral("192.168.1.50"));
         QCOMPARE(panel->ListBox1->currentRow(), -1);
         QTest::mouseClick(panel->DeleteButton, Qt::LeftButton);
         QCOMPARE(items(panel->ListBox1), (QStringList{"PC1", "PC2", "PC3"}));
-        QCOMPARE(items(panel->ComboBox1), (QStringList{"PC1", "PC2", "PC3"}));
+        QCOMPARE(items(panel->friendBox), (QStringList{"PC1", "PC2", "PC3"}));
         QCOMPARE(readFile(file), QByteArray("PC1\r\nPC2\r\nPC3\r\n"));
         // The friend the box shows is the one removed.
-        panel->ComboBox1->setCurrentIndex(1);
+        panel->friendBox->setCurrentIndex(1);
         QTest::mouseClick(panel->DeleteButton, Qt::LeftButton);
         QCOMPARE(items(panel->ListBox1), (QStringList{"PC1", "PC3"}));
         QCOMPARE(readFile(file), QByteArray("PC1\r\nPC3\r\n"));
@@ -369,7 +369,7 @@ private Q_SLOTS:
             }
             QCOMPARE(readFile(file), QByteArray("PC1\r\n10.0.0.2\r\nPC3\r\n"));
             QCOMPARE(items(panel->ListBox1), (QStringList{"PC1", "10.0.0.2", "PC3"}));
-            QCOMPARE(items(panel->ComboBox1), (QStringList{"PC1", "10.0.0.2", "PC3"}));
+            QCOMPARE(items(panel->friendBox), (QStringList{"PC1", "10.0.0.2", "PC3"}));
             // Cancel adds nothing.
             TaddFriendFrm cancelled(panel.get());
             cancelled.Edit1->setText(QStringLiteral("nobody"));
@@ -377,24 +377,24 @@ private Q_SLOTS:
             QCOMPARE(panel->ListBox1->count(), 3);
             // A click in the list picks the same friend in the box; "Delete" removes it.
             panel->ListBox1->setCurrentRow(1);
-            QCOMPARE(panel->ComboBox1->currentText(), QStringLiteral("10.0.0.2"));
+            QCOMPARE(panel->friendBox->currentText(), QStringLiteral("10.0.0.2"));
             // Clicking the already chosen friend picks it in the box again.
-            panel->ComboBox1->setCurrentIndex(0);
+            panel->friendBox->setCurrentIndex(0);
             const QRect row1 = panel->ListBox1->visualItemRect(panel->ListBox1->item(1));
             QTest::mouseClick(panel->ListBox1->viewport(), Qt::LeftButton, {}, row1.center());
-            QCOMPARE(panel->ComboBox1->currentText(), QStringLiteral("10.0.0.2"));
+            QCOMPARE(panel->friendBox->currentText(), QStringLiteral("10.0.0.2"));
             QTest::mouseClick(panel->DeleteButton, Qt::LeftButton);
             QCOMPARE(readFile(file), QByteArray("PC1\r\nPC3\r\n"));
-            QCOMPARE(items(panel->ComboBox1), (QStringList{"PC1", "PC3"}));
+            QCOMPARE(items(panel->friendBox), (QStringList{"PC1", "PC3"}));
         }
         // After a restart: the remaining friends in their order, the first one chosen.
         auto panel = makePanel();
         QCOMPARE(items(panel->ListBox1), (QStringList{"PC1", "PC3"}));
-        QCOMPARE(items(panel->ComboBox1), (QStringList{"PC1", "PC3"}));
+        QCOMPARE(items(panel->friendBox), (QStringList{"PC1", "PC3"}));
         panel.reset(new TlanPanel(nullptr, qmtest::freeUdpPort()));
-        QCOMPARE(panel->ComboBox1->currentText(), QStringLiteral("PC1"));
+        QCOMPARE(panel->friendBox->currentText(), QStringLiteral("PC1"));
         // With only the box's choice, "Delete" removes that friend from both lists.
-        panel->ComboBox1->setCurrentIndex(1);
+        panel->friendBox->setCurrentIndex(1);
         panel->DeleteButtonClick();
         QCOMPARE(items(panel->ListBox1), QStringList{"PC1"});
         QCOMPARE(readFile(file), QByteArray("PC1\r\n"));
@@ -408,7 +408,7 @@ private Q_SLOTS:
         panel->ListBox1->setCurrentRow(0);
         panel->DeleteButtonClick();
         QCOMPARE(panel->ListBox1->count(), 0);
-        QCOMPARE(panel->ComboBox1->count(), 0);
+        QCOMPARE(panel->friendBox->count(), 0);
         QVERIFY(!QFile::exists(folder->file(QStringLiteral("data/friend.dat"))));
     }
 
@@ -436,7 +436,7 @@ private Q_SLOTS:
         panel->Memo2->setPlainText(QStringLiteral("still here"));
         panel->SendButtonClick();
         QCOMPARE(nextAtPeer(), (panel->computerName() + QStringLiteral(" says>> still here")).toUtf8());
-        QCOMPARE(entries(panel->Memo1), QStringList{QStringLiteral("I say>> still here")});
+        QCOMPARE(entries(panel->conversationBox), QStringList{QStringLiteral("I say>> still here")});
     }
 };
 
