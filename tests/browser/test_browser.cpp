@@ -108,7 +108,10 @@ class BrowserTest : public QObject {
     QLineEdit *urlBox() const { return window->findChild<QLineEdit *>(QStringLiteral("edURL")); }
     void click(const QString &name)
     {
-        auto *b = window->findChild<QPushButton *>(name);
+        // The browser's own controls first: panels have buttons of the same names.
+        auto *b = window->Panel10->findChild<QPushButton *>(name);
+        if (!b)
+            b = window->findChild<QPushButton *>(name);
         QVERIFY2(b, qPrintable(name));
         QTest::mouseClick(b, Qt::LeftButton);
     }
@@ -283,7 +286,7 @@ private Q_SLOTS:
         click(QStringLiteral("closeButton"));
         QCOMPARE(tabs()->count(), 1);
         QCOMPARE(browser()->activeView(), third);
-        QVERIFY(window->findChild<QPushButton *>(QStringLiteral("closeButton"))->isEnabled());
+        QVERIFY(window->Panel10->findChild<QPushButton *>(QStringLiteral("closeButton"))->isEnabled());
     }
 
     void linkToANewWindowOpensATab()
