@@ -43,9 +43,6 @@ void prepareUserFolder()
 
 int main(int argc, char **argv)
 {
-    // The web engine, loaded later as a module, shares its GL context with the window
-    // system; a linked-in engine would set this itself before the application exists.
-    QCoreApplication::setAttribute(Qt::AA_ShareOpenGLContexts);
     QApplication app(argc, argv);
 
     qm::SingleInstance instance;
