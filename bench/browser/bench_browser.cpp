@@ -6,6 +6,7 @@
 #include "datamodule.h"
 #include "mainwindow.h"
 #include "testsupport.h"
+#include "browserloader.h"
 #include "webbrowser.h"
 
 #include <QApplication>
@@ -64,6 +65,9 @@ bool waitLoaded(QWebEngineView *view, const QUrl &url)
     return false;
 }
 
+// The browser is linked in here and registered in place of the module.
+qm::WebBrowser *browserOf(const qm::TmainFrm &window) { return qobject_cast<qm::WebBrowser *>(window.browser()); }
+
 // One run in this process: prints "home MS", "page MS" or "idle RSS PSS" / "tabs RSS PSS".
 int runOnce(const QString &mode)
 {
@@ -86,14 +90,14 @@ int runOnce(const QString &mode)
     if (mode == QLatin1String("home")) {
         t.start();
         window.findChild<QPushButton *>(QStringLiteral("Button75"))->click();
-        if (!waitLoaded(window.browser()->activeView(), QUrl(QStringLiteral("about:blank"))))
+        if (!waitLoaded(browserOf(window)->activeView(), QUrl(QStringLiteral("about:blank"))))
             return 1;
         QApplication::processEvents();
         std::printf("%f\n", t.nsecsElapsed() / 1e6);
     } else if (mode == QLatin1String("page")) {
         t.start();
         window.openInBrowser(local);
-        if (!waitLoaded(window.browser()->activeView(), local))
+        if (!waitLoaded(browserOf(window)->activeView(), local))
             return 1;
         QApplication::processEvents();
         std::printf("%f\n", t.nsecsElapsed() / 1e6);
@@ -105,7 +109,7 @@ int runOnce(const QString &mode)
                 window.openInBrowser(local);
             }
             for (int i = 0; i < 10; ++i)
-                if (!waitLoaded(window.browser()->viewAt(i), local))
+                if (!waitLoaded(browserOf(window)->viewAt(i), local))
                     return 1;
         }
         QTest::qWait(1500);
@@ -140,6 +144,7 @@ int main(int argc, char **argv)
     qputenv("QTWEBENGINE_DISABLE_SANDBOX", "1");
     qputenv("QUILLMATE_MESSAGES", "stderr");
     QApplication app(argc, argv);
+    qm::setBrowserFactory(&qm::createWebBrowser);
     if (argc == 3 && QByteArray(argv[1]) == "--once")
         return runOnce(QString::fromLatin1(argv[2]));
     const int runs = 5;

@@ -294,4 +294,6 @@ void WebBrowser::download(QWebEngineDownloadRequest *request)
         });
 }
 
+QWidget *createWebBrowser(QBoxLayout *bar, QWidget *parent) { return new WebBrowser(bar, parent); }
+
 } // namespace qm

@@ -28,7 +28,8 @@ public:
     ~WebBrowser() override;
 
     // Puts the address into the URL box and runs GO: an empty address loads nothing.
-    void open(const QUrl &url);
+    // Invokable: the main window reaches the browser module only by name.
+    Q_INVOKABLE void open(const QUrl &url);
 
     // The bar's actions.
     void go();
@@ -68,5 +69,9 @@ private:
     bool closingTab_ = false; // set while "Close" destroys a tab
     bool switchingByCode_ = false; // the URL box follows only the user's picking of a tab
 };
+
+// Makes the browser as the module's factory does (tests and benchmarks that link the
+// browser in register this with the main window instead of loading the module).
+QWidget *createWebBrowser(QBoxLayout *bar, QWidget *parent);
 
 } // namespace qm

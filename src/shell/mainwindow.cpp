@@ -7,6 +7,7 @@
 #include "artwork.h"
 #include "autostart.h"
 #include "backupcommands.h"
+#include "browserloader.h"
 #include "clicklabel.h"
 #include "collectdialog.h"
 #include "datamodule.h"
@@ -23,7 +24,7 @@
 #include "programfolder.h"
 #include "recordpanel.h"
 #include "reminders.h"
-#include "webbrowser.h"
+#include "ui.h"
 #include "websitenotespanel.h"
 
 #include <QCloseEvent>
@@ -477,20 +478,30 @@ QWidget *TmainFrm::currentPanel() const { return panels_->currentWidget(); }
 
 void TmainFrm::openInBrowser(const QUrl &url)
 {
-    // The web engine is started on first use: start-up pays nothing for it.
+    // The web engine is loaded and started on first use: start-up pays nothing for it.
     if (!browser_) {
-        browser_ = new WebBrowser(overlayBar_, Panel10);
+        QString error;
+        browser_ = createBrowser(overlayBar_, Panel10, &error);
+        if (!browser_) {
+            Ui::instance().error(QStringLiteral("The web browser cannot be started: ") + error);
+            return;
+        }
         Panel10->layout()->addWidget(browser_);
-        connect(browser_, &WebBrowser::collectRequested, this, [this](const QUrl &page) {
-            if (!data_)
-                return;
-            CollectDialog dialog(data_->linksQuery, page, this);
-            dialog.exec();
-        });
+        if (!connect(browser_, SIGNAL(collectRequested(QUrl)), this, SLOT(collectPage(QUrl))))
+            qWarning("The browser offers no collectRequested(QUrl)");
     }
     Panel10->raise();
     Panel10->show();
-    browser_->open(url);
+    if (!QMetaObject::invokeMethod(browser_, "open", Q_ARG(QUrl, url)))
+        qWarning("The browser offers no open(QUrl)");
+}
+
+void TmainFrm::collectPage(const QUrl &page)
+{
+    if (!data_)
+        return;
+    CollectDialog dialog(data_->linksQuery, page, this);
+    dialog.exec();
 }
 
 void TmainFrm::toggleMenu()

@@ -31,7 +31,6 @@ class PowerOff;
 class RecordPanel;
 class Reminders;
 class TDataM;
-class WebBrowser;
 
 class TmainFrm : public QMainWindow {
     Q_OBJECT
@@ -77,7 +76,7 @@ public:
     // The reminder tick, the alert window and the power-off (made with the data module).
     Reminders *reminders() const { return reminders_; }
     // The tabbed browser of the overlay; null until first opened.
-    WebBrowser *browser() const { return browser_; }
+    QWidget *browser() const { return browser_; }
 
 Q_SIGNALS:
     void tick();
@@ -100,6 +99,12 @@ private:
     void Label6Click();
     void replacePanel(const QString &name, QWidget *panel);
 
+private Q_SLOTS:
+    // The browser's "collect": connected by name, the browser being a loaded module.
+    void collectPage(const QUrl &page);
+
+private:
+
     QSystemTrayIcon *TrayIcon1 = nullptr;
     QStackedWidget *panels_ = nullptr;
     QWidget *rightPanel_ = nullptr;
@@ -114,7 +119,7 @@ private:
     // The state a minimised window comes back in (normal or maximised, as the user left it).
     Qt::WindowStates restoreState_ = Qt::WindowMaximized;
     QBoxLayout *overlayBar_ = nullptr;
-    WebBrowser *browser_ = nullptr;
+    QWidget *browser_ = nullptr;
     LibraryPanel *libraryPanel_ = nullptr;
 };
 

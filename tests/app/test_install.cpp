@@ -6,6 +6,7 @@
 
 #include <QDir>
 #include <QFile>
+#include <QLibrary>
 #include <QProcess>
 #include <QtTest>
 
@@ -52,6 +53,9 @@ private Q_SLOTS:
                  "share/icons/hicolor/256x256/apps/quillmate.png"})
             QVERIFY2(QFileInfo::exists(p.filePath(QLatin1String(file))), file);
         QVERIFY(!QFileInfo::exists(p.filePath(QStringLiteral("bin/data"))));
+        // The browser module sits where the installed program looks for it, and loads.
+        QLibrary browser(p.filePath(QStringLiteral(QM_INSTALL_LIBDIR "/quillmate/libquillmate-browser.so")));
+        QVERIFY2(browser.resolve("quillmate_create_browser"), qPrintable(browser.errorString()));
     }
 
     void firstStartMakesTheUserFolderAndDataStays()

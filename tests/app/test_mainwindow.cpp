@@ -1,5 +1,6 @@
 // The main window's close: pending edits written in order, untouched new rows not
 // written, a refused post keeping the window open; the tray icon and the timer.
+#include "browserloader.h"
 #include "datamodule.h"
 #include "mainwindow.h"
 #include "testsupport.h"
@@ -14,6 +15,7 @@
 #include "recordpanel.h"
 #include "reminders.h"
 #include "shut.h"
+#include "webbrowser.h"
 
 #include <QAction>
 #include <QApplication>
@@ -36,6 +38,8 @@ class MainWindowTest : public QObject {
     Q_OBJECT
 
 private Q_SLOTS:
+    // The browser is linked into this test in place of the module the program loads.
+    void initTestCase() { setBrowserFactory(&createWebBrowser); }
     void creationSetsTheScene()
     {
         qmtest::TempProgramFolder folder;

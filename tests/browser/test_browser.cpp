@@ -1,5 +1,6 @@
 // The browser overlay with the real web engine, driven through the main window, on pages
 // served by a small HTTP server on 127.0.0.1 that the test starts itself.
+#include "browserloader.h"
 #include "datamodule.h"
 #include "mainwindow.h"
 #include "programfolder.h"
@@ -102,7 +103,7 @@ class BrowserTest : public QObject {
     std::unique_ptr<TmainFrm> window;
     std::unique_ptr<PageServer> server;
 
-    WebBrowser *browser() const { return window->browser(); }
+    WebBrowser *browser() const { return qobject_cast<WebBrowser *>(window->browser()); }
     QTabWidget *tabs() const { return window->findChild<QTabWidget *>(QStringLiteral("Page2")); }
     QLineEdit *urlBox() const { return window->findChild<QLineEdit *>(QStringLiteral("edURL")); }
     // The browser's own buttons: other panels have buttons of the same names.
@@ -139,6 +140,9 @@ class BrowserTest : public QObject {
     }
 
 private Q_SLOTS:
+    // The browser is linked into this test: the main window makes it through the factory
+    // instead of loading the module.
+    void initTestCase() { setBrowserFactory(&createWebBrowser); }
     void init()
     {
         folder = std::make_unique<qmtest::TempProgramFolder>();
@@ -172,6 +176,25 @@ private Q_SLOTS:
             QTest::qWait(100);
             QDir(path).removeRecursively();
         }
+    }
+
+    void aMissingModuleIsReportedAndTheProgramGoesOn()
+    {
+        // Without a registered factory the module is looked for beside this test's
+        // executable, where the build never puts it.
+        setBrowserFactory(nullptr);
+        click(QStringLiteral("Button75")); // "Web Browser"
+        setBrowserFactory(&createWebBrowser);
+        QCOMPARE(ui->ui.errors.size(), 1);
+        QVERIFY2(ui->ui.errors[0].startsWith(QStringLiteral("The web browser cannot be started: ")),
+            qPrintable(ui->ui.errors[0]));
+        QVERIFY2(ui->ui.errors[0].contains(QStringLiteral("libquillmate-browser.so")), qPrintable(ui->ui.errors[0]));
+        QVERIFY(!browser());
+        QVERIFY(!window->findChild<QWidget *>(QStringLiteral("Panel10"))->isVisible());
+        // A later try with the browser at hand works.
+        click(QStringLiteral("Button75"));
+        QVERIFY(browser());
+        QTRY_COMPARE_WITH_TIMEOUT(browser()->activeView()->url(), QUrl("about:blank"), 10000);
     }
 
     void firstUseStartsTheEngineAndShowsABlankHome()

@@ -1,0 +1,23 @@
+// The browser module's one entry point. The main window loads this library on the first
+// "Web Browser" and reaches the widget only through the meta-object system, so no C++
+// type crosses the boundary and the program itself never maps the web engine.
+#include "webbrowser.h"
+
+#include <QGuiApplication>
+#include <QOpenGLContext>
+
+// Qt's own hook (exported by Qt GUI) for the context the web engine shares.
+Q_GUI_EXPORT void qt_gl_set_global_share_context(QOpenGLContext *context);
+
+extern "C" Q_DECL_EXPORT QWidget *quillmate_create_browser(QBoxLayout *bar, QWidget *parent)
+{
+    // A linked-in engine asks for a shared GL context before the application exists; made
+    // here, only on first use, start-up does not pay for it.
+    if (!QOpenGLContext::globalShareContext()) {
+        auto *shared = new QOpenGLContext(qApp);
+        shared->create();
+        qt_gl_set_global_share_context(shared);
+        QCoreApplication::setAttribute(Qt::AA_ShareOpenGLContexts);
+    }
+    return qm::createWebBrowser(bar, parent);
+}
