@@ -1,6 +1,7 @@
 // The entertainment panel as the user meets it, over a real database in a temporary
 // program folder: the kinds, the scan of real folder trees on its worker thread, the
 // searches and removals, and playback of real media files the test makes (headless).
+#include "browserloader.h"
 #include "datamodule.h"
 #include "emptyfile.h"
 #include "librarypanel.h"
@@ -35,6 +36,16 @@ bool run(const QString &program, const QStringList &args)
 }
 
 } // namespace
+
+// Stands in for the browser module: the library's part ends where the browser is asked to
+// open the page, which the browser's own tests take from there with the real engine.
+class PageRecorder : public QWidget {
+    Q_OBJECT
+public:
+    using QWidget::QWidget;
+    static inline QList<QUrl> opened;
+    Q_INVOKABLE void open(const QUrl &url) { opened << url; }
+};
 
 class LibraryPanelTest : public QObject {
     Q_OBJECT
@@ -558,8 +569,12 @@ private Q_SLOTS:
         QCOMPARE(library->player()->state(), MediaPlayerBar::State::Stopped);
         QVERIFY(ui->ui.errors.isEmpty());
         // Pages open in the browser overlay.
+        setBrowserFactory([](QBoxLayout *, QWidget *parent) -> QWidget * { return new PageRecorder(parent); });
+        PageRecorder::opened.clear();
         Q_EMIT library->openPageRequested(QUrl::fromLocalFile(media.path() + "/b.txt"));
         QVERIFY(w.Panel10->isVisible());
+        QCOMPARE(PageRecorder::opened, QList<QUrl>{QUrl::fromLocalFile(media.path() + "/b.txt")});
+        setBrowserFactory(nullptr);
     }
 };
 
