@@ -38,21 +38,21 @@ TlanPanel::TlanPanel(QWidget *parent, quint16 port) : QWidget(parent), computerN
     // Each entry is one paragraph: a flood from the network cannot grow it without end.
     conversationBox->setMaximumBlockCount(kMaxEntries);
     conversationBox->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
-    Memo2 = new QPlainTextEdit(this);
-    Memo2->setObjectName(QStringLiteral("Memo2"));
-    Memo2->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
-    Memo2->setTabChangesFocus(true);
-    Memo2->setMaximumHeight(120);
-    Memo2->installEventFilter(this);
+    inputBox = new QPlainTextEdit(this);
+    inputBox->setObjectName(QStringLiteral("Memo2"));
+    inputBox->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
+    inputBox->setTabChangesFocus(true);
+    inputBox->setMaximumHeight(120);
+    inputBox->installEventFilter(this);
 
-    Label1 = new QLabel(QStringLiteral("Friend"), this);
-    Label1->setObjectName(QStringLiteral("Label1"));
+    friendLabel = new QLabel(QStringLiteral("Friend"), this);
+    friendLabel->setObjectName(QStringLiteral("Label1"));
     friendBox = new QComboBox(this);
     friendBox->setObjectName(QStringLiteral("ComboBox1"));
     friendBox->setEditable(true);
     friendBox->setInsertPolicy(QComboBox::NoInsert);
     friendBox->setMinimumWidth(160);
-    Label1->setBuddy(friendBox);
+    friendLabel->setBuddy(friendBox);
     SendButton = makeButton(this, "SendButton", QStringLiteral("Send"));
     ClearButton = makeButton(this, "ClearButton", QStringLiteral("Clear"));
     DesktopButton = makeButton(this, "DesktopButton", QStringLiteral("Send to desktop"));
@@ -77,14 +77,14 @@ TlanPanel::TlanPanel(QWidget *parent, quint16 port) : QWidget(parent), computerN
     ReceiveLabel->setVisible(!UDP1->isReceiving());
 
     auto *bottom = new QHBoxLayout;
-    bottom->addWidget(Label1);
+    bottom->addWidget(friendLabel);
     bottom->addWidget(friendBox, 1);
     bottom->addWidget(SendButton);
     bottom->addWidget(ClearButton);
     bottom->addWidget(DesktopButton);
     auto *left = new QVBoxLayout;
     left->addWidget(conversationBox, 1);
-    left->addWidget(Memo2);
+    left->addWidget(inputBox);
     left->addWidget(ReceiveLabel);
     left->addLayout(bottom);
     auto *friendButtons = new QHBoxLayout;
@@ -117,7 +117,7 @@ TlanPanel::TlanPanel(QWidget *parent, quint16 port) : QWidget(parent), computerN
         friendBox->setCurrentIndex(0);
 }
 
-void TlanPanel::focusInput() { Memo2->setFocus(Qt::OtherFocusReason); }
+void TlanPanel::focusInput() { inputBox->setFocus(Qt::OtherFocusReason); }
 
 void TlanPanel::LoadFriendList()
 {
@@ -171,27 +171,27 @@ void TlanPanel::sendDatagram(const QByteArray &datagram, std::function<void()> o
 
 void TlanPanel::SendButtonClick()
 {
-    const QString text = Memo2->toPlainText();
+    const QString text = inputBox->toPlainText();
     if (text.isEmpty() || sending_)
         return;
     sendDatagram(messageDatagram(computerName_, text), [this, text] {
         addEntries({entryText(QStringLiteral("I say>> ") + text)});
         // A name look-up may take a moment; keep whatever was typed meanwhile.
-        if (Memo2->toPlainText() == text)
-            Memo2->clear();
-        Memo2->setFocus(Qt::OtherFocusReason);
+        if (inputBox->toPlainText() == text)
+            inputBox->clear();
+        inputBox->setFocus(Qt::OtherFocusReason);
     });
 }
 
 void TlanPanel::DesktopButtonClick()
 {
-    const QString text = Memo2->toPlainText();
+    const QString text = inputBox->toPlainText();
     if (text.isEmpty() || sending_)
         return;
     sendDatagram(desktopDatagram(computerName_, text), [] {});
 }
 
-void TlanPanel::ClearButtonClick() { Memo2->clear(); }
+void TlanPanel::ClearButtonClick() { inputBox->clear(); }
 
 void TlanPanel::AddButtonClick()
 {
@@ -288,7 +288,7 @@ void TlanPanel::showFallbackNotice(const QString &summary, const QString &text)
 
 bool TlanPanel::eventFilter(QObject *watched, QEvent *event)
 {
-    if (watched == Memo2 && (event->type() == QEvent::KeyPress || event->type() == QEvent::KeyRelease)) {
+    if (watched == inputBox && (event->type() == QEvent::KeyPress || event->type() == QEvent::KeyRelease)) {
         auto *key = static_cast<QKeyEvent *>(event);
         const bool enter = key->key() == Qt::Key_Return || key->key() == Qt::Key_Enter;
         if (enter && event->type() == QEvent::KeyPress && (key->modifiers() & Qt::ControlModifier)) {

@@ -38,8 +38,8 @@ public:
     QString computerName() const { return computerName_; }
 
     QPlainTextEdit *conversationBox; // the conversation
-    QPlainTextEdit *Memo2; // the input
-    QLabel *Label1; // "Friend"
+    QPlainTextEdit *inputBox; // the input
+    QLabel *friendLabel; // "Friend"
     QComboBox *friendBox; // the friend box
     QPushButton *SendButton; // "Send"
     QPushButton *ClearButton; // "Clear"

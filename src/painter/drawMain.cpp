@@ -229,11 +229,11 @@ void TfrmDraw::buildCanvasArea()
     connect(img, &OverlayView::released, this, &TfrmDraw::imgMouseUp);
     connect(img, &OverlayView::doubleClicked, this, &TfrmDraw::imgDblClick);
 
-    Memo1 = new QPlainTextEdit(Panel3);
-    Memo1->setObjectName(QStringLiteral("Memo1"));
-    Memo1->resize(217, 65);
-    Memo1->setFont(DrawTools::textBoxFont());
-    Memo1->hide();
+    textBox = new QPlainTextEdit(Panel3);
+    textBox->setObjectName(QStringLiteral("Memo1"));
+    textBox->resize(217, 65);
+    textBox->setFont(DrawTools::textBoxFont());
+    textBox->hide();
 }
 
 QRect TfrmDraw::canvasClientRect() const { return QRect(QPoint(0, 0), Panel3->contentsRect().size()); }
@@ -317,7 +317,7 @@ void TfrmDraw::NewClick()
 
 void TfrmDraw::startNew()
 {
-    Memo1->hide();
+    textBox->hide();
     drawImg->setGeometry(canvasClientRect());
     tools_.newPicture(drawImg->size());
     drawImg->update();
@@ -366,13 +366,13 @@ QStringList TfrmDraw::shownTextLines() const
 {
     // The lines as the box wraps them at its own width and in its own font.
     QStringList lines;
-    const QTextDocument *doc = Memo1->document();
-    const qreal width = Memo1->viewport()->width() - 2 * doc->documentMargin();
+    const QTextDocument *doc = textBox->document();
+    const qreal width = textBox->viewport()->width() - 2 * doc->documentMargin();
     QTextOption option = doc->defaultTextOption();
-    option.setWrapMode(Memo1->wordWrapMode());
+    option.setWrapMode(textBox->wordWrapMode());
     for (QTextBlock block = doc->begin(); block.isValid(); block = block.next()) {
         const QString text = block.text();
-        QTextLayout layout(text, Memo1->font());
+        QTextLayout layout(text, textBox->font());
         layout.setTextOption(option);
         layout.beginLayout();
         QStringList wrapped;
@@ -394,10 +394,10 @@ QStringList TfrmDraw::shownTextLines() const
 
 void TfrmDraw::commitText(const QFont &font)
 {
-    if (!Memo1->isVisible())
+    if (!textBox->isVisible())
         return;
-    tools_.commitText(tools_.toPicture(Memo1->pos() - drawImg->pos()), shownTextLines(), font);
-    Memo1->hide();
+    tools_.commitText(tools_.toPicture(textBox->pos() - drawImg->pos()), shownTextLines(), font);
+    textBox->hide();
     drawImg->update();
 }
 
@@ -501,13 +501,13 @@ void TfrmDraw::drawImgMouseDown(QPoint p, Qt::MouseButton button)
         applyViewSize();
         return;
     case PressEffect::PlaceTextBox: {
-        Memo1->move(drawImg->mapTo(Panel3, p));
-        QPalette pal = Memo1->palette();
+        textBox->move(drawImg->mapTo(Panel3, p));
+        QPalette pal = textBox->palette();
         pal.setColor(QPalette::Text, tools_.foreColor());
-        Memo1->setPalette(pal);
-        Memo1->show();
-        Memo1->raise();
-        Memo1->setFocus();
+        textBox->setPalette(pal);
+        textBox->show();
+        textBox->raise();
+        textBox->setFocus();
         return;
     }
     case PressEffect::None:

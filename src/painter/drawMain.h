@@ -43,7 +43,7 @@ public:
     QFrame *Panel3 = nullptr;
     qm::CanvasView *drawImg = nullptr;
     qm::OverlayView *img = nullptr;
-    QPlainTextEdit *Memo1 = nullptr;
+    QPlainTextEdit *textBox = nullptr;
 
     qm::DrawTools &tools() { return tools_; }
     const qm::Canvas &canvas() const { return canvas_; }

@@ -68,7 +68,7 @@ int main(int argc, char **argv)
         QString text = rest.section(QLatin1Char('\t'), 1);
         text.replace(QStringLiteral("\\n"), QStringLiteral("\n"));
         panel.friendBox->setEditText(rest.section(QLatin1Char('\t'), 0, 0));
-        panel.Memo2->setPlainText(text);
+        panel.inputBox->setPlainText(text);
         if (command == QLatin1String("send"))
             panel.SendButtonClick();
         else if (command == QLatin1String("desktop"))

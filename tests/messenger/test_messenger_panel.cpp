@@ -125,19 +125,19 @@ private Q_SLOTS:
         auto panel = makePanel();
         panel->show();
         QVERIFY(QTest::qWaitForWindowExposed(panel.get()));
-        panel->Memo2->setPlainText(QStringLiteral("hello"));
+        panel->inputBox->setPlainText(QStringLiteral("hello"));
         QTest::mouseClick(panel->SendButton, Qt::LeftButton);
         QCOMPARE(nextAtPeer(), (panel->computerName() + QStringLiteral(" says>> hello")).toUtf8());
         QCOMPARE(entries(panel->conversationBox), QStringList{QStringLiteral("I say>> hello")});
-        QCOMPARE(panel->Memo2->toPlainText(), QString());
-        QVERIFY(panel->Memo2->hasFocus());
+        QCOMPARE(panel->inputBox->toPlainText(), QString());
+        QVERIFY(panel->inputBox->hasFocus());
         QVERIFY(ui->ui.messages.isEmpty());
     }
 
     void twoLinesAreOneDatagramAndOneEntry()
     {
         auto panel = makePanel();
-        panel->Memo2->setPlainText(QStringLiteral("first\nsecond"));
+        panel->inputBox->setPlainText(QStringLiteral("first\nsecond"));
         panel->SendButtonClick();
         QCOMPARE(nextAtPeer(), (panel->computerName() + QStringLiteral(" says>> first\r\nsecond")).toUtf8());
         QVERIFY(!peer->hasPendingDatagrams());
@@ -154,19 +154,19 @@ private Q_SLOTS:
         auto panel = makePanel();
         panel->show();
         panel->focusInput();
-        QTest::keyClicks(panel->Memo2, QStringLiteral("hi"));
-        QTest::keyClick(panel->Memo2, Qt::Key_Return, Qt::ControlModifier);
+        QTest::keyClicks(panel->inputBox, QStringLiteral("hi"));
+        QTest::keyClick(panel->inputBox, Qt::Key_Return, Qt::ControlModifier);
         QCOMPARE(nextAtPeer(), (panel->computerName() + QStringLiteral(" says>> hi")).toUtf8());
         QCOMPARE(entries(panel->conversationBox), QStringList{QStringLiteral("I say>> hi")});
         // Ctrl let go before Enter: still sent on Enter's release.
-        QTest::keyClicks(panel->Memo2, QStringLiteral("again"));
-        QTest::keyPress(panel->Memo2, Qt::Key_Return, Qt::ControlModifier);
-        QTest::keyRelease(panel->Memo2, Qt::Key_Return);
+        QTest::keyClicks(panel->inputBox, QStringLiteral("again"));
+        QTest::keyPress(panel->inputBox, Qt::Key_Return, Qt::ControlModifier);
+        QTest::keyRelease(panel->inputBox, Qt::Key_Return);
         QCOMPARE(nextAtPeer(), (panel->computerName() + QStringLiteral(" says>> again")).toUtf8());
         // A plain Enter is a line break in the text.
-        QTest::keyClicks(panel->Memo2, QStringLiteral("a"));
-        QTest::keyClick(panel->Memo2, Qt::Key_Return);
-        QCOMPARE(panel->Memo2->toPlainText(), QStringLiteral("a\n"));
+        QTest::keyClicks(panel->inputBox, QStringLiteral("a"));
+        QTest::keyClick(panel->inputBox, Qt::Key_Return);
+        QCOMPARE(panel->inputBox->toPlainText(), QStringLiteral("a\n"));
     }
 
     void nothingIsSentInTheseCases_data()
@@ -194,7 +194,7 @@ private Q_SLOTS:
         QFETCH(QString, message);
         auto panel = makePanel();
         panel->friendBox->setEditText(friendText);
-        panel->Memo2->setPlainText(input);
+        panel->inputBox->setPlainText(input);
         panel->SendButtonClick();
         if (message.isEmpty()) {
             QVERIFY(ui->ui.messages.isEmpty());
@@ -202,7 +202,7 @@ private Q_SLOTS:
             QTRY_COMPARE(ui->ui.messages.size(), 1);
             QVERIFY2(ui->ui.messages.first().startsWith(message), qPrintable(ui->ui.messages.first()));
         }
-        QCOMPARE(panel->Memo2->toPlainText(), input); // never cut, never lost
+        QCOMPARE(panel->inputBox->toPlainText(), input); // never cut, never lost
         QCOMPARE(entries(panel->conversationBox), QStringList());
         QVERIFY(panel->SendButton->isEnabled());
         QCOMPARE(nextAtPeer(200), QByteArray("<nothing>"));
@@ -236,9 +236,9 @@ private Q_SLOTS:
         auto panel = makePanel();
         sendToPanel("PC2 says>> kept");
         QTRY_COMPARE(entries(panel->conversationBox).size(), 1);
-        panel->Memo2->setPlainText(QStringLiteral("draft"));
+        panel->inputBox->setPlainText(QStringLiteral("draft"));
         QTest::mouseClick(panel->ClearButton, Qt::LeftButton);
-        QCOMPARE(panel->Memo2->toPlainText(), QString());
+        QCOMPARE(panel->inputBox->toPlainText(), QString());
         QCOMPARE(entries(panel->conversationBox), QStringList{QStringLiteral("PC2 says>> kept")});
     }
 
@@ -248,11 +248,11 @@ private Q_SLOTS:
         QStringList notices;
         panel->setDesktopNotifier([&](const QString &from, const QString &text) { notices << from + "|" + text; });
         panel->friendBox->setEditText(QStringLiteral("127.0.0.1"));
-        panel->Memo2->setPlainText(QStringLiteral("see you"));
+        panel->inputBox->setPlainText(QStringLiteral("see you"));
         QTest::mouseClick(panel->DesktopButton, Qt::LeftButton);
         QCOMPARE(nextAtPeer(), (panel->computerName() + QStringLiteral(" says to your desktop>> see you")).toUtf8());
         QCOMPARE(entries(panel->conversationBox), QStringList()); // no echo
-        QCOMPARE(panel->Memo2->toPlainText(), QStringLiteral("see you"));
+        QCOMPARE(panel->inputBox->toPlainText(), QStringLiteral("see you"));
         // Arriving, it is a line of the conversation and a notice on the desktop.
         sendToPanel("PC2 says to your desktop>> <i>lunch</i>?");
         QTRY_COMPARE(notices.size(), 1);
@@ -433,7 +433,7 @@ private Q_SLOTS:
         QVERIFY(!panel->endpoint()->isReceiving());
         QVERIFY(panel->ReceiveLabel->isVisibleTo(panel.get()));
         QVERIFY(panel->ReceiveLabel->text().contains(QStringLiteral("cannot be received")));
-        panel->Memo2->setPlainText(QStringLiteral("still here"));
+        panel->inputBox->setPlainText(QStringLiteral("still here"));
         panel->SendButtonClick();
         QCOMPARE(nextAtPeer(), (panel->computerName() + QStringLiteral(" says>> still here")).toUtf8());
         QCOMPARE(entries(panel->conversationBox), QStringList{QStringLiteral("I say>> still here")});

@@ -143,7 +143,7 @@ void TestPainterWindow::layoutAndInitialState()
     QCOMPARE(w_->Shape1->geometry(), QRect(w_->toolButtons[0]->pos() - QPoint(1, 1), QSize(34, 34)));
     QCOMPARE(w_->Panel1->geometry(), QRect(8, 53, 85, 340));
     QVERIFY(!w_->img->isVisible());
-    QVERIFY(!w_->Memo1->isVisible());
+    QVERIFY(!w_->textBox->isVisible());
 
     click(w_->toolButtons[ToolEllipse - 1]);
     QCOMPARE(w_->tools().tool(), int(ToolEllipse));
@@ -205,21 +205,21 @@ void TestPainterWindow::saveCommitsTheTextExportLeavesItOut()
 {
     click(w_->toolButtons[ToolText - 1]);
     QTest::mouseClick(w_->drawImg, Qt::LeftButton, {}, QPoint(30, 40));
-    QVERIFY(w_->Memo1->isVisible());
-    QCOMPARE(w_->Memo1->pos(), QPoint(30, 40));
-    QCOMPARE(w_->Memo1->size(), QSize(217, 65));
-    w_->Memo1->setPlainText(QStringLiteral("Hello\nWorld"));
+    QVERIFY(w_->textBox->isVisible());
+    QCOMPARE(w_->textBox->pos(), QPoint(30, 40));
+    QCOMPARE(w_->textBox->size(), QSize(217, 65));
+    w_->textBox->setPlainText(QStringLiteral("Hello\nWorld"));
 
     const QString jpg = folder_->file(QStringLiteral("out.jpg"));
     ui_->ui.fileAnswers << jpg;
     click(w_->Label7);
-    QVERIFY(w_->Memo1->isVisible());
+    QVERIFY(w_->textBox->isVisible());
     QVERIFY(allWhite(readPicture(jpg), 8));
 
     const QString bmp = folder_->file(QStringLiteral("out.bmp"));
     ui_->ui.fileAnswers << bmp;
     click(w_->Label3);
-    QVERIFY(!w_->Memo1->isVisible());
+    QVERIFY(!w_->textBox->isVisible());
     QVERIFY(ui_->ui.errors.isEmpty());
     // The saved bitmap holds the text in the box's own font at the box's place.
     Canvas expected(w_->canvas().size());
@@ -232,13 +232,13 @@ void TestPainterWindow::pointingAtThePaletteCommitsInArial()
 {
     click(w_->toolButtons[ToolText - 1]);
     QTest::mouseClick(w_->drawImg, Qt::LeftButton, {}, QPoint(50, 20));
-    w_->Memo1->setPlainText(QStringLiteral("Note"));
+    w_->textBox->setPlainText(QStringLiteral("Note"));
     QTest::mouseMove(w_->Panel1, QPoint(80, 330)); // the panel's background, below the buttons
-    QVERIFY(!w_->Memo1->isVisible());
+    QVERIFY(!w_->textBox->isVisible());
     Canvas expected(w_->canvas().size());
     expected.textOut(QPoint(50, 20), QStringLiteral("Note"), DrawTools::paletteCommitFont(), Qt::black);
     QCOMPARE(w_->canvas().image(), expected.image());
-    QCOMPARE(w_->Memo1->toPlainText(), QStringLiteral("Note")); // the text stays in the box
+    QCOMPARE(w_->textBox->toPlainText(), QStringLiteral("Note")); // the text stays in the box
 }
 
 void TestPainterWindow::gridClickSetsForeAndFillBoxes()
@@ -487,11 +487,11 @@ void TestPainterWindow::textCommitFollowsTheWordWrap()
 {
     click(w_->toolButtons[ToolText - 1]);
     QTest::mouseClick(w_->drawImg, Qt::LeftButton, {}, QPoint(30, 40));
-    w_->Memo1->setPlainText(QStringLiteral("wrap wrap wrap wrap wrap wrap wrap wrap wrap"));
+    w_->textBox->setPlainText(QStringLiteral("wrap wrap wrap wrap wrap wrap wrap wrap wrap"));
     QTest::mouseMove(w_->Panel1, QPoint(80, 330));
-    QVERIFY(!w_->Memo1->isVisible());
+    QVERIFY(!w_->textBox->isVisible());
     const QImage &im = w_->canvas().image();
-    const int boxRight = 30 + w_->Memo1->width();
+    const int boxRight = 30 + w_->textBox->width();
     int rightmost = 0, lowest = 0;
     for (int y = 0; y < im.height(); ++y)
         for (int x = 0; x < im.width(); ++x)
