@@ -182,15 +182,15 @@ void TfrmDraw::buildPalette()
     connect(ColorBox4, &ColorBox::colorChosen, this, [this](const QColor &c) { tools_.setFillColor(c); });
 
     label(QStringLiteral("Width"), 514);
-    ComboBox1 = new QComboBox(this);
-    ComboBox1->setObjectName(QStringLiteral("ComboBox1"));
-    ComboBox1->setEditable(true);
-    ComboBox1->setInsertPolicy(QComboBox::NoInsert);
-    ComboBox1->addItems({QStringLiteral("1"), QStringLiteral("2"), QStringLiteral("4"), QStringLiteral("5"),
+    widthBox = new QComboBox(this);
+    widthBox->setObjectName(QStringLiteral("ComboBox1"));
+    widthBox->setEditable(true);
+    widthBox->setInsertPolicy(QComboBox::NoInsert);
+    widthBox->addItems({QStringLiteral("1"), QStringLiteral("2"), QStringLiteral("4"), QStringLiteral("5"),
                          QStringLiteral("10"), QStringLiteral("15"), QStringLiteral("20")});
-    ComboBox1->setGeometry(45, 510, 48, 22);
-    connect(ComboBox1, &QComboBox::currentTextChanged, this, &TfrmDraw::widthEdited);
-    connect(ComboBox1->lineEdit(), &QLineEdit::editingFinished, this, &TfrmDraw::widthFinished);
+    widthBox->setGeometry(45, 510, 48, 22);
+    connect(widthBox, &QComboBox::currentTextChanged, this, &TfrmDraw::widthEdited);
+    connect(widthBox->lineEdit(), &QLineEdit::editingFinished, this, &TfrmDraw::widthFinished);
 
     Labelx = new QLabel(QString::fromUtf8("X：，Y："), this);
     Labelx->setObjectName(QStringLiteral("Labelx"));
@@ -466,7 +466,7 @@ void TfrmDraw::ColorGrid1Click()
 void TfrmDraw::widthEdited()
 {
     bool ok = false;
-    const int w = ComboBox1->currentText().trimmed().toInt(&ok);
+    const int w = widthBox->currentText().trimmed().toInt(&ok);
     if (ok)
         tools_.setWidth(w); // out of range: refused when the typing is finished
 }
@@ -474,14 +474,14 @@ void TfrmDraw::widthEdited()
 void TfrmDraw::widthFinished()
 {
     bool ok = false;
-    const int w = ComboBox1->currentText().trimmed().toInt(&ok);
+    const int w = widthBox->currentText().trimmed().toInt(&ok);
     if (ok && w >= DrawTools::kMinWidth && w <= DrawTools::kMaxWidth)
         return;
     Ui::instance().error(QStringLiteral("Width must be a whole number from %1 to %2.")
                              .arg(DrawTools::kMinWidth)
                              .arg(DrawTools::kMaxWidth));
-    const QSignalBlocker block(ComboBox1);
-    ComboBox1->setEditText(QString::number(tools_.width()));
+    const QSignalBlocker block(widthBox);
+    widthBox->setEditText(QString::number(tools_.width()));
 }
 
 void TfrmDraw::applyViewSize()

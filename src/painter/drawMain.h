@@ -36,7 +36,7 @@ public:
     QToolButton *Image12 = nullptr, *Image11 = nullptr;
     QFrame *Shape1 = nullptr;
     qm::ColorBox *ColorBox1 = nullptr, *ColorBox2 = nullptr, *ColorBox4 = nullptr;
-    QComboBox *ComboBox1 = nullptr;
+    QComboBox *widthBox = nullptr;
     QLabel *Labelx = nullptr;
     qm::ColorGrid *ColorGrid1 = nullptr;
     // Canvas area with the canvas control, the overlay and the text box.

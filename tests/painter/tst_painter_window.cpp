@@ -135,7 +135,7 @@ void TestPainterWindow::layoutAndInitialState()
     for (int i = 0; i < labels.size(); ++i)
         QCOMPARE(w_->findChild<QLabel *>(labels[i])->text(), captions[i]);
     QCOMPARE(w_->findChild<QLabel *>(QStringLiteral("Labelx"))->text(), QString::fromUtf8("X：，Y："));
-    QCOMPARE(w_->ComboBox1->currentText(), QStringLiteral("1"));
+    QCOMPARE(w_->widthBox->currentText(), QStringLiteral("1"));
     QCOMPARE(w_->ColorBox1->color(), QColor(Qt::black));
     QCOMPARE(w_->ColorBox2->color(), QColor(Qt::white));
     QCOMPARE(w_->ColorBox4->color(), QColor(Qt::white));
@@ -522,22 +522,22 @@ void TestPainterWindow::toolCursorsFromFiles()
 void TestPainterWindow::widthBoxRefusesWhatIsNotOneToTwoHundred()
 {
     const QString refusal = QStringLiteral("Width must be a whole number from 1 to 200.");
-    w_->ComboBox1->setEditText(QStringLiteral("10"));
-    Q_EMIT w_->ComboBox1->lineEdit()->editingFinished();
+    w_->widthBox->setEditText(QStringLiteral("10"));
+    Q_EMIT w_->widthBox->lineEdit()->editingFinished();
     QCOMPARE(w_->tools().width(), 10);
     QVERIFY(ui_->ui.errors.isEmpty());
     for (const char *text : {"abc", "0", "-3", "201", "100000000", "2147483647", "99999999999", "1.5"}) {
         ui_->ui.clear();
-        w_->ComboBox1->setEditText(QString::fromLatin1(text));
-        Q_EMIT w_->ComboBox1->lineEdit()->editingFinished();
+        w_->widthBox->setEditText(QString::fromLatin1(text));
+        Q_EMIT w_->widthBox->lineEdit()->editingFinished();
         QCOMPARE(ui_->ui.errors, QStringList{refusal});
         QVERIFY2(w_->tools().width() == 10, text); // the pen keeps its width
-        QCOMPARE(w_->ComboBox1->currentText(), QStringLiteral("10"));
+        QCOMPARE(w_->widthBox->currentText(), QStringLiteral("10"));
     }
     for (const char *text : {"1", "200"}) {
         ui_->ui.clear();
-        w_->ComboBox1->setEditText(QString::fromLatin1(text));
-        Q_EMIT w_->ComboBox1->lineEdit()->editingFinished();
+        w_->widthBox->setEditText(QString::fromLatin1(text));
+        Q_EMIT w_->widthBox->lineEdit()->editingFinished();
         QVERIFY(ui_->ui.errors.isEmpty());
         QCOMPARE(w_->tools().width(), QString::fromLatin1(text).toInt());
     }
