@@ -1,0 +1,58 @@
+#pragma once
+// Sending one mail over SMTP with libcurl, off the user-interface thread. The message is
+// built with GMime (RFC 2047 headers, UTF-8 body, at most one attachment). STARTTLS is used
+// when offered, with certificates checked against the system's store (plus the file
+// QUILLMATE_EXTRA_CA names, for tests); "host:port" reaches that port and port 465 means
+// SMTP over TLS. AUTH LOGIN or PLAIN is used when the server asks for a login.
+#include <QByteArray>
+#include <QObject>
+#include <QString>
+#include <QStringList>
+
+namespace qm {
+
+// The mail window's fields as the user typed them.
+struct OutgoingMail {
+    QString to, from, cc, subject, content, attachment;
+};
+
+// What sending needs of the current account row (password from the secret store).
+struct SmtpAccount {
+    QString smtp, user, password;
+};
+
+// The To text split at commas outside double quotes; pieces trimmed, empty ones dropped.
+QStringList splitRecipients(const QString &to);
+// The account's user text up to its first "@" (all of it when it holds none).
+QString smtpLoginName(const QString &user);
+// The whole message as it goes over the wire (CRLF line ends). The attachment goes with
+// it only when its file exists.
+QByteArray buildMessage(const OutgoingMail &mail);
+
+class MailSender : public QObject {
+    Q_OBJECT
+public:
+    static const QString kConnectFailed; // "Connect server failed!"
+
+    explicit MailSender(QObject *parent = nullptr);
+    // A send under way is stopped and waited for.
+    ~MailSender() override;
+
+    // Starts sending on a worker thread; false (nothing started) while a send is under way.
+    // The login is tried with smtpLoginName(user) first and, when the server refuses it,
+    // once with the whole user text.
+    bool send(const SmtpAccount &account, const OutgoingMail &mail);
+    bool running() const;
+
+Q_SIGNALS:
+    // Connected and logged in; transmission of total bytes begins.
+    void transmitting(qint64 total);
+    // Bytes of the message handed to the server so far.
+    void progress(qint64 done);
+    void succeeded();
+    // kConnectFailed when no connection or greeting came about; otherwise the server's
+    // reason (a refused login, a refused recipient, a broken connection).
+    void failed(const QString &message);
+};
+
+} // namespace qm
