@@ -1,6 +1,9 @@
-// The browser module's one entry point. The main window loads this library on the first
+// The browser module's entry points. The main window loads this library on the first
 // "Web Browser" and reaches the widget only through the meta-object system, so no C++
-// type crosses the boundary and the program itself never maps the web engine.
+// type crosses the boundary and the program itself never maps the web engine. The mail
+// window loads it on the first mail shown as a page and reaches its view through the
+// small MailView interface.
+#include "mailwebview.h"
 #include "webbrowser.h"
 
 #include <QGuiApplication>
@@ -9,15 +12,30 @@
 // Qt's own hook (exported by Qt GUI) for the context the web engine shares.
 Q_GUI_EXPORT void qt_gl_set_global_share_context(QOpenGLContext *context);
 
-extern "C" Q_DECL_EXPORT QWidget *quillmate_create_browser(QBoxLayout *bar, QWidget *parent)
+namespace {
+
+// A linked-in engine asks for a shared GL context before the application exists; made
+// here, only on first use, start-up does not pay for it.
+void shareGlContext()
 {
-    // A linked-in engine asks for a shared GL context before the application exists; made
-    // here, only on first use, start-up does not pay for it.
     if (!QOpenGLContext::globalShareContext()) {
         auto *shared = new QOpenGLContext(qApp);
         shared->create();
         qt_gl_set_global_share_context(shared);
         QCoreApplication::setAttribute(Qt::AA_ShareOpenGLContexts);
     }
+}
+
+} // namespace
+
+extern "C" Q_DECL_EXPORT QWidget *quillmate_create_browser(QBoxLayout *bar, QWidget *parent)
+{
+    shareGlContext();
     return qm::createWebBrowser(bar, parent);
+}
+
+extern "C" Q_DECL_EXPORT qm::MailView *quillmate_create_mail_view(QWidget *parent)
+{
+    shareGlContext();
+    return qm::createMailWebView(parent);
 }

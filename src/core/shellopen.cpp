@@ -14,6 +14,7 @@ public:
     {
         QDesktopServices::openUrl(QUrl::fromLocalFile(QDir::cleanPath(folder + u'/' + name)));
     }
+    void openUrl(const QUrl &url) override { QDesktopServices::openUrl(url); }
 };
 
 DesktopShellOpen g_desktop;

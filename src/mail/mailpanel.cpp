@@ -3,12 +3,15 @@
 #include "error.h"
 #include "longtasks.h"
 #include "mailaccountdialog.h"
+#include "mailreading.h"
 #include "mailreceiver.h"
+#include "mailwindow.h"
 #include "progresswindow.h"
 #include "recordgridmodel.h"
 #include "reportprinting.h"
 #include "ui.h"
 
+#include <QEvent>
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QPushButton>
@@ -57,19 +60,17 @@ MailPanel::MailPanel(TDataM *data, QWidget *parent) : QWidget(parent), data_(dat
     receiveButton = button(QStringLiteral("Receive"), "Button46");
     priorButton = button(QStringLiteral("Prior"), "priorButton");
     nextButton = button(QStringLiteral("Next"), "nextButton");
-    newButton = button(QStringLiteral("New"), "newButton");
+    newButton = button(QStringLiteral("New"), "Button51");
     editButton = button(QStringLiteral("Edit"), "editButton");
     deleteButton = button(QStringLiteral("Delete"), "deleteButton");
     printButton = button(QStringLiteral("Print"), "printButton");
-    // Reading, writing and deleting mail come with the mail window.
-    for (QPushButton *b : {newButton, editButton, deleteButton}) {
-        b->setEnabled(false);
-        b->setToolTip(QStringLiteral("Not available yet"));
-    }
     connect(configButton, &QPushButton::clicked, this, &MailPanel::config);
     connect(receiveButton, &QPushButton::clicked, this, &MailPanel::receive);
     connect(priorButton, &QPushButton::clicked, this, &MailPanel::prior);
     connect(nextButton, &QPushButton::clicked, this, &MailPanel::next);
+    connect(newButton, &QPushButton::clicked, this, &MailPanel::newMail);
+    connect(editButton, &QPushButton::clicked, this, &MailPanel::openMail);
+    connect(deleteButton, &QPushButton::clicked, this, &MailPanel::deleteMail);
     // The mail report prints the mailbox that is listed.
     connect(printButton, &QPushButton::clicked, this,
         [this] { guarded([this] { previewReport(ReportKind::Mail, data_->mailQuery, this); }); });
@@ -91,6 +92,8 @@ MailPanel::MailPanel(TDataM *data, QWidget *parent) : QWidget(parent), data_(dat
     receiveGrid->setPalette(pal);
     pages->addTab(receiveGrid, QStringLiteral("Receive Box"));
     pages->addTab(sendGrid, QStringLiteral("Send Box"));
+    for (DBGrid *grid : {receiveGrid, sendGrid})
+        grid->viewport()->installEventFilter(this);
     connect(pages, &QTabWidget::currentChanged, this, &MailPanel::pageChanged);
 
     auto *l = new QVBoxLayout(this);
@@ -163,7 +166,93 @@ void MailPanel::next()
 
 void MailPanel::pageChanged(int page)
 {
-    guarded([this, page] { data_->mailQuery->requery(page == 0 ? kReceiveBoxSql : kSendBoxSql); });
+    // A mail left in editing (its window closed by the frame) is stored first if it was
+    // changed: the re-query would drop it.
+    guarded([this, page] {
+        data_->mailQuery->settle();
+        data_->mailQuery->requery(page == 0 ? kReceiveBoxSql : kSendBoxSql);
+    });
+}
+
+void MailPanel::showMailWindow(MailWindow &window)
+{
+    mailWindow_ = &window;
+    window.exec();
+}
+
+void MailPanel::newMail()
+{
+    RecordQuery *accounts = data_->accountQuery;
+    if (!accounts->isActive() || accounts->isEmpty()) {
+        accountDialog_->exec();
+        return;
+    }
+    if (pages->currentIndex() == 1)
+        pageChanged(1);
+    else
+        pages->setCurrentIndex(1); // re-queries for the Send Box
+    RecordQuery *mails = data_->mailQuery;
+    if (!guarded([&] {
+            mails->append();
+            // A new mail belongs in the Send Box; proposed values alone do not keep an
+            // untouched mail.
+            mails->setDefault(QStringLiteral("KIND"), QStringLiteral("1"));
+            mails->setDefault(QStringLiteral("FROM"),
+                accounts->recNo() >= 0 ? accounts->text(QStringLiteral("USER")) : QString());
+        }))
+        return;
+    MailWindow window(data_, this->window());
+    window.showText();
+    showMailWindow(window);
+}
+
+void MailPanel::openMail()
+{
+    RecordQuery *mails = data_->mailQuery;
+    if (!guarded([mails] { mails->edit(); })) // on an empty list this starts a new mail
+        return;
+    MailWindow window(data_, this->window());
+    const bool shown = guarded([&] {
+        if (pages->currentIndex() == 1) {
+            window.showText();
+            return;
+        }
+        const QString content = mails->text(QStringLiteral("CONTENT"));
+        const ReadView view = receivedMailView(content, mailboxDir());
+        if (view.kind == ReadView::Browser) {
+            window.showPage(view.file);
+            return;
+        }
+        // The decoded text is shown; it is stored only when the user saves.
+        if (view.text != content)
+            mails->setDefault(QStringLiteral("CONTENT"), view.text);
+        window.showText();
+    });
+    if (shown)
+        showMailWindow(window);
+}
+
+void MailPanel::deleteMail()
+{
+    RecordQuery *mails = data_->mailQuery;
+    if (!mails->isActive() || mails->isEmpty()) {
+        showMessage(QStringLiteral("No records!"));
+        return;
+    }
+    if (!confirmDelete(QStringLiteral("Are you sure\uFF1F")))
+        return;
+    DBGrid *grid = pages->currentIndex() == 0 ? receiveGrid : sendGrid;
+    guarded([&] { mails->removeRows(grid->selectedRecordRows()); });
+}
+
+bool MailPanel::eventFilter(QObject *watched, QEvent *event)
+{
+    if (event->type() == QEvent::MouseButtonDblClick
+        && (watched == receiveGrid->viewport() || watched == sendGrid->viewport())) {
+        openMail();
+        return true;
+    }
+    return QWidget::eventFilter(watched, event);
 }
 
 } // namespace qm

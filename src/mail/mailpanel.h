@@ -2,6 +2,8 @@
 // The e-mail panel "Emails" (Panel6): "Config" opens the account dialog, "Receive" runs
 // the receive run with a progress window per account; the "Receive Box" and "Send Box"
 // pages list mailQuery, which the page switch re-queries. New rows show as they are stored.
+// "New", "Edit" and a double-click open the mail window on mailQuery's current row;
+// "Delete" removes the selected rows of the active page.
 #include <QPointer>
 #include <QWidget>
 
@@ -13,6 +15,7 @@ namespace qm {
 class DBGrid;
 class MailAccountDialog;
 class MailReceiver;
+class MailWindow;
 class ProgressWindow;
 class TDataM;
 
@@ -33,10 +36,22 @@ public:
     void receive();
     void prior();
     void next();
+    // A new mail in the Send Box (the account dialog when there is no account yet).
+    void newMail();
+    // Opens the current mail: the Send Box's as stored text, the Receive Box's as its page,
+    // its HTML or its decoded text.
+    void openMail();
+    void deleteMail();
+    // The mail window while one is open, else null.
+    MailWindow *mailWindow() const { return mailWindow_; }
     // Lists the mailbox of the active page: "Receive Box" kind '0', "Send Box" kind '1'.
     void pageChanged(int page);
 
+protected:
+    bool eventFilter(QObject *watched, QEvent *event) override;
+
 private:
+    void showMailWindow(MailWindow &window);
     void accountStarted(int account, int count);
     void advanced(int position);
     void accountFinished();
@@ -46,6 +61,7 @@ private:
     MailAccountDialog *accountDialog_ = nullptr;
     MailReceiver *receiver_ = nullptr;
     QPointer<ProgressWindow> progress_;
+    QPointer<MailWindow> mailWindow_;
     QPushButton *configButton = nullptr, *receiveButton = nullptr, *priorButton = nullptr, *nextButton = nullptr,
                 *newButton = nullptr, *editButton = nullptr, *deleteButton = nullptr, *printButton = nullptr;
     QTabWidget *pages = nullptr; // PageControl1

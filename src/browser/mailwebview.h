@@ -1,0 +1,12 @@
+#pragma once
+// The mail window's browser view on Qt WebEngine, made through the browser module.
+#include "mailview.h"
+
+class QWidget;
+
+namespace qm {
+
+// A view on a profile of its own, kept off the record and apart from the browser's.
+MailView *createMailWebView(QWidget *parent);
+
+} // namespace qm

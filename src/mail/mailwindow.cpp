@@ -1,0 +1,289 @@
+#include "mailwindow.h"
+#include "datamodule.h"
+#include "error.h"
+#include "fieldbinder.h"
+#include "mailsender.h"
+#include "mailstore.h"
+#include "mailview.h"
+#include "progresswindow.h"
+#include "shellopen.h"
+#include "ui.h"
+
+#include <QComboBox>
+#include <QGridLayout>
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPlainTextEdit>
+#include <QPushButton>
+#include <QScreen>
+#include <QStackedWidget>
+#include <QUrl>
+#include <limits>
+
+namespace qm {
+
+const QString MailWindow::kSending = QStringLiteral("It's receiving mails.....");
+const QString MailWindow::kSent = QStringLiteral("Send successful!");
+
+namespace {
+
+// The address book's e-mails, in its order, each once.
+QStringList addressBookEmails(RecordQuery *linkman)
+{
+    QStringList emails;
+    if (!linkman->isActive())
+        return emails;
+    const int column = linkman->fieldIndex(QStringLiteral("EMAIL"));
+    if (column < 0)
+        return emails;
+    for (int row = 0; row < linkman->recordCount(); ++row) {
+        const QString email = linkman->valueAt(row, column).toString().trimmed();
+        if (!email.isEmpty() && !emails.contains(email))
+            emails << email;
+    }
+    return emails;
+}
+
+} // namespace
+
+MailWindow::MailWindow(TDataM *data, QWidget *parent)
+    : QDialog(parent), data_(data), query_(data->mailQuery), binder_(new FieldBinder(query_, this)),
+      sender_(new MailSender(this))
+{
+    setObjectName(QStringLiteral("TmailFrm"));
+    setWindowTitle(QStringLiteral("Send mail"));
+    setModal(true);
+    setSizeGripEnabled(true);
+    resize(673, 607);
+
+    auto lineEdit = [this](const char *name, const QString &column) {
+        auto *edit = new QLineEdit(this);
+        edit->setObjectName(QString::fromLatin1(name));
+        binder_->bind(edit, column);
+        return edit;
+    };
+    auto button = [this](const QString &text, const char *name, void (MailWindow::*handler)()) {
+        auto *b = new QPushButton(text, this);
+        b->setObjectName(QString::fromLatin1(name));
+        b->setAutoDefault(false); // Enter in a field sends nothing
+        connect(b, &QPushButton::clicked, this, handler);
+        return b;
+    };
+    // To is typed or picked from the address book, whose choice replaces the text.
+    toBox = new QComboBox(this);
+    toBox->setObjectName(QStringLiteral("toBox"));
+    toBox->setEditable(true);
+    toBox->setInsertPolicy(QComboBox::NoInsert);
+    toBox->addItems(addressBookEmails(data_->linkmanQuery));
+    binder_->bind(toBox, QStringLiteral("TO"));
+    fromEdit = lineEdit("fromEdit", QStringLiteral("FROM"));
+    ccEdit = lineEdit("ccEdit", QStringLiteral("CC"));
+    subjectEdit = lineEdit("subjectEdit", QStringLiteral("SUBJECT"));
+    attachEdit = lineEdit("attachEdit", QStringLiteral("ATTACH"));
+    attachButton = button(QStringLiteral("Attach"), "attachButton", &MailWindow::attach);
+    sendButton = button(QStringLiteral("Send"), "sendButton", &MailWindow::send);
+    saveButton = button(QStringLiteral("Save"), "saveButton", &MailWindow::save);
+    closeButton = button(QStringLiteral("Close"), "closeButton", &MailWindow::cancelAndClose);
+
+    contentMemo = new QPlainTextEdit(this);
+    contentMemo->setObjectName(QStringLiteral("contentMemo"));
+    contentMemo->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
+    binder_->bind(contentMemo, QStringLiteral("CONTENT"));
+    // Both views lie in the same place and take the same size; only the front one is seen.
+    contentArea = new QStackedWidget(this);
+    contentArea->addWidget(contentMemo);
+
+    auto *fields = new QGridLayout;
+    const std::pair<const char *, QWidget *> rows[]
+        = {{"To", toBox}, {"From", fromEdit}, {"CC", ccEdit}, {"Subject", subjectEdit}, {"Attachment", attachEdit}};
+    int r = 0;
+    for (const auto &[caption, field] : rows) {
+        auto *label = new QLabel(QString::fromLatin1(caption), this);
+        label->setBuddy(field);
+        fields->addWidget(label, r, 0);
+        fields->addWidget(field, r++, 1);
+    }
+    fields->addWidget(attachButton, r - 1, 2);
+    auto *buttons = new QHBoxLayout;
+    buttons->addWidget(new QLabel(QStringLiteral("Content"), this));
+    buttons->addStretch();
+    for (QPushButton *b : {sendButton, saveButton, closeButton})
+        buttons->addWidget(b);
+    auto *layout = new QVBoxLayout(this);
+    layout->addLayout(fields);
+    layout->addLayout(buttons);
+    layout->addWidget(contentArea, 1);
+
+    connect(sender_, &MailSender::transmitting, this, &MailWindow::transmitting);
+    connect(sender_, &MailSender::progress, this, &MailWindow::progressed);
+    connect(sender_, &MailSender::succeeded, this, &MailWindow::sent);
+    connect(sender_, &MailSender::failed, this, &MailWindow::sendFailed);
+}
+
+MailWindow::~MailWindow() { delete progress_; }
+
+void MailWindow::showEvent(QShowEvent *event)
+{
+    if (QScreen *screen = this->screen())
+        move(screen->availableGeometry().center() - rect().center());
+    QDialog::showEvent(event);
+}
+
+void MailWindow::showText() { contentArea->setCurrentWidget(contentMemo); }
+
+void MailWindow::showPage(const QString &file)
+{
+    if (!view_) {
+        QString error;
+        view_ = createMailView(contentArea, &error);
+        if (!view_) {
+            showText();
+            showError(QStringLiteral("The mail cannot be shown as a page: %1").arg(error));
+            return;
+        }
+        view_->setLinkHandler([this](const QUrl &url) { linkClicked(url); });
+        view_->setLoadHandler([this](bool ok) {
+            pageLoaded_ = ok;
+            Q_EMIT pageFinished(ok);
+        });
+        contentArea->addWidget(view_->widget());
+    }
+    pageLoaded_ = false;
+    view_->showFile(file);
+    contentArea->setCurrentWidget(view_->widget());
+}
+
+bool MailWindow::pageInFront() const { return view_ && contentArea->currentWidget() == view_->widget(); }
+
+void MailWindow::linkClicked(const QUrl &url)
+{
+    // Only addresses for the desktop's browser or mail program; never a local file or
+    // a program the mail names.
+    const QString scheme = url.scheme().toLower();
+    if (scheme == QLatin1String("http") || scheme == QLatin1String("https") || scheme == QLatin1String("mailto"))
+        ShellOpen::instance().openUrl(url);
+}
+
+void MailWindow::attach()
+{
+    const QString file
+        = Ui::instance().openFileName(QStringLiteral("Attach"), QString(), QStringLiteral("All files (*)"));
+    if (!file.isEmpty())
+        guarded([&] { query_->setText(QStringLiteral("ATTACH"), file); });
+}
+
+void MailWindow::storeInSendBox()
+{
+    if (query_->state() != RecordQuery::Insert && query_->state() != RecordQuery::Edit)
+        query_->edit(); // stored before: edited again
+    query_->setText(QStringLiteral("KIND"), QStringLiteral("1"));
+    query_->post();
+}
+
+void MailWindow::save()
+{
+    guarded([this] { storeInSendBox(); });
+}
+
+void MailWindow::cancelAndClose()
+{
+    if (sending_)
+        return;
+    guarded([this] { query_->cancel(); });
+    QDialog::reject();
+}
+
+void MailWindow::reject()
+{
+    if (!sending_)
+        QDialog::reject();
+}
+
+void MailWindow::send()
+{
+    if (sending_)
+        return;
+    OutgoingMail mail;
+    SmtpAccount account;
+    bool haveAccount = false;
+    const bool read = guarded([&] {
+        mail.to = query_->text(QStringLiteral("TO"));
+        mail.from = query_->text(QStringLiteral("FROM"));
+        mail.cc = query_->text(QStringLiteral("CC"));
+        mail.subject = query_->text(QStringLiteral("SUBJECT"));
+        mail.content = query_->text(QStringLiteral("CONTENT"));
+        mail.attachment = query_->text(QStringLiteral("ATTACH"));
+        RecordQuery *accounts = data_->accountQuery;
+        haveAccount = accounts->isActive() && accounts->recNo() >= 0;
+        if (haveAccount) {
+            account.smtp = accounts->text(QStringLiteral("SMTP"));
+            account.user = accounts->text(QStringLiteral("USER"));
+            account.password = accountPassword(account.user, accounts->text(QStringLiteral("POP")));
+        }
+    });
+    if (!read)
+        return;
+    if (mail.to.trimmed().isEmpty()) {
+        showMessage(QStringLiteral("Recipients can't be null!"));
+        return;
+    }
+    if (!mail.to.contains(u'@')) {
+        showMessage(QStringLiteral("To is invalid!"));
+        return;
+    }
+    if (!mail.cc.isEmpty() && !mail.cc.contains(u'@')) {
+        showMessage(QStringLiteral("CC is invalid!"));
+        return;
+    }
+    if (!haveAccount || !sender_->send(account, mail)) {
+        showMessage(MailSender::kConnectFailed);
+        return;
+    }
+    // The window stays responsive while the mail goes, but nothing may close it or send
+    // it twice meanwhile.
+    sending_ = true;
+    for (QPushButton *b : {sendButton, saveButton, closeButton, attachButton})
+        b->setEnabled(false);
+}
+
+void MailWindow::transmitting(qint64 total)
+{
+    delete progress_;
+    progress_ = new ProgressWindow(this);
+    progress_->setText(kSending);
+    progress_->setMaximum(int(qMin<qint64>(total, std::numeric_limits<int>::max())));
+    progress_->setPosition(0);
+    progress_->show();
+}
+
+void MailWindow::progressed(qint64 done)
+{
+    if (progress_)
+        progress_->setPosition(int(qMin<qint64>(done, progress_->maximum())));
+}
+
+void MailWindow::sendingEnded()
+{
+    delete progress_;
+    sending_ = false;
+    for (QPushButton *b : {sendButton, saveButton, closeButton, attachButton})
+        b->setEnabled(true);
+}
+
+void MailWindow::sent()
+{
+    sendingEnded();
+    showMessage(kSent);
+    if (guarded([this] { storeInSendBox(); }))
+        accept();
+}
+
+void MailWindow::sendFailed(const QString &reason)
+{
+    // Nothing typed is lost: the window stays open on the row in editing, for a retry or Save.
+    sendingEnded();
+    showMessage(reason);
+}
+
+} // namespace qm

@@ -1,0 +1,89 @@
+#pragma once
+// The mail window "TmailFrm" ("Send mail"): one mail of mailQuery's current row, which the
+// opener has put into editing. To (with the address book's e-mails to pick from), From,
+// CC, Subject, Attachment, and the content as text or, for a received HTML mail, as a page
+// in a browser view made on first need. "Save" stores the mail into the Send Box, "Send"
+// sends it off the user-interface thread, "Close" drops what was typed. Closing by the
+// frame settles nothing: the row stays in editing until the mail list moves.
+#include <QDialog>
+#include <QPointer>
+
+class QComboBox;
+class QLineEdit;
+class QPlainTextEdit;
+class QPushButton;
+class QStackedWidget;
+
+namespace qm {
+
+class FieldBinder;
+class MailSender;
+class MailView;
+class ProgressWindow;
+class RecordQuery;
+class TDataM;
+
+class MailWindow : public QDialog {
+    Q_OBJECT
+public:
+    static const QString kSending; // the progress window's text while sending
+    static const QString kSent; // "Send successful!"
+
+    explicit MailWindow(TDataM *data, QWidget *parent = nullptr);
+    ~MailWindow() override;
+
+    // Brings the text view to the front.
+    void showText();
+    // Shows a local HTML file in the browser view (made on first need) and brings it to the
+    // front; without the browser module the text view stays, and the reason is shown.
+    void showPage(const QString &file);
+    bool pageInFront() const;
+    // True once the page in the browser view has been shown.
+    bool pageLoaded() const { return pageLoaded_; }
+    // The browser view, null until a page was shown.
+    MailView *mailView() const { return view_; }
+    MailSender *sender() const { return sender_; }
+    // The progress window while a mail is transmitted, else null.
+    ProgressWindow *progressWindow() const { return progress_; }
+
+    void attach();
+    void save();
+    void send();
+    // Drops the row's changes (a new mail disappears) and closes.
+    void cancelAndClose();
+
+    // Escape and the frame's close button: nothing is settled. Refused while sending.
+    void reject() override;
+
+Q_SIGNALS:
+    // The browser view finished loading its page (ok false when it could not be shown).
+    void pageFinished(bool ok);
+
+protected:
+    void showEvent(QShowEvent *event) override;
+
+private:
+    void transmitting(qint64 total);
+    void progressed(qint64 done);
+    void sent();
+    void sendFailed(const QString &reason);
+    void sendingEnded();
+    void storeInSendBox();
+    void linkClicked(const QUrl &url);
+
+    TDataM *data_;
+    RecordQuery *query_;
+    FieldBinder *binder_;
+    MailSender *sender_;
+    bool sending_ = false;
+    bool pageLoaded_ = false;
+    QPointer<ProgressWindow> progress_;
+    MailView *view_ = nullptr;
+    QComboBox *toBox = nullptr;
+    QLineEdit *fromEdit = nullptr, *ccEdit = nullptr, *subjectEdit = nullptr, *attachEdit = nullptr;
+    QPushButton *attachButton = nullptr, *sendButton = nullptr, *saveButton = nullptr, *closeButton = nullptr;
+    QStackedWidget *contentArea = nullptr;
+    QPlainTextEdit *contentMemo = nullptr;
+};
+
+} // namespace qm

@@ -1,0 +1,483 @@
+// The mailboxes and the mail window: the choice of view when a mail is opened, the safety
+// of the browser view (real web engine, a loopback HTTP listener that must hear nothing),
+// Delete, the page switch, composing, Save, Attach, and Send's checks and failures.
+#include "datamodule.h"
+#include "mailaccountdialog.h"
+#include "mailpanel.h"
+#include "mailreading.h"
+#include "mailsender.h"
+#include "mailstore.h"
+#include "mailview.h"
+#include "mailwebview.h"
+#include "mailwindow.h"
+#include "progresswindow.h"
+#include "recordgridmodel.h"
+#include "secretstore.h"
+#include "shellopen.h"
+#include "testsupport.h"
+
+#include <QComboBox>
+#include <QFile>
+#include <QLineEdit>
+#include <QPlainTextEdit>
+#include <QPushButton>
+#include <QStackedWidget>
+#include <QTabWidget>
+#include <QTcpServer>
+#include <QTcpSocket>
+#include <QTest>
+#include <QTimer>
+#include <QWebEnginePage>
+#include <QWebEngineView>
+#include <functional>
+#include <memory>
+#include <optional>
+
+using namespace qm;
+using namespace qmtest;
+
+namespace {
+
+// Counts every connection made to it on 127.0.0.1; answers each request with a small page.
+class LoopbackListener : public QTcpServer {
+public:
+    int connections = 0;
+    LoopbackListener()
+    {
+        listen(QHostAddress(QStringLiteral("127.0.0.1")), 0);
+        connect(this, &QTcpServer::newConnection, this, [this] {
+            while (QTcpSocket *s = nextPendingConnection()) {
+                ++connections;
+                s->write("HTTP/1.0 200 OK\r\nContent-Type: text/html\r\n\r\n<p>remote</p>");
+                s->disconnectFromHost();
+                connect(s, &QTcpSocket::disconnected, s, &QObject::deleteLater);
+            }
+        });
+    }
+    QString url(const QString &path) const
+    {
+        return QStringLiteral("http://127.0.0.1:%1/%2").arg(serverPort()).arg(path);
+    }
+};
+
+QString pageText(QWebEngineView *view)
+{
+    auto text = std::make_shared<std::optional<QString>>();
+    view->page()->toPlainText([text](const QString &t) { *text = t; });
+    if (!QTest::qWaitFor([&] { return text->has_value(); }, 10000))
+        return QStringLiteral("(no text)");
+    return **text;
+}
+
+} // namespace
+
+class MailWindowTest : public QObject {
+    Q_OBJECT
+private Q_SLOTS:
+    void initTestCase();
+    void init();
+    void cleanup();
+    void readView_data();
+    void readView();
+    void htmlMailRunsNoScriptAndLoadsNothing();
+    void deleteSelectedRows();
+    void pageSwitchListsOneKind();
+    void newWithoutAccountOpensTheAccountDialog();
+    void newThenCloseLeavesNoRow();
+    void frameCloseLeavesTheRowInEditing();
+    void saveTwiceAndAddressBook();
+    void attachTwiceKeepsTheSecond();
+    void sendChecksInOrder_data();
+    void sendChecksInOrder();
+    void unreachableServerKeepsTheMail();
+
+private:
+    qint64 addMail(const QString &kind, const QString &subject, const QString &content);
+    void addAccount(const QString &user, const QString &smtp);
+    int count(const QString &sql) { return data->ADOConnection1.scalar(sql).toInt(); }
+    QString storedContent(qint64 rowid)
+    {
+        return data->ADOConnection1.scalar(QStringLiteral("select content from mail where rowid = ?"), {rowid})
+            .toString();
+    }
+    // Clicks a panel button whose handler shows the mail window modally, runs act on the
+    // open window and closes it with done() if act left it open (a failed check).
+    void withMailWindow(const char *button, const std::function<void(MailWindow *)> &act);
+    void clickPanel(const char *name) { panel->findChild<QPushButton *>(QString::fromLatin1(name))->click(); }
+    template <typename T = QPushButton> T *control(MailWindow *w, const char *name)
+    {
+        return w->findChild<T *>(QString::fromLatin1(name));
+    }
+
+    std::unique_ptr<TempProgramFolder> folder;
+    std::unique_ptr<ScopedUi> ui;
+    std::unique_ptr<MemorySecretStore> secrets;
+    RecordingShellOpen shell;
+    std::unique_ptr<TDataM> data;
+    std::unique_ptr<MailPanel> panel;
+    bool windowSeen = false;
+};
+
+void MailWindowTest::initTestCase() { setMailViewFactory(&createMailWebView); }
+
+void MailWindowTest::init()
+{
+    folder = std::make_unique<TempProgramFolder>();
+    ui = std::make_unique<ScopedUi>();
+    secrets = std::make_unique<MemorySecretStore>(true);
+    SecretStore::install(secrets.get());
+    shell.opened.clear();
+    ShellOpen::install(&shell);
+    data = std::make_unique<TDataM>(folder->databasePath());
+    panel = std::make_unique<MailPanel>(data.get());
+    panel->resize(900, 600);
+    panel->show();
+}
+
+void MailWindowTest::cleanup()
+{
+    panel.reset();
+    data.reset();
+    ShellOpen::install(nullptr);
+    SecretStore::install(nullptr);
+    ui.reset();
+    folder.reset();
+}
+
+qint64 MailWindowTest::addMail(const QString &kind, const QString &subject, const QString &content)
+{
+    data->ADOConnection1.exec(
+        QStringLiteral("insert into mail (kind, subject, \"from\", content) values (?, ?, 'a@b.c', ?)"),
+        {kind, subject, content});
+    const qint64 rowid = data->ADOConnection1.scalar(QStringLiteral("select max(rowid) from mail")).toLongLong();
+    data->mailQuery->reopen();
+    data->mailQuery->last();
+    return rowid;
+}
+
+void MailWindowTest::addAccount(const QString &user, const QString &smtp)
+{
+    data->ADOConnection1.exec(QStringLiteral("insert into account (\"user\", pop, smtp) values (?, '127.0.0.1', ?)"),
+        {user, smtp});
+    secrets->write(accountSecretKey(user, QStringLiteral("127.0.0.1")), QStringLiteral("pw"));
+    data->accountQuery->reopen();
+}
+
+void MailWindowTest::withMailWindow(const char *button, const std::function<void(MailWindow *)> &act)
+{
+    windowSeen = false;
+    QTimer::singleShot(0, this, [this, act] {
+        MailWindow *w = panel->mailWindow();
+        if (w && w->isVisible()) {
+            windowSeen = true;
+            act(w);
+        }
+        if (panel->mailWindow() && panel->mailWindow()->isVisible())
+            panel->mailWindow()->done(QDialog::Rejected);
+    });
+    clickPanel(button);
+    QVERIFY(windowSeen);
+    QVERIFY(!panel->mailWindow());
+}
+
+void MailWindowTest::readView_data()
+{
+    QTest::addColumn<QString>("kind");
+    QTest::addColumn<QString>("content");
+    QTest::addColumn<QString>("partFile"); // made in the mailbox before opening
+    QTest::addColumn<QString>("shownFile"); // the page shown, or "" for the text view
+    QTest::addColumn<QString>("shownText"); // what the page or the text view shows
+
+    const QString partLine = QStringLiteral("see the page\r\n\r\nFile \"page.tmp\" extracted\r\n");
+    QTest::newRow("page.tmp present") << "0" << partLine << "page.tmp"
+                                      << "page.tmp"
+                                      << "saved part";
+    QTest::newRow("page.tmp absent") << "0" << partLine << ""
+                                     << "" << partLine;
+    QTest::newRow("report.doc is no page")
+        << "0" << QStringLiteral("<html><body>the report</body></html>\r\n\r\nFile \"report.doc\" extracted")
+        << "report.doc"
+        << "MyEmail.htm"
+        << "the report";
+    QTest::newRow("<HTML> on line one") << "0" << QStringLiteral("<HTML><BODY>Big \xE4 letters</BODY></HTML>\r\n") << ""
+                                        << "MyEmail.htm" << QStringLiteral("Big \xE4 letters");
+    QTest::newRow("<html> on line two") << "0" << QStringLiteral("Hello\r\n<html><body>x</body></html>\r\n") << ""
+                                        << "" << QStringLiteral("Hello\r\n<html><body>x</body></html>\r\n");
+    QTest::newRow("encoded word in a plain body") << "0" << QStringLiteral("Said =?UTF-8?B?5L2g5aW9?= twice\r\n") << ""
+                                                  << "" << QString::fromUtf8("Said 你好 twice\r\n");
+    QTest::newRow("Send Box text as stored")
+        << "1" << QStringLiteral("<html> =?UTF-8?B?5L2g5aW9?=\r\nFile \"page.tmp\" extracted") << "page.tmp"
+        << "" << QStringLiteral("<html> =?UTF-8?B?5L2g5aW9?=\r\nFile \"page.tmp\" extracted");
+}
+
+void MailWindowTest::readView()
+{
+    QFETCH(QString, kind);
+    QFETCH(QString, content);
+    QFETCH(QString, partFile);
+    QFETCH(QString, shownFile);
+    QFETCH(QString, shownText);
+    if (!partFile.isEmpty()) {
+        QFile f(QDir(mailboxDir()).filePath(partFile));
+        QVERIFY(f.open(QIODevice::WriteOnly));
+        f.write("<html><body>saved part</body></html>");
+    }
+    if (kind == QLatin1String("1"))
+        panel->findChild<QTabWidget *>(QStringLiteral("PageControl1"))->setCurrentIndex(1);
+    const qint64 rowid = addMail(kind, QStringLiteral("s"), content);
+
+    withMailWindow("editButton", [&](MailWindow *w) {
+        QCOMPARE(w->objectName(), QStringLiteral("TmailFrm"));
+        QCOMPARE(w->windowTitle(), QStringLiteral("Send mail"));
+        QCOMPARE(data->mailQuery->state(), RecordQuery::Edit);
+        QCOMPARE(w->pageInFront(), !shownFile.isEmpty());
+        if (shownFile.isEmpty()) {
+            QCOMPARE(control<QPlainTextEdit>(w, "contentMemo")->toPlainText(),
+                QString(shownText).replace(u'\r', QString()));
+            QVERIFY(control<QPlainTextEdit>(w, "contentMemo")->isVisible());
+        } else {
+            auto *view = w->findChild<QWebEngineView *>(QStringLiteral("mailView"));
+            QVERIFY(view);
+            QTRY_VERIFY_WITH_TIMEOUT(w->pageLoaded(), 20000);
+            QCOMPARE(view->url().fileName(), shownFile);
+            QVERIFY(view->isVisible());
+            QCOMPARE(view->size(), w->findChild<QStackedWidget *>()->size());
+            QVERIFY2(pageText(view).contains(shownText), qPrintable(pageText(view)));
+        }
+        control(w, "closeButton")->click();
+    });
+    // Close drops the decoded text: the stored mail is as it was.
+    QCOMPARE(storedContent(rowid), content);
+    QCOMPARE(data->mailQuery->state(), RecordQuery::Browse);
+    QCOMPARE(ui->ui.errors, QStringList());
+}
+
+void MailWindowTest::htmlMailRunsNoScriptAndLoadsNothing()
+{
+    LoopbackListener listener;
+    QVERIFY(listener.isListening());
+    const QString html = QStringLiteral(
+        "<html><head><title>mail</title><link rel=stylesheet href=\"%1\"></head>\r\n"
+        "<body style=\"margin:0\"><a id=link href=\"%2\" style=\"display:block;height:300px\">open me</a>\r\n"
+        "<img src=\"%3\"><iframe src=\"%4\"></iframe>\r\n"
+        "<script>document.title = 'ran'; new Image().src = '%5';</script></body></html>\r\n")
+                             .arg(listener.url(QStringLiteral("style.css")), listener.url(QStringLiteral("link")),
+                                 listener.url(QStringLiteral("image.png")), listener.url(QStringLiteral("frame")),
+                                 listener.url(QStringLiteral("script")));
+    addMail(QStringLiteral("0"), QStringLiteral("html"), QStringLiteral("<html>\r\n") + html);
+    withMailWindow("editButton", [&](MailWindow *w) {
+        QTRY_VERIFY_WITH_TIMEOUT(w->pageLoaded(), 20000);
+        auto *view = w->findChild<QWebEngineView *>(QStringLiteral("mailView"));
+        QVERIFY(pageText(view).contains(QStringLiteral("open me")));
+        QTest::qWait(500);
+        QCOMPARE(view->title(), QStringLiteral("mail")); // the script did not run
+        QCOMPARE(listener.connections, 0);
+        // A click hands the link to the desktop's browser; the view stays on the mail.
+        QWidget *target = view->focusProxy() ? view->focusProxy() : view;
+        QTest::mouseClick(target, Qt::LeftButton, {}, QPoint(40, 40));
+        QTRY_COMPARE(shell.opened, QStringList{listener.url(QStringLiteral("link"))});
+        QTest::qWait(300);
+        QCOMPARE(view->url().fileName(), kHtmlMailFile);
+        QCOMPARE(listener.connections, 0);
+    });
+}
+
+void MailWindowTest::deleteSelectedRows()
+{
+    clickPanel("deleteButton");
+    QCOMPARE(ui->ui.messages, QStringList{QStringLiteral("No records!")});
+    data->ADOConnection1.exec(QStringLiteral("insert into mailid values ('<1@x>'), ('<2@x>')"));
+    for (int i = 0; i < 5; ++i)
+        addMail(QStringLiteral("0"), QStringLiteral("m%1").arg(i), QStringLiteral("text"));
+    auto *grid = panel->findChild<DBGrid *>(QStringLiteral("DBGrid10"));
+    grid->clearSelection();
+    for (int row : {0, 2, 4})
+        grid->selectionModel()->select(grid->model()->index(row, 0),
+            QItemSelectionModel::Select | QItemSelectionModel::Rows);
+
+    ui->ui.answer = false;
+    clickPanel("deleteButton");
+    QCOMPARE(ui->ui.questions, QStringList{QString::fromUtf8("Are you sure？")});
+    QCOMPARE(count(QStringLiteral("select count(*) from mail")), 5);
+
+    ui->ui.answer = true;
+    clickPanel("deleteButton");
+    QCOMPARE(data->ADOConnection1.scalar(QStringLiteral("select group_concat(subject, ',') from mail")).toString(),
+        QStringLiteral("m1,m3"));
+    QCOMPARE(data->mailQuery->recordCount(), 2);
+    QCOMPARE(count(QStringLiteral("select count(*) from mailid")), 2);
+}
+
+void MailWindowTest::pageSwitchListsOneKind()
+{
+    for (const char *kind : {"0", "1", "0", "1", "1"})
+        addMail(QString::fromLatin1(kind), QStringLiteral("k") + QString::fromLatin1(kind), QStringLiteral("t"));
+    auto *pages = panel->findChild<QTabWidget *>(QStringLiteral("PageControl1"));
+    auto kinds = [this] {
+        QStringList k;
+        for (int row = 0; row < data->mailQuery->recordCount(); ++row)
+            k << data->mailQuery->valueAt(row, data->mailQuery->fieldIndex(QStringLiteral("KIND"))).toString();
+        return k;
+    };
+    pages->setCurrentIndex(1);
+    QCOMPARE(kinds(), QStringList(3, QStringLiteral("1")));
+    QCOMPARE(panel->findChild<DBGrid *>(QStringLiteral("DBGrid11"))->model()->rowCount(), 3);
+    pages->setCurrentIndex(0);
+    QCOMPARE(kinds(), QStringList(2, QStringLiteral("0")));
+}
+
+void MailWindowTest::newWithoutAccountOpensTheAccountDialog()
+{
+    auto *dialog = panel->accountDialog();
+    bool seen = false;
+    QTimer::singleShot(0, dialog, [&] {
+        seen = dialog->isVisible();
+        dialog->reject();
+    });
+    clickPanel("Button51");
+    QVERIFY(seen);
+    QVERIFY(!panel->mailWindow());
+    QCOMPARE(count(QStringLiteral("select count(*) from mail")), 0);
+}
+
+void MailWindowTest::newThenCloseLeavesNoRow()
+{
+    addAccount(QStringLiteral("kim@example.org"), QStringLiteral("127.0.0.1"));
+    addMail(QStringLiteral("0"), QStringLiteral("received"), QStringLiteral("t"));
+    withMailWindow("Button51", [&](MailWindow *w) {
+        QCOMPARE(panel->findChild<QTabWidget *>(QStringLiteral("PageControl1"))->currentIndex(), 1);
+        QCOMPARE(data->mailQuery->state(), RecordQuery::Insert);
+        QCOMPARE(control<QLineEdit>(w, "fromEdit")->text(), QStringLiteral("kim@example.org"));
+        QVERIFY(!w->pageInFront());
+        QTest::keyClicks(control<QLineEdit>(w, "subjectEdit"), QStringLiteral("draft"));
+        control(w, "closeButton")->click();
+    });
+    QCOMPARE(count(QStringLiteral("select count(*) from mail")), 1);
+    QCOMPARE(data->mailQuery->state(), RecordQuery::Browse);
+    QCOMPARE(data->mailQuery->recordCount(), 0);
+}
+
+void MailWindowTest::frameCloseLeavesTheRowInEditing()
+{
+    addAccount(QStringLiteral("kim@example.org"), QStringLiteral("127.0.0.1"));
+    withMailWindow("Button51", [&](MailWindow *w) {
+        QTest::keyClicks(control<QLineEdit>(w, "subjectEdit"), QStringLiteral("typed"));
+        w->close();
+    });
+    QCOMPARE(data->mailQuery->state(), RecordQuery::Insert);
+    QCOMPARE(count(QStringLiteral("select count(*) from mail")), 0);
+    // The list's next move stores the changed row, into the Send Box where it was written.
+    panel->findChild<QTabWidget *>(QStringLiteral("PageControl1"))->setCurrentIndex(0);
+    QCOMPARE(count(QStringLiteral("select count(*) from mail where subject = 'typed' and kind = '1'")), 1);
+}
+
+void MailWindowTest::saveTwiceAndAddressBook()
+{
+    addAccount(QStringLiteral("kim@example.org"), QStringLiteral("127.0.0.1"));
+    data->ADOConnection1.exec(QStringLiteral(
+        "insert into linkman (name, email) values ('Ann', 'ann@example.org'), ('Bo', ''), ('Cy', 'cy@example.org')"));
+    data->linkmanQuery->reopen();
+    withMailWindow("Button51", [&](MailWindow *w) {
+        auto *to = control<QComboBox>(w, "toBox");
+        QCOMPARE(to->count(), 2);
+        QTest::keyClicks(to->lineEdit(), QStringLiteral("someone@else.org"));
+        to->setCurrentIndex(1);
+        Q_EMIT to->activated(1); // the user's pick replaces the typed text
+        QTest::keyClicks(control<QLineEdit>(w, "subjectEdit"), QStringLiteral("first"));
+        control(w, "saveButton")->click();
+        QCOMPARE(data->mailQuery->state(), RecordQuery::Browse);
+        QTest::keyClicks(control<QLineEdit>(w, "subjectEdit"), QStringLiteral(" and second"));
+        control(w, "saveButton")->click();
+        control(w, "saveButton")->click();
+        QVERIFY(w->isVisible());
+        control(w, "closeButton")->click();
+    });
+    QCOMPARE(ui->ui.errors, QStringList());
+    QCOMPARE(count(QStringLiteral("select count(*) from mail")), 1);
+    QCOMPARE(count(QStringLiteral("select count(*) from mail where kind = '1' and subject = 'first and second' "
+                                  "and \"to\" = 'cy@example.org' and \"from\" = 'kim@example.org'")),
+        1);
+
+    // A received mail saved from the window moves to the Send Box.
+    panel->findChild<QTabWidget *>(QStringLiteral("PageControl1"))->setCurrentIndex(0);
+    const qint64 received = addMail(QStringLiteral("0"), QStringLiteral("in"), QStringLiteral("t"));
+    withMailWindow("editButton", [&](MailWindow *w) { control(w, "saveButton")->click(); });
+    QCOMPARE(
+        data->ADOConnection1.scalar(QStringLiteral("select kind from mail where rowid = ?"), {received}).toString(),
+        QStringLiteral("1"));
+}
+
+void MailWindowTest::attachTwiceKeepsTheSecond()
+{
+    addAccount(QStringLiteral("kim@example.org"), QStringLiteral("127.0.0.1"));
+    const QString first = folder->file(QStringLiteral("one.txt")), second = folder->file(QStringLiteral("two.txt"));
+    ui->ui.fileAnswers = {first, second, QString()}; // the third choice is cancelled
+    withMailWindow("Button51", [&](MailWindow *w) {
+        for (int i = 0; i < 3; ++i)
+            control(w, "attachButton")->click();
+        QCOMPARE(control<QLineEdit>(w, "attachEdit")->text(), second);
+        control(w, "saveButton")->click();
+    });
+    QCOMPARE(data->ADOConnection1.scalar(QStringLiteral("select attach from mail")).toString(), second);
+}
+
+void MailWindowTest::sendChecksInOrder_data()
+{
+    QTest::addColumn<QString>("to");
+    QTest::addColumn<QString>("cc");
+    QTest::addColumn<QString>("message");
+    QTest::newRow("to empty, cc bad") << ""
+                                      << "nobody"
+                                      << "Recipients can't be null!";
+    QTest::newRow("to without @, cc bad") << "nobody"
+                                          << "nobody"
+                                          << "To is invalid!";
+    QTest::newRow("cc without @") << "a@b.c"
+                                  << "nobody"
+                                  << "CC is invalid!";
+}
+
+void MailWindowTest::sendChecksInOrder()
+{
+    QFETCH(QString, to);
+    QFETCH(QString, cc);
+    QFETCH(QString, message);
+    addAccount(QStringLiteral("kim@example.org"), QStringLiteral("127.0.0.1"));
+    withMailWindow("Button51", [&](MailWindow *w) {
+        QTest::keyClicks(control<QComboBox>(w, "toBox")->lineEdit(), to);
+        QTest::keyClicks(control<QLineEdit>(w, "ccEdit"), cc);
+        control(w, "sendButton")->click();
+        QCOMPARE(ui->ui.messages, QStringList{message});
+        QVERIFY(!w->sender()->running());
+        QVERIFY(w->isVisible());
+        QCOMPARE(data->mailQuery->state(), RecordQuery::Insert);
+    });
+}
+
+void MailWindowTest::unreachableServerKeepsTheMail()
+{
+    // A port nothing listens on: the connection is refused.
+    quint16 closedPort = 0;
+    {
+        QTcpServer probe;
+        QVERIFY(probe.listen(QHostAddress(QStringLiteral("127.0.0.1")), 0));
+        closedPort = probe.serverPort();
+    }
+    addAccount(QStringLiteral("kim@example.org"), QStringLiteral("127.0.0.1:%1").arg(closedPort));
+    withMailWindow("Button51", [&](MailWindow *w) {
+        QTest::keyClicks(control<QComboBox>(w, "toBox")->lineEdit(), QStringLiteral("ann@example.org"));
+        QTest::keyClicks(control<QPlainTextEdit>(w, "contentMemo"), QStringLiteral("my words"));
+        control(w, "sendButton")->click();
+        QTRY_COMPARE_WITH_TIMEOUT(ui->ui.messages, QStringList{MailSender::kConnectFailed}, 20000);
+        QVERIFY(w->isVisible());
+        QVERIFY(!w->progressWindow());
+        QVERIFY(control(w, "sendButton")->isEnabled());
+        QCOMPARE(control<QPlainTextEdit>(w, "contentMemo")->toPlainText(), QStringLiteral("my words"));
+        QCOMPARE(data->mailQuery->state(), RecordQuery::Insert);
+        control(w, "saveButton")->click(); // nothing was lost: it can still be saved
+    });
+    QCOMPARE(count(QStringLiteral("select count(*) from mail where content = 'my words' and kind = '1'")), 1);
+}
+
+QTEST_MAIN(MailWindowTest)
+#include "test_mail_window.moc"
