@@ -123,6 +123,8 @@ MailWindow::MailWindow(TDataM *data, QWidget *parent)
 
 MailWindow::~MailWindow() { delete progress_; }
 
+ProgressWindow *MailWindow::progressWindow() const { return progress_; }
+
 void MailWindow::showEvent(QShowEvent *event)
 {
     if (QScreen *screen = this->screen())

@@ -44,7 +44,7 @@ public:
     MailView *mailView() const { return view_; }
     MailSender *sender() const { return sender_; }
     // The progress window while a mail is transmitted, else null.
-    ProgressWindow *progressWindow() const { return progress_; }
+    ProgressWindow *progressWindow() const;
 
     void attach();
     void save();

@@ -56,6 +56,7 @@ private Q_SLOTS:
         // The browser module sits where the installed program looks for it, and loads.
         QLibrary browser(p.filePath(QStringLiteral(QM_INSTALL_LIBDIR "/quillmate/libquillmate-browser.so")));
         QVERIFY2(browser.resolve("quillmate_create_browser"), qPrintable(browser.errorString()));
+        QVERIFY2(browser.resolve("quillmate_create_mail_view"), qPrintable(browser.errorString()));
     }
 
     void firstStartMakesTheUserFolderAndDataStays()
