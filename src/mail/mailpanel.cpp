@@ -114,6 +114,8 @@ MailPanel::~MailPanel() { delete progress_; }
 
 ProgressWindow *MailPanel::progressWindow() const { return progress_; }
 
+MailWindow *MailPanel::mailWindow() const { return mailWindow_; }
+
 void MailPanel::config() { accountDialog_->exec(); }
 
 void MailPanel::receive()

@@ -43,7 +43,7 @@ public:
     void openMail();
     void deleteMail();
     // The mail window while one is open, else null.
-    MailWindow *mailWindow() const { return mailWindow_; }
+    MailWindow *mailWindow() const;
     // Lists the mailbox of the active page: "Receive Box" kind '0', "Send Box" kind '1'.
     void pageChanged(int page);
 
