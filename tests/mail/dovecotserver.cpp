@@ -168,6 +168,12 @@ service auth {
     mode = 0666
   }
 }
+# Refused logins slow no later test down.
+service anvil {
+  unix_listener anvil-auth-penalty {
+    mode = 0
+  }
+}
 )");
     conf.replace(QLatin1String("@DIR@"), t)
         .replace(QLatin1String("@UID@"), QString::number(mailUid))
