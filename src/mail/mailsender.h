@@ -8,6 +8,9 @@
 #include <QObject>
 #include <QString>
 #include <QStringList>
+#include <atomic>
+
+class QThread;
 
 namespace qm {
 
@@ -25,6 +28,9 @@ struct SmtpAccount {
 QStringList splitRecipients(const QString &to);
 // The account's user text up to its first "@" (all of it when it holds none).
 QString smtpLoginName(const QString &user);
+// The bare address of "Name <address>" or of an address as written, as SMTP's MAIL FROM
+// and RCPT TO name it.
+QString mailboxAddress(const QString &text);
 // The whole message as it goes over the wire (CRLF line ends). The attachment goes with
 // it only when its file exists.
 QByteArray buildMessage(const OutgoingMail &mail);
@@ -53,6 +59,16 @@ Q_SIGNALS:
     // kConnectFailed when no connection or greeting came about; otherwise the server's
     // reason (a refused login, a refused recipient, a broken connection).
     void failed(const QString &message);
+
+private:
+    void work(const SmtpAccount &account, const OutgoingMail &mail);
+    template <typename F> void post(F &&f);
+    void threadFinished();
+
+    QThread *thread_ = nullptr;
+    std::atomic_bool stop_{false};
+    std::atomic_bool progressPending_{false};
+    QString failure_; // written by the worker, read when its thread has finished
 };
 
 } // namespace qm

@@ -1,6 +1,7 @@
 #include "mimemessage.h"
 #include "encodedword.h"
 #include "error.h"
+#include "gref.h"
 
 #include <QDir>
 #include <QFile>
@@ -15,19 +16,6 @@ namespace qm {
 namespace {
 
 const QString kNoName = QStringLiteral("text.tmp");
-
-// Owns one GObject reference.
-template <typename T> struct GRef {
-    T *p = nullptr;
-    explicit GRef(T *object) : p(object) { }
-    ~GRef()
-    {
-        if (p)
-            g_object_unref(p);
-    }
-    GRef(const GRef &) = delete;
-    GRef &operator=(const GRef &) = delete;
-};
 
 int headerEnd(const QByteArray &m)
 {

@@ -1,8 +1,6 @@
 #include "pop3client.h"
 
-#include <QFile>
 #include <curl/curl.h>
-#include <mutex>
 
 namespace qm {
 
@@ -20,63 +18,13 @@ int progress(void *stopFlag, curl_off_t, curl_off_t, curl_off_t, curl_off_t)
     return stop && stop->load() ? 1 : 0;
 }
 
-// The system's certificates with the test's own CA added, when the switch names one.
-QByteArray caBundleWithExtra()
-{
-    const QByteArray extra = qgetenv("QUILLMATE_EXTRA_CA");
-    if (extra.isEmpty())
-        return {};
-    QByteArray bundle;
-    for (const char *system : {"/etc/ssl/certs/ca-certificates.crt", "/etc/pki/tls/certs/ca-bundle.crt"}) {
-        QFile f(QString::fromLatin1(system));
-        if (f.open(QIODevice::ReadOnly)) {
-            bundle = f.readAll() + '\n';
-            break;
-        }
-    }
-    QFile f(QString::fromLocal8Bit(extra));
-    if (f.open(QIODevice::ReadOnly))
-        bundle += f.readAll();
-    return bundle;
-}
-
 } // namespace
-
-Pop3Endpoint parsePop3Server(const QString &server)
-{
-    Pop3Endpoint e;
-    QString s = server.trimmed();
-    QString port;
-    if (s.startsWith(QLatin1Char('['))) {
-        const int close = s.indexOf(QLatin1Char(']'));
-        e.host = s.mid(1, close - 1);
-        if (close >= 0 && s.mid(close + 1).startsWith(QLatin1Char(':')))
-            port = s.mid(close + 2);
-    } else if (s.count(QLatin1Char(':')) == 1) {
-        e.host = s.section(QLatin1Char(':'), 0, 0);
-        port = s.section(QLatin1Char(':'), 1);
-    } else {
-        e.host = s;
-    }
-    bool ok = false;
-    const int p = port.toInt(&ok);
-    if (ok && p > 0 && p < 65536)
-        e.port = p;
-    e.implicitTls = e.port == 995;
-    return e;
-}
 
 Pop3Client::Pop3Client(const QString &server, const QString &user, const QString &password)
     : user_(user.toUtf8()), password_(password.toUtf8()), caBundle_(caBundleWithExtra())
 {
-    static std::once_flag once;
-    std::call_once(once, [] { curl_global_init(CURL_GLOBAL_DEFAULT); });
-    const Pop3Endpoint e = parsePop3Server(server);
-    const QString host = e.host.contains(QLatin1Char(':')) ? QLatin1Char('[') + e.host + QLatin1Char(']') : e.host;
-    base_ = QStringLiteral("%1://%2:%3/")
-                .arg(e.implicitTls ? QLatin1String("pop3s") : QLatin1String("pop3"), host)
-                .arg(e.port)
-                .toUtf8();
+    initCurl();
+    base_ = mailUrl(parsePop3Server(server), "pop3", "pop3s");
     curl_ = curl_easy_init();
 }
 
@@ -98,20 +46,7 @@ bool Pop3Client::perform(const QString &path, const char *customRequest, QByteAr
     curl_easy_setopt(c, CURLOPT_URL, url.constData());
     curl_easy_setopt(c, CURLOPT_USERNAME, user_.constData());
     curl_easy_setopt(c, CURLOPT_PASSWORD, password_.constData());
-    curl_easy_setopt(c, CURLOPT_PROTOCOLS_STR, "pop3,pop3s");
-    curl_easy_setopt(c, CURLOPT_USE_SSL, long(CURLUSESSL_TRY));
-    curl_easy_setopt(c, CURLOPT_SSL_VERIFYPEER, 1L);
-    curl_easy_setopt(c, CURLOPT_SSL_VERIFYHOST, 2L);
-    if (!caBundle_.isEmpty()) {
-        curl_blob blob{caBundle_.data(), size_t(caBundle_.size()), CURL_BLOB_NOCOPY};
-        curl_easy_setopt(c, CURLOPT_CAINFO_BLOB, &blob);
-    }
-    curl_easy_setopt(c, CURLOPT_CONNECTTIMEOUT, 20L);
-    // A server that stops sending for half a minute has gone.
-    curl_easy_setopt(c, CURLOPT_LOW_SPEED_LIMIT, 1L);
-    curl_easy_setopt(c, CURLOPT_LOW_SPEED_TIME, 30L);
-    curl_easy_setopt(c, CURLOPT_SERVER_RESPONSE_TIMEOUT, 30L);
-    curl_easy_setopt(c, CURLOPT_NOSIGNAL, 1L);
+    setCheckedConnection(c, "pop3,pop3s", caBundle_);
     if (customRequest)
         curl_easy_setopt(c, CURLOPT_CUSTOMREQUEST, customRequest);
     out->clear();

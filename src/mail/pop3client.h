@@ -3,6 +3,8 @@
 // whenever the server offers it, with certificates checked against the system's store
 // (plus the file QUILLMATE_EXTRA_CA names, for tests). "host:port" reaches that port;
 // port 995 means POP3 over TLS. Messages are never deleted.
+#include "mailconnection.h"
+
 #include <QByteArray>
 #include <QString>
 #include <QStringList>
@@ -10,14 +12,10 @@
 
 namespace qm {
 
-struct Pop3Endpoint {
-    QString host;
-    int port = 110;
-    bool implicitTls = false;
-};
+using Pop3Endpoint = MailEndpoint;
 
 // "host", "host:port" or "[v6]:port" as an account's POP3 server is written.
-Pop3Endpoint parsePop3Server(const QString &server);
+inline Pop3Endpoint parsePop3Server(const QString &server) { return parseMailServer(server, 110, 995); }
 
 class Pop3Client {
 public:

@@ -6,6 +6,7 @@
 #include <QTcpServer>
 #include <QTcpSocket>
 #include <QThread>
+#include <algorithm>
 #include <memory>
 #include <pwd.h>
 #include <unistd.h>
@@ -32,6 +33,36 @@ void writeFile(const QString &path, const QByteArray &bytes)
 }
 
 } // namespace
+
+bool makeLoopbackCertificate(const QString &dir, QString *error)
+{
+    QProcess openssl;
+    openssl.setWorkingDirectory(dir);
+    openssl.start(QStringLiteral("openssl"),
+        {QStringLiteral("req"), QStringLiteral("-x509"), QStringLiteral("-newkey"), QStringLiteral("rsa:2048"),
+            QStringLiteral("-nodes"), QStringLiteral("-keyout"), QStringLiteral("key.pem"), QStringLiteral("-out"),
+            QStringLiteral("cert.pem"), QStringLiteral("-days"), QStringLiteral("2"), QStringLiteral("-subj"),
+            QStringLiteral("/CN=127.0.0.1"), QStringLiteral("-addext"), QStringLiteral("subjectAltName=IP:127.0.0.1")});
+    if (!openssl.waitForFinished(60000) || openssl.exitCode() != 0) {
+        *error = QStringLiteral("openssl could not make a certificate");
+        return false;
+    }
+    return true;
+}
+
+bool waitForGreeting(quint16 port, const QByteArray &start, const std::function<bool()> &running)
+{
+    QElapsedTimer waited;
+    waited.start();
+    while (waited.elapsed() < 30000 && running()) {
+        QTcpSocket probe;
+        probe.connectToHost(QHostAddress(QStringLiteral("127.0.0.1")), port);
+        if (probe.waitForConnected(500) && probe.waitForReadyRead(2000) && probe.readAll().startsWith(start))
+            return true;
+        QThread::msleep(50);
+    }
+    return false;
+}
 
 QList<quint16> freeTcpPorts(int n)
 {
@@ -99,20 +130,8 @@ bool DovecotServer::start()
     port_ = ports[0];
     tlsPort_ = tls_ ? ports[1] : 0;
     const QString t = dir_.path();
-    if (tls_) {
-        QProcess openssl;
-        openssl.setWorkingDirectory(t);
-        openssl.start(QStringLiteral("openssl"),
-            {QStringLiteral("req"), QStringLiteral("-x509"), QStringLiteral("-newkey"), QStringLiteral("rsa:2048"),
-                QStringLiteral("-nodes"), QStringLiteral("-keyout"), QStringLiteral("key.pem"), QStringLiteral("-out"),
-                QStringLiteral("cert.pem"), QStringLiteral("-days"), QStringLiteral("2"), QStringLiteral("-subj"),
-                QStringLiteral("/CN=127.0.0.1"), QStringLiteral("-addext"),
-                QStringLiteral("subjectAltName=IP:127.0.0.1")});
-        if (!openssl.waitForFinished(60000) || openssl.exitCode() != 0) {
-            error_ = QStringLiteral("openssl could not make a certificate");
-            return false;
-        }
-    }
+    if (tls_ && !makeLoopbackCertificate(t, &error_))
+        return false;
     QString conf = QStringLiteral(R"(protocols = pop3
 listen = 127.0.0.1
 hostname = quillmate-test
@@ -121,6 +140,8 @@ state_dir = @DIR@/state
 log_path = @DIR@/dovecot.log
 disable_plaintext_auth = no
 auth_mechanisms = plain login
+auth_verbose = yes
+auth_failure_delay = 0
 first_valid_uid = @UID@
 first_valid_gid = @GID@
 mail_location = maildir:~/Maildir
@@ -142,6 +163,17 @@ service pop3-login {
     ssl = yes
   }
 }
+service auth {
+  unix_listener auth-client {
+    mode = 0666
+  }
+}
+# Refused logins slow no later test down.
+service anvil {
+  unix_listener anvil-auth-penalty {
+    mode = 0
+  }
+}
 )");
     conf.replace(QLatin1String("@DIR@"), t)
         .replace(QLatin1String("@UID@"), QString::number(mailUid))
@@ -158,21 +190,40 @@ service pop3-login {
         error_ = QStringLiteral("dovecot does not start: ") + process_.errorString();
         return false;
     }
-    QElapsedTimer waited;
-    waited.start();
-    while (waited.elapsed() < 30000) {
-        QTcpSocket probe;
-        probe.connectToHost(QHostAddress(QStringLiteral("127.0.0.1")), port_);
-        if (probe.waitForConnected(500) && probe.waitForReadyRead(2000) && probe.readAll().startsWith("+OK"))
-            return true;
-        if (process_.state() == QProcess::NotRunning)
-            break;
-        QThread::msleep(50);
-    }
+    if (waitForGreeting(port_, "+OK", [this] { return process_.state() != QProcess::NotRunning; }))
+        return true;
     QFile log(dir_.filePath(QStringLiteral("dovecot.log")));
     log.open(QIODevice::ReadOnly);
     error_ = QStringLiteral("dovecot does not answer: ") + QString::fromUtf8(process_.readAll() + log.readAll());
     return false;
+}
+
+QList<QByteArray> DovecotServer::messages(const QString &user) const
+{
+    QList<QPair<QString, QByteArray>> found; // by delivery time in the name, then the name
+    for (const char *sub : {"/new", "/cur"}) {
+        QDir d(maildir(user) + QLatin1String(sub));
+        for (const QString &name : d.entryList(QDir::Files)) {
+            QFile f(d.filePath(name));
+            if (f.open(QIODevice::ReadOnly))
+                found.append({name, f.readAll()});
+        }
+    }
+    std::sort(found.begin(), found.end(), [](const auto &a, const auto &b) {
+        const qint64 ta = a.first.section(QLatin1Char('.'), 0, 0).toLongLong();
+        const qint64 tb = b.first.section(QLatin1Char('.'), 0, 0).toLongLong();
+        return ta != tb ? ta < tb : a.first < b.first;
+    });
+    QList<QByteArray> out;
+    for (const auto &m : found)
+        out << m.second;
+    return out;
+}
+
+QByteArray DovecotServer::log() const
+{
+    QFile f(dir_.filePath(QStringLiteral("dovecot.log")));
+    return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
 }
 
 void DovecotServer::stop()

@@ -6,6 +6,7 @@
 #include <QProcess>
 #include <QString>
 #include <QTemporaryDir>
+#include <functional>
 
 namespace qmtest {
 
@@ -30,6 +31,14 @@ public:
     QString server() const { return QStringLiteral("127.0.0.1:%1").arg(port_); }
     QString caFile() const { return dir_.filePath(QStringLiteral("cert.pem")); }
     QString error() const { return error_; }
+    // The socket through which an SMTP server checks logins (Dovecot's SASL).
+    QString authSocket() const { return dir_.filePath(QStringLiteral("run/auth-client")); }
+    // The folder that holds each user's home, <user>/Maildir in it.
+    QString mailRoot() const { return dir_.filePath(QStringLiteral("mail")); }
+    // The messages in the user's maildir, oldest first.
+    QList<QByteArray> messages(const QString &user) const;
+    // The server's log, logins tried among it.
+    QByteArray log() const;
 
 private:
     QString maildir(const QString &user) const;
@@ -43,5 +52,13 @@ private:
 
 // n loopback TCP ports that were free a moment ago.
 QList<quint16> freeTcpPorts(int n);
+
+// Waits up to half a minute until a server on the loopback port greets with a line that
+// starts with start; false at once when running() says the server has ended.
+bool waitForGreeting(quint16 port, const QByteArray &start, const std::function<bool()> &running);
+
+// A self-signed certificate for 127.0.0.1 as cert.pem, its key as key.pem, in dir;
+// false (with why in error) when openssl fails.
+bool makeLoopbackCertificate(const QString &dir, QString *error);
 
 } // namespace qmtest

@@ -1,0 +1,258 @@
+#include "mailsender.h"
+#include "error.h"
+#include "mailconnection.h"
+
+#include <QElapsedTimer>
+#include <QSysInfo>
+#include <QThread>
+#include <cctype>
+#include <cstring>
+#include <curl/curl.h>
+#include <functional>
+
+namespace qm {
+
+const QString MailSender::kConnectFailed = QStringLiteral("Connect server failed!");
+
+namespace {
+
+constexpr qint64 kProgressMillis = 30; // the window is told no more often than this
+
+// One SMTP conversation with libcurl, from the greeting to the closing ".".
+struct SmtpSession {
+    const QByteArray *message = nullptr;
+    qint64 offset = 0;
+    const std::atomic_bool *stop = nullptr;
+    std::function<void(qint64)> started, advanced;
+
+    // What the server said, as far as the outcome needs it.
+    bool greeted = false, established = false;
+    QByteArray lastCommand, reply, lastReply;
+    int lastCode = 0;
+    char error[CURL_ERROR_SIZE] = {};
+
+    void serverLine(QByteArray line)
+    {
+        line = line.trimmed();
+        if (line.size() < 3)
+            return;
+        const int code = line.left(3).toInt();
+        const QByteArray text = line.mid(4).trimmed();
+        reply += reply.isEmpty() ? line.left(3) + ' ' + text : ' ' + text;
+        if (line.size() > 3 && line.at(3) == '-')
+            return; // more lines of the same reply follow
+        if (lastCommand == "QUIT") {
+            reply.clear();
+            return; // curl's goodbye after a failure: the failure's reason stands
+        }
+        lastReply = reply;
+        lastCode = code;
+        reply.clear();
+        if (!greeted)
+            greeted = code == 220;
+        else if ((lastCommand == "EHLO" || lastCommand == "HELO") && code == 250)
+            established = true;
+    }
+};
+
+int debugSeen(CURL *, curl_infotype type, char *data, size_t size, void *target)
+{
+    auto *s = static_cast<SmtpSession *>(target);
+    if (type == CURLINFO_HEADER_IN) {
+        for (const QByteArray &line : QByteArray(data, qsizetype(size)).split('\n'))
+            s->serverLine(line);
+    } else if (type == CURLINFO_HEADER_OUT) {
+        // Only the command's verb is kept: the lines after AUTH carry the credentials.
+        const QByteArray sent(data, qsizetype(qMin<size_t>(size, 8)));
+        s->lastCommand = sent.split(' ').first().trimmed().toUpper();
+    }
+    return 0;
+}
+
+size_t readMessage(char *buffer, size_t size, size_t count, void *target)
+{
+    auto *s = static_cast<SmtpSession *>(target);
+    if (s->stop && s->stop->load())
+        return CURL_READFUNC_ABORT;
+    if (s->offset == 0 && s->started)
+        s->started(s->message->size());
+    const size_t n = size_t(qMin<qint64>(qint64(size * count), s->message->size() - s->offset));
+    std::memcpy(buffer, s->message->constData() + s->offset, n);
+    s->offset += qint64(n);
+    if (s->advanced)
+        s->advanced(s->offset);
+    return n;
+}
+
+int stopped(void *target, curl_off_t, curl_off_t, curl_off_t, curl_off_t)
+{
+    const auto *s = static_cast<SmtpSession *>(target);
+    return s->stop && s->stop->load() ? 1 : 0;
+}
+
+// The name this machine greets with; never looked up.
+QByteArray greetingName()
+{
+    const QByteArray name = QSysInfo::machineHostName().toLatin1();
+    for (const char c : name)
+        if (!(std::isalnum(uchar(c)) || c == '-' || c == '.'))
+            return "localhost";
+    return name.isEmpty() ? QByteArray("localhost") : name;
+}
+
+struct Attempt {
+    CURLcode rc = CURLE_OK;
+    QString message; // empty on success
+};
+
+Attempt sendOnce(const QByteArray &url, const QString &login, const QString &password, const QByteArray &from,
+    const QList<QByteArray> &recipients, SmtpSession &s, const QByteArray &caBundle)
+{
+    CURL *c = curl_easy_init();
+    if (!c)
+        return {CURLE_FAILED_INIT, QStringLiteral("libcurl is not available")};
+    curl_easy_setopt(c, CURLOPT_URL, url.constData());
+    setCheckedConnection(c, "smtp,smtps", caBundle);
+    const QByteArray user = login.toUtf8(), pass = password.toUtf8();
+    if (!user.isEmpty()) {
+        curl_easy_setopt(c, CURLOPT_USERNAME, user.constData());
+        curl_easy_setopt(c, CURLOPT_PASSWORD, pass.constData());
+    }
+    curl_easy_setopt(c, CURLOPT_MAIL_FROM, from.constData());
+    curl_slist *rcpt = nullptr;
+    for (const QByteArray &r : recipients)
+        rcpt = curl_slist_append(rcpt, r.constData());
+    curl_easy_setopt(c, CURLOPT_MAIL_RCPT, rcpt);
+    curl_easy_setopt(c, CURLOPT_UPLOAD, 1L);
+    curl_easy_setopt(c, CURLOPT_INFILESIZE_LARGE, curl_off_t(s.message->size()));
+    curl_easy_setopt(c, CURLOPT_UPLOAD_BUFFERSIZE, 512L * 1024);
+    curl_easy_setopt(c, CURLOPT_READFUNCTION, readMessage);
+    curl_easy_setopt(c, CURLOPT_READDATA, &s);
+    curl_easy_setopt(c, CURLOPT_NOPROGRESS, 0L);
+    curl_easy_setopt(c, CURLOPT_XFERINFOFUNCTION, stopped);
+    curl_easy_setopt(c, CURLOPT_XFERINFODATA, &s);
+    curl_easy_setopt(c, CURLOPT_VERBOSE, 1L);
+    curl_easy_setopt(c, CURLOPT_DEBUGFUNCTION, debugSeen);
+    curl_easy_setopt(c, CURLOPT_DEBUGDATA, &s);
+    curl_easy_setopt(c, CURLOPT_ERRORBUFFER, s.error);
+    Attempt a{curl_easy_perform(c), {}};
+    // Judged before QUIT, whose answer is not the reason.
+    if (a.rc == CURLE_OK)
+        ;
+    else if (!s.established)
+        a.message = MailSender::kConnectFailed;
+    else if (s.lastCode >= 400)
+        a.message = QString::fromUtf8(s.lastReply);
+    else
+        a.message = QString::fromUtf8(*s.error ? s.error : curl_easy_strerror(a.rc));
+    curl_easy_cleanup(c); // QUIT and close
+    curl_slist_free_all(rcpt);
+    return a;
+}
+
+} // namespace
+
+MailSender::MailSender(QObject *parent) : QObject(parent) { }
+
+MailSender::~MailSender()
+{
+    stop_ = true;
+    if (thread_) {
+        thread_->wait();
+        delete thread_;
+    }
+}
+
+bool MailSender::running() const { return thread_ != nullptr; }
+
+template <typename F> void MailSender::post(F &&f)
+{
+    QMetaObject::invokeMethod(this, std::forward<F>(f), Qt::QueuedConnection);
+}
+
+bool MailSender::send(const SmtpAccount &account, const OutgoingMail &mail)
+{
+    if (running())
+        return false;
+    stop_ = false;
+    progressPending_ = false;
+    failure_.clear();
+    thread_ = QThread::create([this, account, mail] { work(account, mail); });
+    connect(thread_, &QThread::finished, this, &MailSender::threadFinished);
+    thread_->start();
+    return true;
+}
+
+void MailSender::work(const SmtpAccount &account, const OutgoingMail &mail)
+{
+    initCurl();
+    QByteArray message;
+    try {
+        message = buildMessage(mail);
+    } catch (const Error &e) {
+        failure_ = e.message();
+        return;
+    }
+    QList<QByteArray> recipients;
+    for (const QString &to : splitRecipients(mail.to))
+        recipients << mailboxAddress(to).toUtf8();
+    if (!mail.cc.trimmed().isEmpty())
+        recipients << mailboxAddress(mail.cc).toUtf8();
+    const QByteArray from = '<' + mailboxAddress(mail.from).toUtf8() + '>';
+    const QByteArray url = mailUrl(parseMailServer(account.smtp, 25, 465), "smtp", "smtps") + greetingName();
+    const QByteArray caBundle = caBundleWithExtra();
+
+    QElapsedTimer sinceProgress;
+    auto advanced = [&](qint64 done) {
+        // The window hears of progress at a pace it can paint, and always of the end.
+        const bool end = done == message.size();
+        if (!end && (sinceProgress.elapsed() < kProgressMillis || progressPending_.exchange(true)))
+            return;
+        sinceProgress.restart();
+        progressPending_ = true;
+        post([this, done] {
+            progressPending_ = false;
+            Q_EMIT progress(done);
+        });
+    };
+    auto started = [&](qint64 total) {
+        sinceProgress.start();
+        post([this, total] { Q_EMIT transmitting(total); });
+    };
+
+    QString login = smtpLoginName(account.user);
+    for (;;) {
+        SmtpSession s;
+        s.message = &message;
+        s.stop = &stop_;
+        s.started = started;
+        s.advanced = advanced;
+        const Attempt a = sendOnce(url, login, account.password, from, recipients, s, caBundle);
+        if (stop_)
+            return;
+        // Most servers of today want the whole address as the login: tried once more.
+        if (a.rc == CURLE_LOGIN_DENIED && login != account.user) {
+            login = account.user;
+            continue;
+        }
+        failure_ = a.message;
+        return;
+    }
+}
+
+void MailSender::threadFinished()
+{
+    if (!thread_)
+        return;
+    thread_->wait();
+    delete thread_;
+    thread_ = nullptr;
+    const QString failure = failure_;
+    failure_.clear();
+    if (failure.isEmpty())
+        Q_EMIT succeeded();
+    else
+        Q_EMIT failed(failure);
+}
+
+} // namespace qm

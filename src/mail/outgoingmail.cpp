@@ -1,0 +1,190 @@
+// The mail window's fields made into a message: recipients, login name and the MIME form.
+#include "error.h"
+#include "gref.h"
+#include "mailsender.h"
+#include "mimemessage.h"
+
+#include <QFile>
+#include <QFileInfo>
+#include <QMimeDatabase>
+#include <QRegularExpression>
+#include <fcntl.h>
+#include <gmime/gmime.h>
+
+namespace qm {
+
+namespace {
+
+// Header texts are one line: a line break typed or stored there would start a header of its own.
+QString oneLine(const QString &text)
+{
+    QString s = text;
+    s.replace(QLatin1String("\r\n"), QLatin1String(" "));
+    for (QChar &c : s)
+        if (c.unicode() < 0x20 || c.unicode() == 0x7f)
+            c = QLatin1Char(' ');
+    return s.trimmed();
+}
+
+InternetAddressList *parseAddresses(const QString &text)
+{
+    const QByteArray utf8 = oneLine(text).toUtf8();
+    return internet_address_list_parse(nullptr, utf8.constData());
+}
+
+void addAddresses(GMimeMessage *message, GMimeAddressType type, const QString &text)
+{
+    InternetAddressList *list = g_mime_message_get_addresses(message, type);
+    if (InternetAddressList *parsed = parseAddresses(text)) {
+        internet_address_list_append(list, parsed);
+        g_object_unref(parsed);
+    } else if (!oneLine(text).isEmpty()) {
+        // Not an address GMime can read: it goes as written, the server will say what it thinks.
+        const QByteArray utf8 = oneLine(text).toUtf8();
+        GRef<InternetAddress> mailbox(internet_address_mailbox_new(nullptr, utf8.constData()));
+        internet_address_list_add(list, mailbox.p);
+    }
+}
+
+GMimePart *bodyPart(const QString &content)
+{
+    // Lines end in LF here; the message is written with CRLF.
+    QString text = content;
+    text.replace(QLatin1String("\r\n"), QLatin1String("\n")).replace(QLatin1Char('\r'), QLatin1Char('\n'));
+    const QByteArray utf8 = text.toUtf8();
+    GMimeTextPart *part = g_mime_text_part_new_with_subtype("plain");
+    g_mime_object_set_content_type_parameter(GMIME_OBJECT(part), "charset", "utf-8");
+    GRef<GMimeStream> stream(g_mime_stream_mem_new_with_buffer(utf8.constData(), size_t(utf8.size())));
+    GRef<GMimeDataWrapper> wrapper(g_mime_data_wrapper_new_with_stream(stream.p, GMIME_CONTENT_ENCODING_DEFAULT));
+    g_mime_part_set_content(GMIME_PART(part), wrapper.p);
+    // 7-bit safe: quoted-printable for non-ASCII text, so any server takes it.
+    g_mime_object_encode(GMIME_OBJECT(part), GMIME_ENCODING_CONSTRAINT_7BIT);
+    return GMIME_PART(part);
+}
+
+GMimePart *attachmentPart(const QString &path)
+{
+    const QByteArray local = QFile::encodeName(path);
+    GError *error = nullptr;
+    GRef<GMimeStream> stream(g_mime_stream_fs_open(local.constData(), O_RDONLY, 0, &error));
+    if (!stream.p) {
+        const QString why = error ? QString::fromUtf8(error->message) : QString();
+        g_clear_error(&error);
+        throw Error(QStringLiteral("The attachment %1 cannot be read: %2").arg(path, why));
+    }
+    const QByteArray type = QMimeDatabase().mimeTypeForFile(path, QMimeDatabase::MatchExtension).name().toLatin1();
+    const int slash = type.indexOf('/');
+    GMimePart *part = g_mime_part_new_with_type(slash > 0 ? type.left(slash).constData() : "application",
+        slash > 0 ? type.mid(slash + 1).constData() : "octet-stream");
+    GRef<GMimeDataWrapper> wrapper(g_mime_data_wrapper_new_with_stream(stream.p, GMIME_CONTENT_ENCODING_DEFAULT));
+    g_mime_part_set_content(part, wrapper.p);
+    const QByteArray name = QFileInfo(path).fileName().toUtf8();
+    g_mime_part_set_filename(part, name.constData());
+    g_mime_part_set_content_encoding(part, GMIME_CONTENT_ENCODING_BASE64);
+    return part;
+}
+
+} // namespace
+
+QStringList splitRecipients(const QString &to)
+{
+    QStringList out;
+    QString piece;
+    bool quoted = false;
+    auto take = [&] {
+        const QString t = piece.trimmed();
+        if (!t.isEmpty())
+            out << t;
+        piece.clear();
+    };
+    for (int i = 0; i < to.size(); ++i) {
+        const QChar c = to.at(i);
+        if (c == QLatin1Char('"'))
+            quoted = !quoted;
+        else if (c == QLatin1Char('\\') && quoted && i + 1 < to.size()) {
+            piece += c;
+            piece += to.at(++i); // an escaped character inside quotes, a quote among them
+            continue;
+        }
+        if (c == QLatin1Char(',') && !quoted)
+            take();
+        else
+            piece += c;
+    }
+    take();
+    return out;
+}
+
+QString smtpLoginName(const QString &user)
+{
+    const int at = user.indexOf(QLatin1Char('@'));
+    return at < 0 ? user : user.left(at);
+}
+
+QString mailboxAddress(const QString &text)
+{
+    initMime();
+    QString address;
+    if (InternetAddressList *list = parseAddresses(text)) {
+        if (internet_address_list_length(list) > 0) {
+            InternetAddress *a = internet_address_list_get_address(list, 0);
+            if (INTERNET_ADDRESS_IS_MAILBOX(a))
+                address = QString::fromUtf8(internet_address_mailbox_get_addr(INTERNET_ADDRESS_MAILBOX(a)));
+        }
+        g_object_unref(list);
+    }
+    if (address.isEmpty()) {
+        static const QRegularExpression angled(QStringLiteral("<([^<>]*)>\\s*$"));
+        const QRegularExpressionMatch m = angled.match(oneLine(text));
+        address = m.hasMatch() ? m.captured(1).trimmed() : oneLine(text);
+    }
+    return address.remove(QLatin1Char('<')).remove(QLatin1Char('>'));
+}
+
+QByteArray buildMessage(const OutgoingMail &mail)
+{
+    initMime();
+    GRef<GMimeMessage> message(g_mime_message_new(TRUE));
+    addAddresses(message.p, GMIME_ADDRESS_TYPE_FROM, mail.from);
+    for (const QString &recipient : splitRecipients(mail.to))
+        addAddresses(message.p, GMIME_ADDRESS_TYPE_TO, recipient);
+    if (!mail.cc.trimmed().isEmpty())
+        addAddresses(message.p, GMIME_ADDRESS_TYPE_CC, mail.cc);
+    const QByteArray subject = oneLine(mail.subject).toUtf8();
+    g_mime_message_set_subject(message.p, subject.constData(), "utf-8");
+    GDateTime *now = g_date_time_new_now_local();
+    g_mime_message_set_date(message.p, now);
+    g_date_time_unref(now);
+    // The sender's own domain names the message; no name of this machine is looked up.
+    const QString from = mailboxAddress(mail.from);
+    QByteArray domain = from.section(QLatin1Char('@'), 1).toUtf8();
+    if (domain.isEmpty())
+        domain = "localhost";
+    char *id = g_mime_utils_generate_message_id(domain.constData());
+    g_mime_message_set_message_id(message.p, id);
+    g_free(id);
+
+    GRef<GMimePart> body(bodyPart(mail.content));
+    const QString attachment = mail.attachment.trimmed();
+    if (!attachment.isEmpty() && QFileInfo(attachment).isFile()) {
+        GRef<GMimePart> file(attachmentPart(attachment));
+        GRef<GMimeMultipart> mixed(g_mime_multipart_new_with_subtype("mixed"));
+        g_mime_multipart_add(mixed.p, GMIME_OBJECT(body.p));
+        g_mime_multipart_add(mixed.p, GMIME_OBJECT(file.p));
+        g_mime_message_set_mime_part(message.p, GMIME_OBJECT(mixed.p));
+    } else {
+        g_mime_message_set_mime_part(message.p, GMIME_OBJECT(body.p));
+    }
+
+    GMimeFormatOptions *options = g_mime_format_options_clone(nullptr);
+    g_mime_format_options_set_newline_format(options, GMIME_NEWLINE_FORMAT_DOS);
+    GRef<GMimeStream> out(g_mime_stream_mem_new());
+    const bool written = g_mime_object_write_to_stream(GMIME_OBJECT(message.p), options, out.p) >= 0;
+    g_mime_format_options_free(options);
+    if (!written)
+        throw Error(QStringLiteral("The message could not be written."));
+    GByteArray *bytes = g_mime_stream_mem_get_byte_array(GMIME_STREAM_MEM(out.p));
+    return QByteArray(reinterpret_cast<const char *>(bytes->data), qsizetype(bytes->len));
+}
+
+} // namespace qm
