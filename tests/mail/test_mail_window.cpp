@@ -1,7 +1,9 @@
 // The mailboxes and the mail window: the choice of view when a mail is opened, the safety
 // of the browser view (real web engine, a loopback HTTP listener that must hear nothing),
-// Delete, the page switch, composing, Save, Attach, and Send's checks and failures.
+// Delete, the page switch, composing, Save, Attach, and Send's checks, failures and success
+// against a real Postfix on loopback that delivers into a real Dovecot.
 #include "datamodule.h"
+#include "dovecotserver.h"
 #include "mailaccountdialog.h"
 #include "mailpanel.h"
 #include "mailreading.h"
@@ -10,6 +12,7 @@
 #include "mailview.h"
 #include "mailwebview.h"
 #include "mailwindow.h"
+#include "postfixserver.h"
 #include "progresswindow.h"
 #include "recordgridmodel.h"
 #include "secretstore.h"
@@ -18,6 +21,7 @@
 
 #include <QComboBox>
 #include <QFile>
+#include <QLabel>
 #include <QLineEdit>
 #include <QPlainTextEdit>
 #include <QPushButton>
@@ -75,6 +79,7 @@ class MailWindowTest : public QObject {
     Q_OBJECT
 private Q_SLOTS:
     void initTestCase();
+    void cleanupTestCase();
     void init();
     void cleanup();
     void readView_data();
@@ -90,8 +95,17 @@ private Q_SLOTS:
     void sendChecksInOrder_data();
     void sendChecksInOrder();
     void unreachableServerKeepsTheMail();
+    void failedSendKeepsTheMail_data();
+    void failedSendKeepsTheMail();
+    void sentMailGoesToTheSendBox();
 
 private:
+    // Starts the Dovecot and Postfix pair the first time a test sends.
+    bool startServers();
+    // Opens a new mail, fills it and presses Send; then runs check on the open window.
+    // prepare runs on the window before Send is pressed.
+    void writeAndSend(const QString &to, const QString &subject, const QString &content,
+        const std::function<void(MailWindow *)> &check, const std::function<void(MailWindow *)> &prepare = {});
     qint64 addMail(const QString &kind, const QString &subject, const QString &content);
     void addAccount(const QString &user, const QString &smtp);
     int count(const QString &sql) { return data->ADOConnection1.scalar(sql).toInt(); }
@@ -116,9 +130,59 @@ private:
     std::unique_ptr<TDataM> data;
     std::unique_ptr<MailPanel> panel;
     bool windowSeen = false;
+    std::unique_ptr<DovecotServer> dovecot;
+    std::unique_ptr<PostfixServer> postfix;
 };
 
 void MailWindowTest::initTestCase() { setMailViewFactory(&createMailWebView); }
+
+void MailWindowTest::cleanupTestCase()
+{
+    postfix.reset(); // before the maildirs it delivers into
+    dovecot.reset();
+    qunsetenv("QUILLMATE_EXTRA_CA");
+}
+
+bool MailWindowTest::startServers()
+{
+    if (postfix)
+        return true;
+    dovecot = std::make_unique<DovecotServer>();
+    postfix = std::make_unique<PostfixServer>(*dovecot);
+    for (const char *user : {"ann@quill.test", "bob@quill.test"}) {
+        dovecot->addUser(QString::fromLatin1(user), QStringLiteral("pw"));
+        postfix->addMailbox(QString::fromLatin1(user));
+    }
+    if (!dovecot->start()) {
+        qWarning("%s", qPrintable(dovecot->error()));
+        return false;
+    }
+    if (!postfix->start()) {
+        qWarning("%s", qPrintable(postfix->error()));
+        return false;
+    }
+    qputenv("QUILLMATE_EXTRA_CA", QFile::encodeName(postfix->caFile()));
+    return true;
+}
+
+void MailWindowTest::writeAndSend(const QString &to, const QString &subject, const QString &content,
+    const std::function<void(MailWindow *)> &check, const std::function<void(MailWindow *)> &prepare)
+{
+    withMailWindow("Button51", [&](MailWindow *w) {
+        QTest::keyClicks(control<QComboBox>(w, "toBox")->lineEdit(), to);
+        QTest::keyClicks(control<QLineEdit>(w, "subjectEdit"), subject);
+        QTest::keyClicks(control<QPlainTextEdit>(w, "contentMemo"), content);
+        if (prepare)
+            prepare(w);
+        control(w, "sendButton")->click();
+        // While the mail goes the window answers, but neither a second Send nor a close.
+        QVERIFY(w->sender()->running());
+        QVERIFY(!control(w, "sendButton")->isEnabled());
+        w->close();
+        QVERIFY(w->isVisible());
+        check(w);
+    });
+}
 
 void MailWindowTest::init()
 {
@@ -477,6 +541,70 @@ void MailWindowTest::unreachableServerKeepsTheMail()
         control(w, "saveButton")->click(); // nothing was lost: it can still be saved
     });
     QCOMPARE(count(QStringLiteral("select count(*) from mail where content = 'my words' and kind = '1'")), 1);
+}
+
+void MailWindowTest::failedSendKeepsTheMail_data()
+{
+    QTest::addColumn<QString>("password");
+    QTest::addColumn<QString>("to");
+    QTest::addColumn<QString>("reason"); // what the shown message holds
+    QTest::newRow("recipient refused after connecting") << "pw"
+                                                        << "bob@quill.test, nobody@quill.test"
+                                                        << "nobody@quill.test";
+    QTest::newRow("wrong password") << "wrong"
+                                    << "bob@quill.test"
+                                    << "535";
+}
+
+void MailWindowTest::failedSendKeepsTheMail()
+{
+    QFETCH(QString, password);
+    QFETCH(QString, to);
+    QFETCH(QString, reason);
+    QVERIFY(startServers());
+    addAccount(QStringLiteral("ann@quill.test"), postfix->server());
+    secrets->write(accountSecretKey(QStringLiteral("ann@quill.test"), QStringLiteral("127.0.0.1")), password);
+    writeAndSend(to, QStringLiteral("kept"), QStringLiteral("every word"), [&](MailWindow *w) {
+        QTRY_COMPARE_WITH_TIMEOUT(ui->ui.messages.size(), 1, 60000);
+        QVERIFY2(ui->ui.messages.first().contains(reason), qPrintable(ui->ui.messages.first()));
+        QVERIFY(w->isVisible());
+        QVERIFY(!w->progressWindow());
+        QVERIFY(control(w, "sendButton")->isEnabled());
+        QCOMPARE(control<QComboBox>(w, "toBox")->currentText(), to);
+        QCOMPARE(control<QPlainTextEdit>(w, "contentMemo")->toPlainText(), QStringLiteral("every word"));
+        QCOMPARE(data->mailQuery->state(), RecordQuery::Insert);
+        QVERIFY(data->mailQuery->modified());
+    });
+    QCOMPARE(dovecot->messages(QStringLiteral("bob@quill.test")).size(), 0);
+}
+
+void MailWindowTest::sentMailGoesToTheSendBox()
+{
+    QVERIFY(startServers());
+    addAccount(QStringLiteral("ann@quill.test"), postfix->server());
+    int shownWithText = 0;
+    writeAndSend(
+        QStringLiteral("bob@quill.test"), QStringLiteral("sent from the window"), QStringLiteral("hello Bob"),
+        [&](MailWindow *w) { QTRY_VERIFY_WITH_TIMEOUT(!w->isVisible(), 60000); },
+        [&](MailWindow *w) {
+            // The progress window is up with its text once the upload starts (the window's
+            // own handler ran first).
+            connect(w->sender(), &MailSender::transmitting, w, [&, w](qint64 total) {
+                ProgressWindow *p = w->progressWindow();
+                if (p && p->findChild<QLabel *>(QStringLiteral("Label4"))->text() == MailWindow::kSending
+                    && p->maximum() == total && p->isVisible())
+                    ++shownWithText;
+            });
+        });
+    QCOMPARE(ui->ui.messages, QStringList{MailWindow::kSent});
+    QCOMPARE(ui->ui.errors, QStringList());
+    QCOMPARE(shownWithText, 1);
+    QCOMPARE(count(QStringLiteral("select count(*) from mail where kind = '1' and subject = 'sent from the window' "
+                                  "and content = 'hello Bob'")),
+        1);
+    QCOMPARE(data->mailQuery->state(), RecordQuery::Browse);
+    QTRY_COMPARE_WITH_TIMEOUT(dovecot->messages(QStringLiteral("bob@quill.test")).size(), 1, 20000);
+    QVERIFY(dovecot->messages(QStringLiteral("bob@quill.test")).first().contains("Subject: sent from the window"));
 }
 
 QTEST_MAIN(MailWindowTest)
