@@ -116,7 +116,11 @@ private:
     }
     // Clicks a panel button whose handler shows the mail window modally, runs act on the
     // open window and closes it with done() if act left it open (a failed check).
-    void withMailWindow(const char *button, const std::function<void(MailWindow *)> &act);
+    void withMailWindow(const char *button, const std::function<void(MailWindow *)> &act)
+    {
+        withMailWindow([this, button] { clickPanel(button); }, act);
+    }
+    void withMailWindow(const std::function<void()> &open, const std::function<void(MailWindow *)> &act);
     void clickPanel(const char *name) { panel->findChild<QPushButton *>(QString::fromLatin1(name))->click(); }
     template <typename T = QPushButton> T *control(MailWindow *w, const char *name)
     {
@@ -227,7 +231,7 @@ void MailWindowTest::addAccount(const QString &user, const QString &smtp)
     data->accountQuery->reopen();
 }
 
-void MailWindowTest::withMailWindow(const char *button, const std::function<void(MailWindow *)> &act)
+void MailWindowTest::withMailWindow(const std::function<void()> &open, const std::function<void(MailWindow *)> &act)
 {
     windowSeen = false;
     QTimer::singleShot(0, this, [this, act] {
@@ -239,7 +243,7 @@ void MailWindowTest::withMailWindow(const char *button, const std::function<void
         if (panel->mailWindow() && panel->mailWindow()->isVisible())
             panel->mailWindow()->done(QDialog::Rejected);
     });
-    clickPanel(button);
+    open();
     QVERIFY(windowSeen);
     QVERIFY(!panel->mailWindow());
 }
@@ -386,6 +390,18 @@ void MailWindowTest::pageSwitchListsOneKind()
     pages->setCurrentIndex(1);
     QCOMPARE(kinds(), QStringList(3, QStringLiteral("1")));
     QCOMPARE(panel->findChild<DBGrid *>(QStringLiteral("DBGrid11"))->model()->rowCount(), 3);
+    // A double-click opens the mail under the pointer.
+    auto *sendGrid = panel->findChild<DBGrid *>(QStringLiteral("DBGrid11"));
+    const QPoint second = sendGrid->visualRect(sendGrid->model()->index(1, 0)).center();
+    withMailWindow(
+        [&] {
+            QTest::mouseClick(sendGrid->viewport(), Qt::LeftButton, {}, second); // a real double-click's first press
+            QTest::mouseDClick(sendGrid->viewport(), Qt::LeftButton, {}, second);
+        },
+        [&](MailWindow *w) {
+            QCOMPARE(data->mailQuery->recNo(), 1);
+            QCOMPARE(control<QLineEdit>(w, "subjectEdit")->text(), QStringLiteral("k1"));
+        });
     pages->setCurrentIndex(0);
     QCOMPARE(kinds(), QStringList(2, QStringLiteral("0")));
 }
