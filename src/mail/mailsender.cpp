@@ -1,6 +1,7 @@
 #include "mailsender.h"
 #include "error.h"
 #include "mailconnection.h"
+#include "outgoingmessage.h"
 
 #include <QElapsedTimer>
 #include <QSysInfo>
@@ -9,6 +10,7 @@
 #include <cstring>
 #include <curl/curl.h>
 #include <functional>
+#include <memory>
 
 namespace qm {
 
@@ -20,8 +22,9 @@ constexpr qint64 kProgressMillis = 30; // the window is told no more often than 
 
 // One SMTP conversation with libcurl, from the greeting to the closing ".".
 struct SmtpSession {
-    const QByteArray *message = nullptr;
+    OutgoingMessage *message = nullptr;
     qint64 offset = 0;
+    QString readError; // the attachment could not be read to the end
     const std::atomic_bool *stop = nullptr;
     std::function<void(qint64)> started, advanced;
 
@@ -76,12 +79,16 @@ size_t readMessage(char *buffer, size_t size, size_t count, void *target)
         return CURL_READFUNC_ABORT;
     if (s->offset == 0 && s->started)
         s->started(s->message->size());
-    const size_t n = size_t(qMin<qint64>(qint64(size * count), s->message->size() - s->offset));
-    std::memcpy(buffer, s->message->constData() + s->offset, n);
-    s->offset += qint64(n);
-    if (s->advanced)
-        s->advanced(s->offset);
-    return n;
+    try {
+        const qint64 n = s->message->read(buffer, qint64(size * count));
+        s->offset += n;
+        if (s->advanced)
+            s->advanced(s->offset);
+        return size_t(n);
+    } catch (const Error &e) {
+        s->readError = e.message();
+        return CURL_READFUNC_ABORT;
+    }
 }
 
 int stopped(void *target, curl_off_t, curl_off_t, curl_off_t, curl_off_t)
@@ -139,6 +146,8 @@ Attempt sendOnce(const QByteArray &url, const QString &login, const QString &pas
     // Judged before QUIT, whose answer is not the reason.
     if (a.rc == CURLE_OK)
         ;
+    else if (!s.readError.isEmpty())
+        a.message = s.readError;
     else if (!s.established)
         a.message = MailSender::kConnectFailed;
     else if (s.lastCode >= 400)
@@ -186,13 +195,6 @@ bool MailSender::send(const SmtpAccount &account, const OutgoingMail &mail)
 void MailSender::work(const SmtpAccount &account, const OutgoingMail &mail)
 {
     initCurl();
-    QByteArray message;
-    try {
-        message = buildMessage(mail);
-    } catch (const Error &e) {
-        failure_ = e.message();
-        return;
-    }
     QList<QByteArray> recipients;
     for (const QString &to : splitRecipients(mail.to))
         recipients << mailboxAddress(to).toUtf8();
@@ -203,9 +205,10 @@ void MailSender::work(const SmtpAccount &account, const OutgoingMail &mail)
     const QByteArray caBundle = caBundleWithExtra();
 
     QElapsedTimer sinceProgress;
+    qint64 total = 0;
     auto advanced = [&](qint64 done) {
         // The window hears of progress at a pace it can paint, and always of the end.
-        const bool end = done == message.size();
+        const bool end = done == total;
         if (!end && (sinceProgress.elapsed() < kProgressMillis || progressPending_.exchange(true)))
             return;
         sinceProgress.restart();
@@ -215,15 +218,24 @@ void MailSender::work(const SmtpAccount &account, const OutgoingMail &mail)
             Q_EMIT progress(done);
         });
     };
-    auto started = [&](qint64 total) {
+    auto started = [&](qint64 size) {
+        total = size;
         sinceProgress.start();
-        post([this, total] { Q_EMIT transmitting(total); });
+        post([this, size] { Q_EMIT transmitting(size); });
     };
 
     QString login = smtpLoginName(account.user);
     for (;;) {
+        // Every attempt sends the whole message from its start.
+        std::unique_ptr<OutgoingMessage> message;
+        try {
+            message = std::make_unique<OutgoingMessage>(mail);
+        } catch (const Error &e) {
+            failure_ = e.message();
+            return;
+        }
         SmtpSession s;
-        s.message = &message;
+        s.message = message.get();
         s.stop = &stop_;
         s.started = started;
         s.advanced = advanced;

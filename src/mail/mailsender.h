@@ -56,8 +56,10 @@ Q_SIGNALS:
     // Bytes of the message handed to the server so far.
     void progress(qint64 done);
     void succeeded();
-    // kConnectFailed when no connection or greeting came about; otherwise the server's
-    // reason (a refused login, a refused recipient, a broken connection).
+    // kConnectFailed when no connection, greeting or welcome to EHLO/HELO came about;
+    // otherwise the server's reason (a refused login after both names, a refused sender or
+    // recipient), or what broke (the connection, a certificate that is not trusted, an
+    // attachment that cannot be read).
     void failed(const QString &message);
 
 private:

@@ -3,12 +3,14 @@
 #include "gref.h"
 #include "mailsender.h"
 #include "mimemessage.h"
+#include "outgoingmessage.h"
 
 #include <QFile>
 #include <QFileInfo>
 #include <QMimeDatabase>
 #include <QRegularExpression>
-#include <fcntl.h>
+#include <QUuid>
+#include <cstring>
 #include <gmime/gmime.h>
 
 namespace qm {
@@ -62,26 +64,38 @@ GMimePart *bodyPart(const QString &content)
     return GMIME_PART(part);
 }
 
-GMimePart *attachmentPart(const QString &path)
+// The attachment's part with a stand-in for its content: GMime writes the headers, and
+// the file's base64 lines take the stand-in's place afterwards, so megabytes never pass
+// through GMime's stream filters (several times slower).
+GMimePart *attachmentPart(const QString &path, const QByteArray &standIn)
 {
-    const QByteArray local = QFile::encodeName(path);
-    GError *error = nullptr;
-    GRef<GMimeStream> stream(g_mime_stream_fs_open(local.constData(), O_RDONLY, 0, &error));
-    if (!stream.p) {
-        const QString why = error ? QString::fromUtf8(error->message) : QString();
-        g_clear_error(&error);
-        throw Error(QStringLiteral("The attachment %1 cannot be read: %2").arg(path, why));
-    }
     const QByteArray type = QMimeDatabase().mimeTypeForFile(path, QMimeDatabase::MatchExtension).name().toLatin1();
     const int slash = type.indexOf('/');
     GMimePart *part = g_mime_part_new_with_type(slash > 0 ? type.left(slash).constData() : "application",
         slash > 0 ? type.mid(slash + 1).constData() : "octet-stream");
-    GRef<GMimeDataWrapper> wrapper(g_mime_data_wrapper_new_with_stream(stream.p, GMIME_CONTENT_ENCODING_DEFAULT));
+    GRef<GMimeStream> stream(g_mime_stream_mem_new_with_buffer(standIn.constData(), size_t(standIn.size())));
+    GRef<GMimeDataWrapper> wrapper(g_mime_data_wrapper_new_with_stream(stream.p, GMIME_CONTENT_ENCODING_BASE64));
     g_mime_part_set_content(part, wrapper.p);
+    g_mime_part_set_content_encoding(part, GMIME_CONTENT_ENCODING_BASE64);
     const QByteArray name = QFileInfo(path).fileName().toUtf8();
     g_mime_part_set_filename(part, name.constData());
-    g_mime_part_set_content_encoding(part, GMIME_CONTENT_ENCODING_BASE64);
     return part;
+}
+
+constexpr qint64 kChunk = 57 * 1024; // bytes of the file that make whole base64 lines of 76
+
+// Base64 of data in lines of 76 characters, each ending in CRLF, into out.
+void appendBase64Lines(const QByteArray &data, QByteArray &out)
+{
+    const QByteArray b64 = data.toBase64();
+    for (qsizetype at = 0; at < b64.size(); at += 76)
+        out.append(b64.constData() + at, qMin<qsizetype>(76, b64.size() - at)).append("\r\n");
+}
+
+qint64 base64LinesSize(qint64 bytes)
+{
+    const qint64 chars = (bytes + 2) / 3 * 4;
+    return chars + (chars + 75) / 76 * 2;
 }
 
 } // namespace
@@ -141,7 +155,7 @@ QString mailboxAddress(const QString &text)
     return address.remove(QLatin1Char('<')).remove(QLatin1Char('>'));
 }
 
-QByteArray buildMessage(const OutgoingMail &mail)
+OutgoingMessage::OutgoingMessage(const OutgoingMail &mail)
 {
     initMime();
     GRef<GMimeMessage> message(g_mime_message_new(TRUE));
@@ -166,8 +180,14 @@ QByteArray buildMessage(const OutgoingMail &mail)
 
     GRef<GMimePart> body(bodyPart(mail.content));
     const QString attachment = mail.attachment.trimmed();
+    QByteArray standIn;
     if (!attachment.isEmpty() && QFileInfo(attachment).isFile()) {
-        GRef<GMimePart> file(attachmentPart(attachment));
+        file_ = std::make_unique<QFile>(attachment);
+        if (!file_->open(QIODevice::ReadOnly))
+            throw Error(QStringLiteral("The attachment %1 cannot be read: %2").arg(attachment, file_->errorString()));
+        fileLeft_ = file_->size();
+        standIn = QUuid::createUuid().toByteArray(QUuid::Id128);
+        GRef<GMimePart> file(attachmentPart(attachment, standIn));
         GRef<GMimeMultipart> mixed(g_mime_multipart_new_with_subtype("mixed"));
         g_mime_multipart_add(mixed.p, GMIME_OBJECT(body.p));
         g_mime_multipart_add(mixed.p, GMIME_OBJECT(file.p));
@@ -184,7 +204,62 @@ QByteArray buildMessage(const OutgoingMail &mail)
     if (!written)
         throw Error(QStringLiteral("The message could not be written."));
     GByteArray *bytes = g_mime_stream_mem_get_byte_array(GMIME_STREAM_MEM(out.p));
-    return QByteArray(reinterpret_cast<const char *>(bytes->data), qsizetype(bytes->len));
+    head_ = QByteArray(reinterpret_cast<const char *>(bytes->data), qsizetype(bytes->len));
+    if (!standIn.isEmpty()) {
+        const QByteArray placeholder = standIn + "\r\n";
+        const qsizetype at = head_.indexOf(placeholder);
+        if (at < 0)
+            throw Error(QStringLiteral("The message could not be written."));
+        tail_ = head_.mid(at + placeholder.size());
+        head_.truncate(at);
+    }
+    size_ = head_.size() + base64LinesSize(fileLeft_) + tail_.size();
+}
+
+bool OutgoingMessage::refill()
+{
+    if (!file_ || fileLeft_ == 0)
+        return false;
+    raw_.resize(qMin(kChunk, fileLeft_));
+    if (file_->read(raw_.data(), raw_.size()) != raw_.size())
+        throw Error(QStringLiteral("The attachment %1 changed while it was sent.").arg(file_->fileName()));
+    fileLeft_ -= raw_.size();
+    lines_.resize(0); // the buffer stays: no fresh memory for every chunk
+    appendBase64Lines(raw_, lines_);
+    linesAt_ = 0;
+    return true;
+}
+
+qint64 OutgoingMessage::read(char *to, qint64 max)
+{
+    qint64 n = 0;
+    auto take = [&](const QByteArray &from, qint64 &at) {
+        const qint64 k = qMin(max - n, qint64(from.size()) - at);
+        std::memcpy(to + n, from.constData() + at, size_t(k));
+        at += k;
+        n += k;
+    };
+    while (n < max) {
+        if (headAt_ < head_.size())
+            take(head_, headAt_);
+        else if (linesAt_ < lines_.size())
+            take(lines_, linesAt_);
+        else if (refill())
+            continue;
+        else if (tailAt_ < tail_.size())
+            take(tail_, tailAt_);
+        else
+            break;
+    }
+    return n;
+}
+
+QByteArray buildMessage(const OutgoingMail &mail)
+{
+    OutgoingMessage message(mail);
+    QByteArray whole(message.size(), Qt::Uninitialized);
+    whole.truncate(message.read(whole.data(), whole.size()));
+    return whole;
 }
 
 } // namespace qm

@@ -267,7 +267,7 @@ void MailSendTest::messageForm()
 
 void MailSendTest::roundTrip()
 {
-    QByteArray blob(300 * 1024, Qt::Uninitialized);
+    QByteArray blob(300 * 1024 + 1, Qt::Uninitialized); // chunks of the file, and a last line with padding
     QRandomGenerator r(7);
     for (char &c : blob)
         c = char(r.bounded(256));
