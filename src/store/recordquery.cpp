@@ -172,10 +172,10 @@ void RecordQuery::prepareColumns()
 // "select * from t where ..." as "select t.rowid from t where ...": the same rows.
 QString RecordQuery::rowidSql() const
 {
-    static const QRegularExpression star(
-        QStringLiteral("^select\\s+\\*\\s+(?=from\\s)"), QRegularExpression::CaseInsensitiveOption);
-    return QString(sql_).replace(
-        star, QStringLiteral("select %1.rowid as %2 ").arg(quoted(table_), QLatin1String(kRowidColumn)));
+    static const QRegularExpression star(QStringLiteral("^select\\s+\\*\\s+(?=from\\s)"),
+        QRegularExpression::CaseInsensitiveOption);
+    return QString(sql_).replace(star,
+        QStringLiteral("select %1.rowid as %2 ").arg(quoted(table_), QLatin1String(kRowidColumn)));
 }
 
 // Runs the text into the snapshot: the rowids, and the values too unless they are paged.
@@ -224,8 +224,9 @@ std::vector<qint64> RecordQuery::readIds(int count) const
     values << lastRead_;
     if (count >= 0)
         values << count;
-    Stmt st{db_->prepare(QStringLiteral("select %1 from (%2) where %1 > ? order by %1%3")
-                             .arg(QLatin1String(kRowidColumn), rowidSql(), count >= 0 ? QStringLiteral(" limit ?") : QString()),
+    Stmt st{db_->prepare(
+        QStringLiteral("select %1 from (%2) where %1 > ? order by %1%3")
+            .arg(QLatin1String(kRowidColumn), rowidSql(), count >= 0 ? QStringLiteral(" limit ?") : QString()),
         values)};
     std::vector<qint64> ids;
     int rc;
@@ -253,7 +254,8 @@ void RecordQuery::readMore(int count) const
     } catch (const Error &e) {
         complete_ = true;
         const QString message = e.message();
-        QMetaObject::invokeMethod(self, [message] { showError(message); }, Qt::QueuedConnection);
+        QMetaObject::invokeMethod(
+            self, [message] { showError(message); }, Qt::QueuedConnection);
     }
     if (ids.empty())
         return;
