@@ -63,7 +63,8 @@ int main(int argc, char **argv)
     std::unique_ptr<qm::TDataM> dataM;
     try {
         prepareUserFolder();
-        dataM = std::make_unique<qm::TDataM>();
+        // Older date texts are rewritten after the first frame, beside the check below.
+        dataM = std::make_unique<qm::TDataM>(qm::databasePath(), nullptr, qm::Database::DateRewrite::Later);
     } catch (const qm::Error &e) {
         splash.reset();
         qm::showError(e.message());
@@ -80,6 +81,16 @@ int main(int argc, char **argv)
         }
     });
 
+    // A damaged file is named at once, without holding up the start: the check (and the
+    // rewrite of older date texts) runs in the background once the first frame is up.
+    qm::DatabaseCheck check;
+    QObject::connect(&check, &qm::DatabaseCheck::done, mainFrm.get(), [](const QString &problem) {
+        if (!problem.isEmpty())
+            qm::showError(problem);
+    });
+    QObject::connect(mainFrm.get(), &qm::TmainFrm::started, &check,
+        [&check, &dataM] { check.start(dataM->ADOConnection1.path(), true); });
+
     splash->close();
     splash.reset();
     // --minimized (the log-in start) puts the program in the tray, or minimises it.
@@ -87,13 +98,6 @@ int main(int argc, char **argv)
         mainFrm->startMinimized();
     else
         mainFrm->showMaximized();
-    // A damaged file is named at once, without holding up the start.
-    qm::DatabaseCheck check;
-    QObject::connect(&check, &qm::DatabaseCheck::done, mainFrm.get(), [](const QString &problem) {
-        if (!problem.isEmpty())
-            qm::showError(problem);
-    });
-    QTimer::singleShot(0, &check, [&check, &dataM] { check.start(dataM->ADOConnection1.path()); });
     if (reportReady) {
         // Measurement and test mode: say when the window is up and the loop is idle.
         QTimer::singleShot(0, [] {

@@ -137,7 +137,7 @@ void MailReceiver::work(QList<MailAccount> accounts, QSet<QString> known, QStrin
             if (!batch.isEmpty()) {
                 try {
                     storeReceivedMail(db, batch);
-                    // Re-reading the list costs the window a page of rows: once a second at most.
+                    // Showing the new rows costs the window a page of rows: once a second at most.
                     if (sinceRefresh.elapsed() >= kRefreshMillis && !refreshPending_.exchange(true)) {
                         sinceRefresh.restart();
                         post([this] {
@@ -203,6 +203,9 @@ void MailReceiver::refreshMailList()
 {
     RecordQuery *q = data_->mailQuery;
     if (!q->isActive())
+        return;
+    // The run only adds rows: they are read after the ones shown, a page at most.
+    if (q->takeNewRows())
         return;
     const bool browsing = q->state() == RecordQuery::Browse;
     const int row = browsing ? q->recNo() : -1;

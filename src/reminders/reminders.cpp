@@ -17,7 +17,7 @@ Reminders::Reminders(TDataM *data, QLabel *timeLabel, QLabel *Label11, QLabel *L
     std::function<bool()> postEdits, std::function<void()> endProgram, QWidget *window, PowerOff *powerOff)
     : QObject(window), data_(data), timeLabel_(timeLabel), Label11_(Label11), Label8_(Label8), Label9_(Label9),
       postEdits_(std::move(postEdits)), endProgram_(std::move(endProgram)), window_(window), powerOff_(powerOff),
-      rules_(data), frmawoke_(new Tfrmawoke(nullptr))
+      rules_(data)
 {
     setObjectName(QStringLiteral("Reminders"));
     if (!powerOff_) {
@@ -32,6 +32,13 @@ Reminders::Reminders(TDataM *data, QLabel *timeLabel, QLabel *Label11, QLabel *L
 }
 
 Reminders::~Reminders() { delete frmawoke_; }
+
+Tfrmawoke *Reminders::frmawoke() const
+{
+    if (!frmawoke_)
+        frmawoke_ = new Tfrmawoke(nullptr);
+    return frmawoke_;
+}
 
 TfrmShut *Reminders::frmShut() const { return frmShut_; }
 
@@ -58,7 +65,7 @@ void Reminders::tick()
     const TickOutcome out = rules_.tick(Clock::now());
     show(out);
     // 5. The alert window stays up while it has something to say.
-    if (!frmawoke_->alertText().isEmpty())
+    if (frmawoke_ && !frmawoke_->alertText().isEmpty())
         frmawoke_->showAlert();
     report(out);
 }
@@ -74,7 +81,7 @@ void Reminders::show(const TickOutcome &out)
     if (out.alertsDone && Label9_)
         Label9_->setText(alertsText(out.alertCount));
     for (const QString &item : out.raised)
-        frmawoke_->appendItem(item);
+        frmawoke()->appendItem(item);
 }
 
 void Reminders::report(const TickOutcome &out)

@@ -33,7 +33,8 @@ public:
         PowerOff *powerOff = nullptr);
     ~Reminders() override;
 
-    Tfrmawoke *frmawoke() const { return frmawoke_; }
+    // The alert window, made when first needed: start-up does not build a hidden window.
+    Tfrmawoke *frmawoke() const;
     // The countdown window while it is open, else null.
     TfrmShut *frmShut() const;
     ReminderRules &rules() { return rules_; }
@@ -76,7 +77,7 @@ private:
 
     ReminderRules rules_;
     ShutdownSchedule schedule_;
-    Tfrmawoke *frmawoke_;
+    mutable Tfrmawoke *frmawoke_ = nullptr;
     QPointer<TfrmShut> frmShut_;
     bool poweringOff_ = false;
 

@@ -1,5 +1,7 @@
 #include "databasecheck.h"
 
+#include "database.h"
+#include "error.h"
 #include "storagefault.h"
 
 #include <QThread>
@@ -12,13 +14,23 @@ DatabaseCheck::~DatabaseCheck()
         worker_->wait();
 }
 
-void DatabaseCheck::start(const QString &databasePath)
+void DatabaseCheck::start(const QString &databasePath, bool rewriteDates)
 {
     if (worker_)
         return;
     // The destructor waits for the worker, so this outlives it.
-    worker_ = QThread::create([this, databasePath] {
-        const QString problem = quickCheckDatabase(databasePath);
+    worker_ = QThread::create([this, databasePath, rewriteDates] {
+        QString problem;
+        if (rewriteDates) {
+            try {
+                Database db;
+                db.open(databasePath); // rewrites as it opens
+            } catch (const Error &e) {
+                problem = e.message();
+            }
+        }
+        if (problem.isEmpty())
+            problem = quickCheckDatabase(databasePath);
         QMetaObject::invokeMethod(
             this, [this, problem] { Q_EMIT done(problem); }, Qt::QueuedConnection);
     });

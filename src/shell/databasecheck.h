@@ -15,8 +15,10 @@ public:
     using QObject::QObject;
     ~DatabaseCheck() override; // waits for a check still running
 
-    // Checks the file on a worker thread; done() comes on this object's thread.
-    void start(const QString &databasePath);
+    // Checks the file on a worker thread; done() comes on this object's thread. With
+    // rewriteDates, older date texts are first rewritten as ISO on the worker's own
+    // connection (what an opening does, kept off the start-up path).
+    void start(const QString &databasePath, bool rewriteDates = false);
 
 Q_SIGNALS:
     // problem is empty when the file is sound, else the text to show the user.

@@ -26,6 +26,7 @@
 #include "reminders.h"
 #include "ui.h"
 #include "websitenotespanel.h"
+#include "wire.h"
 
 #include <QCloseEvent>
 #include <QCoreApplication>
@@ -43,6 +44,7 @@
 #include <QSystemTrayIcon>
 #include <QUrl>
 #include <QVBoxLayout>
+#include <QWindow>
 
 namespace qm {
 
@@ -91,6 +93,7 @@ TmainFrm::TmainFrm(QWidget *parent) : QMainWindow(parent)
     setWindowIcon(appIcon());
     resize(798, 570);
     trayAvailable = [] { return QSystemTrayIcon::isSystemTrayAvailable(); };
+    lanPort = lan::kPort;
     FormCreate();
     // A click on one of our desktop notices brings the program forward.
     connect(&DesktopNotifier::instance(), &DesktopNotifier::activated, this, &TmainFrm::showAndFocus);
@@ -208,6 +211,7 @@ void TmainFrm::buildMenu(QWidget *host)
             true},
         {"LAN Message", 72,
             [this] {
+                finishStart();
                 showPanel(lanPanel_);
                 lanPanel_->focusInput();
             },
@@ -333,8 +337,7 @@ void TmainFrm::buildPanels(QWidget *)
     libraryPanel_ = new LibraryPanel(panels_);
     panels_->addWidget(libraryPanel_);
     connect(libraryPanel_, &LibraryPanel::openPageRequested, this, &TmainFrm::openInBrowser);
-    lanPanel_ = new TlanPanel(panels_);
-    panels_->addWidget(lanPanel_);
+    panels_->addWidget(placeholderPanel(QStringLiteral("Panel13"), QStringLiteral("LAN Message")));
 }
 
 void TmainFrm::buildOverlay(QWidget *host)
@@ -409,8 +412,27 @@ void TmainFrm::buildTray()
         if (reason == QSystemTrayIcon::Trigger)
             trayMessage(513);
     });
+}
+
+void TmainFrm::finishStart()
+{
+    if (startFinished_)
+        return;
+    startFinished_ = true;
+    lanPanel_ = new TlanPanel(panels_, lanPort);
+    replacePanel(QStringLiteral("Panel13"), lanPanel_);
     if (trayAvailable())
         TrayIcon1->show();
+    Q_EMIT started();
+}
+
+void TmainFrm::showEvent(QShowEvent *event)
+{
+    QMainWindow::showEvent(event);
+    // The rest of the start waits for the first frame: the window's first expose paints
+    // it, and a zero timer posted then runs once it is on the screen.
+    if (!startFinished_ && windowHandle())
+        windowHandle()->installEventFilter(this);
 }
 
 void TmainFrm::attachData(TDataM *data, PowerOff *powerOff)
@@ -533,6 +555,7 @@ void TmainFrm::startMinimized()
 {
     // The reminders run from the start, though the window is not activated.
     Timer1->start();
+    finishStart(); // no frame to wait for
     if (trayAvailable())
         return; // hidden in the tray; it comes back maximised
     showMinimized();
@@ -548,6 +571,10 @@ bool TmainFrm::eventFilter(QObject *watched, QEvent *event)
 {
     if (watched == rightPanel_ && event->type() == QEvent::Resize)
         Panel10->setGeometry(rightPanel_->rect());
+    if (watched == windowHandle() && event->type() == QEvent::Expose && windowHandle()->isExposed()) {
+        windowHandle()->removeEventFilter(this);
+        QTimer::singleShot(0, this, &TmainFrm::finishStart);
+    }
     return QMainWindow::eventFilter(watched, event);
 }
 

@@ -50,6 +50,13 @@ public:
     // The start with --minimized: hidden in the tray, or minimised where there is none;
     // the reminder timer runs either way.
     void startMinimized();
+    // What the first frame need not wait for: the messenger (its socket and friend list)
+    // and the tray icon. Runs once, right after the window is first shown (or at once
+    // for a start in the tray); whatever needs these parts earlier calls it first.
+    void finishStart();
+    bool startFinished() const { return startFinished_; }
+    // The messenger's UDP port (tests use a free one).
+    quint16 lanPort;
     // Brings a working panel to the front (hiding the browser overlay first).
     void showPanel(QWidget *panel);
     QWidget *currentPanel() const;
@@ -80,10 +87,13 @@ public:
 
 Q_SIGNALS:
     void tick();
+    // finishStart() has run: the place for other work that waits for the first frame.
+    void started();
 
 protected:
     void closeEvent(QCloseEvent *event) override;
     void changeEvent(QEvent *event) override;
+    void showEvent(QShowEvent *event) override;
     bool eventFilter(QObject *watched, QEvent *event) override;
 
 private:
@@ -121,6 +131,7 @@ private:
     QBoxLayout *overlayBar_ = nullptr;
     QWidget *browser_ = nullptr;
     LibraryPanel *libraryPanel_ = nullptr;
+    bool startFinished_ = false;
 };
 
 } // namespace qm

@@ -3,8 +3,8 @@
 #include "datefunctions.h"
 #include "datetexts.h"
 #include "error.h"
-#include "textfunctions.h"
 #include "storagefault.h"
+#include "textfunctions.h"
 
 #include <QFileInfo>
 #include <sqlite3.h>
@@ -57,7 +57,7 @@ void bindAll(sqlite3_stmt *stmt, const QVariantList &params)
 
 Database::~Database() { close(); }
 
-void Database::open(const QString &path)
+void Database::open(const QString &path, DateRewrite rewrite)
 {
     close();
     const QByteArray file = QFileInfo(path).absoluteFilePath().toUtf8();
@@ -82,7 +82,8 @@ void Database::open(const QString &path)
         registerDateFunctions(db_);
         registerTextFunctions(db_);
         try {
-            rewriteDatesAsIso();
+            if (rewrite == DateRewrite::AtOpen)
+                rewriteDatesAsIso();
         } catch (const Error &) {
             // A damaged table must not keep the program from starting: the check after
             // start-up names the damage, and Data Restore is how the user mends it.

@@ -19,9 +19,10 @@ public:
 
     // Opens an existing database file (never creates one), registers the date functions
     // cdate(), now(), today(), dayof() and the case-blind NOCASE and like of every script,
-    // and rewrites older date texts as ISO (rewriteDatesAsIso). Throws qm::Error naming
-    // the file.
-    void open(const QString &path);
+    // and rewrites older date texts as ISO (rewriteDatesAsIso) unless told to leave that to
+    // a later step (start-up does it in the background). Throws qm::Error naming the file.
+    enum class DateRewrite { AtOpen, Later };
+    void open(const QString &path, DateRewrite rewrite = DateRewrite::AtOpen);
     // Rewrites the date and time texts that older versions stored in the locale's formats
     // as ISO texts (yyyy-MM-dd, HH:mm:ss), reading them with the locale in force, in one
     // transaction; texts that are no date are left as they are. open() runs it; whatever

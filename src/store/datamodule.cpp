@@ -7,10 +7,10 @@ namespace qm {
 
 TDataM *DataM = nullptr;
 
-TDataM::TDataM(const QString &path, QObject *parent) : QObject(parent)
+TDataM::TDataM(const QString &path, QObject *parent, Database::DateRewrite rewrite) : QObject(parent)
 {
     setObjectName(QStringLiteral("DataM"));
-    ADOConnection1.open(path);
+    ADOConnection1.open(path, rewrite);
 
     planQuery = makeQuery(QStringLiteral("planQuery"), QStringLiteral("select * from plan"));
     appointQuery = makeQuery(QStringLiteral("appointQuery"), QStringLiteral("select * from appointment"));

@@ -31,7 +31,8 @@ public:
     // Opens the database at path (by default the one of the folder layout in force) and
     // then every query with its initial text, in order. Throws qm::Error naming the file
     // and the engine's error.
-    explicit TDataM(const QString &path = databasePath(), QObject *parent = nullptr);
+    explicit TDataM(const QString &path = databasePath(), QObject *parent = nullptr,
+        Database::DateRewrite rewrite = Database::DateRewrite::AtOpen);
     ~TDataM() override;
 
     Database ADOConnection1;

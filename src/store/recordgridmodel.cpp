@@ -49,7 +49,18 @@ int RecordGridModel::queryColumn(int modelColumn) const
 
 int RecordGridModel::rowCount(const QModelIndex &parent) const
 {
-    return parent.isValid() || resetting_ ? 0 : query_->recordCount();
+    return parent.isValid() || resetting_ ? 0 : query_->fetchedCount();
+}
+
+bool RecordGridModel::canFetchMore(const QModelIndex &parent) const
+{
+    return !parent.isValid() && !resetting_ && query_->canFetchMore();
+}
+
+void RecordGridModel::fetchMore(const QModelIndex &parent)
+{
+    if (canFetchMore(parent))
+        query_->fetchMore();
 }
 
 int RecordGridModel::columnCount(const QModelIndex &parent) const

@@ -16,6 +16,9 @@ const char kRowidColumn[] = "qm_rowid__";
 // Flags of a pending column: to be written by the post, and changed by the user.
 constexpr quint8 kWrite = 1;
 constexpr quint8 kChanged = 2;
+// Rows read when a query opens (a screenful and more), and the least read by a later page.
+constexpr int kFirstRows = 128;
+constexpr int kMoreRows = 256;
 
 QString quoted(const QString &identifier)
 {
@@ -139,6 +142,11 @@ void RecordQuery::prepareColumns()
     if (!st.s)
         st.s = db_->prepare(sql_, params_);
     paged_ = hasRowid_ && star.match(sql_).hasMatch();
+    // Reading can stop and go on by rowid only where the text sets no order of its own.
+    static const QRegularExpression ordered(
+        QStringLiteral("\\b(order|group|limit|union|intersect|except|join|having|window)\\b"),
+        QRegularExpression::CaseInsensitiveOption);
+    lazy_ = paged_ && !ordered.match(sql_).hasMatch();
     const int n = sqlite3_column_count(st.s);
     for (int i = hasRowid_ ? 1 : 0; i < n; ++i) {
         names_ << QString::fromUtf8(sqlite3_column_name(st.s, i));
@@ -161,22 +169,32 @@ void RecordQuery::prepareColumns()
     }
 }
 
+// "select * from t where ..." as "select t.rowid from t where ...": the same rows.
+QString RecordQuery::rowidSql() const
+{
+    static const QRegularExpression star(QStringLiteral("^select\\s+\\*\\s+(?=from\\s)"),
+        QRegularExpression::CaseInsensitiveOption);
+    return QString(sql_).replace(star,
+        QStringLiteral("select %1.rowid as %2 ").arg(quoted(table_), QLatin1String(kRowidColumn)));
+}
+
 // Runs the text into the snapshot: the rowids, and the values too unless they are paged.
-void RecordQuery::load() const
+// A lazy text reads its first rows only (atLeast of them, or a screenful).
+void RecordQuery::load(int atLeast) const
 {
     loaded_ = true;
     rowids_.clear();
     values_.clear();
     cache_.clear();
-    // Paged texts only need the rowids here: "select * from t where ..." becomes
-    // "select t.rowid from t where ...", which selects the same rows.
-    QString text = hasRowid_ ? withRowid(table_, sql_) : sql_;
-    if (paged_) {
-        static const QRegularExpression star(QStringLiteral("^select\\s+\\*\\s+(?=from\\s)"),
-            QRegularExpression::CaseInsensitiveOption);
-        text = QString(sql_).replace(star,
-            QStringLiteral("select %1.rowid as %2 ").arg(quoted(table_), QLatin1String(kRowidColumn)));
+    lastRead_ = 0;
+    complete_ = true;
+    if (lazy_) {
+        complete_ = false;
+        rowids_ = readIds(std::max(atLeast, kFirstRows));
+        return;
     }
+    // Paged texts only need the rowids here.
+    const QString text = paged_ ? rowidSql() : hasRowid_ ? withRowid(table_, sql_) : sql_;
     Stmt st{db_->prepare(text, params_)};
     const int first = hasRowid_ ? 1 : 0;
     const int n = sqlite3_column_count(st.s);
@@ -196,6 +214,117 @@ void RecordQuery::load() const
         values_.clear();
         db_->fail(objectName());
     }
+}
+
+// The next count rowids (all that are left when count < 0) after the last one read, in
+// rowid order. Throws on an error of the text.
+std::vector<qint64> RecordQuery::readIds(int count) const
+{
+    QVariantList values = params_;
+    values << lastRead_;
+    if (count >= 0)
+        values << count;
+    Stmt st{db_->prepare(
+        QStringLiteral("select %1 from (%2) where %1 > ? order by %1%3")
+            .arg(QLatin1String(kRowidColumn), rowidSql(), count >= 0 ? QStringLiteral(" limit ?") : QString()),
+        values)};
+    std::vector<qint64> ids;
+    int rc;
+    while ((rc = sqlite3_step(st.s)) == SQLITE_ROW)
+        ids.push_back(sqlite3_column_int64(st.s, 0));
+    if (rc != SQLITE_DONE)
+        db_->fail(objectName());
+    if (count < 0 || int(ids.size()) < count)
+        complete_ = true;
+    if (!ids.empty())
+        lastRead_ = ids.back();
+    return ids;
+}
+
+// Reads on (see readIds) and adds the rows at the end, telling watchers of them. A failure
+// is shown and ends the reading: the rows read so far stay.
+void RecordQuery::readMore(int count) const
+{
+    if (complete_ || !loaded_)
+        return;
+    auto *self = const_cast<RecordQuery *>(this);
+    std::vector<qint64> ids;
+    try {
+        ids = readIds(count);
+    } catch (const Error &e) {
+        complete_ = true;
+        const QString message = e.message();
+        QMetaObject::invokeMethod(
+            self, [message] { showError(message); }, Qt::QueuedConnection);
+    }
+    if (ids.empty())
+        return;
+    const int first = int(rowids_.size());
+    const int last = first + int(ids.size()) - 1;
+    announcing_ = true;
+    Q_EMIT self->aboutToInsertRows(first, last);
+    rowids_.insert(rowids_.end(), ids.begin(), ids.end());
+    Q_EMIT self->rowsInserted(first, last);
+    announcing_ = false;
+}
+
+// The row of a rowid, reading on until it is found; -1 when it is not among the rows.
+int RecordQuery::rowOf(qint64 rowid) const
+{
+    ensureLoaded();
+    auto it = std::find(rowids_.begin(), rowids_.end(), rowid);
+    if (it == rowids_.end() && !complete_) {
+        readAll();
+        it = std::find(rowids_.begin(), rowids_.end(), rowid);
+    }
+    return it == rowids_.end() ? -1 : int(it - rowids_.begin());
+}
+
+bool RecordQuery::haveRow(int row) const
+{
+    ensureLoaded();
+    while (row >= int(rowids_.size()) && !complete_)
+        readMore(std::max(kMoreRows, row + 1 - int(rowids_.size())));
+    return row >= 0 && row < int(rowids_.size());
+}
+
+void RecordQuery::readAll() const
+{
+    ensureLoaded();
+    readMore(-1);
+}
+
+int RecordQuery::recordCount() const
+{
+    readAll();
+    return int(rowids_.size());
+}
+
+bool RecordQuery::canFetchMore() const
+{
+    ensureLoaded();
+    return state_ != Inactive && !complete_;
+}
+
+void RecordQuery::fetchMore()
+{
+    ensureLoaded();
+    if (announcing_)
+        return; // asked by a watcher of the rows just read: it asks again once they are in
+    // Each page as large as all before it: scrolling to the end of any table reads it a
+    // small number of times in all.
+    readMore(std::max(kMoreRows, int(rowids_.size())));
+}
+
+bool RecordQuery::takeNewRows()
+{
+    if (state_ == Inactive || state_ == Insert || !lazy_)
+        return false;
+    if (!loaded_ || !complete_)
+        return true; // the new rows come when the rows before them are read
+    complete_ = false;
+    readMore(kMoreRows);
+    return true;
 }
 
 void RecordQuery::ensureLoaded() const
@@ -298,6 +427,14 @@ void RecordQuery::insertSlot(int row)
 void RecordQuery::eraseSlot(int row)
 {
     cache_.remove(rowids_[row]);
+    // The last rowid may be given again to a new row: go on after the last one kept.
+    if (lazy_ && rowids_[row] != 0 && rowids_[row] == lastRead_) {
+        qint64 kept = 0;
+        for (int i = 0; i < int(rowids_.size()); ++i)
+            if (i != row)
+                kept = std::max(kept, rowids_[i]);
+        lastRead_ = kept;
+    }
     rowids_.erase(rowids_.begin() + row);
     if (!paged_)
         values_.erase(values_.begin() + row);
@@ -371,7 +508,7 @@ void RecordQuery::next()
 {
     requireActive();
     settle();
-    if (current_ + 1 >= recordCount()) {
+    if (!haveRow(current_ + 1)) {
         eof_ = true;
         return;
     }
@@ -397,7 +534,7 @@ void RecordQuery::moveTo(int row)
     if (row == current_)
         return;
     settle();
-    if (row < 0 || row >= recordCount())
+    if (!haveRow(row))
         return;
     setCurrent(row);
     bof_ = eof_ = false;
@@ -483,6 +620,7 @@ void RecordQuery::post()
         }
         db_->exec(sql, values);
         rowids_[current_] = db_->lastInsertRowid();
+        lastRead_ = std::max(lastRead_, rowids_[current_]);
         storeRow(current_, pending_);
     } else if (!cols.isEmpty()) {
         QStringList sets;
@@ -510,7 +648,7 @@ void RecordQuery::post()
 
 void RecordQuery::rereadRow(int row)
 {
-    if (!hasRowid_ || row < 0 || row >= recordCount() || rowids_[row] == 0)
+    if (!hasRowid_ || row < 0 || row >= int(rowids_.size()) || rowids_[row] == 0)
         return;
     QStringList cols;
     for (const QString &n : names_)
@@ -590,12 +728,13 @@ void RecordQuery::remove()
     const int row = current_;
     Q_EMIT aboutToRemoveRow(row);
     eraseSlot(row);
-    current_ = std::min(row, recordCount() - 1);
+    current_ = std::min(row, fetchedCount() - 1);
     Q_EMIT rowRemoved(row);
+    haveRow(row); // the next row, if not read yet
     if (wasEditing)
         Q_EMIT stateChanged(state_);
     current_ = -2;
-    setCurrent(std::min(row, recordCount() - 1));
+    setCurrent(std::min(row, fetchedCount() - 1));
     bof_ = rowids().empty();
     eof_ = rowids().empty();
 }
@@ -606,7 +745,7 @@ void RecordQuery::removeRows(QList<int> rows)
     settle();
     std::sort(rows.begin(), rows.end());
     rows.erase(std::unique(rows.begin(), rows.end()), rows.end());
-    rows.erase(std::remove_if(rows.begin(), rows.end(), [this](int r) { return r < 0 || r >= recordCount(); }),
+    rows.erase(std::remove_if(rows.begin(), rows.end(), [this](int r) { return r < 0 || r >= fetchedCount(); }),
         rows.end());
     if (rows.isEmpty())
         return;
@@ -624,11 +763,12 @@ void RecordQuery::removeRows(QList<int> rows)
     for (int i = rows.size() - 1; i >= 0; --i) {
         Q_EMIT aboutToRemoveRow(rows[i]);
         eraseSlot(rows[i]);
-        current_ = std::min(current_, recordCount() - 1);
+        current_ = std::min(current_, fetchedCount() - 1);
         Q_EMIT rowRemoved(rows[i]);
     }
+    haveRow(rows.first());
     current_ = -2;
-    setCurrent(std::min(rows.first(), recordCount() - 1));
+    setCurrent(std::min(rows.first(), fetchedCount() - 1));
     bof_ = eof_ = rowids().empty();
 }
 
@@ -640,14 +780,16 @@ void RecordQuery::appendStored(const QVector<qint64> &rowids)
         return;
     if (!hasRowid_)
         throw Error(QStringLiteral("%1: Cannot modify a read-only dataset").arg(objectName()));
-    const int first = recordCount();
+    const int first = recordCount(); // read to the end: the stored rows go after every row
+    for (qint64 id : rowids)
+        lastRead_ = std::max(lastRead_, id);
     const int last = first + int(rowids.size()) - 1;
     Q_EMIT aboutToInsertRows(first, last);
     for (qint64 id : rowids) {
-        insertSlot(recordCount());
+        insertSlot(fetchedCount());
         rowids_.back() = id;
         if (!paged_)
-            rereadRow(recordCount() - 1);
+            rereadRow(fetchedCount() - 1);
     }
     Q_EMIT rowsInserted(first, last);
     setCurrent(last);
@@ -658,11 +800,12 @@ void RecordQuery::refresh()
 {
     requireActive();
     settle();
-    const qint64 rowid = current_ >= 0 && current_ < recordCount() ? rowids_[current_] : 0;
+    const qint64 rowid = current_ >= 0 && current_ < fetchedCount() ? rowids_[current_] : 0;
     const int old = current_;
+    const int read = fetchedCount();
     Q_EMIT aboutToReset();
     try {
-        load();
+        load(std::max(read, old + 1)); // the rows shown stay read
     } catch (...) {
         state_ = Inactive;
         current_ = -1;
@@ -677,7 +820,7 @@ void RecordQuery::refresh()
             row = int(it - rowids_.begin());
     }
     if (row < 0)
-        row = std::min(std::max(old, 0), recordCount() - 1);
+        row = std::min(std::max(old, 0), fetchedCount() - 1);
     current_ = row;
     bof_ = eof_ = rowids().empty();
     Q_EMIT reset();
@@ -706,7 +849,7 @@ int RecordQuery::column(const QString &name) const
 
 QVariant RecordQuery::valueAt(int row, int col) const
 {
-    if (row < 0 || row >= recordCount() || col < 0 || col >= names_.size())
+    if (row < 0 || row >= fetchedCount() || col < 0 || col >= names_.size())
         return {};
     if (row == current_ && (state_ == Insert || state_ == Edit))
         return pending_[col];
@@ -831,8 +974,8 @@ void RecordQuery::reopenKeepingPending()
                 append();
                 pending_ = values;
                 changed_ = flags;
-            } else if (auto it = std::find(rowids_.begin(), rowids_.end(), rowid); it != rowids_.end()) {
-                moveTo(int(it - rowids_.begin()));
+            } else if (const int row = rowOf(rowid); row >= 0) {
+                moveTo(row);
                 edit();
                 pending_ = values;
                 changed_ = flags;

@@ -82,8 +82,20 @@ public:
     bool isLoaded() const { return loaded_; }
 
     // --- Rows and moving. Row numbers start at 0; recNo() is -1 on an empty query.
-    int recordCount() const { return int(rowids().size()); }
+    // A text of the form "select * from <table> [where ...]" reads its rows a page at a
+    // time, in rowid order: opening reads the first screenful, and the rest is read as
+    // the grid scrolls to it (fetchMore) or as anything moves to it. recordCount() reads
+    // to the end; fetchedCount() is what has been read so far.
+    int recordCount() const;
+    int fetchedCount() const { return int(rowids().size()); }
+    bool canFetchMore() const;
+    void fetchMore(); // reads the next page (each one larger), telling watchers of the new rows
     bool isEmpty() const { return rowids().empty(); }
+    // Rows stored by another connection since the rows were read (a receive run) come
+    // after them: a query read to its end reads the next page of them now, and the rest
+    // as they are scrolled to. Costs a page at most; false when the text cannot do it (the
+    // caller reopens instead) or a new row is pending.
+    bool takeNewRows();
     int recNo() const
     {
         ensureLoaded();
@@ -169,7 +181,7 @@ private:
     void requireActive() const;
     void requireRow() const;
     void prepareColumns();
-    void load() const;
+    void load(int atLeast = 0) const;
     void ensureLoaded() const;
     const std::vector<qint64> &rowids() const
     {
@@ -181,6 +193,12 @@ private:
     void insertSlot(int row);
     void eraseSlot(int row);
     void fetchPage(int row) const;
+    std::vector<qint64> readIds(int count) const; // count < 0: to the end
+    void readMore(int count) const;
+    bool haveRow(int row) const; // reads up to row when it was not read yet
+    void readAll() const;
+    int rowOf(qint64 rowid) const;
+    QString rowidSql() const;
     void clearRows();
     void setState(State s);
     void setCurrent(int row);
@@ -205,6 +223,10 @@ private:
     mutable std::vector<Values> values_;
     mutable QHash<qint64, Values> cache_;
     bool paged_ = false;
+    bool lazy_ = false; // paged and read in rowid order, so reading can stop and go on
+    mutable bool complete_ = true; // every row of the text has been read
+    mutable qint64 lastRead_ = 0; // the rowid to go on after
+    mutable bool announcing_ = false; // telling watchers of rows just read
     mutable bool loaded_ = true;
     int current_ = -1;
     bool bof_ = true;

@@ -16,6 +16,8 @@
 #include "reminders.h"
 #include "shut.h"
 #include "webbrowser.h"
+#include "lanmessenger.h"
+#include "endpoint.h"
 
 #include <QAction>
 #include <QApplication>
@@ -30,6 +32,7 @@
 #include <QSystemTrayIcon>
 #include <QTimeEdit>
 #include <QTimer>
+#include <QUdpSocket>
 #include <QtTest>
 
 using namespace qm;
@@ -55,6 +58,37 @@ private Q_SLOTS:
         w.activateWindow();
         QVERIFY(QTest::qWaitForWindowActive(&w));
         QVERIFY(w.Timer1->isActive());
+    }
+
+    // The messenger and the tray wait for the first frame; once it is up they work as
+    // ever: a peer's message arrives, the tray icon shows, and the tick runs.
+    void partsMadeAfterTheFirstFrameStillWork()
+    {
+        qmtest::TempProgramFolder folder;
+        TDataM data;
+        TmainFrm w;
+        w.trayAvailable = [] { return true; };
+        w.lanPort = qmtest::freeUdpPort();
+        w.attachData(&data);
+        QVERIFY(!w.startFinished());
+        QVERIFY(!w.trayIcon()->isVisible());
+        QSignalSpy started(&w, &TmainFrm::started);
+        QSignalSpy ticks(&w, &TmainFrm::tick);
+        w.show();
+        w.activateWindow();
+        QVERIFY(started.wait(5000));
+        QVERIFY(w.startFinished());
+        QVERIFY(w.trayIcon()->isVisible());
+        auto *lan = w.findChild<TlanPanel *>(QStringLiteral("Panel13"));
+        QVERIFY(lan);
+        QVERIFY(lan->endpoint()->isReceiving());
+        QUdpSocket peer;
+        const QByteArray datagram = "PEER says>> hello after the frame";
+        QCOMPARE(peer.writeDatagram(datagram, QHostAddress(QHostAddress::LocalHost), w.lanPort), datagram.size());
+        QTRY_VERIFY(lan->conversationBox->toPlainText().contains(QStringLiteral("hello after the frame")));
+        QVERIFY(ticks.wait(3000));
+        QVERIFY(!w.reminders()->frmawoke()->isVisible());
+        QCOMPARE(started.count(), 1);
     }
 
     void closePostsChangesAndDropsUntouchedRows()

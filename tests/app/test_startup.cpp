@@ -236,6 +236,28 @@ private Q_SLOTS:
         QVERIFY(p.waitForFinished(10000));
     }
 
+    // Older date texts are rewritten as ISO on every start, once the window is up.
+    void olderDateTextsAreRewrittenAfterTheStart()
+    {
+        qmtest::TempProgramFolder folder;
+        {
+            qm::Database db;
+            db.open(folder.databasePath());
+            db.exec(QStringLiteral("insert into plan (NAME, TODATE) values ('old', '2026-9-2')"));
+        }
+        const QString exe = installInto(folder);
+        QProcess p;
+        p.setProcessEnvironment(environment());
+        p.start(exe, {});
+        QVERIFY(waitForLine(p, "ready"));
+        qm::Database db;
+        db.open(folder.databasePath(), qm::Database::DateRewrite::Later);
+        QTRY_COMPARE_WITH_TIMEOUT(
+            db.scalar(QStringLiteral("select todate from plan")).toString(), QStringLiteral("2026-09-02"), 10000);
+        p.terminate();
+        QVERIFY(p.waitForFinished(10000));
+    }
+
     void badDatabaseStopsTheStart_data()
     {
         QTest::addColumn<QByteArray>("content"); // empty: no file

@@ -286,6 +286,69 @@ private Q_SLOTS:
         QVERIFY_THROWS_EXCEPTION(Error, q->value(QStringLiteral("nosuchcolumn")));
     }
 
+    // A long list is read as it is shown: the first screenful when it opens, more as the
+    // grid scrolls or a move goes past what was read, and rows stored meanwhile by
+    // another connection after them, a page at a time, never a row twice or out of order.
+    void longListsAreReadAsTheyAreShown()
+    {
+        auto bulk = [](Database &d, int from, int to) {
+            d.exec(QStringLiteral("begin"));
+            for (int i = from; i < to; ++i)
+                d.exec(QStringLiteral("insert into plan (NAME, AUTHOR) values (?, ?)"),
+                    {QStringLiteral("n%1").arg(i), i % 2 ? QStringLiteral("odd") : QStringLiteral("even")});
+            d.exec(QStringLiteral("commit"));
+        };
+        db->exec(QStringLiteral("delete from plan"));
+        bulk(*db, 0, 4000);
+        RecordQuery r(db.get(), QStringLiteral("long"));
+        r.setSql(QStringLiteral("select * from plan where author = ?"), {QStringLiteral("even")});
+        r.open(RecordQuery::Deferred);
+        RecordGridModel model(&r, {{QStringLiteral("NAME"), QStringLiteral("Name")}});
+        QAbstractItemModelTester tester(&model, QAbstractItemModelTester::FailureReportingMode::QtTest);
+        const int shown = model.rowCount();
+        QVERIFY2(shown > 0 && shown < 2000, qPrintable(QString::number(shown)));
+        QVERIFY(model.canFetchMore({}));
+        model.fetchMore({});
+        QVERIFY(model.rowCount() > shown);
+        QCOMPARE(model.index(shown, 0).data().toString(), QStringLiteral("n%1").arg(2 * shown));
+        // Moving past what was read reads on; the grid hears of the rows.
+        r.moveTo(1500);
+        QCOMPARE(r.recNo(), 1500);
+        QCOMPARE(r.text(QStringLiteral("NAME")), QStringLiteral("n3000"));
+        QVERIFY(model.rowCount() > 1500);
+
+        // Another connection stores rows; a page of them comes when asked for, the rest
+        // with the rows before them.
+        Database other;
+        other.open(folder->databasePath());
+        bulk(other, 4000, 5000);
+        QVERIFY(r.takeNewRows());
+        QCOMPARE(r.recordCount(), 2500);
+        QVERIFY(!model.canFetchMore({}));
+        QCOMPARE(model.rowCount(), 2500);
+        bulk(other, 5000, 6000);
+        QVERIFY(r.takeNewRows());
+        QVERIFY2(r.fetchedCount() <= 2500 + 256, qPrintable(QString::number(r.fetchedCount())));
+        QVERIFY(model.canFetchMore({}));
+        // The row read last is deleted here; the next row stored takes its rowid again.
+        other.exec(QStringLiteral("insert into plan (NAME, AUTHOR) values ('tail', 'even')"));
+        r.last();
+        QCOMPARE(r.text(QStringLiteral("NAME")), QStringLiteral("tail"));
+        r.remove();
+        other.exec(QStringLiteral("insert into plan (NAME, AUTHOR) values ('again', 'even')"));
+        QVERIFY(r.takeNewRows());
+        QCOMPARE(r.recordCount(), 3001);
+        QStringList names;
+        for (r.first(); !r.eof(); r.next())
+            names << r.text(QStringLiteral("NAME"));
+        QCOMPARE(names.size(), 3001);
+        QCOMPARE(names.at(1999), QStringLiteral("n3998"));
+        QCOMPARE(names.at(2000), QStringLiteral("n4000"));
+        QCOMPARE(names.at(2998), QStringLiteral("n5996"));
+        QCOMPARE(names.last(), QStringLiteral("again"));
+        QCOMPARE(model.rowCount(), 3001);
+    }
+
     void largeSnapshotsReadEveryRow_data()
     {
         QTest::addColumn<QString>("sql");
