@@ -157,7 +157,9 @@ private Q_SLOTS:
         server->pages["/links"] = page("Links",
             "<a id=blank target=_blank href='/second'>new window</a>"
             "<a id=plain href='/second'>same window</a>");
-        server->pages["/form"] = page("Form", "<form action='/submitted'><input id=q name=q></form>");
+        server->pages["/form"] = page("Form",
+            "<form action='/submitted'><input id=q name=q></form>"
+            "<script>var keys = 0; addEventListener('keydown', () => ++keys, true);</script>");
         server->pages["/submitted"] = page("Submitted", "thanks");
         window->show();
         QVERIFY(QTest::qWaitForWindowExposed(window.get()));
@@ -220,10 +222,6 @@ private Q_SLOTS:
 
     void enterReachesFormsInPages()
     {
-        // Under Xvfb without a window manager, keys sent to the view reach the engine only
-        // now and then: run by hand with QM_TEST_KEYS=1 (passes when it runs alone).
-        if (!qEnvironmentVariableIsSet("QM_TEST_KEYS"))
-            QSKIP("key delivery under Xvfb without a window manager is unreliable; QM_TEST_KEYS=1 runs it");
         openPage(QStringLiteral("/form"));
         QWebEngineView *view = browser()->activeView();
         QTRY_VERIFY(view->focusProxy());
@@ -236,11 +234,18 @@ private Q_SLOTS:
                                                     "document.hasFocus() && document.activeElement.id == 'q'"))
                                      .toBool(),
             10000);
-        QTest::keyClicks(view->focusProxy(), QStringLiteral("abc"));
+        // Keys come in through the window, as the platform delivers a user's keys. The
+        // engine drops keys for a moment after a page is shown: Shift (which types
+        // nothing) until the page sees a key.
+        auto press = [this](Qt::Key key) { QTest::keyClick(window->windowHandle(), key); };
+        QTRY_VERIFY_WITH_TIMEOUT((press(Qt::Key_Shift), run(view, QStringLiteral("keys")).toInt() > 0), 10000);
+        for (Qt::Key key : {Qt::Key_A, Qt::Key_B, Qt::Key_C})
+            press(key);
         QTRY_COMPARE_WITH_TIMEOUT(run(view, QStringLiteral("document.getElementById('q').value")).toString(),
             QStringLiteral("abc"), 5000);
-        QTest::keyClick(view->focusProxy(), Qt::Key_Return);
+        press(Qt::Key_Return);
         QTRY_VERIFY_WITH_TIMEOUT(server->served(QStringLiteral("/submitted?q=abc")), 10000);
+        QTRY_COMPARE_WITH_TIMEOUT(view->url(), server->url(QStringLiteral("/submitted?q=abc")), 10000);
     }
 
     void goLoadsTheBoxAndNothingWhenEmpty()
