@@ -1,7 +1,5 @@
 #include "mailview.h"
-#include "programfolder.h"
-
-#include <QLibrary>
+#include "webmodule.h"
 
 namespace qm {
 
@@ -19,13 +17,9 @@ MailView *createMailView(QWidget *parent, QString *error)
 {
     MailViewFactory &factory = registeredFactory();
     if (!factory) {
-        // The library stays loaded for the program's life: the web engine cannot be unloaded.
-        QLibrary module(browserModulePath());
-        factory = reinterpret_cast<MailViewFactory>(module.resolve("quillmate_create_mail_view"));
-        if (!factory) {
-            *error = module.errorString();
+        factory = reinterpret_cast<MailViewFactory>(resolveWebModule("quillmate_create_mail_view", error));
+        if (!factory)
             return nullptr;
-        }
     }
     return factory(parent);
 }

@@ -1,7 +1,5 @@
 #include "browserloader.h"
-#include "programfolder.h"
-
-#include <QLibrary>
+#include "webmodule.h"
 
 namespace qm {
 
@@ -19,13 +17,9 @@ QWidget *createBrowser(QBoxLayout *bar, QWidget *parent, QString *error)
 {
     BrowserFactory &factory = registeredFactory();
     if (!factory) {
-        // The library stays loaded for the program's life: the web engine cannot be unloaded.
-        QLibrary module(browserModulePath());
-        factory = reinterpret_cast<BrowserFactory>(module.resolve("quillmate_create_browser"));
-        if (!factory) {
-            *error = module.errorString();
+        factory = reinterpret_cast<BrowserFactory>(resolveWebModule("quillmate_create_browser", error));
+        if (!factory)
             return nullptr;
-        }
     }
     return factory(bar, parent);
 }

@@ -3,12 +3,14 @@
 // schema, and data kept across two starts.
 #include "database.h"
 #include "testsupport.h"
+#include "webmodule.h"
 
 #include <QDir>
 #include <QFile>
 #include <QLibrary>
 #include <QProcess>
 #include <QtTest>
+#include <unistd.h>
 
 class InstallTest : public QObject {
     Q_OBJECT
@@ -38,6 +40,26 @@ class InstallTest : public QObject {
     }
 
 private Q_SLOTS:
+    // The engine aborts the whole process as root unless its sandbox is off: the module is
+    // refused with the way out before that can happen.
+    void webModuleRefusedToRootWithoutTheSandboxSwitch()
+    {
+        if (::geteuid() != 0)
+            QSKIP("only root is refused");
+        const QByteArray saved = qgetenv("QTWEBENGINE_DISABLE_SANDBOX");
+        qunsetenv("QTWEBENGINE_DISABLE_SANDBOX");
+        QString error;
+        QVERIFY(!qm::resolveWebModule("quillmate_create_browser", &error));
+        QVERIFY2(error.contains(QStringLiteral("QTWEBENGINE_DISABLE_SANDBOX=1")), qPrintable(error));
+        qputenv("QTWEBENGINE_DISABLE_SANDBOX", "1");
+        error.clear();
+        qm::resolveWebModule("quillmate_create_browser", &error);
+        QVERIFY2(!error.contains(QStringLiteral("root")), qPrintable(error));
+        if (saved.isNull())
+            qunsetenv("QTWEBENGINE_DISABLE_SANDBOX");
+        else
+            qputenv("QTWEBENGINE_DISABLE_SANDBOX", saved);
+    }
     void installs()
     {
         QProcess install;

@@ -1,0 +1,25 @@
+#include "webmodule.h"
+#include "programfolder.h"
+
+#include <QLibrary>
+#include <unistd.h>
+
+namespace qm {
+
+QFunctionPointer resolveWebModule(const char *symbol, QString *error)
+{
+    // As root the engine's sandbox aborts the whole program, losing what is being typed
+    // elsewhere; refuse with the way out instead.
+    if (::geteuid() == 0 && qEnvironmentVariableIntValue("QTWEBENGINE_DISABLE_SANDBOX") == 0) {
+        *error = QStringLiteral("the web engine does not run as root. Start Quillmate as a normal user, "
+                                "or set QTWEBENGINE_DISABLE_SANDBOX=1.");
+        return nullptr;
+    }
+    QLibrary module(browserModulePath());
+    QFunctionPointer entry = module.resolve(symbol);
+    if (!entry)
+        *error = module.errorString();
+    return entry;
+}
+
+} // namespace qm
