@@ -104,8 +104,11 @@ int runOnce(const QString &mode)
     } else {
         if (mode == QLatin1String("tabs")) {
             window.openInBrowser(local);
+            // Other windows have a "New" of their own: take the browser's.
+            auto *newTab = window.findChild<QWidget *>(QStringLiteral("Panel10"))
+                               ->findChild<QPushButton *>(QStringLiteral("newButton"));
             for (int i = 1; i < 10; ++i) {
-                window.findChild<QPushButton *>(QStringLiteral("newButton"))->click();
+                newTab->click();
                 window.openInBrowser(local);
             }
             for (int i = 0; i < 10; ++i)
