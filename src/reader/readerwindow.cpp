@@ -104,7 +104,8 @@ void ReaderWindow::play()
     buffer_.open(QIODevice::ReadOnly);
     sink_ = new QAudioSink(device, format, this);
     connect(sink_, &QAudioSink::stateChanged, this, [this](QAudio::State s) {
-        if (s == QAudio::IdleState || s == QAudio::StoppedState)
+        // Idle also comes with an underrun when the program stalls; the speech goes on then.
+        if ((s == QAudio::IdleState && buffer_.atEnd()) || s == QAudio::StoppedState)
             speechFinished();
     });
     sink_->start(&buffer_);
@@ -126,7 +127,7 @@ void ReaderWindow::stop()
 
 void ReaderWindow::speechFinished()
 {
-    if (sink_ && sink_->state() == QAudio::IdleState) {
+    if (sink_ && sink_->state() == QAudio::IdleState && buffer_.atEnd()) {
         sink_->disconnect(this);
         sink_->stop();
         sink_->deleteLater();

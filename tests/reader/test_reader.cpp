@@ -1,5 +1,6 @@
 // The voice reader: speech through espeak-ng saved as WAV, measured with sox; the window
-// takes the clipboard's text at start and saves what it holds.
+// takes the clipboard's text at start, saves what it holds, and plays it into the null sink
+// of the private PulseAudio that with_pulse.sh runs beside this test.
 #include "error.h"
 #include "readerwindow.h"
 #include "speech.h"
@@ -36,6 +37,52 @@ QString soxInfo(const QString &path, const char *flag)
     p.waitForFinished(30000);
     return QString::fromLatin1(p.readAllStandardOutput().trimmed());
 }
+
+// Streams the sound server is playing now.
+int playingStreams()
+{
+    QProcess p;
+    p.start(QStringLiteral("pactl"), {QStringLiteral("list"), QStringLiteral("short"), QStringLiteral("sink-inputs")});
+    p.waitForFinished(10000);
+    return int(p.readAllStandardOutput().count('\n'));
+}
+
+// Records what reaches the default sink, from its monitor, as 16-bit mono.
+class SinkRecorder {
+public:
+    static constexpr int kRate = 16000;
+    SinkRecorder()
+    {
+        parec_.start(QStringLiteral("parec"),
+            {QStringLiteral("--device=@DEFAULT_MONITOR@"), QStringLiteral("--raw"), QStringLiteral("--format=s16le"),
+                QStringLiteral("--channels=1"), QStringLiteral("--rate=%1").arg(kRate)});
+        parec_.waitForStarted();
+    }
+    ~SinkRecorder()
+    {
+        parec_.kill();
+        parec_.waitForFinished();
+    }
+    // Stops recording; the seconds from the first to the last loud sample (0 for silence).
+    double soundSeconds()
+    {
+        parec_.terminate();
+        parec_.waitForFinished(10000);
+        const QByteArray raw = parec_.readAllStandardOutput();
+        const auto *s = reinterpret_cast<const qint16 *>(raw.constData());
+        qsizetype first = -1, last = -1;
+        for (qsizetype i = 0; i < raw.size() / 2; ++i)
+            if (qAbs(int(s[i])) > 1000) {
+                if (first < 0)
+                    first = i;
+                last = i;
+            }
+        return first < 0 ? 0 : double(last - first) / kRate;
+    }
+
+private:
+    QProcess parec_;
+};
 
 } // namespace
 
@@ -107,6 +154,45 @@ private Q_SLOTS:
         w.findChild<QPushButton *>("saveWav")->click();
         QCOMPARE(ui.ui.messages, QStringList{"There is no text to read."});
         QVERIFY(!QFile::exists(dir.filePath("empty.wav")));
+    }
+
+    void playSpeaksToTheEndThenStopCuts()
+    {
+        qmtest::ScopedUi ui;
+        ReaderWindow w;
+        auto *text = w.findChild<QPlainTextEdit *>("text");
+        auto *play = w.findChild<QPushButton *>("play");
+        auto *stop = w.findChild<QPushButton *>("stop");
+        QCOMPARE(playingStreams(), 0);
+
+        // A sentence is played to its end, then the window is ready again.
+        text->setPlainText(kSentence);
+        const double spoken = SpeechEngine::instance().speak(kSentence, QString(), SpeechEngine::kNormal).seconds();
+        SinkRecorder recorder;
+        play->click();
+        QVERIFY2(ui.ui.messages.isEmpty() && ui.ui.errors.isEmpty(), qPrintable(ui.ui.messages.join(' ')));
+        QVERIFY(w.isPlaying());
+        QVERIFY(!play->isEnabled() && stop->isEnabled());
+        QTRY_COMPARE(playingStreams(), 1);
+        // Mid-sentence the whole program stalls for a moment (stopped and continued by a
+        // shell), so the stream runs dry: the reading goes on after it.
+        QTest::qWait(1000);
+        QVERIFY(QProcess::startDetached(QStringLiteral("sh"),
+            {QStringLiteral("-c"), QStringLiteral("kill -STOP $0; sleep 0.7; kill -CONT $0"),
+                QString::number(QCoreApplication::applicationPid())}));
+        QTRY_VERIFY_WITH_TIMEOUT(play->isEnabled(), 60000);
+        QVERIFY(!stop->isEnabled() && !w.isPlaying());
+        const double heard = recorder.soundSeconds();
+        QVERIFY2(heard > 0.8 * spoken, qPrintable(QString("%1 of %2 s").arg(heard).arg(spoken)));
+        QTRY_COMPARE(playingStreams(), 0);
+
+        // Stop during a long text ends the stream at once, long before the text would end.
+        text->setPlainText(QStringList(20, kSentence).join(' '));
+        play->click();
+        QTRY_COMPARE(playingStreams(), 1);
+        stop->click();
+        QVERIFY(play->isEnabled() && !stop->isEnabled() && !w.isPlaying());
+        QTRY_COMPARE(playingStreams(), 0);
     }
 };
 
