@@ -12,6 +12,10 @@
 #include <QElapsedTimer>
 #include <QFileInfo>
 #include <QThread>
+#include <condition_variable>
+#include <functional>
+#include <mutex>
+#include <thread>
 
 namespace qm {
 
@@ -42,6 +46,57 @@ QString messageId(const QByteArray &headerBlock, const MailAccount &a, const QSt
     return QStringLiteral("digest:%1:%2")
         .arg(account, QString::fromLatin1(QCryptographicHash::hash(head, QCryptographicHash::Sha256).toHex()));
 }
+
+// One job at a time on a thread of its own: a message is read and its parts saved while
+// the next one comes over the network. Jobs run in the order they were given.
+class Lane {
+public:
+    Lane()
+        : thread_([this] {
+              std::unique_lock<std::mutex> lock(mutex_);
+              for (;;) {
+                  wake_.wait(lock, [this] { return job_ || quit_; });
+                  if (!job_)
+                      return;
+                  lock.unlock();
+                  job_();
+                  lock.lock();
+                  job_ = nullptr;
+                  wake_.notify_all();
+              }
+          })
+    {
+    }
+    ~Lane()
+    {
+        wait();
+        {
+            std::lock_guard<std::mutex> lock(mutex_);
+            quit_ = true;
+        }
+        wake_.notify_all();
+        thread_.join();
+    }
+    void run(std::function<void()> job)
+    {
+        wait();
+        std::lock_guard<std::mutex> lock(mutex_);
+        job_ = std::move(job);
+        wake_.notify_all();
+    }
+    void wait()
+    {
+        std::unique_lock<std::mutex> lock(mutex_);
+        wake_.wait(lock, [this] { return !job_; });
+    }
+
+private:
+    std::mutex mutex_;
+    std::condition_variable wake_;
+    std::function<void()> job_;
+    bool quit_ = false;
+    std::thread thread_; // last: started when the rest is ready
+};
 
 } // namespace
 
@@ -154,6 +209,41 @@ void MailReceiver::work(QList<MailAccount> accounts, QSet<QString> known, QStrin
             batchBytes = 0;
             sinceStore.restart();
         };
+        // Counts message n as handled (stored or known); false when the run must end.
+        auto counted = [&](int n) {
+            ++position;
+            if (batch.size() >= batchSize || batchBytes >= kBatchBytes || sinceStore.elapsed() >= kBatchMillis)
+                flush();
+            if (storeFailed)
+                return false;
+            if (n == count || sinceProgress.elapsed() >= kProgressMillis) {
+                post([this, position] { Q_EMIT advanced(position); });
+                sinceProgress.restart();
+            }
+            return true;
+        };
+        // The message read on the lane while the next one comes; it is counted, batched and
+        // marked known in order, before anything that depends on it.
+        struct Pending {
+            bool active = false, parsed = false;
+            int n = 0;
+            QString id;
+            ReceivedMail mail;
+        } pending;
+        Lane lane; // after pending: its job writes there until the lane has ended
+        auto settle = [&] {
+            if (!pending.active)
+                return true;
+            lane.wait();
+            pending.active = false;
+            if (!pending.parsed)
+                return true; // a part could not be saved: passed over like a failed retrieval
+            batchBytes += pending.mail.content.size() * 2;
+            batch << std::move(pending.mail);
+            pending.mail = ReceivedMail();
+            known.insert(pending.id);
+            return counted(pending.n);
+        };
         for (int n = 1; n <= count && !stop_; ++n) {
             // The headers first: a known message is never fetched whole.
             QByteArray head, message;
@@ -161,32 +251,38 @@ void MailReceiver::work(QList<MailAccount> accounts, QSet<QString> known, QStrin
             if (!haveHead && !pop.retrieve(n, &message))
                 continue; // passed over; the next run tries it again
             QString id = messageId(haveHead ? head : message, a, uids.value(n - 1));
+            // Whether the message read on the lane counts decides whether this one is known.
+            if (pending.active && pending.id == id && !settle())
+                return;
             if (!known.contains(id) && message.isEmpty()) {
                 if (!pop.retrieve(n, &message))
                     continue;
                 id = messageId(message, a, uids.value(n - 1)); // the whole message has the last word
+                if (pending.active && pending.id == id && !settle())
+                    return;
             }
-            if (!known.contains(id)) {
-                try {
-                    ReceivedMail mail = parseMessage(message, mailboxDir);
-                    mail.msgid = id;
-                    batchBytes += mail.content.size() * 2;
-                    batch << std::move(mail);
-                    known.insert(id);
-                } catch (const Error &) {
-                    continue; // a part could not be saved: passed over like a failed retrieval
-                }
-            }
-            ++position;
-            if (batch.size() >= batchSize || batchBytes >= kBatchBytes || sinceStore.elapsed() >= kBatchMillis)
-                flush();
-            if (storeFailed)
+            if (!settle())
                 return;
-            if (n == count || sinceProgress.elapsed() >= kProgressMillis) {
-                post([this, position] { Q_EMIT advanced(position); });
-                sinceProgress.restart();
+            if (known.contains(id)) {
+                if (!counted(n))
+                    return;
+                continue;
             }
+            pending.active = true;
+            pending.parsed = false;
+            pending.n = n;
+            pending.id = id;
+            lane.run([&pending, message = std::move(message), &mailboxDir] {
+                try {
+                    pending.mail = parseMessage(message, mailboxDir);
+                    pending.mail.msgid = pending.id;
+                    pending.parsed = true;
+                } catch (const Error &) {
+                }
+            });
         }
+        if (!settle())
+            return;
         flush();
         if (storeFailed)
             return;

@@ -34,27 +34,32 @@ Pop3Client::~Pop3Client()
     curl_easy_cleanup(static_cast<CURL *>(curl_));
 }
 
-bool Pop3Client::perform(const QString &path, const char *customRequest, QByteArray *out)
+bool Pop3Client::perform(const QString &path, const char *customRequest, QByteArray *out, qint64 expected)
 {
     CURL *c = static_cast<CURL *>(curl_);
     if (!c) {
         error_ = QStringLiteral("libcurl is not available");
         return false;
     }
-    curl_easy_reset(c);
+    // The options that hold for the whole session are set once per handle: a command
+    // changes only its own.
+    if (!configured_) {
+        curl_easy_setopt(c, CURLOPT_USERNAME, user_.constData());
+        curl_easy_setopt(c, CURLOPT_PASSWORD, password_.constData());
+        setCheckedConnection(c, "pop3,pop3s", caBundle_);
+        curl_easy_setopt(c, CURLOPT_WRITEFUNCTION, collect);
+        curl_easy_setopt(c, CURLOPT_NOPROGRESS, 0L);
+        curl_easy_setopt(c, CURLOPT_XFERINFOFUNCTION, progress);
+        curl_easy_setopt(c, CURLOPT_XFERINFODATA, const_cast<std::atomic_bool *>(stop_));
+        configured_ = true;
+    }
     const QByteArray url = base_ + path.toUtf8();
     curl_easy_setopt(c, CURLOPT_URL, url.constData());
-    curl_easy_setopt(c, CURLOPT_USERNAME, user_.constData());
-    curl_easy_setopt(c, CURLOPT_PASSWORD, password_.constData());
-    setCheckedConnection(c, "pop3,pop3s", caBundle_);
-    if (customRequest)
-        curl_easy_setopt(c, CURLOPT_CUSTOMREQUEST, customRequest);
+    curl_easy_setopt(c, CURLOPT_CUSTOMREQUEST, customRequest);
     out->clear();
-    curl_easy_setopt(c, CURLOPT_WRITEFUNCTION, collect);
+    if (expected > 0)
+        out->reserve(expected + 64); // grown once, not copied along the transfer
     curl_easy_setopt(c, CURLOPT_WRITEDATA, out);
-    curl_easy_setopt(c, CURLOPT_NOPROGRESS, 0L);
-    curl_easy_setopt(c, CURLOPT_XFERINFOFUNCTION, progress);
-    curl_easy_setopt(c, CURLOPT_XFERINFODATA, const_cast<std::atomic_bool *>(stop_));
     const CURLcode rc = curl_easy_perform(c);
     if (rc != CURLE_OK) {
         error_ = QString::fromUtf8(curl_easy_strerror(rc));
@@ -112,7 +117,7 @@ bool Pop3Client::top(int n, QByteArray *headers)
 
 bool Pop3Client::retrieve(int n, QByteArray *message)
 {
-    if (!perform(QString::number(n), nullptr, message))
+    if (!perform(QString::number(n), nullptr, message, sizes_.value(n - 1)))
         return false;
     // A connection closed before the closing "." ends the transfer as if it were whole;
     // the size the server announced tells a message cut short.
@@ -130,6 +135,7 @@ void Pop3Client::disconnect()
     if (curl_) {
         curl_easy_cleanup(static_cast<CURL *>(curl_));
         curl_ = curl_easy_init();
+        configured_ = false;
     }
 }
 

@@ -25,7 +25,11 @@ public:
     Pop3Client &operator=(const Pop3Client &) = delete;
 
     // A set flag ends the command under way (as a failure).
-    void setStopFlag(const std::atomic_bool *stop) { stop_ = stop; }
+    void setStopFlag(const std::atomic_bool *stop)
+    {
+        stop_ = stop;
+        configured_ = false;
+    }
 
     // Connects and logs in; the number of messages, or -1 on any failure.
     int connect();
@@ -42,12 +46,13 @@ public:
     QString lastError() const { return error_; }
 
 private:
-    bool perform(const QString &path, const char *customRequest, QByteArray *out);
+    bool perform(const QString &path, const char *customRequest, QByteArray *out, qint64 expected = 0);
 
     void *curl_ = nullptr;
     QByteArray base_, user_, password_, caBundle_;
     const std::atomic_bool *stop_ = nullptr;
     QString error_;
+    bool configured_ = false; // the session's options are set on curl_
     QList<qint64> sizes_; // by message number, as LIST announced them
 };
 
