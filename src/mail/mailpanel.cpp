@@ -101,8 +101,6 @@ MailPanel::MailPanel(TDataM *data, QWidget *parent) : QWidget(parent), data_(dat
     l->addLayout(row);
     l->addWidget(pages, 1);
 
-    accountDialog_ = new MailAccountDialog(data_, this);
-    accountDialog_->setWindowFlag(Qt::Dialog);
     receiver_ = new MailReceiver(data_, this);
     connect(receiver_, &MailReceiver::accountStarted, this, &MailPanel::accountStarted);
     connect(receiver_, &MailReceiver::advanced, this, &MailPanel::advanced);
@@ -116,7 +114,17 @@ ProgressWindow *MailPanel::progressWindow() const { return progress_; }
 
 MailWindow *MailPanel::mailWindow() const { return mailWindow_; }
 
-void MailPanel::config() { accountDialog_->exec(); }
+MailAccountDialog *MailPanel::accountDialog()
+{
+    // Made on first use: most starts never open it, and it reads the secret store.
+    if (!accountDialog_) {
+        accountDialog_ = new MailAccountDialog(data_, this);
+        accountDialog_->setWindowFlag(Qt::Dialog);
+    }
+    return accountDialog_;
+}
+
+void MailPanel::config() { accountDialog()->exec(); }
 
 void MailPanel::receive()
 {
@@ -124,7 +132,7 @@ void MailPanel::receive()
     if (!guarded([&] { started = receiver_->start(); }))
         return;
     if (started == MailReceiver::Start::NoAccount)
-        accountDialog_->exec();
+        accountDialog()->exec();
     else if (started == MailReceiver::Start::Busy)
         showMessage(LongTasks::current().isEmpty() ? MailReceiver::kBusy : LongTasks::current());
 }
@@ -186,7 +194,7 @@ void MailPanel::newMail()
 {
     RecordQuery *accounts = data_->accountQuery;
     if (!accounts->isActive() || accounts->isEmpty()) {
-        accountDialog_->exec();
+        accountDialog()->exec();
         return;
     }
     if (pages->currentIndex() == 1)

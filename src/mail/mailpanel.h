@@ -27,7 +27,8 @@ public:
     explicit MailPanel(TDataM *data, QWidget *parent = nullptr);
     ~MailPanel() override;
 
-    MailAccountDialog *accountDialog() const { return accountDialog_; }
+    // The account dialog "TsetAccountFrm", made on first use.
+    MailAccountDialog *accountDialog();
     MailReceiver *receiver() const { return receiver_; }
     // The progress window of the account being received, if any.
     ProgressWindow *progressWindow() const;
