@@ -170,9 +170,9 @@ void TfrmDraw::buildPalette()
     ColorBox2->setGeometry(8, 448, 85, 22);
     connect(ColorBox2, &ColorBox::colorChosen, this, [this](const QColor &c) {
         tools_.setBackColor(c);
-        QPalette p = Panel3->palette();
+        QPalette p = canvasFrame->palette();
         p.setColor(QPalette::Window, c);
-        Panel3->setPalette(p);
+        canvasFrame->setPalette(p);
     });
 
     label(QStringLiteral("FillColor"), 472);
@@ -204,23 +204,23 @@ void TfrmDraw::buildPalette()
 
 void TfrmDraw::buildCanvasArea()
 {
-    Panel3 = new QFrame(this);
-    Panel3->setObjectName(QStringLiteral("Panel3"));
-    Panel3->setFrameStyle(QFrame::Panel | QFrame::Sunken);
-    Panel3->setAutoFillBackground(true);
-    QPalette white = Panel3->palette();
+    canvasFrame = new QFrame(this);
+    canvasFrame->setObjectName(QStringLiteral("Panel3"));
+    canvasFrame->setFrameStyle(QFrame::Panel | QFrame::Sunken);
+    canvasFrame->setAutoFillBackground(true);
+    QPalette white = canvasFrame->palette();
     white.setColor(QPalette::Window, Qt::white);
-    Panel3->setPalette(white);
-    Panel3->setGeometry(102, 53, 647, 519);
+    canvasFrame->setPalette(white);
+    canvasFrame->setGeometry(102, 53, 647, 519);
 
-    drawImg = new CanvasView(canvas_, Panel3);
+    drawImg = new CanvasView(canvas_, canvasFrame);
     drawImg->setObjectName(QStringLiteral("drawImg"));
     drawImg->setGeometry(canvasClientRect());
     connect(drawImg, &CanvasView::pressed, this, &TfrmDraw::drawImgMouseDown);
     connect(drawImg, &CanvasView::moved, this, &TfrmDraw::drawImgMouseMove);
     connect(drawImg, &CanvasView::released, this, [this](QPoint, Qt::MouseButton) { drawImgMouseUp(); });
 
-    img = new OverlayView(Panel3);
+    img = new OverlayView(canvasFrame);
     img->setObjectName(QStringLiteral("img"));
     img->move(128, 112);
     img->hide();
@@ -229,28 +229,28 @@ void TfrmDraw::buildCanvasArea()
     connect(img, &OverlayView::released, this, &TfrmDraw::imgMouseUp);
     connect(img, &OverlayView::doubleClicked, this, &TfrmDraw::imgDblClick);
 
-    textBox = new QPlainTextEdit(Panel3);
+    textBox = new QPlainTextEdit(canvasFrame);
     textBox->setObjectName(QStringLiteral("Memo1"));
     textBox->resize(217, 65);
     textBox->setFont(DrawTools::textBoxFont());
     textBox->hide();
 }
 
-QRect TfrmDraw::canvasClientRect() const { return QRect(QPoint(0, 0), Panel3->contentsRect().size()); }
+QRect TfrmDraw::canvasClientRect() const { return QRect(QPoint(0, 0), canvasFrame->contentsRect().size()); }
 
 void TfrmDraw::resizeEvent(QResizeEvent *e)
 {
     QWidget::resizeEvent(e);
-    if (!Panel3)
+    if (!canvasFrame)
         return;
     // The canvas area follows the window's four edges; the top bar its width.
     Panel2->setGeometry(0, 0, width(), 41);
-    Panel3->setGeometry(102, 53, qMax(10, width() - 102 - 29), qMax(10, height() - 53 - 35));
+    canvasFrame->setGeometry(102, 53, qMax(10, width() - 102 - 29), qMax(10, height() - 53 - 35));
     if (freshAfterActivation_) {
         startNew();
         return;
     }
-    tools_.setViewSize(Panel3->contentsRect().size());
+    tools_.setViewSize(canvasFrame->contentsRect().size());
     applyViewSize();
 }
 
@@ -501,7 +501,7 @@ void TfrmDraw::drawImgMouseDown(QPoint p, Qt::MouseButton button)
         applyViewSize();
         return;
     case PressEffect::PlaceTextBox: {
-        textBox->move(drawImg->mapTo(Panel3, p));
+        textBox->move(drawImg->mapTo(canvasFrame, p));
         QPalette pal = textBox->palette();
         pal.setColor(QPalette::Text, tools_.foreColor());
         textBox->setPalette(pal);

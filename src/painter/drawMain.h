@@ -40,7 +40,7 @@ public:
     QLabel *Labelx = nullptr;
     qm::ColorGrid *ColorGrid1 = nullptr;
     // Canvas area with the canvas control, the overlay and the text box.
-    QFrame *Panel3 = nullptr;
+    QFrame *canvasFrame = nullptr;
     qm::CanvasView *drawImg = nullptr;
     qm::OverlayView *img = nullptr;
     QPlainTextEdit *textBox = nullptr;

@@ -62,8 +62,8 @@ AppointmentsPanel::AppointmentsPanel(TDataM *data, QWidget *parent) : QWidget(pa
     heading->setFont(hf);
 
     // The search bar and the grid.
-    Edit71 = new QLineEdit(this);
-    Edit71->setObjectName(QStringLiteral("Edit71"));
+    objectSearchEdit = new QLineEdit(this);
+    objectSearchEdit->setObjectName(QStringLiteral("Edit71"));
     dt73Check = new QCheckBox(this);
     dt73Check->setObjectName(QStringLiteral("dt73Check"));
     dt73Check->setToolTip(QStringLiteral("Search by this date"));
@@ -76,8 +76,8 @@ AppointmentsPanel::AppointmentsPanel(TDataM *data, QWidget *parent) : QWidget(pa
     Button55 = button(QStringLiteral("Prior"), "Button55", this);
     Button56 = button(QStringLiteral("Next"), "Button56", this);
     auto *searchRow = new QHBoxLayout;
-    searchRow->addWidget(caption(QStringLiteral("Object"), Edit71, this));
-    searchRow->addWidget(Edit71, 1);
+    searchRow->addWidget(caption(QStringLiteral("Object"), objectSearchEdit, this));
+    searchRow->addWidget(objectSearchEdit, 1);
     searchRow->addWidget(caption(QStringLiteral("Date"), dt73, this));
     searchRow->addWidget(dt73Check);
     searchRow->addWidget(dt73);
@@ -159,7 +159,7 @@ AppointmentsPanel::AppointmentsPanel(TDataM *data, QWidget *parent) : QWidget(pa
     connect(dt73, &QDateEdit::dateChanged, dt73Check, [this] { dt73Check->setChecked(true); });
     connect(DBLookupComboBox1, &LookupComboBox::aboutToShowPopup, this, &AppointmentsPanel::refreshLookup);
     connect(DBLookupComboBox1, qOverload<int>(&QComboBox::activated), this, &AppointmentsPanel::lookupChosen);
-    connect(Edit71, &QLineEdit::returnPressed, this, &AppointmentsPanel::Button61Click);
+    connect(objectSearchEdit, &QLineEdit::returnPressed, this, &AppointmentsPanel::Button61Click);
     connect(Button57, &QPushButton::clicked, this, &AppointmentsPanel::Button57Click);
     connect(Button58, &QPushButton::clicked, this, &AppointmentsPanel::Button58Click);
     connect(Button59, &QPushButton::clicked, this, &AppointmentsPanel::Button59Click);
@@ -252,7 +252,7 @@ void AppointmentsPanel::Button61Click()
     guarded([this] {
         // The person by prefix, taken literally; the day itself, however its text is written.
         QString sql = QStringLiteral("select * from appointment where linkman like ? escape '\\'");
-        QVariantList params{likeLiteral(Edit71->text()) + u'%'};
+        QVariantList params{likeLiteral(objectSearchEdit->text()) + u'%'};
         if (dt73Check->isChecked()) {
             sql += QStringLiteral(" and dayof(\"date\") = dayof(?)");
             params << DateTexts::dateToText(dt73->date());

@@ -52,7 +52,7 @@ public:
     QPushButton *Button58 = nullptr; // "New"
     QPushButton *Button59 = nullptr; // "Delete"
     QPushButton *Button60 = nullptr; // "Save"
-    QLineEdit *Edit71 = nullptr; // search "Object"
+    QLineEdit *objectSearchEdit = nullptr; // search "Object"
     QDateEdit *dt73 = nullptr;
     QCheckBox *dt73Check = nullptr; // the picker's tick box: search by date
     QPushButton *Button61 = nullptr; // "Query"

@@ -17,11 +17,11 @@ TfrmShut::TfrmShut(std::function<void()> performPowerOff, QWidget *parent)
     setWindowTitle(QStringLiteral("alert of halt"));
     setFixedSize(282, 191);
 
-    Label1 = new QLabel(HaltCountdown::text(HaltCountdown::kSeconds), this);
-    Label1->setObjectName(QStringLiteral("Label1"));
-    Label1->setGeometry(16, 40, 250, 60);
-    Label1->setAlignment(Qt::AlignCenter);
-    Label1->setWordWrap(true);
+    countdownLabel = new QLabel(HaltCountdown::text(HaltCountdown::kSeconds), this);
+    countdownLabel->setObjectName(QStringLiteral("Label1"));
+    countdownLabel->setGeometry(16, 40, 250, 60);
+    countdownLabel->setAlignment(Qt::AlignCenter);
+    countdownLabel->setWordWrap(true);
 
     Button1 = new QPushButton(QStringLiteral("OK"), this);
     Button1->setObjectName(QStringLiteral("Button1"));
@@ -45,7 +45,7 @@ TfrmShut::TfrmShut(std::function<void()> performPowerOff, QWidget *parent)
 void TfrmShut::showEvent(QShowEvent *event)
 {
     if (!event->spontaneous())
-        DesktopNotifier::instance().notify(QStringLiteral("power-off"), windowTitle(), Label1->text(),
+        DesktopNotifier::instance().notify(QStringLiteral("power-off"), windowTitle(), countdownLabel->text(),
             DesktopNotifier::Urgency::Critical);
     countdown_.start();
     Timer1->start();
@@ -55,7 +55,7 @@ void TfrmShut::showEvent(QShowEvent *event)
 void TfrmShut::Timer1Timer()
 {
     const HaltCountdown::Step s = countdown_.step();
-    Label1->setText(s.text);
+    countdownLabel->setText(s.text);
     if (s.powerOff)
         Button1Click();
 }

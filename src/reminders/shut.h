@@ -18,7 +18,7 @@ public:
     // performPowerOff is called at most once, by "OK" or when the time is up.
     explicit TfrmShut(std::function<void()> performPowerOff, QWidget *parent = nullptr);
 
-    QLabel *Label1 = nullptr;
+    QLabel *countdownLabel = nullptr;
     QPushButton *Button1 = nullptr; // "OK"
     QPushButton *Button2 = nullptr; // "Cancel"
     QTimer *Timer1 = nullptr;

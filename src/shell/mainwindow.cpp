@@ -343,12 +343,12 @@ void TmainFrm::buildPanels(QWidget *)
 void TmainFrm::buildOverlay(QWidget *host)
 {
     // The browser covers the whole right side, the top panel included.
-    Panel10 = new QFrame(host);
-    Panel10->setObjectName(QStringLiteral("Panel10"));
-    Panel10->setAutoFillBackground(true);
-    auto *l = new QVBoxLayout(Panel10);
+    browserOverlay = new QFrame(host);
+    browserOverlay->setObjectName(QStringLiteral("Panel10"));
+    browserOverlay->setAutoFillBackground(true);
+    auto *l = new QVBoxLayout(browserOverlay);
     l->setContentsMargins(0, 0, 0, 0);
-    auto *Panel11 = new QFrame(Panel10);
+    auto *Panel11 = new QFrame(browserOverlay);
     Panel11->setObjectName(QStringLiteral("Panel11"));
     auto *bar = new QHBoxLayout(Panel11);
     overlayBar_ = bar; // the browser adds its controls after the toggle on first use
@@ -360,7 +360,7 @@ void TmainFrm::buildOverlay(QWidget *host)
     bar->addWidget(Image2);
     bar->addWidget(Label16);
     l->addWidget(Panel11);
-    Panel10->hide();
+    browserOverlay->hide();
     host->installEventFilter(this);
 }
 
@@ -491,7 +491,7 @@ RecordPanel *TmainFrm::recordPanel(RecordKind kind) const { return recordPanels_
 
 void TmainFrm::showPanel(QWidget *panel)
 {
-    Panel10->hide();
+    browserOverlay->hide();
     if (panel)
         panels_->setCurrentWidget(panel);
 }
@@ -503,17 +503,17 @@ void TmainFrm::openInBrowser(const QUrl &url)
     // The web engine is loaded and started on first use: start-up pays nothing for it.
     if (!browser_) {
         QString error;
-        browser_ = createBrowser(overlayBar_, Panel10, &error);
+        browser_ = createBrowser(overlayBar_, browserOverlay, &error);
         if (!browser_) {
             Ui::instance().error(QStringLiteral("The web browser cannot be started: ") + error);
             return;
         }
-        Panel10->layout()->addWidget(browser_);
+        browserOverlay->layout()->addWidget(browser_);
         if (!connect(browser_, SIGNAL(collectRequested(QUrl)), this, SLOT(collectPage(QUrl))))
             qWarning("The browser offers no collectRequested(QUrl)");
     }
-    Panel10->raise();
-    Panel10->show();
+    browserOverlay->raise();
+    browserOverlay->show();
     if (!QMetaObject::invokeMethod(browser_, "open", Q_ARG(QUrl, url)))
         qWarning("The browser offers no open(QUrl)");
 }
@@ -570,7 +570,7 @@ void TmainFrm::Label7Click()
 bool TmainFrm::eventFilter(QObject *watched, QEvent *event)
 {
     if (watched == rightPanel_ && event->type() == QEvent::Resize)
-        Panel10->setGeometry(rightPanel_->rect());
+        browserOverlay->setGeometry(rightPanel_->rect());
     if (watched == windowHandle() && event->type() == QEvent::Expose && windowHandle()->isExposed()) {
         windowHandle()->removeEventFilter(this);
         QTimer::singleShot(0, this, &TmainFrm::finishStart);

@@ -75,7 +75,7 @@ public:
     QMenu *pmPopIcon = nullptr;
     QTimer *Timer1 = nullptr;
     QWidget *leftPanel = nullptr;
-    QWidget *Panel10 = nullptr; // the browser overlay
+    QWidget *browserOverlay = nullptr; // "Panel10": covers the panels and the calendar
     QLabel *timeLabel = nullptr, *Label11 = nullptr, *Label8 = nullptr, *Label9 = nullptr;
     ClickLabel *Label6 = nullptr, *Label15 = nullptr, *Label16 = nullptr;
     MonthCalendar *Calendar1 = nullptr;

@@ -153,9 +153,9 @@ private Q_SLOTS:
         for (const auto &[button, panel] : buttons) {
             // The browser overlay is in front; any panel button puts it away.
             QTest::mouseClick(w.findChild<QPushButton *>("Button75"), Qt::LeftButton);
-            QVERIFY(w.Panel10->isVisible());
+            QVERIFY(w.browserOverlay->isVisible());
             QTest::mouseClick(w.findChild<QPushButton *>(button), Qt::LeftButton);
-            QVERIFY2(!w.Panel10->isVisible(), qPrintable(button));
+            QVERIFY2(!w.browserOverlay->isVisible(), qPrintable(button));
             QCOMPARE(w.currentPanel()->objectName(), panel);
         }
     }

@@ -572,7 +572,7 @@ private Q_SLOTS:
         setBrowserFactory([](QBoxLayout *, QWidget *parent) -> QWidget * { return new PageRecorder(parent); });
         PageRecorder::opened.clear();
         Q_EMIT library->openPageRequested(QUrl::fromLocalFile(media.path() + "/b.txt"));
-        QVERIFY(w.Panel10->isVisible());
+        QVERIFY(w.browserOverlay->isVisible());
         QCOMPARE(PageRecorder::opened, QList<QUrl>{QUrl::fromLocalFile(media.path() + "/b.txt")});
         setBrowserFactory(nullptr);
     }

@@ -160,7 +160,7 @@ void TestPainterWindow::showingMaximisesAndStartsWhite()
 {
     QVERIFY(w_->isMaximized());
     QCOMPARE(w_->drawImg->pos(), QPoint(0, 0));
-    QCOMPARE(w_->drawImg->size(), w_->Panel3->contentsRect().size());
+    QCOMPARE(w_->drawImg->size(), w_->canvasFrame->contentsRect().size());
     QCOMPARE(w_->canvas().size(), w_->drawImg->size());
     QVERIFY(allWhite(w_->canvas().image()));
 }

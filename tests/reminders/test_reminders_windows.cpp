@@ -323,7 +323,7 @@ private Q_SLOTS:
         bool cancelEnabled = true;
         whenModal([&] {
             TfrmShut *shut = reminders->frmShut();
-            shown = shut->windowTitle() + u'|' + shut->Label1->text();
+            shown = shut->windowTitle() + u'|' + shut->countdownLabel->text();
             cancelEnabled = panel.Button85->isEnabled();
             QVERIFY(shut->Timer1->isActive());
             QTest::mouseClick(shut->Button2, Qt::LeftButton); // "Cancel"
@@ -400,7 +400,7 @@ private Q_SLOTS:
         TfrmShut shut([&] { ++performed; });
         QCOMPARE(shut.windowTitle(), QStringLiteral("alert of halt"));
         QCOMPARE(shut.size(), QSize(282, 191));
-        QCOMPARE(shut.Label1->text(), QStringLiteral("The computer halts in 10 seconds"));
+        QCOMPARE(shut.countdownLabel->text(), QStringLiteral("The computer halts in 10 seconds"));
         QCOMPARE(shut.Button1->text(), QStringLiteral("OK"));
         QCOMPARE(shut.Button2->text(), QStringLiteral("Cancel"));
         QVERIFY(!shut.Timer1->isActive());
@@ -410,12 +410,12 @@ private Q_SLOTS:
         QStringList texts;
         for (int second = 1; second <= 9; ++second) {
             shut.Timer1Timer();
-            texts << shut.Label1->text().section(u' ', 4, 4);
+            texts << shut.countdownLabel->text().section(u' ', 4, 4);
         }
         QCOMPARE(texts.join(u','), QStringLiteral("10,9,8,7,6,5,4,3,2"));
         QCOMPARE(performed, 0);
         shut.Timer1Timer();
-        QCOMPARE(shut.Label1->text(), QStringLiteral("The computer halts in 1 seconds"));
+        QCOMPARE(shut.countdownLabel->text(), QStringLiteral("The computer halts in 1 seconds"));
         QCOMPARE(performed, 1);
         QVERIFY(!shut.Timer1->isActive());
         QVERIFY(!shut.isVisible());
@@ -751,23 +751,23 @@ private Q_SLOTS:
         };
         QTest::mouseClick(panel.Button61, Qt::LeftButton); // empty text, no date: everyone with a person
         QCOMPARE(found(), QStringLiteral("Ann Lee,Joanna,Annette,O'Neil,A_B%C"));
-        QTest::keyClicks(panel.Edit71, QStringLiteral("ann"));
+        QTest::keyClicks(panel.objectSearchEdit, QStringLiteral("ann"));
         QTest::mouseClick(panel.Button61, Qt::LeftButton);
         QCOMPARE(found(), QStringLiteral("Ann Lee,Annette")); // by prefix, not "Joanna"
         panel.dt73->setDate(QDate(2024, 5, 11));
         QTest::mouseClick(panel.Button61, Qt::LeftButton);
         QCOMPARE(found(), QStringLiteral("Annette"));
-        panel.Edit71->clear(); // the day, however its text is written
+        panel.objectSearchEdit->clear(); // the day, however its text is written
         QTest::mouseClick(panel.Button61, Qt::LeftButton);
         QCOMPARE(found(), QStringLiteral("Annette,A_B%C"));
-        panel.Edit71->setText(QStringLiteral("a_b%")); // taken literally
+        panel.objectSearchEdit->setText(QStringLiteral("a_b%")); // taken literally
         panel.dt73Check->setChecked(false);
         QTest::mouseClick(panel.Button61, Qt::LeftButton);
         QCOMPARE(found(), QStringLiteral("A_B%C"));
-        panel.Edit71->setText(QStringLiteral("a_"));
+        panel.objectSearchEdit->setText(QStringLiteral("a_"));
         QTest::mouseClick(panel.Button61, Qt::LeftButton);
         QCOMPARE(found(), QStringLiteral("A_B%C"));
-        panel.Edit71->setText(QStringLiteral("O'N")); // a quote is just a character
+        panel.objectSearchEdit->setText(QStringLiteral("O'N")); // a quote is just a character
         panel.dt73Check->setChecked(false);
         QTest::mouseClick(panel.Button61, Qt::LeftButton);
         QCOMPARE(found(), QStringLiteral("O'Neil"));
