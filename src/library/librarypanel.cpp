@@ -4,6 +4,7 @@
 #include "folderscan.h"
 #include "libraryrules.h"
 #include "longtasks.h"
+#include "panelheading.h"
 #include "playlist.h"
 #include "recordgridmodel.h"
 #include "recordquery.h"
@@ -73,12 +74,7 @@ LibraryPanel::LibraryPanel(QWidget *parent) : QWidget(parent)
 {
     setObjectName(QStringLiteral("Panel12"));
     auto *column = new QVBoxLayout(this);
-    auto *heading = new QLabel(QStringLiteral("My Entertainment"), this);
-    QFont f = heading->font();
-    f.setPointSizeF(f.pointSizeF() * 1.4);
-    f.setBold(true);
-    heading->setFont(f);
-    column->addWidget(heading);
+    column->addWidget(panelHeading(QStringLiteral("My Entertainment"), this));
 
     auto *body = new QHBoxLayout;
     kindsTree = new QTreeWidget(this);

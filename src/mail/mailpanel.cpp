@@ -6,6 +6,7 @@
 #include "mailreading.h"
 #include "mailreceiver.h"
 #include "mailwindow.h"
+#include "panelheading.h"
 #include "progresswindow.h"
 #include "recordgridmodel.h"
 #include "reportprinting.h"
@@ -45,11 +46,7 @@ DBGrid *mailGrid(const char *name, RecordQuery *query, const QString &second, co
 MailPanel::MailPanel(TDataM *data, QWidget *parent) : QWidget(parent), data_(data)
 {
     setObjectName(QStringLiteral("Panel6"));
-    auto *heading = new QLabel(QStringLiteral("Emails"), this);
-    QFont hf = heading->font();
-    hf.setBold(true);
-    hf.setPointSizeF(hf.pointSizeF() * 1.3);
-    heading->setFont(hf);
+    QLabel *heading = panelHeading(QStringLiteral("Emails"), this);
 
     auto button = [this](const QString &text, const char *name) {
         auto *b = new QPushButton(text, this);

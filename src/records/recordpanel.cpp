@@ -2,6 +2,7 @@
 #include "datetexts.h"
 #include "editdialogs.h"
 #include "error.h"
+#include "panelheading.h"
 #include "recordgridmodel.h"
 #include "recordquery.h"
 #include "reportprinting.h"
@@ -27,12 +28,7 @@ RecordPanel::RecordPanel(RecordKind kind, QWidget *parent) : QWidget(parent), ki
     setObjectName(traits.panel);
     auto *layout = new QVBoxLayout(this);
 
-    auto *heading = new QLabel(traits.heading, this);
-    QFont f = heading->font();
-    f.setPointSizeF(f.pointSizeF() * 1.4);
-    f.setBold(true);
-    heading->setFont(f);
-    layout->addWidget(heading);
+    layout->addWidget(panelHeading(traits.heading, this));
 
     grid_ = new DBGrid(this);
     grid_->setObjectName(traits.grid);

@@ -1,6 +1,7 @@
 #include "websitenotespanel.h"
 #include "error.h"
 #include "fieldbinder.h"
+#include "panelheading.h"
 #include "recordgridmodel.h"
 #include "recordkinds.h"
 #include "recordquery.h"
@@ -28,12 +29,7 @@ WebsiteNotesPanel::WebsiteNotesPanel(RecordQuery *query, QWidget *parent)
     const RecordPanelTraits &traits = recordPanelTraits(kNotes);
     setObjectName(traits.panel);
     auto *layout = new QVBoxLayout(this);
-    auto *heading = new QLabel(traits.heading, this);
-    QFont f = heading->font();
-    f.setPointSizeF(f.pointSizeF() * 1.4);
-    f.setBold(true);
-    heading->setFont(f);
-    layout->addWidget(heading);
+    layout->addWidget(panelHeading(traits.heading, this));
 
     grid_ = new DBGrid(this);
     grid_->setObjectName(traits.grid);

@@ -5,6 +5,7 @@
 #include "daytimepickers.h"
 #include "error.h"
 #include "fieldbinder.h"
+#include "panelheading.h"
 #include "recordgridmodel.h"
 #include "reminders.h"
 #include "ui.h"
@@ -42,12 +43,8 @@ AlertsPanel::AlertsPanel(TDataM *data, Reminders *reminders, QWidget *parent)
     setObjectName(QStringLiteral("Panel5"));
     const QDateTime now = Clock::now();
 
-    auto *heading = new QLabel(QStringLiteral("Timing alarm"), this);
+    QLabel *heading = panelHeading(QStringLiteral("Timing alarm"), this);
     heading->setObjectName(QStringLiteral("Label51"));
-    QFont hf = heading->font();
-    hf.setBold(true);
-    hf.setPointSizeF(hf.pointSizeF() * 1.3);
-    heading->setFont(hf);
 
     // Add or Edit Alerts.
     GroupBox4 = new QGroupBox(QStringLiteral("Add or Edit Alerts"), this);

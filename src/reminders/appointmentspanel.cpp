@@ -5,6 +5,7 @@
 #include "daytimepickers.h"
 #include "error.h"
 #include "fieldbinder.h"
+#include "panelheading.h"
 #include "recordgridmodel.h"
 #include "textfunctions.h"
 #include "ui.h"
@@ -54,12 +55,8 @@ AppointmentsPanel::AppointmentsPanel(TDataM *data, QWidget *parent) : QWidget(pa
     setObjectName(QStringLiteral("Panel7"));
     const QDateTime now = Clock::now();
 
-    auto *heading = new QLabel(QStringLiteral("My Appointment"), this);
+    QLabel *heading = panelHeading(QStringLiteral("My Appointment"), this);
     heading->setObjectName(QStringLiteral("Label71"));
-    QFont hf = heading->font();
-    hf.setBold(true);
-    hf.setPointSizeF(hf.pointSizeF() * 1.3);
-    heading->setFont(hf);
 
     // The search bar and the grid.
     objectSearchEdit = new QLineEdit(this);

@@ -13,14 +13,15 @@
 #include "datamodule.h"
 #include "desktopnotifier.h"
 #include "drawMain.h"
-#include "helpandreader.h"
 #include "error.h"
+#include "helpandreader.h"
 #include "lanmessenger.h"
+#include "librarypanel.h"
 #include "mailpanel.h"
 #include "mailstore.h"
-#include "librarypanel.h"
 #include "monthcalendar.h"
 #include "note.h"
+#include "panelheading.h"
 #include "programfolder.h"
 #include "recordpanel.h"
 #include "reminders.h"
@@ -72,16 +73,6 @@ ClickLabel *toggleImage(const QString &name, QWidget *parent)
     image->setPixmap(togglePicture());
     image->setToolTip(kToggleHint);
     return image;
-}
-
-QLabel *heading(const QString &text, QWidget *parent)
-{
-    auto *label = new QLabel(text, parent);
-    QFont f = label->font();
-    f.setPointSizeF(f.pointSizeF() * 1.4);
-    f.setBold(true);
-    label->setFont(f);
-    return label;
 }
 
 } // namespace
@@ -235,8 +226,18 @@ void TmainFrm::buildMenu(QWidget *host)
                 frmNote_->showNotepaper();
             },
             true},
-        {"Data Backup", 10, [this] { if (data_) backupCommand(data_); }, true},
-        {"Data Restore", 76, [this] { if (data_) restoreCommand(data_); }, true},
+        {"Data Backup", 10,
+            [this] {
+                if (data_)
+                    backupCommand(data_);
+            },
+            true},
+        {"Data Restore", 76,
+            [this] {
+                if (data_)
+                    restoreCommand(data_);
+            },
+            true},
         {"Help", 94, [] { openHelp(); }, true},
         {"Exit", 13, [this] { close(); }, true},
     };
@@ -318,7 +319,7 @@ QWidget *TmainFrm::placeholderPanel(const QString &name, const QString &text)
     auto *panel = new QWidget(panels_);
     panel->setObjectName(name);
     auto *l = new QVBoxLayout(panel);
-    l->addWidget(heading(text, panel));
+    l->addWidget(panelHeading(text, panel));
     l->addStretch();
     return panel;
 }
