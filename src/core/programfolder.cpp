@@ -75,15 +75,16 @@ QString readerPath()
     return installedLayout() ? installedPath("libexec/quillmate/Reader") : programPath(QStringLiteral("app/Reader"));
 }
 
-QString browserModulePath()
+QString modulePath(const QString &name)
 {
-    const QString name = QStringLiteral("libquillmate-browser.so");
     if (installedLayout()) {
         const QString libDir = QStringLiteral(QM_INSTALL_LIBDIR "/quillmate");
         return (QDir::isAbsolutePath(libDir) ? libDir : installedPath(QM_INSTALL_LIBDIR "/quillmate")) + u'/' + name;
     }
     return QDir(QCoreApplication::applicationDirPath()).filePath(name);
 }
+
+QString browserModulePath() { return modulePath(QStringLiteral("libquillmate-browser.so")); }
 
 QString schemaPath() { return installedLayout() ? sharePath(QStringLiteral("schema.sql")) : QString(); }
 

@@ -33,8 +33,9 @@ QString iconDir(); // icon/: cursor files
 QString pictureDir(); // pic/: pictures offered by the painter
 QString appDir(); // app/: the help manual
 QString readerPath(); // the voice reader: app/Reader, or P/libexec/quillmate/Reader
-// The web browser module: beside the executable itself (never a test's program folder),
-// or P/<libdir>/quillmate/ in an installed copy.
+// A module of the program (fileName such as "libquillmate-mail.so"): beside the executable
+// itself (never a test's program folder), or P/<libdir>/quillmate/ in an installed copy.
+QString modulePath(const QString &fileName);
 QString browserModulePath();
 // The schema a new user's database is made from: empty in the build-folder layout,
 // where the build makes data/orgdb.db itself.

@@ -1,7 +1,7 @@
 #include "webmodule.h"
+#include "moduleloader.h"
 #include "programfolder.h"
 
-#include <QLibrary>
 #include <unistd.h>
 
 namespace qm {
@@ -15,11 +15,7 @@ QFunctionPointer resolveWebModule(const char *symbol, QString *error)
                                 "or set QTWEBENGINE_DISABLE_SANDBOX=1.");
         return nullptr;
     }
-    QLibrary module(browserModulePath());
-    QFunctionPointer entry = module.resolve(symbol);
-    if (!entry)
-        *error = module.errorString();
-    return entry;
+    return resolveModule(QStringLiteral("libquillmate-browser.so"), symbol, error);
 }
 
 } // namespace qm

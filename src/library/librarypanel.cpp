@@ -70,6 +70,13 @@ QIcon kindIcon()
 
 } // namespace
 
+MediaLibrary *makeLibraryPanel(RecordQuery *query, Database *database, QWidget *parent)
+{
+    auto *panel = new LibraryPanel(parent);
+    panel->setQuery(query, database);
+    return panel;
+}
+
 LibraryPanel::LibraryPanel(QWidget *parent) : QWidget(parent)
 {
     setObjectName(QStringLiteral("Panel12"));

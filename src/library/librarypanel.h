@@ -3,6 +3,7 @@
 // with the player above it, and the buttons that fill, empty and search the catalogue.
 // A double-click opens a row: media play in the player (videos in the video window),
 // pages go to the browser (openPageRequested), other files to the desktop's program.
+#include "medialibrary.h"
 #include "mediaplayerbar.h"
 
 #include <QPointer>
@@ -26,7 +27,10 @@ class LongTasks;
 class RecordQuery;
 class VideoWindow;
 
-class LibraryPanel : public QWidget {
+// The panel over the library query and its connection (the media module's entry point).
+MediaLibrary *makeLibraryPanel(RecordQuery *query, Database *database, QWidget *parent);
+
+class LibraryPanel : public QWidget, public MediaLibrary {
     Q_OBJECT
 public:
     explicit LibraryPanel(QWidget *parent = nullptr);
@@ -40,15 +44,17 @@ public:
     // The kind chosen last in the tree ("Music" at start); "Query" and "All" keep it.
     QString currentKind() const { return currentKind_; }
     MediaPlayerBar *player() const { return player_; }
+    QWidget *widget() override { return this; }
+    QObject *playerObject() const override { return player_; }
     // The video window, made on first use; null before.
     VideoWindow *videoWindow() const { return videoWindow_; }
     bool isScanning() const { return scan_ != nullptr; }
 
     // Loads the current row into the player, once per run, for the kind "Music".
-    void preloadPlayer();
+    void preloadPlayer() override;
     // The tray's "Play Music" and "Stop Music": act once the player has a file.
-    void playMusic();
-    void stopMusic();
+    void playMusic() override;
+    void stopMusic() override;
 
 Q_SIGNALS:
     void openPageRequested(const QUrl &url);

@@ -5,7 +5,7 @@
 #include "panelheading.h"
 #include "recordgridmodel.h"
 #include "recordquery.h"
-#include "reportprinting.h"
+#include "reportpreview.h"
 #include "ui.h"
 
 #include <QCheckBox>
@@ -61,7 +61,7 @@ RecordPanel::RecordPanel(RecordKind kind, QWidget *parent) : QWidget(parent), ki
     print_->setToolTip(QStringLiteral("Printing is not available yet"));
     // The panel's report over the rows its query holds (the kinds share their order).
     connect(this, &RecordPanel::printRequested, this,
-        [this](RecordKind k) { guarded([&] { previewReport(ReportKind(int(k)), query_, this); }); });
+        [this](RecordKind k) { guarded([&] { showReportPreview(ReportKind(int(k)), query_, this); }); });
 }
 
 void RecordPanel::buildSearchBar(QWidget *bar)

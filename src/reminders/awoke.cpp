@@ -1,16 +1,14 @@
 #include "awoke.h"
+#include "alertsound.h"
 #include "desktopnotifier.h"
 
 #include <QApplication>
-#include <QAudioDevice>
 #include <QLabel>
-#include <QMediaDevices>
 #include <QPainter>
 #include <QPainterPath>
 #include <QPushButton>
 #include <QScreen>
 #include <QScrollArea>
-#include <QSoundEffect>
 #include <QTimer>
 
 namespace qm {
@@ -109,21 +107,20 @@ void Tfrmawoke::Timer1Timer()
 
 // A sound of our own through the audio output, heard also where there is no PC speaker;
 // the player is made on the first beep, so a start without alerts loads no audio at all.
-// Without an audio output the system beep is all there is.
+// Without an audio output (or without the media module) the system beep is all there is.
 void Tfrmawoke::beep()
 {
     if (!beep_ && !noAudio_) {
-        noAudio_ = QMediaDevices::audioOutputs().isEmpty();
-        if (!noAudio_) {
-            beep_ = new QSoundEffect(this);
-            beep_->setObjectName(QStringLiteral("beepSound"));
-            beep_->setSource(QUrl(QStringLiteral("qrc:/sounds/alert.wav")));
-        }
+        QString error;
+        beep_ = createAlertSound(this, &error);
+        noAudio_ = !beep_;
+        if (!error.isEmpty())
+            qWarning("The alert sound cannot be played, the system beep serves: %s", qPrintable(error));
     }
     if (noAudio_)
         QApplication::beep();
-    else if (!beep_->isPlaying())
-        beep_->play();
+    else if (!beep_->property("playing").toBool())
+        QMetaObject::invokeMethod(beep_, "play");
 }
 
 void Tfrmawoke::Button75Click()

@@ -5,7 +5,6 @@
 
 class QLabel;
 class QPushButton;
-class QSoundEffect;
 class QTimer;
 
 namespace qm {
@@ -30,14 +29,15 @@ public Q_SLOTS:
     void Timer1Timer();
     void Button75Click();
 
-    // The beep's player, made on the first beep (null until then).
-    QSoundEffect *beepSound() const { return beep_; }
+    // The beep's player (a QSoundEffect), made on the first beep (null until then, and
+    // where there is no audio output).
+    QObject *beepSound() const { return beep_; }
 
 private:
     void beep();
     QString text_;
     bool newItems_ = false; // not yet sent to the desktop
-    QSoundEffect *beep_ = nullptr;
+    QObject *beep_ = nullptr;
     bool noAudio_ = false;
 };
 

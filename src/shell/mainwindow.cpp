@@ -16,9 +16,8 @@
 #include "error.h"
 #include "helpandreader.h"
 #include "lanmessenger.h"
-#include "librarypanel.h"
-#include "mailpanel.h"
-#include "mailstore.h"
+#include "mailloader.h"
+#include "medialibrary.h"
 #include "monthcalendar.h"
 #include "note.h"
 #include "panelheading.h"
@@ -183,7 +182,7 @@ void TmainFrm::buildMenu(QWidget *host)
                     alertsPanel_->openFromMenu(); // pickers to now; the record is left alone
             },
             true},
-        {"Emails", 6, panel("Panel6"), true},
+        {"Emails", 6, [this] { showPanel(mailPanel()); }, true},
         {"My Appointment", 7,
             [this] {
                 showPanel(appointmentsPanel_ ? static_cast<QWidget *>(appointmentsPanel_)
@@ -196,8 +195,9 @@ void TmainFrm::buildMenu(QWidget *host)
         {"Web Browser", 75, [this] { openInBrowser(QUrl()); }, true},
         {"My Entertainment", 71,
             [this] {
-                showPanel(libraryPanel_);
-                libraryPanel_->preloadPlayer();
+                showPanel(libraryPanel());
+                if (library_)
+                    library_->preloadPlayer();
             },
             true},
         {"LAN Message", 72,
@@ -335,9 +335,7 @@ void TmainFrm::buildPanels(QWidget *)
     panels_->addWidget(placeholderPanel(QStringLiteral("Panel6"), QStringLiteral("Emails")));
     panels_->addWidget(placeholderPanel(QStringLiteral("Panel7"), QStringLiteral("My Appointment")));
     panels_->addWidget(placeholderPanel(QStringLiteral("Panel8"), QStringLiteral("Website Note")));
-    libraryPanel_ = new LibraryPanel(panels_);
-    panels_->addWidget(libraryPanel_);
-    connect(libraryPanel_, &LibraryPanel::openPageRequested, this, &TmainFrm::openInBrowser);
+    panels_->addWidget(placeholderPanel(QStringLiteral("Panel12"), QStringLiteral("My Entertainment")));
     panels_->addWidget(placeholderPanel(QStringLiteral("Panel13"), QStringLiteral("LAN Message")));
 }
 
@@ -376,15 +374,11 @@ void TmainFrm::buildTray()
     };
     QAction *play = add("N8", "Play Music");
     QAction *stop = add("N9", "Stop Music");
-    // The player's two items act once the player has a file.
+    // The player's two items act once the player has a file (see libraryPanel()).
     play->setEnabled(false);
     stop->setEnabled(false);
-    connect(libraryPanel_->player(), &MediaPlayerBar::fileNameChanged, this, [play, stop] {
-        play->setEnabled(true);
-        stop->setEnabled(true);
-    });
-    connect(play, &QAction::triggered, this, [this] { guarded([this] { libraryPanel_->playMusic(); }); });
-    connect(stop, &QAction::triggered, this, [this] { guarded([this] { libraryPanel_->stopMusic(); }); });
+    connect(play, &QAction::triggered, this, [this] { guarded([this] { library_->playMusic(); }); });
+    connect(stop, &QAction::triggered, this, [this] { guarded([this] { library_->stopMusic(); }); });
     connect(add("N1", "Hide or View Window"), &QAction::triggered, this, [this] {
         if (isVisible() && !isMinimized())
             hide();
@@ -454,13 +448,11 @@ void TmainFrm::attachData(TDataM *data, PowerOff *powerOff)
     replacePanel(QStringLiteral("Panel5"), alertsPanel_);
     appointmentsPanel_ = new AppointmentsPanel(data, panels_);
     replacePanel(QStringLiteral("Panel7"), appointmentsPanel_);
-    guarded([data] { moveAccountPasswordsToStore(data); }); // an older database kept them in the table
-    connect(data, &TDataM::replaced, this, [data] { guarded([data] { moveAccountPasswordsToStore(data); }); });
-    replacePanel(QStringLiteral("Panel6"), new MailPanel(data, panels_));
+    guarded([data] { moveAccountPasswords(data); }); // an older database kept them in the table
+    connect(data, &TDataM::replaced, this, [data] { guarded([data] { moveAccountPasswords(data); }); });
     auto *notes = new WebsiteNotesPanel(data->linksQuery, panels_);
     replacePanel(QStringLiteral("Panel8"), notes);
     connect(notes, &WebsiteNotesPanel::openRequested, this, &TmainFrm::openInBrowser);
-    libraryPanel_->setQuery(data->docQuery, &data->ADOConnection1);
     connect(Label6, &ClickLabel::clicked, this, &TmainFrm::Label6Click);
     connect(static_cast<ClickLabel *>(Label11), &ClickLabel::clicked, this, &TmainFrm::Label6Click);
     connect(static_cast<ClickLabel *>(Label8), &ClickLabel::clicked, this, [this] { showPanel(appointmentsPanel_); });
@@ -477,6 +469,44 @@ void TmainFrm::replacePanel(const QString &name, QWidget *panel)
     delete old;
     if (current)
         panels_->setCurrentWidget(panel);
+}
+
+QWidget *TmainFrm::madeOrPlaceholder(QWidget *made, const QString &name, const QString &what, const QString &error)
+{
+    if (made) {
+        replacePanel(name, made);
+        return made;
+    }
+    if (!error.isEmpty())
+        Ui::instance().error(QStringLiteral("The %1 cannot be opened: %2").arg(what, error));
+    return panels_->findChild<QWidget *>(name, Qt::FindDirectChildrenOnly);
+}
+
+QWidget *TmainFrm::mailPanel()
+{
+    if (!mailPanel_ && data_) {
+        QString error;
+        mailPanel_ = createMailPanel(data_, panels_, &error);
+        return madeOrPlaceholder(mailPanel_, QStringLiteral("Panel6"), QStringLiteral("e-mail panel"), error);
+    }
+    return mailPanel_ ? mailPanel_ : panels_->findChild<QWidget *>(QStringLiteral("Panel6"));
+}
+
+QWidget *TmainFrm::libraryPanel()
+{
+    if (!library_ && data_) {
+        QString error;
+        library_ = createMediaLibrary(data_->docQuery, &data_->ADOConnection1, panels_, &error);
+        if (library_) {
+            // Connected by name, the panel being a loaded module.
+            if (!connect(library_->widget(), SIGNAL(openPageRequested(QUrl)), this, SLOT(openPage(QUrl)))
+                || !connect(library_->playerObject(), SIGNAL(fileNameChanged(QString)), this, SLOT(playerTookFile())))
+                qWarning("The library panel offers no openPageRequested(QUrl) or fileNameChanged(QString)");
+        }
+        return madeOrPlaceholder(library_ ? library_->widget() : nullptr, QStringLiteral("Panel12"),
+            QStringLiteral("entertainment panel"), error);
+    }
+    return library_ ? library_->widget() : panels_->findChild<QWidget *>(QStringLiteral("Panel12"));
 }
 
 // The countdown line opens the last plan in its dialog, as the plan panel's Edit does.
@@ -517,6 +547,14 @@ void TmainFrm::openInBrowser(const QUrl &url)
     browserOverlay->show();
     if (!QMetaObject::invokeMethod(browser_, "open", Q_ARG(QUrl, url)))
         qWarning("The browser offers no open(QUrl)");
+}
+
+void TmainFrm::openPage(const QUrl &page) { openInBrowser(page); }
+
+void TmainFrm::playerTookFile()
+{
+    for (const char *item : {"N8", "N9"})
+        pmPopIcon->findChild<QAction *>(QString::fromLatin1(item))->setEnabled(true);
 }
 
 void TmainFrm::collectPage(const QUrl &page)

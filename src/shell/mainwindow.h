@@ -25,7 +25,7 @@ namespace qm {
 class AlertsPanel;
 class AppointmentsPanel;
 class ClickLabel;
-class LibraryPanel;
+class MediaLibrary;
 class MonthCalendar;
 class PowerOff;
 class RecordPanel;
@@ -108,13 +108,21 @@ private:
     void Label7Click();
     void Label6Click();
     void replacePanel(const QString &name, QWidget *panel);
+    // The panels that live in modules, made when first shown; the placeholder in their
+    // place without the data module, or when the module cannot be loaded (said once).
+    QWidget *mailPanel();
+    QWidget *libraryPanel();
+    QWidget *madeOrPlaceholder(QWidget *made, const QString &name, const QString &what, const QString &error);
 
 private Q_SLOTS:
     // The browser's "collect": connected by name, the browser being a loaded module.
     void collectPage(const QUrl &page);
+    // The library panel's pages, and its player taking a file (which enables the tray's
+    // "Play Music" and "Stop Music"): connected by name, the panel being a loaded module.
+    void openPage(const QUrl &page);
+    void playerTookFile();
 
 private:
-
     QSystemTrayIcon *TrayIcon1 = nullptr;
     QStackedWidget *panels_ = nullptr;
     QWidget *rightPanel_ = nullptr;
@@ -130,7 +138,8 @@ private:
     Qt::WindowStates restoreState_ = Qt::WindowMaximized;
     QBoxLayout *overlayBar_ = nullptr;
     QWidget *browser_ = nullptr;
-    LibraryPanel *libraryPanel_ = nullptr;
+    QWidget *mailPanel_ = nullptr;
+    MediaLibrary *library_ = nullptr;
     bool startFinished_ = false;
 };
 

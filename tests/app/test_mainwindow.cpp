@@ -2,6 +2,7 @@
 // written, a refused post keeping the window open; the tray icon and the timer.
 #include "browserloader.h"
 #include "datamodule.h"
+#include "linkedmodules.h"
 #include "mainwindow.h"
 #include "testsupport.h"
 
@@ -11,13 +12,13 @@
 #include "clicklabel.h"
 #include "clock.h"
 #include "datetexts.h"
+#include "endpoint.h"
 #include "error.h"
+#include "lanmessenger.h"
 #include "recordpanel.h"
 #include "reminders.h"
 #include "shut.h"
 #include "webbrowser.h"
-#include "lanmessenger.h"
-#include "endpoint.h"
 
 #include <QAction>
 #include <QApplication>
@@ -41,8 +42,13 @@ class MainWindowTest : public QObject {
     Q_OBJECT
 
 private Q_SLOTS:
-    // The browser is linked into this test in place of the module the program loads.
-    void initTestCase() { setBrowserFactory(&createWebBrowser); }
+    // The browser, the mail panel and the library are linked into this test in place of
+    // the modules the program loads.
+    void initTestCase()
+    {
+        setBrowserFactory(&createWebBrowser);
+        linkModulesIn();
+    }
     void creationSetsTheScene()
     {
         qmtest::TempProgramFolder folder;

@@ -5,6 +5,7 @@
 #include "datamodule.h"
 #include "emptyfile.h"
 #include "librarypanel.h"
+#include "linkedmodules.h"
 #include "longtasks.h"
 #include "mainwindow.h"
 #include "recordgridmodel.h"
@@ -125,6 +126,7 @@ private Q_SLOTS:
             {"-v", "error", "-y", "-f", "lavfi", "-i", "testsrc=size=64x48:rate=25", "-t", "0.6", "-c:v", "mpeg1video",
                 clip}));
         ShellOpen::install(&shellOpen);
+        linkModulesIn(); // the main window's panel, in place of the media module
     }
     void cleanupTestCase() { ShellOpen::install(nullptr); }
 

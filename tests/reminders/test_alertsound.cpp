@@ -1,5 +1,6 @@
 // The alert window's beep: a sound of our own, loaded on the first beep and not before,
 // played through the audio output (the system beep only where there is none).
+#include "alertsound.h"
 #include "awoke.h"
 
 #include <QAudioDevice>
@@ -14,6 +15,9 @@ class AlertSoundTest : public QObject {
     Q_OBJECT
 
 private Q_SLOTS:
+    // The sound is linked in, in place of the media module.
+    void initTestCase() { setAlertSoundFactory(&makeAlertSound); }
+
     // A short 16-bit PCM chime that fits in one blink of half a second.
     void theSoundIsAShortWave()
     {
@@ -43,8 +47,9 @@ private Q_SLOTS:
             QSKIP("no audio output here to play through");
         }
         QVERIFY(w.beepSound());
-        QCOMPARE(w.beepSound()->source(), QUrl(QStringLiteral("qrc:/sounds/alert.wav")));
-        QSoundEffect *first = w.beepSound();
+        auto *first = qobject_cast<QSoundEffect *>(w.beepSound());
+        QVERIFY(first);
+        QCOMPARE(first->source(), QUrl(QStringLiteral("qrc:/sounds/alert.wav")));
         w.Timer1Timer();
         QCOMPARE(w.beepSound(), first);
         QCOMPARE(w.findChildren<QSoundEffect *>().size(), 1);

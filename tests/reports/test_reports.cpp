@@ -5,6 +5,7 @@
 #include "pdfwords.h"
 #include "recordpanel.h"
 #include "recordquery.h"
+#include "reportpreview.h"
 #include "reportprinting.h"
 #include "testsupport.h"
 
@@ -74,7 +75,11 @@ class TestReports : public QObject {
     QTemporaryDir out;
 
 private Q_SLOTS:
-    void initTestCase() { DateTexts::setLocale(QLocale(QLocale::English, QLocale::UnitedStates)); }
+    void initTestCase()
+    {
+        DateTexts::setLocale(QLocale(QLocale::English, QLocale::UnitedStates));
+        setReportPreview(&previewReport); // linked in, in place of the print module
+    }
 
     void memoSearchPrintsOnlyTheMemosFound()
     {

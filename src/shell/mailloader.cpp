@@ -1,0 +1,46 @@
+#include "mailloader.h"
+#include "datamodule.h"
+#include "error.h"
+#include "moduleloader.h"
+
+namespace qm {
+
+namespace {
+const char kMailModule[] = "libquillmate-mail.so";
+
+ModuleEntry<MailPanelFactory> &panelEntry()
+{
+    static ModuleEntry<MailPanelFactory> entry(kMailModule, "quillmate_create_mail_panel");
+    return entry;
+}
+
+ModuleEntry<AccountPasswordMover> &moverEntry()
+{
+    static ModuleEntry<AccountPasswordMover> entry(kMailModule, "quillmate_move_account_passwords");
+    return entry;
+}
+} // namespace
+
+void setMailPanelFactory(MailPanelFactory factory) { panelEntry().set(factory); }
+void setAccountPasswordMover(AccountPasswordMover mover) { moverEntry().set(mover); }
+
+QWidget *createMailPanel(TDataM *data, QWidget *parent, QString *error)
+{
+    MailPanelFactory factory = panelEntry().get(error);
+    return factory ? factory(data, parent) : nullptr;
+}
+
+void moveAccountPasswords(TDataM *data)
+{
+    const QVariant any
+        = data->ADOConnection1.scalar(QStringLiteral("select 1 from account where \"password\" <> '' limit 1"));
+    if (any.isNull())
+        return;
+    QString error;
+    AccountPasswordMover mover = moverEntry().get(&error);
+    if (!mover)
+        throw Error(QStringLiteral("The mail passwords cannot be moved to the secret store: ") + error);
+    mover(data);
+}
+
+} // namespace qm
