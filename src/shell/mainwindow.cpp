@@ -136,8 +136,7 @@ void TmainFrm::FormCreate()
     QDir::setCurrent(programDir());
     setWindowState(Qt::WindowMaximized);
 
-    for (RecordPanel *p : std::as_const(recordPanels_))
-        p->setSearchDates(QDate::currentDate());
+    recordPanel(RecordKind::Plan)->setSearchDates(QDate::currentDate());
 
     buildTray();
 
@@ -166,9 +165,8 @@ void TmainFrm::buildMenu(QWidget *host)
         std::function<void()> effect;
         bool available;
     };
-    auto panel = [this](const char *name) {
-        return [this, name] { showPanel(panels_->findChild<QWidget *>(QString::fromLatin1(name))); };
-    };
+    auto panel
+        = [this](const char *name) { return [this, name] { showPanel(panelNamed(QString::fromLatin1(name))); }; };
     const QList<Item> items{
         {"Make Plan", 1, panel("Panel1"), true},
         {"Memo", 2, panel("Panel2"), true},
@@ -176,17 +174,15 @@ void TmainFrm::buildMenu(QWidget *host)
         {"Address List", 4, panel("Panel4"), true},
         {"Timing Alarm", 5,
             [this] {
-                showPanel(
-                    alertsPanel_ ? static_cast<QWidget *>(alertsPanel_) : panels_->findChild<QWidget *>("Panel5"));
+                showPanel(panelNamed(QStringLiteral("Panel5")));
                 if (alertsPanel_)
                     alertsPanel_->openFromMenu(); // pickers to now; the record is left alone
             },
             true},
-        {"Emails", 6, [this] { showPanel(mailPanel()); }, true},
+        {"Emails", 6, panel("Panel6"), true},
         {"My Appointment", 7,
             [this] {
-                showPanel(appointmentsPanel_ ? static_cast<QWidget *>(appointmentsPanel_)
-                                             : panels_->findChild<QWidget *>("Panel7"));
+                showPanel(panelNamed(QStringLiteral("Panel7")));
                 if (appointmentsPanel_)
                     appointmentsPanel_->openFromMenu();
             },
@@ -195,7 +191,7 @@ void TmainFrm::buildMenu(QWidget *host)
         {"Web Browser", 75, [this] { openInBrowser(QUrl()); }, true},
         {"My Entertainment", 71,
             [this] {
-                showPanel(libraryPanel());
+                showPanel(panelNamed(QStringLiteral("Panel12")));
                 if (library_)
                     library_->preloadPlayer();
             },
@@ -326,10 +322,20 @@ QWidget *TmainFrm::placeholderPanel(const QString &name, const QString &text)
 
 void TmainFrm::buildPanels(QWidget *)
 {
+    // The plans panel is in front at start; the others are made when first shown.
     for (RecordKind kind : allRecordKinds()) {
-        auto *p = new RecordPanel(kind, panels_);
-        recordPanels_ << p;
-        panels_->addWidget(p);
+        recordPanels_ << nullptr;
+        const QString name = QStringLiteral("Panel%1").arg(int(kind) + 1);
+        if (kind == RecordKind::Plan) {
+            panels_->addWidget(makeRecordPanel(kind));
+            continue;
+        }
+        panels_->addWidget(placeholderPanel(name, recordPanelTraits(kind).heading));
+        lazyPanels_.insert(name, {QString(), [this, kind](QString *) {
+                                      QWidget *p = makeRecordPanel(kind);
+                                      recordPanels_[int(kind)]->setSearchDates(QDate::currentDate());
+                                      return p;
+                                  }});
     }
     panels_->addWidget(placeholderPanel(QStringLiteral("Panel5"), QStringLiteral("Timing alarm")));
     panels_->addWidget(placeholderPanel(QStringLiteral("Panel6"), QStringLiteral("Emails")));
@@ -374,7 +380,7 @@ void TmainFrm::buildTray()
     };
     QAction *play = add("N8", "Play Music");
     QAction *stop = add("N9", "Stop Music");
-    // The player's two items act once the player has a file (see libraryPanel()).
+    // The player's two items act once the player has a file (see libraryMade()).
     play->setEnabled(false);
     stop->setEnabled(false);
     connect(play, &QAction::triggered, this, [this] { guarded([this] { library_->playMusic(); }); });
@@ -397,7 +403,7 @@ void TmainFrm::buildTray()
     });
     connect(add("N2", "Exit"), &QAction::triggered, this, &QWidget::close);
 
-    TrayIcon1 = new QSystemTrayIcon(appIcon(), this);
+    TrayIcon1 = new QSystemTrayIcon(windowIcon(), this); // the icon is painted once
     TrayIcon1->setObjectName(QStringLiteral("TrayIcon1"));
     TrayIcon1->setToolTip(QStringLiteral("Quillmate"));
     // The menu belongs to the icon: trays that speak StatusNotifierItem (KDE Plasma, GNOME's
@@ -433,9 +439,9 @@ void TmainFrm::showEvent(QShowEvent *event)
 void TmainFrm::attachData(TDataM *data, PowerOff *powerOff)
 {
     data_ = data;
-    const QList<RecordQuery *> queries{data->planQuery, data->memoQuery, data->diaryQuery, data->linkmanQuery};
-    for (int i = 0; i < recordPanels_.size(); ++i)
-        recordPanels_[i]->setQuery(queries[i]);
+    for (RecordPanel *p : std::as_const(recordPanels_))
+        if (p)
+            p->setQuery(recordQuery(p->kind()));
 
     // The power-off posts the pending edits and ends the program only once the system
     // has accepted; a refusal leaves everything running.
@@ -444,19 +450,31 @@ void TmainFrm::attachData(TDataM *data, PowerOff *powerOff)
         [this] { return !data_ || guarded([this] { data_->postPendingEdits(); }); }, [this] { close(); }, this,
         powerOff);
     connect(this, &TmainFrm::tick, reminders_, &Reminders::tick);
-    alertsPanel_ = new AlertsPanel(data, reminders_, panels_);
-    replacePanel(QStringLiteral("Panel5"), alertsPanel_);
-    appointmentsPanel_ = new AppointmentsPanel(data, panels_);
-    replacePanel(QStringLiteral("Panel7"), appointmentsPanel_);
+    // The working panels other than the plans are made when first shown.
+    lazyPanels_.insert(QStringLiteral("Panel5"),
+        {QString(), [this](QString *) { return alertsPanel_ = new AlertsPanel(data_, reminders_, panels_); }});
+    lazyPanels_.insert(QStringLiteral("Panel7"),
+        {QString(), [this](QString *) { return appointmentsPanel_ = new AppointmentsPanel(data_, panels_); }});
+    lazyPanels_.insert(QStringLiteral("Panel6"),
+        {QStringLiteral("e-mail panel"), [this](QString *error) { return createMailPanel(data_, panels_, error); }});
+    lazyPanels_.insert(QStringLiteral("Panel12"),
+        {QStringLiteral("entertainment panel"), [this](QString *error) {
+             return libraryMade(createMediaLibrary(data_->docQuery, &data_->ADOConnection1, panels_, error));
+         }});
+    lazyPanels_.insert(QStringLiteral("Panel8"), {QString(), [this](QString *) {
+                                                      auto *notes = new WebsiteNotesPanel(data_->linksQuery, panels_);
+                                                      connect(notes, &WebsiteNotesPanel::openRequested, this,
+                                                          &TmainFrm::openInBrowser);
+                                                      return notes;
+                                                  }});
     guarded([data] { moveAccountPasswords(data); }); // an older database kept them in the table
     connect(data, &TDataM::replaced, this, [data] { guarded([data] { moveAccountPasswords(data); }); });
-    auto *notes = new WebsiteNotesPanel(data->linksQuery, panels_);
-    replacePanel(QStringLiteral("Panel8"), notes);
-    connect(notes, &WebsiteNotesPanel::openRequested, this, &TmainFrm::openInBrowser);
     connect(Label6, &ClickLabel::clicked, this, &TmainFrm::Label6Click);
     connect(static_cast<ClickLabel *>(Label11), &ClickLabel::clicked, this, &TmainFrm::Label6Click);
-    connect(static_cast<ClickLabel *>(Label8), &ClickLabel::clicked, this, [this] { showPanel(appointmentsPanel_); });
-    connect(static_cast<ClickLabel *>(Label9), &ClickLabel::clicked, this, [this] { showPanel(alertsPanel_); });
+    connect(static_cast<ClickLabel *>(Label8), &ClickLabel::clicked, this,
+        [this] { showPanel(panelNamed(QStringLiteral("Panel7"))); });
+    connect(static_cast<ClickLabel *>(Label9), &ClickLabel::clicked, this,
+        [this] { showPanel(panelNamed(QStringLiteral("Panel5"))); });
 }
 
 void TmainFrm::replacePanel(const QString &name, QWidget *panel)
@@ -471,42 +489,47 @@ void TmainFrm::replacePanel(const QString &name, QWidget *panel)
         panels_->setCurrentWidget(panel);
 }
 
-QWidget *TmainFrm::madeOrPlaceholder(QWidget *made, const QString &name, const QString &what, const QString &error)
+QWidget *TmainFrm::panelNamed(const QString &name)
 {
-    if (made) {
-        replacePanel(name, made);
-        return made;
+    const auto lazy = lazyPanels_.find(name);
+    if (lazy != lazyPanels_.end()) {
+        const LazyPanel made = lazy.value();
+        QString error;
+        if (QWidget *panel = made.make(&error)) {
+            lazyPanels_.remove(name);
+            replacePanel(name, panel);
+        } else if (!error.isEmpty()) {
+            Ui::instance().error(QStringLiteral("The %1 cannot be opened: %2").arg(made.what, error));
+        }
     }
-    if (!error.isEmpty())
-        Ui::instance().error(QStringLiteral("The %1 cannot be opened: %2").arg(what, error));
     return panels_->findChild<QWidget *>(name, Qt::FindDirectChildrenOnly);
 }
 
-QWidget *TmainFrm::mailPanel()
+RecordPanel *TmainFrm::makeRecordPanel(RecordKind kind)
 {
-    if (!mailPanel_ && data_) {
-        QString error;
-        mailPanel_ = createMailPanel(data_, panels_, &error);
-        return madeOrPlaceholder(mailPanel_, QStringLiteral("Panel6"), QStringLiteral("e-mail panel"), error);
-    }
-    return mailPanel_ ? mailPanel_ : panels_->findChild<QWidget *>(QStringLiteral("Panel6"));
+    auto *p = new RecordPanel(kind, panels_);
+    recordPanels_[int(kind)] = p;
+    if (data_)
+        p->setQuery(recordQuery(kind));
+    return p;
 }
 
-QWidget *TmainFrm::libraryPanel()
+RecordQuery *TmainFrm::recordQuery(RecordKind kind) const
 {
-    if (!library_ && data_) {
-        QString error;
-        library_ = createMediaLibrary(data_->docQuery, &data_->ADOConnection1, panels_, &error);
-        if (library_) {
-            // Connected by name, the panel being a loaded module.
-            if (!connect(library_->widget(), SIGNAL(openPageRequested(QUrl)), this, SLOT(openPage(QUrl)))
-                || !connect(library_->playerObject(), SIGNAL(fileNameChanged(QString)), this, SLOT(playerTookFile())))
-                qWarning("The library panel offers no openPageRequested(QUrl) or fileNameChanged(QString)");
-        }
-        return madeOrPlaceholder(library_ ? library_->widget() : nullptr, QStringLiteral("Panel12"),
-            QStringLiteral("entertainment panel"), error);
-    }
-    return library_ ? library_->widget() : panels_->findChild<QWidget *>(QStringLiteral("Panel12"));
+    const QList<RecordQuery *> queries{data_->planQuery, data_->memoQuery, data_->diaryQuery, data_->linkmanQuery};
+    return queries.value(int(kind));
+}
+
+QWidget *TmainFrm::libraryMade(MediaLibrary *library)
+{
+    if (!library)
+        return nullptr;
+    library_ = library;
+    // Connected by name, the panel being a loaded module.
+    if (!connect(library->widget(), SIGNAL(openPageRequested(QUrl)), this, SLOT(openPage(QUrl)))
+        || !connect(library->playerObject(), SIGNAL(fileNameChanged(QString)), this, SLOT(playerTookFile())))
+        qWarning("The library panel offers no openPageRequested(QUrl) or fileNameChanged(QString)");
+    return library->widget();
 }
 
 // The countdown line opens the last plan in its dialog, as the plan panel's Edit does.
@@ -518,7 +541,11 @@ void TmainFrm::Label6Click()
     plans->EditClick();
 }
 
-RecordPanel *TmainFrm::recordPanel(RecordKind kind) const { return recordPanels_.value(int(kind)); }
+RecordPanel *TmainFrm::recordPanel(RecordKind kind)
+{
+    panelNamed(QStringLiteral("Panel%1").arg(int(kind) + 1));
+    return recordPanels_.value(int(kind));
+}
 
 void TmainFrm::showPanel(QWidget *panel)
 {

@@ -4,6 +4,7 @@
 // time), the browser overlay, the tray icon and the once-a-second reminder timer.
 #include "recordkinds.h"
 
+#include <QHash>
 #include <QMainWindow>
 #include <QPointer>
 #include <QTimer>
@@ -26,6 +27,7 @@ class AlertsPanel;
 class AppointmentsPanel;
 class ClickLabel;
 class MediaLibrary;
+class RecordQuery;
 class MonthCalendar;
 class PowerOff;
 class RecordPanel;
@@ -65,7 +67,12 @@ public:
     void openInBrowser(const QUrl &url);
     // Flips the menu column and keeps both toggle labels in step.
     void toggleMenu();
-    RecordPanel *recordPanel(RecordKind kind) const;
+    // The panel of the kind, made first if it was not shown yet.
+    RecordPanel *recordPanel(RecordKind kind);
+    // The working panel of that object name ("Panel1" to "Panel13"), made first if it was
+    // not shown yet; the placeholder in its place without the data module, or when its
+    // module cannot be loaded (which is said in a message).
+    QWidget *panelNamed(const QString &name);
 
     // Whether the desktop offers a tray; tests replace it. Without a tray, minimising
     // minimises: a hidden window with no tray icon could never be brought back.
@@ -108,11 +115,9 @@ private:
     void Label7Click();
     void Label6Click();
     void replacePanel(const QString &name, QWidget *panel);
-    // The panels that live in modules, made when first shown; the placeholder in their
-    // place without the data module, or when the module cannot be loaded (said once).
-    QWidget *mailPanel();
-    QWidget *libraryPanel();
-    QWidget *madeOrPlaceholder(QWidget *made, const QString &name, const QString &what, const QString &error);
+    RecordPanel *makeRecordPanel(RecordKind kind);
+    RecordQuery *recordQuery(RecordKind kind) const;
+    QWidget *libraryMade(MediaLibrary *library);
 
 private Q_SLOTS:
     // The browser's "collect": connected by name, the browser being a loaded module.
@@ -138,8 +143,14 @@ private:
     Qt::WindowStates restoreState_ = Qt::WindowMaximized;
     QBoxLayout *overlayBar_ = nullptr;
     QWidget *browser_ = nullptr;
-    QWidget *mailPanel_ = nullptr;
     MediaLibrary *library_ = nullptr;
+    // The panels not made yet, by object name: what they are (for a message when their
+    // module cannot be loaded) and how they are made (null with the reason in error).
+    struct LazyPanel {
+        QString what;
+        std::function<QWidget *(QString *error)> make;
+    };
+    QHash<QString, LazyPanel> lazyPanels_;
     bool startFinished_ = false;
 };
 

@@ -492,6 +492,7 @@ private Q_SLOTS:
             w.show();
             data.memoQuery->append();
             data.memoQuery->setText(QStringLiteral("TITLE"), QStringLiteral("typed"));
+            QTest::mouseClick(w.findChild<QPushButton *>("Button5"), Qt::LeftButton); // the panel is made
             auto *panel = w.findChild<AlertsPanel *>(QStringLiteral("Panel5"));
             QVERIFY(panel);
             panel->DT54->setTime(QTime(12, 0, 30));
