@@ -15,6 +15,7 @@
 #include "endpoint.h"
 #include "error.h"
 #include "lanmessenger.h"
+#include "recordgridmodel.h"
 #include "recordpanel.h"
 #include "reminders.h"
 #include "shut.h"
@@ -120,6 +121,46 @@ private Q_SLOTS:
         QCOMPARE(db.scalar(QStringLiteral("select name from plan")).toString(), QStringLiteral("typed"));
         QCOMPARE(db.scalar(QStringLiteral("select content from awake")).toString(), QStringLiteral("ring"));
         QCOMPARE(db.scalar(QStringLiteral("select count(*) from appointment")).toInt(), 0);
+    }
+
+    // The panels other than the plans are made when first shown: they list their rows
+    // then, follow the current row, keep what is typed while the user goes elsewhere, and
+    // the close posts it.
+    void panelsMadeOnFirstShowKeepRowsAndEdits()
+    {
+        qmtest::TempProgramFolder folder;
+        qmtest::ScopedUi ui;
+        {
+            TDataM data;
+            data.ADOConnection1.exec(QStringLiteral("insert into workMemo (title) values ('one'), ('two'), ('three')"));
+            data.memoQuery->reopen();
+            TmainFrm w;
+            w.attachData(&data);
+            w.show();
+            QVERIFY(!w.findChild<RecordPanel *>(QStringLiteral("Panel2"))); // not made yet
+            QTest::mouseClick(w.findChild<QPushButton *>("Button2"), Qt::LeftButton);
+            auto *memos = qobject_cast<RecordPanel *>(w.currentPanel());
+            QVERIFY(memos);
+            QCOMPARE(memos->objectName(), QStringLiteral("Panel2"));
+            QCOMPARE(memos->query(), data.memoQuery);
+            DBGrid *grid = memos->grid();
+            QCOMPARE(grid->model()->rowCount(), 3);
+            QCOMPARE(grid->model()->index(2, 0).data().toString(), QStringLiteral("three"));
+            data.memoQuery->next();
+            QCOMPARE(grid->currentIndex().row(), 1);
+            QVERIFY(grid->model()->setData(grid->model()->index(1, 0), QStringLiteral("second")));
+            QTest::mouseClick(w.findChild<QPushButton *>("Button1"), Qt::LeftButton);
+            QTest::mouseClick(w.findChild<QPushButton *>("Button2"), Qt::LeftButton);
+            QCOMPARE(w.currentPanel(), memos); // made once
+            QCOMPARE(grid->model()->index(1, 0).data().toString(), QStringLiteral("second"));
+            QCOMPARE(w.recordPanel(RecordKind::Diary)->objectName(), QStringLiteral("Panel3")); // made when asked for
+            QVERIFY(w.close());
+        }
+        QVERIFY(ui.ui.errors.isEmpty());
+        Database db;
+        db.open(folder.databasePath());
+        QCOMPARE(db.scalar(QStringLiteral("select group_concat(title, ',') from workMemo")).toString(),
+            QStringLiteral("one,second,three"));
     }
 
     void refusedPostKeepsTheWindowOpen()
