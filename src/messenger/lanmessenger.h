@@ -23,7 +23,7 @@ public:
     explicit TlanPanel(QWidget *parent = nullptr, quint16 port = qm::lan::kPort);
 
     // The menu's "LAN Message" brought the panel forward: the input takes the focus.
-    void focusInput();
+    Q_INVOKABLE void focusInput();
 
     void LoadFriendList();
     void SaveFriendList();

@@ -15,7 +15,7 @@
 #include "drawMain.h"
 #include "error.h"
 #include "helpandreader.h"
-#include "lanmessenger.h"
+#include "lanloader.h"
 #include "mailloader.h"
 #include "medialibrary.h"
 #include "monthcalendar.h"
@@ -199,8 +199,9 @@ void TmainFrm::buildMenu(QWidget *host)
         {"LAN Message", 72,
             [this] {
                 finishStart();
-                showPanel(lanPanel_);
-                lanPanel_->focusInput();
+                showPanel(panelNamed(QStringLiteral("Panel13")));
+                if (lanPanel_)
+                    QMetaObject::invokeMethod(lanPanel_, "focusInput");
             },
             true},
         {"Voice Reading", 77, [] { startReader(); }, true},
@@ -420,8 +421,13 @@ void TmainFrm::finishStart()
     if (startFinished_)
         return;
     startFinished_ = true;
-    lanPanel_ = new TlanPanel(panels_, lanPort);
-    replacePanel(QStringLiteral("Panel13"), lanPanel_);
+    // The messenger listens from now on; its panel is in place before it is shown.
+    lazyPanels_.insert(QStringLiteral("Panel13"), {QStringLiteral("LAN messenger"), [this](QString *error) {
+                                                       return lanPanel_ = createLanPanel(panels_, lanPort, error);
+                                                   }});
+    QString error;
+    if (!makeLazyPanel(QStringLiteral("Panel13"), &error))
+        qWarning("The LAN messenger cannot be started: %s", qPrintable(error));
     if (trayAvailable())
         TrayIcon1->show();
     Q_EMIT started();
@@ -489,19 +495,24 @@ void TmainFrm::replacePanel(const QString &name, QWidget *panel)
         panels_->setCurrentWidget(panel);
 }
 
-QWidget *TmainFrm::panelNamed(const QString &name)
+bool TmainFrm::makeLazyPanel(const QString &name, QString *error)
 {
     const auto lazy = lazyPanels_.find(name);
-    if (lazy != lazyPanels_.end()) {
-        const LazyPanel made = lazy.value();
-        QString error;
-        if (QWidget *panel = made.make(&error)) {
-            lazyPanels_.remove(name);
-            replacePanel(name, panel);
-        } else if (!error.isEmpty()) {
-            Ui::instance().error(QStringLiteral("The %1 cannot be opened: %2").arg(made.what, error));
-        }
-    }
+    if (lazy == lazyPanels_.end())
+        return true;
+    QWidget *panel = lazy->make(error);
+    if (!panel)
+        return false;
+    lazyPanels_.remove(name);
+    replacePanel(name, panel);
+    return true;
+}
+
+QWidget *TmainFrm::panelNamed(const QString &name)
+{
+    QString error;
+    if (!makeLazyPanel(name, &error) && !error.isEmpty())
+        Ui::instance().error(QStringLiteral("The %1 cannot be opened: %2").arg(lazyPanels_.value(name).what, error));
     return panels_->findChild<QWidget *>(name, Qt::FindDirectChildrenOnly);
 }
 

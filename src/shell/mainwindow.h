@@ -17,7 +17,6 @@ class QMenu;
 class QPushButton;
 class QStackedWidget;
 class QSystemTrayIcon;
-class TlanPanel;
 class TfrmNote;
 class TfrmDraw;
 
@@ -73,6 +72,9 @@ public:
     // not shown yet; the placeholder in its place without the data module, or when its
     // module cannot be loaded (which is said in a message).
     QWidget *panelNamed(const QString &name);
+    // Makes that panel if it is not made yet; false with the reason in error when its
+    // module cannot be loaded (an empty reason: it needs the data module first).
+    bool makeLazyPanel(const QString &name, QString *error);
 
     // Whether the desktop offers a tray; tests replace it. Without a tray, minimising
     // minimises: a hidden window with no tray icon could never be brought back.
@@ -132,7 +134,7 @@ private:
     QStackedWidget *panels_ = nullptr;
     QWidget *rightPanel_ = nullptr;
     QList<RecordPanel *> recordPanels_;
-    TlanPanel *lanPanel_ = nullptr;
+    QWidget *lanPanel_ = nullptr;
     TfrmNote *frmNote_ = nullptr;
     TfrmDraw *frmDraw_ = nullptr;
     QPointer<TDataM> data_;

@@ -3,13 +3,16 @@
 #include "ui.h"
 
 #include <QDir>
-#include <QLocalSocket>
 #include <QLockFile>
 #include <QRegularExpression>
+#include <QSocketNotifier>
 #include <cerrno>
 #include <cstring>
+#include <fcntl.h>
+#include <poll.h>
 #include <sys/socket.h>
 #include <sys/stat.h>
+#include <sys/un.h>
 #include <unistd.h>
 
 namespace qm {
@@ -35,6 +38,29 @@ QString checkPrivate(const QString &path)
     return {};
 }
 
+// The socket address of path, or false when the path does not fit.
+bool socketAddress(const QString &path, sockaddr_un *address)
+{
+    const QByteArray p = QFile::encodeName(path);
+    *address = {};
+    address->sun_family = AF_UNIX;
+    if (p.size() >= int(sizeof address->sun_path))
+        return false;
+    std::memcpy(address->sun_path, p.constData(), size_t(p.size()));
+    return true;
+}
+
+// Waits until fd can be read (or written) or the time is up.
+bool waitFor(int fd, short events)
+{
+    pollfd one{fd, events, 0};
+    int n;
+    do
+        n = ::poll(&one, 1, kTimeoutMs);
+    while (n < 0 && errno == EINTR);
+    return n > 0;
+}
+
 // Makes path as a 0700 folder when missing, then checks that it is ours alone.
 QString makePrivate(const QString &path)
 {
@@ -54,13 +80,15 @@ long peerUid(qintptr socketDescriptor)
     return long(cred.uid);
 }
 
-SingleInstance::SingleInstance(QObject *parent) : QObject(parent)
-{
-    server_.setSocketOptions(QLocalServer::UserAccessOption);
-    connect(&server_, &QLocalServer::newConnection, this, &SingleInstance::onConnection);
-}
+SingleInstance::SingleInstance(QObject *parent) : QObject(parent) { }
 
-SingleInstance::~SingleInstance() { server_.close(); }
+SingleInstance::~SingleInstance()
+{
+    if (server_ < 0)
+        return;
+    ::close(server_);
+    ::unlink(QFile::encodeName(serverPath_).constData());
+}
 
 QString SingleInstance::privateFolder(QString *why)
 {
@@ -116,49 +144,90 @@ bool SingleInstance::claim()
 
 bool SingleInstance::askRunningCopyToShow(const QString &path)
 {
-    QLocalSocket socket;
-    socket.connectToServer(path);
-    if (!socket.waitForConnected(kTimeoutMs))
+    sockaddr_un address;
+    if (!socketAddress(path, &address))
+        return false;
+    const int fd = ::socket(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0);
+    if (fd < 0)
         return false;
     // Only a copy run by this same user is the running copy.
-    if (peerUid(socket.socketDescriptor()) != long(::getuid()))
+    if (::connect(fd, reinterpret_cast<sockaddr *>(&address), sizeof address) != 0 || peerUid(fd) != long(::getuid())) {
+        ::close(fd);
         return false;
-    socket.write(kShow);
-    socket.waitForBytesWritten(kTimeoutMs);
+    }
+    if (waitFor(fd, POLLOUT))
+        (void)!::send(fd, kShow.constData(), size_t(kShow.size()), MSG_NOSIGNAL);
     // Wait for the answer so that the window is up before this copy ends; a copy that
     // answers nothing still holds the name, so this one ends all the same.
-    while (!socket.canReadLine() && socket.waitForReadyRead(kTimeoutMs)) { }
+    QByteArray answer;
+    char buffer[64];
+    while (!answer.contains('\n') && waitFor(fd, POLLIN)) {
+        const ssize_t n = ::read(fd, buffer, sizeof buffer);
+        if (n <= 0)
+            break;
+        answer.append(buffer, int(n));
+    }
+    ::close(fd);
     return true;
 }
 
 bool SingleInstance::listen(const QString &path)
 {
-    if (server_.listen(path))
-        return true;
+    sockaddr_un address;
+    if (!socketAddress(path, &address))
+        return false;
+    const int fd = ::socket(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC | SOCK_NONBLOCK, 0);
+    if (fd < 0)
+        return false;
     // A socket left behind by a copy that crashed, or one that is not ours: nobody of
-    // ours answered on it, so take the name over.
-    QLocalServer::removeServer(path);
-    return server_.listen(path);
+    // ours answered on it, so take the name over. Only the user may connect.
+    ::unlink(address.sun_path);
+    const mode_t mask = ::umask(077);
+    const bool bound = ::bind(fd, reinterpret_cast<sockaddr *>(&address), sizeof address) == 0;
+    ::umask(mask);
+    if (!bound || ::listen(fd, 8) != 0) {
+        ::close(fd);
+        return false;
+    }
+    server_ = fd;
+    serverPath_ = path;
+    auto *notifier = new QSocketNotifier(fd, QSocketNotifier::Read, this);
+    connect(notifier, &QSocketNotifier::activated, this, &SingleInstance::onConnection);
+    return true;
 }
 
 void SingleInstance::onConnection()
 {
-    while (QLocalSocket *socket = server_.nextPendingConnection()) {
-        connect(socket, &QLocalSocket::disconnected, socket, &QObject::deleteLater);
-        if (peerUid(socket->socketDescriptor()) != long(::getuid())) {
-            socket->abort();
-            socket->deleteLater();
+    int fd;
+    while ((fd = ::accept4(server_, nullptr, nullptr, SOCK_CLOEXEC | SOCK_NONBLOCK)) >= 0) {
+        if (peerUid(fd) != long(::getuid())) {
+            ::close(fd);
             continue;
         }
-        connect(socket, &QLocalSocket::readyRead, this, [this, socket] {
-            while (socket->canReadLine()) {
-                if (socket->readLine() == kShow) {
-                    Q_EMIT showRequested();
-                    socket->write(kShown);
-                    socket->flush();
-                }
+        auto *notifier = new QSocketNotifier(fd, QSocketNotifier::Read, this);
+        connect(notifier, &QSocketNotifier::activated, this, [this, notifier, fd] {
+            onRequest(fd);
+            char probe;
+            const ssize_t n = ::recv(fd, &probe, 1, MSG_PEEK);
+            if (n == 0 || (n < 0 && errno != EAGAIN && errno != EWOULDBLOCK)) {
+                notifier->setEnabled(false);
+                notifier->deleteLater();
+                ::close(fd);
             }
         });
+    }
+}
+
+void SingleInstance::onRequest(int fd)
+{
+    // A request is one short line; read what has come and answer each "show".
+    char buffer[64];
+    ssize_t n;
+    while ((n = ::recv(fd, buffer, sizeof buffer, MSG_DONTWAIT)) > 0) {
+        if (QByteArray(buffer, int(n)).contains(kShow)) {
+            Q_EMIT showRequested();
+            (void)!::send(fd, kShown.constData(), size_t(kShown.size()), MSG_NOSIGNAL | MSG_DONTWAIT);
+        }
     }
 }
 

@@ -8,7 +8,9 @@
 // ours. Another local user can therefore neither answer for the running copy nor block
 // the start; the peer's uid is checked as well, and the lock is waited on for a few
 // seconds only.
-#include <QLocalServer>
+//
+// The socket is a plain Unix socket watched by the event loop, so a start maps no
+// network library.
 #include <QObject>
 
 namespace qm {
@@ -43,7 +45,9 @@ private:
     bool askRunningCopyToShow(const QString &path);
     bool listen(const QString &path);
     void onConnection();
-    QLocalServer server_;
+    void onRequest(int fd);
+    int server_ = -1;
+    QString serverPath_;
 };
 
 // The uid of the process at the other end of a connected local socket, or -1.

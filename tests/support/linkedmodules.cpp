@@ -1,5 +1,7 @@
 #include "linkedmodules.h"
 #include "alertsound.h"
+#include "lanloader.h"
+#include "lanmessenger.h"
 #include "librarypanel.h"
 #include "mailloader.h"
 #include "mailpanel.h"
@@ -16,6 +18,7 @@ void linkModulesIn()
     setMediaLibraryFactory(&makeLibraryPanel);
     setAlertSoundFactory(&makeAlertSound);
     setReportPreview(&previewReport);
+    setLanPanelFactory([](QWidget *parent, quint16 port) -> QWidget * { return new TlanPanel(parent, port); });
 }
 
 } // namespace qm
