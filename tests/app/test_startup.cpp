@@ -5,6 +5,7 @@
 
 #include <QDir>
 #include <QFile>
+#include <QFileInfo>
 #include <QProcess>
 #include <QRandomGenerator>
 #include <QtTest>
@@ -114,6 +115,36 @@ private Q_SLOTS:
         QVERIFY(waitForLine(p, "ready"));
         p.terminate();
         QVERIFY(p.waitForFinished(10000));
+    }
+
+    // A copy of the program folder with its modules: the window comes up without mapping
+    // any of them or the large libraries behind them; the messenger's module follows just
+    // after the first frame, loaded from beside the executable.
+    void aStartMapsOnlyWhatTheWindowNeeds()
+    {
+        qmtest::TempProgramFolder folder;
+        const QString exe = installInto(folder);
+        const QDir built = QFileInfo(QStringLiteral(QM_EXECUTABLE)).dir();
+        for (const QString &module : built.entryList({QStringLiteral("libquillmate-*.so")}, QDir::Files))
+            QVERIFY(QFile::copy(built.filePath(module), folder.file(module)));
+        QProcess p;
+        p.setProcessEnvironment(environment());
+        p.start(exe, {});
+        QVERIFY(waitForLine(p, "ready"));
+        auto maps = [&p] {
+            QFile f(QStringLiteral("/proc/%1/maps").arg(p.processId()));
+            return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
+        };
+        const QByteArray atStart = maps();
+        QVERIFY(atStart.contains("libQt6Widgets"));
+        for (const char *library :
+            {"libquillmate-mail", "libquillmate-media", "libquillmate-print", "libquillmate-browser",
+                "libQt6Multimedia", "libQt6PrintSupport", "libQt6WebEngine", "libgmime", "libcurl", "libqt6keychain"})
+            QVERIFY2(!atStart.contains(library), library);
+        QTRY_VERIFY_WITH_TIMEOUT(maps().contains(QFile::encodeName(folder.file("libquillmate-lan.so"))), 10000);
+        p.terminate();
+        QVERIFY(p.waitForFinished(10000));
+        QVERIFY2(!p.readAllStandardError().contains("cannot be"), "a module failed to load");
     }
 
     // With no runtime folder, names in the shared temp folder can be taken by another
@@ -252,8 +283,8 @@ private Q_SLOTS:
         QVERIFY(waitForLine(p, "ready"));
         qm::Database db;
         db.open(folder.databasePath(), qm::Database::DateRewrite::Later);
-        QTRY_COMPARE_WITH_TIMEOUT(
-            db.scalar(QStringLiteral("select todate from plan")).toString(), QStringLiteral("2026-09-02"), 10000);
+        QTRY_COMPARE_WITH_TIMEOUT(db.scalar(QStringLiteral("select todate from plan")).toString(),
+            QStringLiteral("2026-09-02"), 10000);
         p.terminate();
         QVERIFY(p.waitForFinished(10000));
     }
