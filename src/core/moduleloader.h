@@ -17,7 +17,7 @@ QFunctionPointer resolveModule(const QString &fileName, const char *symbol, QStr
 // the one the module exports.
 template <typename Function> class ModuleEntry {
 public:
-    ModuleEntry(const char *fileName, const char *symbol) : fileName_(fileName), symbol_(symbol) { }
+    constexpr ModuleEntry(const char *fileName, const char *symbol) : fileName_(fileName), symbol_(symbol) { }
     void set(Function function) { function_ = function; }
     // The entry point, or nullptr with the reason in *error.
     Function get(QString *error)

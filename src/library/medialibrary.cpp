@@ -4,18 +4,14 @@
 namespace qm {
 
 namespace {
-ModuleEntry<MediaLibraryFactory> &libraryEntry()
-{
-    static ModuleEntry<MediaLibraryFactory> entry("libquillmate-media.so", "quillmate_create_library");
-    return entry;
-}
+ModuleEntry<MediaLibraryFactory> libraryEntry("libquillmate-media.so", "quillmate_create_library");
 } // namespace
 
-void setMediaLibraryFactory(MediaLibraryFactory factory) { libraryEntry().set(factory); }
+void setMediaLibraryFactory(MediaLibraryFactory factory) { libraryEntry.set(factory); }
 
 MediaLibrary *createMediaLibrary(RecordQuery *query, Database *database, QWidget *parent, QString *error)
 {
-    MediaLibraryFactory factory = libraryEntry().get(error);
+    MediaLibraryFactory factory = libraryEntry.get(error);
     return factory ? factory(query, database, parent) : nullptr;
 }
 

@@ -4,18 +4,14 @@
 namespace qm {
 
 namespace {
-ModuleEntry<AlertSoundFactory> &soundEntry()
-{
-    static ModuleEntry<AlertSoundFactory> entry("libquillmate-media.so", "quillmate_create_alert_sound");
-    return entry;
-}
+ModuleEntry<AlertSoundFactory> soundEntry("libquillmate-media.so", "quillmate_create_alert_sound");
 } // namespace
 
-void setAlertSoundFactory(AlertSoundFactory factory) { soundEntry().set(factory); }
+void setAlertSoundFactory(AlertSoundFactory factory) { soundEntry.set(factory); }
 
 QObject *createAlertSound(QObject *parent, QString *error)
 {
-    AlertSoundFactory factory = soundEntry().get(error);
+    AlertSoundFactory factory = soundEntry.get(error);
     return factory ? factory(parent) : nullptr;
 }
 

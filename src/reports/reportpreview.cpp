@@ -5,19 +5,15 @@
 namespace qm {
 
 namespace {
-ModuleEntry<ReportPreviewFunction> &previewEntry()
-{
-    static ModuleEntry<ReportPreviewFunction> entry("libquillmate-print.so", "quillmate_preview_report");
-    return entry;
-}
+ModuleEntry<ReportPreviewFunction> previewEntry("libquillmate-print.so", "quillmate_preview_report");
 } // namespace
 
-void setReportPreview(ReportPreviewFunction preview) { previewEntry().set(preview); }
+void setReportPreview(ReportPreviewFunction preview) { previewEntry.set(preview); }
 
 void showReportPreview(ReportKind kind, RecordQuery *query, QWidget *parent)
 {
     QString error;
-    ReportPreviewFunction preview = previewEntry().get(&error);
+    ReportPreviewFunction preview = previewEntry.get(&error);
     if (!preview)
         throw Error(QStringLiteral("Printing cannot be started: ") + error);
     preview(kind, query, parent);

@@ -8,25 +8,17 @@ namespace qm {
 namespace {
 const char kMailModule[] = "libquillmate-mail.so";
 
-ModuleEntry<MailPanelFactory> &panelEntry()
-{
-    static ModuleEntry<MailPanelFactory> entry(kMailModule, "quillmate_create_mail_panel");
-    return entry;
-}
+ModuleEntry<MailPanelFactory> panelEntry(kMailModule, "quillmate_create_mail_panel");
 
-ModuleEntry<AccountPasswordMover> &moverEntry()
-{
-    static ModuleEntry<AccountPasswordMover> entry(kMailModule, "quillmate_move_account_passwords");
-    return entry;
-}
+ModuleEntry<AccountPasswordMover> moverEntry(kMailModule, "quillmate_move_account_passwords");
 } // namespace
 
-void setMailPanelFactory(MailPanelFactory factory) { panelEntry().set(factory); }
-void setAccountPasswordMover(AccountPasswordMover mover) { moverEntry().set(mover); }
+void setMailPanelFactory(MailPanelFactory factory) { panelEntry.set(factory); }
+void setAccountPasswordMover(AccountPasswordMover mover) { moverEntry.set(mover); }
 
 QWidget *createMailPanel(TDataM *data, QWidget *parent, QString *error)
 {
-    MailPanelFactory factory = panelEntry().get(error);
+    MailPanelFactory factory = panelEntry.get(error);
     return factory ? factory(data, parent) : nullptr;
 }
 
@@ -37,7 +29,7 @@ void moveAccountPasswords(TDataM *data)
     if (any.isNull())
         return;
     QString error;
-    AccountPasswordMover mover = moverEntry().get(&error);
+    AccountPasswordMover mover = moverEntry.get(&error);
     if (!mover)
         throw Error(QStringLiteral("The mail passwords cannot be moved to the secret store: ") + error);
     mover(data);
