@@ -1,5 +1,6 @@
 #include "artwork.h"
 
+#include <QImage>
 #include <QLinearGradient>
 #include <QPainter>
 #include <QPainterPath>
@@ -46,10 +47,17 @@ QPixmap splashPicture()
     QPixmap pm(380, 287);
     QPainter p(&pm);
     p.setRenderHint(QPainter::Antialiasing);
-    QLinearGradient sky(0, 0, 0, 287);
-    sky.setColorAt(0, QColor(0xFF, 0xF8, 0xE1));
-    sky.setColorAt(1, QColor(0xF0, 0xD9, 0x9A));
-    p.fillRect(pm.rect(), sky);
+    // The sky changes from top to bottom only: one column of it, stretched across, paints
+    // the same picture at a fraction of the cost (the splash is on the start's path).
+    QImage column(1, 287, QImage::Format_RGB32);
+    {
+        QPainter c(&column);
+        QLinearGradient sky(0, 0, 0, 287);
+        sky.setColorAt(0, QColor(0xFF, 0xF8, 0xE1));
+        sky.setColorAt(1, QColor(0xF0, 0xD9, 0x9A));
+        c.fillRect(column.rect(), sky);
+    }
+    p.drawImage(pm.rect(), column);
     // Sheets of paper under the quill.
     p.setPen(QPen(QColor(0xB8, 0xA0, 0x6A), 1));
     for (int i = 0; i < 3; ++i) {

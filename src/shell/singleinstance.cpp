@@ -4,7 +4,6 @@
 
 #include <QDir>
 #include <QLockFile>
-#include <QRegularExpression>
 #include <QSocketNotifier>
 #include <cerrno>
 #include <cstring>
@@ -114,7 +113,13 @@ QString SingleInstance::socketName()
     if (desktop.isEmpty())
         desktop = qEnvironmentVariable("DISPLAY");
     QString name = QStringLiteral("instance-%1").arg(forced.isEmpty() ? desktop : forced);
-    name.replace(QRegularExpression(QStringLiteral("[^A-Za-z0-9_.-]")), QStringLiteral("_"));
+    for (QChar &c : name) {
+        const char16_t u = c.unicode();
+        const bool plain = (u >= 'A' && u <= 'Z') || (u >= 'a' && u <= 'z') || (u >= '0' && u <= '9') || u == '_'
+            || u == '.' || u == '-';
+        if (!plain)
+            c = u'_';
+    }
     return name;
 }
 
