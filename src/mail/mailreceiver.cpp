@@ -13,9 +13,12 @@
 #include <QFileInfo>
 #include <QThread>
 #include <condition_variable>
+#include <deque>
 #include <functional>
 #include <mutex>
 #include <thread>
+#include <utility>
+#include <vector>
 
 namespace qm {
 
@@ -28,6 +31,8 @@ constexpr qint64 kBatchMillis = 250; // a batch waits no longer than this to be 
 constexpr qint64 kProgressMillis = 30; // the bar is told no more often than this
 constexpr qint64 kBatchBytes = 16 << 20;
 constexpr qint64 kRefreshMillis = 1000; // the list is re-read no more often than this
+constexpr int kWindow = 64; // messages whose headers are asked for at once
+constexpr qint64 kFetchBytes = 4 << 20; // whole messages asked for at once, by their sizes
 
 // The id a message is known by: its Message-ID, or for one without, the account with the
 // server's unique id for it, or with a digest of its headers.
@@ -47,27 +52,30 @@ QString messageId(const QByteArray &headerBlock, const MailAccount &a, const QSt
         .arg(account, QString::fromLatin1(QCryptographicHash::hash(head, QCryptographicHash::Sha256).toHex()));
 }
 
-// One job at a time on a thread of its own: a message is read and its parts saved while
-// the next one comes over the network. Jobs run in the order they were given.
-class Lane {
+// Jobs run one after another on a thread of its own, in the order they were given: a
+// message is read and its parts saved while the next one comes over the network, and
+// batches are written while the network goes on.
+class JobQueue {
 public:
-    Lane()
+    JobQueue()
         : thread_([this] {
               std::unique_lock<std::mutex> lock(mutex_);
               for (;;) {
-                  wake_.wait(lock, [this] { return job_ || quit_; });
-                  if (!job_)
+                  wake_.wait(lock, [this] { return !jobs_.empty() || quit_; });
+                  if (jobs_.empty())
                       return;
+                  std::function<void()> job = std::move(jobs_.front());
                   lock.unlock();
-                  job_();
+                  job();
+                  job = nullptr;
                   lock.lock();
-                  job_ = nullptr;
+                  jobs_.pop_front();
                   wake_.notify_all();
               }
           })
     {
     }
-    ~Lane()
+    ~JobQueue()
     {
         wait();
         {
@@ -79,21 +87,22 @@ public:
     }
     void run(std::function<void()> job)
     {
-        wait();
         std::lock_guard<std::mutex> lock(mutex_);
-        job_ = std::move(job);
+        jobs_.push_back(std::move(job));
         wake_.notify_all();
     }
-    void wait()
+    // Until fewer than n jobs are queued or running.
+    void waitBelow(size_t n)
     {
         std::unique_lock<std::mutex> lock(mutex_);
-        wake_.wait(lock, [this] { return !job_; });
+        wake_.wait(lock, [this, n] { return jobs_.size() < n; });
     }
+    void wait() { waitBelow(1); }
 
 private:
     std::mutex mutex_;
     std::condition_variable wake_;
-    std::function<void()> job_;
+    std::deque<std::function<void()>> jobs_; // the front one runs
     bool quit_ = false;
     std::thread thread_; // last: started when the rest is ready
 };
@@ -162,6 +171,13 @@ void MailReceiver::work(QList<MailAccount> accounts, QSet<QString> known, QStrin
         post([this, m = e.message()] { end(m); });
         return;
     }
+    std::atomic_bool storeFailed{false};
+    QElapsedTimer sinceRefresh;
+    sinceRefresh.start();
+    // Ids and rows are written together, a batch per transaction, on the worker's own
+    // connection and off the network's way: the window only re-reads the list afterwards.
+    JobQueue store; // after what its jobs use: it ends first
+    JobQueue parser;
     for (int i = 0; i < accounts.size() && !stop_; ++i) {
         const MailAccount &a = accounts[i];
         Pop3Client pop(a.pop, a.user, a.password);
@@ -180,30 +196,31 @@ void MailReceiver::work(QList<MailAccount> accounts, QSet<QString> known, QStrin
 
         QList<ReceivedMail> batch;
         qint64 batchBytes = 0;
-        QElapsedTimer sinceStore, sinceProgress, sinceRefresh;
+        QElapsedTimer sinceStore, sinceProgress;
         sinceStore.start();
-        sinceRefresh.start();
         sinceProgress.start();
         int position = 0;
-        // Ids and rows are written together, a batch per transaction, on the worker's own
-        // connection: the window only re-reads the list afterwards.
-        bool storeFailed = false;
         auto flush = [&] {
             if (!batch.isEmpty()) {
-                try {
-                    storeReceivedMail(db, batch);
-                    // Showing the new rows costs the window a page of rows: once a second at most.
-                    if (sinceRefresh.elapsed() >= kRefreshMillis && !refreshPending_.exchange(true)) {
-                        sinceRefresh.restart();
-                        post([this] {
-                            refreshPending_ = false;
-                            refreshMailList();
-                        });
+                store.waitBelow(2); // one batch is written while the next is gathered
+                store.run([this, &db, &storeFailed, &sinceRefresh, mails = std::move(batch)] {
+                    if (storeFailed)
+                        return;
+                    try {
+                        storeReceivedMail(db, mails);
+                        // Showing the new rows costs the window a page of rows: once a second at most.
+                        if (sinceRefresh.elapsed() >= kRefreshMillis && !refreshPending_.exchange(true)) {
+                            sinceRefresh.restart();
+                            post([this] {
+                                refreshPending_ = false;
+                                refreshMailList();
+                            });
+                        }
+                    } catch (const Error &e) {
+                        post([this, m = e.message()] { end(m); });
+                        storeFailed = true;
                     }
-                } catch (const Error &e) {
-                    post([this, m = e.message()] { end(m); });
-                    storeFailed = true;
-                }
+                });
             }
             batch.clear();
             batchBytes = 0;
@@ -222,68 +239,172 @@ void MailReceiver::work(QList<MailAccount> accounts, QSet<QString> known, QStrin
             }
             return true;
         };
-        // The message read on the lane while the next one comes; it is counted, batched and
-        // marked known in order, before anything that depends on it.
-        struct Pending {
-            bool active = false, parsed = false;
-            int n = 0;
-            QString id;
-            ReceivedMail mail;
-        } pending;
-        Lane lane; // after pending: its job writes there until the lane has ended
-        auto settle = [&] {
-            if (!pending.active)
-                return true;
-            lane.wait();
-            pending.active = false;
-            if (!pending.parsed)
-                return true; // a part could not be saved: passed over like a failed retrieval
-            batchBytes += pending.mail.content.size() * 2;
-            batch << std::move(pending.mail);
-            pending.mail = ReceivedMail();
-            known.insert(pending.id);
-            return counted(pending.n);
+        // A new message read whole: batched, and known from now on.
+        auto keep = [&](int n, const QString &id, ReceivedMail &mail) {
+            mail.msgid = id;
+            batchBytes += mail.content.size() * 2;
+            batch << std::move(mail);
+            mail = ReceivedMail();
+            known.insert(id);
+            return counted(n);
         };
-        for (int n = 1; n <= count && !stop_; ++n) {
-            // The headers first: a known message is never fetched whole.
-            QByteArray head, message;
-            const bool haveHead = pop.top(n, &head);
-            if (!haveHead && !pop.retrieve(n, &message))
-                continue; // passed over; the next run tries it again
-            QString id = messageId(haveHead ? head : message, a, uids.value(n - 1));
-            // Whether the message read on the lane counts decides whether this one is known.
-            if (pending.active && pending.id == id && !settle())
-                return;
-            if (!known.contains(id) && message.isEmpty()) {
-                if (!pop.retrieve(n, &message))
-                    continue;
-                id = messageId(message, a, uids.value(n - 1)); // the whole message has the last word
+        auto parse = [&mailboxDir](const QByteArray &message, ReceivedMail *mail) {
+            try {
+                *mail = parseMessage(message, mailboxDir);
+                return true;
+            } catch (const Error &) {
+                return false; // a part could not be saved: passed over like a failed retrieval
+            }
+        };
+
+        if (pop.pipelining()) {
+            // The headers of a window of messages at once, then the new ones whole at once;
+            // what each turns out to be is decided in order, as if they had come one by one.
+            struct Slot {
+                int n = 0;
+                QString id;
+                bool fetch = false, fetched = false, parsed = false;
+                QByteArray held; // fetched, but an earlier one in the window decides
+                ReceivedMail mail;
+            };
+            for (int first = 1; first <= count && !stop_;) {
+                QList<int> numbers;
+                for (int n = first; n <= count && n < first + kWindow; ++n)
+                    numbers << n;
+                std::vector<Slot> slots;
+                slots.reserve(size_t(numbers.size())); // the parser writes into them: never moved
+                QHash<QString, int> claimed; // an id and the slot that fetches it
+                QList<int> toFetch;
+                bool cut = false;
+                pop.pipelineTop(numbers, [&](int index, Pop3Answer &answer) {
+                    if (cut)
+                        return;
+                    Slot &s = slots.emplace_back();
+                    s.n = numbers[index];
+                    if (!answer.ok) {
+                        // Without its headers the whole message decides; the window ends
+                        // here, so that what it turns out to be counts for the ones after it.
+                        cut = true;
+                        s.fetch = true;
+                        toFetch << s.n;
+                        return;
+                    }
+                    s.id = messageId(answer.body, a, uids.value(s.n - 1));
+                    if (known.contains(s.id) || claimed.contains(s.id))
+                        return; // a known message is never fetched whole
+                    claimed.insert(s.id, int(slots.size()) - 1);
+                    s.fetch = true;
+                    toFetch << s.n;
+                });
+                first = slots.back().n + 1;
+                for (qsizetype next = 0; next < toFetch.size() && !stop_;) {
+                    QList<int> chunk; // a few megabytes in flight at most
+                    qint64 bytes = 0;
+                    while (
+                        next < toFetch.size() && (chunk.isEmpty() || bytes + pop.size(toFetch[next]) <= kFetchBytes)) {
+                        bytes += pop.size(toFetch[next]);
+                        chunk << toFetch[next++];
+                    }
+                    pop.pipelineRetrieve(chunk, [&](int index, Pop3Answer &answer) {
+                        if (!answer.ok)
+                            return; // passed over; the next run tries it again
+                        const int at = chunk[index] - slots.front().n;
+                        Slot &s = slots[size_t(at)];
+                        s.fetched = true;
+                        s.id = messageId(answer.body, a, uids.value(s.n - 1)); // the whole message has the last word
+                        if (known.contains(s.id))
+                            return;
+                        const auto claim = claimed.constFind(s.id);
+                        if (claim != claimed.cend() && *claim != at) {
+                            s.held = std::move(answer.body);
+                            return;
+                        }
+                        claimed.insert(s.id, at);
+                        parser.run(
+                            [&s, &parse, message = std::move(answer.body)] { s.parsed = parse(message, &s.mail); });
+                    });
+                }
+                parser.wait();
+                for (Slot &s : slots) {
+                    if (stop_)
+                        break;
+                    if (!s.fetch && !known.contains(s.id)) {
+                        // The one fetched for this id was passed over: this one comes now.
+                        pop.pipelineRetrieve({s.n}, [&](int, Pop3Answer &answer) {
+                            if (!answer.ok)
+                                return;
+                            s.fetched = true;
+                            s.id = messageId(answer.body, a, uids.value(s.n - 1));
+                            s.held = std::move(answer.body);
+                        });
+                        if (!s.fetched)
+                            continue;
+                    } else if (s.fetch && !s.fetched) {
+                        continue; // passed over
+                    }
+                    if (known.contains(s.id)) {
+                        if (!counted(s.n))
+                            return;
+                        continue;
+                    }
+                    if (!s.parsed && !s.held.isEmpty())
+                        s.parsed = parse(std::exchange(s.held, QByteArray()), &s.mail);
+                    if (s.parsed && !keep(s.n, s.id, s.mail))
+                        return;
+                }
+            }
+        } else {
+            // The message read on the parser while the next one comes; it is counted, batched
+            // and marked known in order, before anything that depends on it.
+            struct Pending {
+                bool active = false, parsed = false;
+                int n = 0;
+                QString id;
+                ReceivedMail mail;
+            } pending;
+            auto settle = [&] {
+                if (!pending.active)
+                    return true;
+                parser.wait();
+                pending.active = false;
+                return !pending.parsed || keep(pending.n, pending.id, pending.mail);
+            };
+            for (int n = 1; n <= count && !stop_; ++n) {
+                // The headers first: a known message is never fetched whole.
+                QByteArray head, message;
+                const bool haveHead = pop.top(n, &head);
+                if (!haveHead && !pop.retrieve(n, &message))
+                    continue; // passed over; the next run tries it again
+                QString id = messageId(haveHead ? head : message, a, uids.value(n - 1));
+                // Whether the message read on the parser counts decides whether this one is known.
                 if (pending.active && pending.id == id && !settle())
                     return;
+                if (!known.contains(id) && message.isEmpty()) {
+                    if (!pop.retrieve(n, &message))
+                        continue;
+                    id = messageId(message, a, uids.value(n - 1)); // the whole message has the last word
+                    if (pending.active && pending.id == id && !settle())
+                        return;
+                }
+                if (!settle())
+                    return;
+                if (known.contains(id)) {
+                    if (!counted(n))
+                        return;
+                    continue;
+                }
+                pending.active = true;
+                pending.n = n;
+                pending.id = id;
+                parser.run([&pending, &parse, message = std::move(message)] {
+                    pending.parsed = parse(message, &pending.mail);
+                });
             }
             if (!settle())
                 return;
-            if (known.contains(id)) {
-                if (!counted(n))
-                    return;
-                continue;
-            }
-            pending.active = true;
-            pending.parsed = false;
-            pending.n = n;
-            pending.id = id;
-            lane.run([&pending, message = std::move(message), &mailboxDir] {
-                try {
-                    pending.mail = parseMessage(message, mailboxDir);
-                    pending.mail.msgid = pending.id;
-                    pending.parsed = true;
-                } catch (const Error &) {
-                }
-            });
         }
-        if (!settle())
-            return;
         flush();
+        store.wait();
         if (storeFailed)
             return;
         post([this, position] { Q_EMIT advanced(position); });
