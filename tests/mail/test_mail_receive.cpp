@@ -50,10 +50,14 @@ QByteArray multipartMessage(const QString &id)
 
 // A POP3 server that follows a script: it serves messages by number and, while
 // dropFirstRetr is set, closes the connection halfway through the first RETR of message 1.
+// With pipelining it announces PIPELINING and answers no TOP on a connection before it has
+// been asked for the last message's: a client that waited for each answer would wait in vain.
 class ScriptedPop3 : public QTcpServer {
 public:
     QList<QByteArray> messages;
     bool dropFirstRetr = true;
+    bool pipelining = false;
+    int heldTops = 0; // TOP answers held until the last one was asked for
 
     ScriptedPop3()
     {
@@ -99,10 +103,20 @@ private:
                         + (cmd == "LIST" ? QByteArray::number(messages[i].size()) : "u" + QByteArray::number(i + 1))
                         + "\r\n";
                 s->write(out + ".\r\n");
+            } else if (cmd == "CAPA" && pipelining) {
+                s->write("+OK\r\nUSER\r\nTOP\r\nUIDL\r\nPIPELINING\r\n.\r\n");
             } else if ((cmd == "TOP" || cmd == "RETR") && n >= 1 && n <= messages.size()) {
                 const QByteArray m = messages[n - 1];
                 if (cmd == "TOP") {
-                    s->write("+OK\r\n" + stuffed(m.left(m.indexOf("\n\n") + 1)));
+                    QByteArray held
+                        = s->property("held").toByteArray() + "+OK\r\n" + stuffed(m.left(m.indexOf("\n\n") + 1));
+                    if (pipelining && n < messages.size()) {
+                        s->setProperty("held", held);
+                        continue;
+                    }
+                    heldTops += int(held.count("+OK\r\n")) - 1;
+                    s->setProperty("held", QByteArray());
+                    s->write(held);
                 } else if (n == 1 && dropFirstRetr) {
                     dropFirstRetr = false;
                     const QByteArray all = "+OK\r\n" + stuffed(m);
@@ -134,6 +148,7 @@ private Q_SLOTS:
     void attachmentsReceivedTwice();
     void attachmentNamesStayInTheMailbox();
     void encodedBodies();
+    void droppedRetrIsFetchedNextRun_data();
     void droppedRetrIsFetchedNextRun();
     void tlsWithCheckedCertificates();
     void receiveRefusedWhileRunning();
@@ -376,9 +391,18 @@ void MailReceiveTest::encodedBodies()
         QString::fromUtf8("😀 smile\r\n"));
 }
 
+void MailReceiveTest::droppedRetrIsFetchedNextRun_data()
+{
+    QTest::addColumn<bool>("pipelining");
+    QTest::newRow("one command at a time") << false;
+    QTest::newRow("pipelined") << true;
+}
+
 void MailReceiveTest::droppedRetrIsFetchedNextRun()
 {
+    QFETCH(bool, pipelining);
     ScriptedPop3 script;
+    script.pipelining = pipelining;
     script.messages << plainMessage(QStringLiteral("<d1@x>"), QStringLiteral("dropped"),
         QString(4000, QLatin1Char('z')))
                     << plainMessage(QStringLiteral("<d2@x>"), QStringLiteral("whole"));
@@ -393,6 +417,7 @@ void MailReceiveTest::droppedRetrIsFetchedNextRun()
         QStringLiteral("whole,dropped"));
     QCOMPARE(data->ADOConnection1.scalar(QStringLiteral("select length(content) from mail where rowid = 2")).toInt(),
         4002);
+    QCOMPARE(script.heldTops, pipelining ? 2 : 0); // one per run: TOP 1 went before TOP 2 was answered
 }
 
 void MailReceiveTest::tlsWithCheckedCertificates()
