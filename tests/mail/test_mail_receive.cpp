@@ -58,6 +58,8 @@ public:
     bool dropFirstRetr = true;
     bool pipelining = false;
     int heldTops = 0; // TOP answers held until the last one was asked for
+    int refuseTop = 0; // the message whose TOP is answered with -ERR
+    QList<int> retrieved; // RETR asked for, in order
 
     ScriptedPop3()
     {
@@ -108,16 +110,23 @@ private:
             } else if ((cmd == "TOP" || cmd == "RETR") && n >= 1 && n <= messages.size()) {
                 const QByteArray m = messages[n - 1];
                 if (cmd == "TOP") {
-                    QByteArray held
-                        = s->property("held").toByteArray() + "+OK\r\n" + stuffed(m.left(m.indexOf("\n\n") + 1));
+                    const QByteArray answer = n == refuseTop ? QByteArray("-ERR no headers\r\n")
+                                                             : "+OK\r\n" + stuffed(m.left(m.indexOf("\n\n") + 2));
+                    const QByteArray held = s->property("held").toByteArray() + answer;
+                    const int count = s->property("heldCount").toInt();
                     if (pipelining && n < messages.size()) {
                         s->setProperty("held", held);
+                        s->setProperty("heldCount", count + 1);
                         continue;
                     }
-                    heldTops += int(held.count("+OK\r\n")) - 1;
+                    heldTops += count;
                     s->setProperty("held", QByteArray());
+                    s->setProperty("heldCount", 0);
                     s->write(held);
-                } else if (n == 1 && dropFirstRetr) {
+                    continue;
+                }
+                retrieved << n;
+                if (n == 1 && dropFirstRetr) {
                     dropFirstRetr = false;
                     const QByteArray all = "+OK\r\n" + stuffed(m);
                     s->write(all.left(all.size() / 2));
@@ -148,6 +157,7 @@ private Q_SLOTS:
     void attachmentsReceivedTwice();
     void attachmentNamesStayInTheMailbox();
     void encodedBodies();
+    void refusedTopInAPipeline();
     void droppedRetrIsFetchedNextRun_data();
     void droppedRetrIsFetchedNextRun();
     void tlsWithCheckedCertificates();
@@ -389,6 +399,30 @@ void MailReceiveTest::encodedBodies()
         QString::fromUtf8("café noir\r\n"));
     QCOMPARE(data->ADOConnection1.scalar(QStringLiteral("select content from mail where rowid = 2")).toString(),
         QString::fromUtf8("😀 smile\r\n"));
+}
+
+void MailReceiveTest::refusedTopInAPipeline()
+{
+    // The message without headers comes whole and decides on the one after it with its id.
+    ScriptedPop3 script;
+    script.pipelining = true;
+    script.dropFirstRetr = false;
+    script.refuseTop = 2;
+    script.messages << plainMessage(QStringLiteral("<a@x>"), QStringLiteral("s1"))
+                    << plainMessage(QStringLiteral("<b@x>"), QStringLiteral("s2"))
+                    << plainMessage(QStringLiteral("<b@x>"), QStringLiteral("s3"))
+                    << plainMessage(QStringLiteral("<c@x>"), QStringLiteral("s4"));
+    addAccount(QStringLiteral("ann"), QStringLiteral("pw"), QStringLiteral("127.0.0.1:%1").arg(script.serverPort()));
+    receive();
+    QCOMPARE(data->ADOConnection1.scalar(QStringLiteral("select group_concat(subject) from mail")).toString(),
+        QStringLiteral("s1,s2,s4"));
+    QCOMPARE(count(QStringLiteral("select count(*) from mailid")), 3);
+    QCOMPARE(positions, QList<int>{4});
+    QCOMPARE(script.retrieved, (QList<int>{1, 2, 4})); // the known one is not fetched whole
+    receive();
+    QCOMPARE(count(QStringLiteral("select count(*) from mail")), 3);
+    QCOMPARE(script.retrieved, (QList<int>{1, 2, 4, 2})); // only the one without headers comes again
+    QCOMPARE(positions, (QList<int>{4, 4}));
 }
 
 void MailReceiveTest::droppedRetrIsFetchedNextRun_data()
