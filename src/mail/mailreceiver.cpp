@@ -12,6 +12,7 @@
 #include <QElapsedTimer>
 #include <QFileInfo>
 #include <QThread>
+#include <chrono>
 #include <condition_variable>
 #include <deque>
 #include <functional>
@@ -31,7 +32,8 @@ constexpr qint64 kBatchMillis = 250; // a batch waits no longer than this to be 
 constexpr qint64 kProgressMillis = 30; // the bar is told no more often than this
 constexpr qint64 kBatchBytes = 16 << 20;
 constexpr qint64 kRefreshMillis = 1000; // the list is re-read no more often than this
-constexpr int kWindow = 64; // messages whose headers are asked for at once
+constexpr int kRefreshWaitMillis = 250; // a commit waits no longer for the window's reading
+constexpr int kWindow = 1024; // messages whose headers are asked for at once
 constexpr qint64 kFetchBytes = 4 << 20; // whole messages asked for at once, by their sizes
 
 // The id a message is known by: its Message-ID, or for one without, the account with the
@@ -153,6 +155,7 @@ MailReceiver::Start MailReceiver::start()
     QSet<QString> known = knownMailIds(data_->ADOConnection1);
     task_ = std::make_unique<LongTasks>(kBusy);
     stop_ = false;
+    refreshPending_ = false; // a reading the last run posted may have been dropped with its end
     ending_ = false;
     endMessage_.clear();
     const QString file = QFileInfo(data_->ADOConnection1.path()).absoluteFilePath();
@@ -206,14 +209,18 @@ void MailReceiver::work(QList<MailAccount> accounts, QSet<QString> known, QStrin
                 store.run([this, &db, &storeFailed, &sinceRefresh, mails = std::move(batch)] {
                     if (storeFailed)
                         return;
+                    // The window reads the list on its own connection; a commit then would make
+                    // it wait on the disk, so the next one waits for that reading instead.
+                    for (int waited = 0; refreshPending_ && !stop_ && waited < kRefreshWaitMillis; ++waited)
+                        std::this_thread::sleep_for(std::chrono::milliseconds(1));
                     try {
                         storeReceivedMail(db, mails);
                         // Showing the new rows costs the window a page of rows: once a second at most.
                         if (sinceRefresh.elapsed() >= kRefreshMillis && !refreshPending_.exchange(true)) {
                             sinceRefresh.restart();
                             post([this] {
-                                refreshPending_ = false;
                                 refreshMailList();
+                                refreshPending_ = false;
                             });
                         }
                     } catch (const Error &e) {
@@ -258,8 +265,9 @@ void MailReceiver::work(QList<MailAccount> accounts, QSet<QString> known, QStrin
         };
 
         if (pop.pipelining()) {
-            // The headers of a window of messages at once, then the new ones whole at once;
-            // what each turns out to be is decided in order, as if they had come one by one.
+            // The headers of a window of messages at once, then the new ones whole, a few
+            // megabytes at once; what each turns out to be is decided in order, as if they
+            // had come one by one.
             struct Slot {
                 int n = 0;
                 QString id;
@@ -267,9 +275,10 @@ void MailReceiver::work(QList<MailAccount> accounts, QSet<QString> known, QStrin
                 QByteArray held; // fetched, but an earlier one in the window decides
                 ReceivedMail mail;
             };
+            int window = kWindow;
             for (int first = 1; first <= count && !stop_;) {
                 QList<int> numbers;
-                for (int n = first; n <= count && n < first + kWindow; ++n)
+                for (int n = first; n <= count && n < first + window; ++n)
                     numbers << n;
                 std::vector<Slot> slots;
                 slots.reserve(size_t(numbers.size())); // the parser writes into them: never moved
@@ -297,17 +306,52 @@ void MailReceiver::work(QList<MailAccount> accounts, QSet<QString> known, QStrin
                     toFetch << s.n;
                 });
                 first = slots.back().n + 1;
+                // A server that refuses TOP is asked for few headers at a time.
+                window = cut ? int(slots.size()) : qMin(kWindow, window * 2);
+
+                // Counts or keeps the slots before end, in order; false when the run must end.
+                size_t decided = 0;
+                auto decide = [&](size_t end) {
+                    for (; decided < end && !stop_; ++decided) {
+                        Slot &s = slots[decided];
+                        if (!s.fetch && !known.contains(s.id)) {
+                            // The one fetched for this id was passed over: this one comes now.
+                            pop.pipelineRetrieve({s.n}, [&](int, Pop3Answer &answer) {
+                                if (!answer.ok)
+                                    return;
+                                s.fetched = true;
+                                s.id = messageId(answer.body, a, uids.value(s.n - 1));
+                                s.held = std::move(answer.body);
+                            });
+                            if (!s.fetched)
+                                continue;
+                        } else if (s.fetch && !s.fetched) {
+                            continue; // passed over; the next run tries it again
+                        }
+                        if (known.contains(s.id)) {
+                            if (!counted(s.n))
+                                return false;
+                            continue;
+                        }
+                        if (!s.parsed && !s.held.isEmpty())
+                            s.parsed = parse(std::exchange(s.held, QByteArray()), &s.mail);
+                        if (s.parsed && !keep(s.n, s.id, s.mail))
+                            return false;
+                    }
+                    return true;
+                };
                 for (qsizetype next = 0; next < toFetch.size() && !stop_;) {
-                    QList<int> chunk; // a few megabytes in flight at most
+                    QList<int> chunk;
                     qint64 bytes = 0;
                     while (
                         next < toFetch.size() && (chunk.isEmpty() || bytes + pop.size(toFetch[next]) <= kFetchBytes)) {
                         bytes += pop.size(toFetch[next]);
                         chunk << toFetch[next++];
                     }
+                    size_t jobs = 0;
                     pop.pipelineRetrieve(chunk, [&](int index, Pop3Answer &answer) {
                         if (!answer.ok)
-                            return; // passed over; the next run tries it again
+                            return; // passed over
                         const int at = chunk[index] - slots.front().n;
                         Slot &s = slots[size_t(at)];
                         s.fetched = true;
@@ -320,38 +364,18 @@ void MailReceiver::work(QList<MailAccount> accounts, QSet<QString> known, QStrin
                             return;
                         }
                         claimed.insert(s.id, at);
+                        ++jobs;
                         parser.run(
                             [&s, &parse, message = std::move(answer.body)] { s.parsed = parse(message, &s.mail); });
                     });
-                }
-                parser.wait();
-                for (Slot &s : slots) {
-                    if (stop_)
-                        break;
-                    if (!s.fetch && !known.contains(s.id)) {
-                        // The one fetched for this id was passed over: this one comes now.
-                        pop.pipelineRetrieve({s.n}, [&](int, Pop3Answer &answer) {
-                            if (!answer.ok)
-                                return;
-                            s.fetched = true;
-                            s.id = messageId(answer.body, a, uids.value(s.n - 1));
-                            s.held = std::move(answer.body);
-                        });
-                        if (!s.fetched)
-                            continue;
-                    } else if (s.fetch && !s.fetched) {
-                        continue; // passed over
-                    }
-                    if (known.contains(s.id)) {
-                        if (!counted(s.n))
-                            return;
-                        continue;
-                    }
-                    if (!s.parsed && !s.held.isEmpty())
-                        s.parsed = parse(std::exchange(s.held, QByteArray()), &s.mail);
-                    if (s.parsed && !keep(s.n, s.id, s.mail))
+                    // The slots before this chunk are decided while the parser reads it.
+                    parser.waitBelow(jobs + 1);
+                    if (!decide(size_t(chunk.first() - slots.front().n)))
                         return;
                 }
+                parser.wait();
+                if (!decide(slots.size()))
+                    return;
             }
         } else {
             // The message read on the parser while the next one comes; it is counted, batched
