@@ -101,6 +101,13 @@ public:
     }
     void wait() { waitBelow(1); }
 
+    // Waits for the queue when it goes: declared after what the jobs write into, it keeps
+    // that alive until they are done, on every way out.
+    struct Drain {
+        JobQueue &queue;
+        ~Drain() { queue.wait(); }
+    };
+
 private:
     std::mutex mutex_;
     std::condition_variable wake_;
@@ -282,6 +289,7 @@ void MailReceiver::work(QList<MailAccount> accounts, QSet<QString> known, QStrin
                     numbers << n;
                 std::vector<Slot> slots;
                 slots.reserve(size_t(numbers.size())); // the parser writes into them: never moved
+                JobQueue::Drain parsed{parser};
                 QHash<QString, int> claimed; // an id and the slot that fetches it
                 QList<int> toFetch;
                 bool cut = false;
@@ -386,6 +394,7 @@ void MailReceiver::work(QList<MailAccount> accounts, QSet<QString> known, QStrin
                 QString id;
                 ReceivedMail mail;
             } pending;
+            JobQueue::Drain parsed{parser};
             auto settle = [&] {
                 if (!pending.active)
                     return true;
