@@ -158,6 +158,7 @@ private Q_SLOTS:
     void attachmentNamesStayInTheMailbox();
     void encodedBodies();
     void refusedTopInAPipeline();
+    void refusedWriteEndsTheRun();
     void droppedRetrIsFetchedNextRun_data();
     void droppedRetrIsFetchedNextRun();
     void tlsWithCheckedCertificates();
@@ -423,6 +424,35 @@ void MailReceiveTest::refusedTopInAPipeline()
     QCOMPARE(count(QStringLiteral("select count(*) from mail")), 3);
     QCOMPARE(script.retrieved, (QList<int>{1, 2, 4, 2})); // only the one without headers comes again
     QCOMPARE(positions, (QList<int>{4, 4}));
+}
+
+void MailReceiveTest::refusedWriteEndsTheRun()
+{
+    // Batches of one: the first is committed, the second refused, the third never written.
+    ScriptedPop3 script;
+    script.pipelining = true;
+    script.dropFirstRetr = false;
+    for (int i = 1; i <= 3; ++i)
+        script.messages << plainMessage(QStringLiteral("<%1@x>").arg(i), QStringLiteral("s%1").arg(i));
+    addAccount(QStringLiteral("ann"), QStringLiteral("pw"), QStringLiteral("127.0.0.1:%1").arg(script.serverPort()));
+    data->ADOConnection1.exec(QStringLiteral("create trigger refuse before insert on mail when new.subject = 's2' "
+                                             "begin select raise(abort, 'the disk is full'); end"));
+    panel->receiver()->batchSize = 1;
+    QSignalSpy done(panel->receiver(), &MailReceiver::finished);
+    panel->receive();
+    QVERIFY(done.wait(60000));
+    QVERIFY(!panel->progressWindow());
+    QCOMPARE(ui->ui.errors.size(), 1);
+    QVERIFY2(ui->ui.errors.first().contains(QStringLiteral("the disk is full")), qPrintable(ui->ui.errors.first()));
+    QCOMPARE(data->ADOConnection1.scalar(QStringLiteral("select group_concat(subject) from mail")).toString(),
+        QStringLiteral("s1"));
+    QCOMPARE(data->ADOConnection1.scalar(QStringLiteral("select group_concat(msgid) from mailid")).toString(),
+        QStringLiteral("<1@x>")); // no id without its mail
+    ui->ui.clear();
+    data->ADOConnection1.exec(QStringLiteral("drop trigger refuse"));
+    receive();
+    QCOMPARE(data->ADOConnection1.scalar(QStringLiteral("select group_concat(subject) from mail")).toString(),
+        QStringLiteral("s1,s2,s3"));
 }
 
 void MailReceiveTest::droppedRetrIsFetchedNextRun_data()
