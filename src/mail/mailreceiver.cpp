@@ -36,6 +36,9 @@ constexpr int kRefreshWaitMillis = 250; // a commit waits no longer for the wind
 constexpr int kWindow = 1024; // messages whose headers are asked for at once
 constexpr qint64 kFetchBytes = 4 << 20; // whole messages asked for at once, by their sizes
 
+// An account as its messages' own ids and their unique ids are recorded under.
+QString accountName(const MailAccount &a) { return a.user + QLatin1Char('@') + a.pop; }
+
 // The id a message is known by: its Message-ID, or for one without, the account with the
 // server's unique id for it, or with a digest of its headers.
 QString messageId(const QByteArray &headerBlock, const MailAccount &a, const QString &uid)
@@ -43,7 +46,7 @@ QString messageId(const QByteArray &headerBlock, const MailAccount &a, const QSt
     const QString id = readHeaders(headerBlock).messageId;
     if (!id.isEmpty())
         return id;
-    const QString account = a.user + QLatin1Char('@') + a.pop;
+    const QString account = accountName(a);
     if (!uid.isEmpty())
         return QStringLiteral("uidl:%1:%2").arg(account, uid);
     int end = headerBlock.indexOf("\r\n\r\n");
@@ -177,6 +180,7 @@ void MailReceiver::work(QList<MailAccount> accounts, QSet<QString> known, QStrin
     Database db;
     try {
         db.open(databaseFile);
+        makeDecidedUidTable(db);
     } catch (const Error &e) {
         post([this, m = e.message()] { end(m); });
         return;
@@ -203,17 +207,35 @@ void MailReceiver::work(QList<MailAccount> accounts, QSet<QString> known, QStrin
             Q_EMIT accountStarted(i, count);
         });
         const QStringList uids = count > 0 ? pop.uniqueIds() : QStringList();
+        const QString account = accountName(a);
+        // A message decided in an earlier run is passed by without a command: only the ones
+        // left are asked for.
+        QList<int> todo;
+        int position = 0;
+        try {
+            const QSet<QString> decided = uids.isEmpty() ? QSet<QString>() : decidedUids(db, account);
+            for (int n = 1; n <= count; ++n) {
+                if (decided.contains(uids.value(n - 1)))
+                    ++position;
+                else
+                    todo << n;
+            }
+        } catch (const Error &e) {
+            post([this, m = e.message()] { end(m); });
+            return;
+        }
 
         QList<ReceivedMail> batch;
+        QStringList knownUids; // of the messages found known since the last batch
         qint64 batchBytes = 0;
         QElapsedTimer sinceStore, sinceProgress;
         sinceStore.start();
         sinceProgress.start();
-        int position = 0;
         auto flush = [&] {
-            if (!batch.isEmpty()) {
+            if (!batch.isEmpty() || !knownUids.isEmpty()) {
                 store.waitBelow(2); // one batch is written while the next is gathered
-                store.run([this, &db, &storeFailed, &sinceRefresh, mails = std::move(batch)] {
+                store.run([this, &db, &storeFailed, &sinceRefresh, account, mails = std::move(batch),
+                              seen = std::move(knownUids)] {
                     if (storeFailed)
                         return;
                     // The window reads the list on its own connection; a commit then would make
@@ -221,7 +243,7 @@ void MailReceiver::work(QList<MailAccount> accounts, QSet<QString> known, QStrin
                     for (int waited = 0; refreshPending_ && !stop_ && waited < kRefreshWaitMillis; ++waited)
                         std::this_thread::sleep_for(std::chrono::milliseconds(1));
                     try {
-                        storeReceivedMail(db, mails);
+                        storeReceivedMail(db, mails, account, seen);
                         // Showing the new rows costs the window a page of rows: once a second at most.
                         if (sinceRefresh.elapsed() >= kRefreshMillis && !refreshPending_.exchange(true)) {
                             sinceRefresh.restart();
@@ -237,6 +259,7 @@ void MailReceiver::work(QList<MailAccount> accounts, QSet<QString> known, QStrin
                 });
             }
             batch.clear();
+            knownUids.clear();
             batchBytes = 0;
             sinceStore.restart();
         };
@@ -253,9 +276,17 @@ void MailReceiver::work(QList<MailAccount> accounts, QSet<QString> known, QStrin
             }
             return true;
         };
+        // A known message: its unique id goes with the batch, after what made it known.
+        auto passKnown = [&](int n) {
+            const QString &uid = uids.value(n - 1);
+            if (!uid.isEmpty())
+                knownUids << uid;
+            return counted(n);
+        };
         // A new message read whole: batched, and known from now on.
         auto keep = [&](int n, const QString &id, ReceivedMail &mail) {
             mail.msgid = id;
+            mail.uidl = uids.value(n - 1);
             batchBytes += mail.content.size() * 2;
             batch << std::move(mail);
             mail = ReceivedMail();
@@ -283,15 +314,13 @@ void MailReceiver::work(QList<MailAccount> accounts, QSet<QString> known, QStrin
                 ReceivedMail mail;
             };
             int window = kWindow;
-            for (int first = 1; first <= count && !stop_;) {
-                QList<int> numbers;
-                for (int n = first; n <= count && n < first + window; ++n)
-                    numbers << n;
+            for (qsizetype first = 0; first < todo.size() && !stop_;) {
+                const QList<int> numbers = todo.mid(first, window);
                 std::vector<Slot> slots;
                 slots.reserve(size_t(numbers.size())); // the parser writes into them: never moved
                 JobQueue::Drain parsed{parser};
                 QHash<QString, int> claimed; // an id and the slot that fetches it
-                QList<int> toFetch;
+                QList<int> toFetch; // slots
                 bool cut = false;
                 pop.pipelineTop(numbers, [&](int index, Pop3Answer &answer) {
                     if (cut)
@@ -303,7 +332,7 @@ void MailReceiver::work(QList<MailAccount> accounts, QSet<QString> known, QStrin
                         // here, so that what it turns out to be counts for the ones after it.
                         cut = true;
                         s.fetch = true;
-                        toFetch << s.n;
+                        toFetch << int(slots.size()) - 1;
                         return;
                     }
                     s.id = messageId(answer.body, a, uids.value(s.n - 1));
@@ -311,9 +340,11 @@ void MailReceiver::work(QList<MailAccount> accounts, QSet<QString> known, QStrin
                         return; // a known message is never fetched whole
                     claimed.insert(s.id, int(slots.size()) - 1);
                     s.fetch = true;
-                    toFetch << s.n;
+                    toFetch << int(slots.size()) - 1;
                 });
-                first = slots.back().n + 1;
+                if (slots.empty())
+                    break; // nothing answered: the rest waits for the next run
+                first += qsizetype(slots.size());
                 // A server that refuses TOP is asked for few headers at a time.
                 window = cut ? int(slots.size()) : qMin(kWindow, window * 2);
 
@@ -337,7 +368,7 @@ void MailReceiver::work(QList<MailAccount> accounts, QSet<QString> known, QStrin
                             continue; // passed over; the next run tries it again
                         }
                         if (known.contains(s.id)) {
-                            if (!counted(s.n))
+                            if (!passKnown(s.n))
                                 return false;
                             continue;
                         }
@@ -349,18 +380,21 @@ void MailReceiver::work(QList<MailAccount> accounts, QSet<QString> known, QStrin
                     return true;
                 };
                 for (qsizetype next = 0; next < toFetch.size() && !stop_;) {
-                    QList<int> chunk;
+                    QList<int> chunk, chunkSlots;
                     qint64 bytes = 0;
-                    while (
-                        next < toFetch.size() && (chunk.isEmpty() || bytes + pop.size(toFetch[next]) <= kFetchBytes)) {
-                        bytes += pop.size(toFetch[next]);
-                        chunk << toFetch[next++];
+                    while (next < toFetch.size()) {
+                        const int n = slots[size_t(toFetch[next])].n;
+                        if (!chunk.isEmpty() && bytes + pop.size(n) > kFetchBytes)
+                            break;
+                        bytes += pop.size(n);
+                        chunk << n;
+                        chunkSlots << toFetch[next++];
                     }
                     size_t jobs = 0;
                     pop.pipelineRetrieve(chunk, [&](int index, Pop3Answer &answer) {
                         if (!answer.ok)
                             return; // passed over
-                        const int at = chunk[index] - slots.front().n;
+                        const int at = chunkSlots[index];
                         Slot &s = slots[size_t(at)];
                         s.fetched = true;
                         s.id = messageId(answer.body, a, uids.value(s.n - 1)); // the whole message has the last word
@@ -378,7 +412,7 @@ void MailReceiver::work(QList<MailAccount> accounts, QSet<QString> known, QStrin
                     });
                     // The slots before this chunk are decided while the parser reads it.
                     parser.waitBelow(jobs + 1);
-                    if (!decide(size_t(chunk.first() - slots.front().n)))
+                    if (!decide(size_t(chunkSlots.first())))
                         return;
                 }
                 parser.wait();
@@ -402,7 +436,9 @@ void MailReceiver::work(QList<MailAccount> accounts, QSet<QString> known, QStrin
                 pending.active = false;
                 return !pending.parsed || keep(pending.n, pending.id, pending.mail);
             };
-            for (int n = 1; n <= count && !stop_; ++n) {
+            for (const int n : std::as_const(todo)) {
+                if (stop_)
+                    break;
                 // The headers first: a known message is never fetched whole.
                 QByteArray head, message;
                 const bool haveHead = pop.top(n, &head);
@@ -422,7 +458,7 @@ void MailReceiver::work(QList<MailAccount> accounts, QSet<QString> known, QStrin
                 if (!settle())
                     return;
                 if (known.contains(id)) {
-                    if (!counted(n))
+                    if (!passKnown(n))
                         return;
                     continue;
                 }
