@@ -222,11 +222,17 @@ int main(int argc, char **argv)
     print("second run, all known, plain", second, curlPlain);
     std::printf("  second run is %.1f %% of the first (the bare TOP client: %.1f %%)\n",
         100.0 * second.seconds / qMax(first.seconds, 1e-9), 100.0 * floor / qMax(first.seconds, 1e-9));
+    // Without the remembered unique ids every message's headers are asked for again.
+    data.ADOConnection1.exec(QStringLiteral("delete from mailuidl"));
+    const RunFigures forgotten = run(plain.server());
+    print("all known, unique ids forgotten", forgotten, curlPlain);
+    std::printf("  that is %.1f %% of the first\n", 100.0 * forgotten.seconds / qMax(first.seconds, 1e-9));
     data.ADOConnection1.exec(QStringLiteral("delete from mailid"));
     const RunFigures stls = run(tls.server());
     print("first run, STLS", stls, curlStls);
     const RunFigures stlsKnown = run(tls.server());
     print("second run, all known, STLS", stlsKnown, curlStls);
+    std::printf("  second run is %.1f %% of the first\n", 100.0 * stlsKnown.seconds / qMax(stls.seconds, 1e-9));
     if (!ui.ui.messages.isEmpty() || !ui.ui.errors.isEmpty())
         std::printf("Messages: %s %s\n", qPrintable(ui.ui.messages.join(QLatin1Char('|'))),
             qPrintable(ui.ui.errors.join(QLatin1Char('|'))));
