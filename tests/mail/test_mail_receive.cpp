@@ -165,6 +165,7 @@ private Q_SLOTS:
     void encodedBodies();
     void refusedTopInAPipeline_data();
     void refusedTopInAPipeline();
+    void refusedWriteEndsTheRun_data();
     void refusedWriteEndsTheRun();
     void droppedRetrIsFetchedNextRun_data();
     void droppedRetrIsFetchedNextRun();
@@ -485,10 +486,19 @@ void MailReceiveTest::refusedTopInAPipeline()
     QCOMPARE(positions, (QList<int>{4, 4}));
 }
 
+void MailReceiveTest::refusedWriteEndsTheRun_data()
+{
+    QTest::addColumn<bool>("uidl");
+    QTest::newRow("no unique ids") << false;
+    QTest::newRow("unique ids") << true;
+}
+
 void MailReceiveTest::refusedWriteEndsTheRun()
 {
     // Batches of one: the first is committed, the second refused, the third never written.
+    QFETCH(bool, uidl);
     ScriptedPop3 script;
+    script.uidl = uidl;
     script.pipelining = true;
     script.dropFirstRetr = false;
     for (int i = 1; i <= 3; ++i)
@@ -507,11 +517,14 @@ void MailReceiveTest::refusedWriteEndsTheRun()
         QStringLiteral("s1"));
     QCOMPARE(data->ADOConnection1.scalar(QStringLiteral("select group_concat(msgid) from mailid")).toString(),
         QStringLiteral("<1@x>")); // no id without its mail
+    QCOMPARE(data->ADOConnection1.scalar(QStringLiteral("select group_concat(uidl) from mailuidl")).toString(),
+        uidl ? QStringLiteral("u1") : QString());
     ui->ui.clear();
     data->ADOConnection1.exec(QStringLiteral("drop trigger refuse"));
     receive();
     QCOMPARE(data->ADOConnection1.scalar(QStringLiteral("select group_concat(subject) from mail")).toString(),
         QStringLiteral("s1,s2,s3"));
+    QCOMPARE(count(QStringLiteral("select count(*) from mailuidl")), uidl ? 3 : 0);
 }
 
 void MailReceiveTest::droppedRetrIsFetchedNextRun_data()
