@@ -1,7 +1,8 @@
 // Receives 5,000 messages, a mix of plain and multipart from 2 KB to 200 KB, from a private
 // Dovecot: once plain, once over STLS, and a second run with all of them known. Beside it,
-// curl fetching the same messages with RETR over one connection. Prints the times, the
-// resident memory along the run and the longest stall of the window's event loop.
+// curl fetching the same messages with RETR over one connection, and a bare client asking
+// for every message's headers at once. Prints the times, the resident memory along the run
+// and the longest stall of the window's event loop.
 #include "benchutil.h"
 #include "datamodule.h"
 #include "dovecotserver.h"
@@ -16,6 +17,7 @@
 #include <QProcess>
 #include <QRandomGenerator>
 #include <QSignalSpy>
+#include <QTcpSocket>
 #include <QTimer>
 #include <cstdio>
 #include <memory>
@@ -88,6 +90,40 @@ double curlLoop(const qmtest::DovecotServer &server, bool stls)
     if (curl.exitCode() != 0)
         std::printf("  curl failed: %s\n", curl.readAllStandardError().constData());
     return s;
+}
+
+// The server's own share of a run where every message is known: a bare client logs in and
+// sends TOP n 0 for every message at once, then reads the answers. No client that asks for
+// every message's headers can be faster than this.
+double topFloor(const qmtest::DovecotServer &server)
+{
+    QTcpSocket s;
+    QElapsedTimer t;
+    t.start();
+    s.connectToHost(QHostAddress(QStringLiteral("127.0.0.1")), server.port());
+    auto line = [&s] {
+        while (!s.canReadLine())
+            if (!s.waitForReadyRead(30000))
+                return QByteArray();
+        return s.readLine();
+    };
+    line(); // the greeting
+    s.write("USER ann\r\nPASS pw\r\n");
+    line();
+    line();
+    QByteArray commands;
+    for (int n = 1; n <= kMessages; ++n)
+        commands += "TOP " + QByteArray::number(n) + " 0\r\n";
+    s.write(commands);
+    for (int n = 1; n <= kMessages; ++n) {
+        if (!line().startsWith("+OK"))
+            std::printf("  TOP %d failed\n", n);
+        for (QByteArray l = line(); !l.isEmpty() && l != ".\r\n"; l = line()) { }
+    }
+    const double sec = seconds(t);
+    s.write("QUIT\r\n");
+    s.waitForBytesWritten(1000);
+    return sec;
 }
 
 struct RunFigures {
@@ -165,6 +201,8 @@ int main(int argc, char **argv)
     const double curlPlain = curlLoop(plain, false);
     const double curlStls = curlLoop(tls, true);
     std::printf("curl RETR loop, one connection:\n  plain %.2f s, STLS %.2f s\n", curlPlain, curlStls);
+    const double floor = topFloor(plain);
+    std::printf("Login and every TOP n 0 sent at once by a bare client: %.2f s\n", floor);
 
     TDataM data(folder.databasePath());
     MailPanel panel(&data);
@@ -182,12 +220,19 @@ int main(int argc, char **argv)
     print("first run, plain", first, curlPlain);
     const RunFigures second = run(plain.server());
     print("second run, all known, plain", second, curlPlain);
-    std::printf("  second run is %.1f %% of the first\n", 100.0 * second.seconds / qMax(first.seconds, 1e-9));
+    std::printf("  second run is %.1f %% of the first (the bare TOP client: %.1f %%)\n",
+        100.0 * second.seconds / qMax(first.seconds, 1e-9), 100.0 * floor / qMax(first.seconds, 1e-9));
+    // Without the remembered unique ids every message's headers are asked for again.
+    data.ADOConnection1.exec(QStringLiteral("delete from mailuidl"));
+    const RunFigures forgotten = run(plain.server());
+    print("all known, unique ids forgotten", forgotten, curlPlain);
+    std::printf("  that is %.1f %% of the first\n", 100.0 * forgotten.seconds / qMax(first.seconds, 1e-9));
     data.ADOConnection1.exec(QStringLiteral("delete from mailid"));
     const RunFigures stls = run(tls.server());
     print("first run, STLS", stls, curlStls);
     const RunFigures stlsKnown = run(tls.server());
     print("second run, all known, STLS", stlsKnown, curlStls);
+    std::printf("  second run is %.1f %% of the first\n", 100.0 * stlsKnown.seconds / qMax(stls.seconds, 1e-9));
     if (!ui.ui.messages.isEmpty() || !ui.ui.errors.isEmpty())
         std::printf("Messages: %s %s\n", qPrintable(ui.ui.messages.join(QLatin1Char('|'))),
             qPrintable(ui.ui.errors.join(QLatin1Char('|'))));

@@ -1,8 +1,9 @@
 #pragma once
 // The receive run: every account in order, over POP3, off the user-interface thread.
-// Network work, message parsing and the batched writes (on a connection of its own) run on
-// a worker thread; the thread that owns the receiver re-reads the mail list and shows the
-// progress, so the window never waits on a server or a disk.
+// The network work runs on a worker thread, message parsing and the batched writes (on a
+// connection of their own) on two threads beside it, so the network waits on neither; the
+// thread that owns the receiver re-reads the mail list and shows the progress, so the
+// window never waits on a server or a disk.
 #include <QObject>
 #include <QSet>
 #include <QString>

@@ -29,23 +29,38 @@ void stepDone(Database &db, sqlite3_stmt *s)
     sqlite3_reset(s);
 }
 
-} // namespace
-
-QSet<QString> knownMailIds(Database &db)
+// The values of a query's one column.
+QSet<QString> textSet(Database &db, const QString &sql, const QVariantList &params)
 {
-    QSet<QString> ids;
-    Statement st{db.prepare(QStringLiteral("select msgid from mailid"), {})};
+    QSet<QString> values;
+    Statement st{db.prepare(sql, params)};
     int rc;
     while ((rc = sqlite3_step(st.s)) == SQLITE_ROW)
-        ids.insert(columnValue(st.s, 0).toString());
+        values.insert(columnValue(st.s, 0).toString());
     if (rc != SQLITE_DONE)
         db.fail();
-    return ids;
+    return values;
 }
 
-void storeReceivedMail(Database &db, const QList<ReceivedMail> &mails)
+} // namespace
+
+QSet<QString> knownMailIds(Database &db) { return textSet(db, QStringLiteral("select msgid from mailid"), {}); }
+
+void makeDecidedUidTable(Database &db)
 {
-    if (mails.isEmpty())
+    db.exec(QStringLiteral("create table if not exists mailuidl (account text not null, uidl text not null, "
+                           "primary key (account, uidl)) without rowid"));
+}
+
+QSet<QString> decidedUids(Database &db, const QString &account)
+{
+    return textSet(db, QStringLiteral("select uidl from mailuidl where account = ?"), {account});
+}
+
+void storeReceivedMail(Database &db, const QList<ReceivedMail> &mails, const QString &account,
+    const QStringList &knownUids)
+{
+    if (mails.isEmpty() && knownUids.isEmpty())
         return;
     db.exec(QStringLiteral("begin immediate"));
     try {
@@ -54,6 +69,9 @@ void storeReceivedMail(Database &db, const QList<ReceivedMail> &mails)
         Statement id{db.prepare(QStringLiteral("insert into mailid (msgid) values (?)"), {none})};
         Statement row{db.prepare(QStringLiteral("insert into mail (\"from\", subject, content) values (?, ?, ?)"),
             {none, none, none})};
+        // A unique id seen again (the same message listed twice) is no failure.
+        Statement uidl{db.prepare(QStringLiteral("insert or ignore into mailuidl (account, uidl) values (?, ?)"),
+            {account, none})};
         for (const ReceivedMail &m : mails) {
             bindText(id.s, 1, m.msgid);
             stepDone(db, id.s);
@@ -61,6 +79,14 @@ void storeReceivedMail(Database &db, const QList<ReceivedMail> &mails)
             bindText(row.s, 2, m.subject);
             bindText(row.s, 3, m.content);
             stepDone(db, row.s);
+            if (!m.uidl.isEmpty()) {
+                bindText(uidl.s, 2, m.uidl);
+                stepDone(db, uidl.s);
+            }
+        }
+        for (const QString &u : knownUids) {
+            bindText(uidl.s, 2, u);
+            stepDone(db, uidl.s);
         }
         db.exec(QStringLiteral("commit"));
     } catch (...) {

@@ -15,9 +15,17 @@ class TDataM;
 // Every message id recorded in mailid.
 QSet<QString> knownMailIds(Database &db);
 
-// Records each mail's id and its row of the Receive Box in one transaction: a refused
-// write leaves neither. KIND and DATE come from the table's defaults. Throws qm::Error.
-void storeReceivedMail(Database &db, const QList<ReceivedMail> &mails);
+// Makes the table of the servers' unique ids of messages already decided, where absent
+// (older database files have none). Throws qm::Error.
+void makeDecidedUidTable(Database &db);
+// The unique ids of the account's messages already decided (stored, or known by their id).
+QSet<QString> decidedUids(Database &db, const QString &account);
+
+// Records each mail's id, its row of the Receive Box and its unique id, with the unique ids
+// of the account's messages found known, in one transaction: a refused write leaves none
+// of them. KIND and DATE come from the table's defaults. Throws qm::Error.
+void storeReceivedMail(Database &db, const QList<ReceivedMail> &mails, const QString &account = {},
+    const QStringList &knownUids = {});
 
 // The secret store's key of an account's password.
 QString accountSecretKey(const QString &user, const QString &pop);

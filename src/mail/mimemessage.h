@@ -22,6 +22,7 @@ struct ReceivedMail {
     QString msgid; // the id recorded in mailid
     QString from, subject; // decoded
     QString content; // lines, each followed by CR LF
+    QString uidl; // the server's unique id for it, recorded with it ("" when none)
 };
 
 // Parses a whole message: the first text part (text/plain preferred among alternatives)

@@ -17,6 +17,7 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
+#include <QRegularExpression>
 #include <QSignalSpy>
 #include <QTcpServer>
 #include <QTcpSocket>
@@ -50,10 +51,18 @@ QByteArray multipartMessage(const QString &id)
 
 // A POP3 server that follows a script: it serves messages by number and, while
 // dropFirstRetr is set, closes the connection halfway through the first RETR of message 1.
+// With pipelining it announces PIPELINING and answers no TOP on a connection before it has
+// been asked for the last message's: a client that waited for each answer would wait in vain.
 class ScriptedPop3 : public QTcpServer {
 public:
     QList<QByteArray> messages;
     bool dropFirstRetr = true;
+    bool pipelining = false;
+    int heldTops = 0; // TOP answers held until the last one was asked for
+    int refuseTop = 0; // the message whose TOP is answered with -ERR
+    int lastTop = 0; // the message whose TOP releases the held ones (0: the last message)
+    bool uidl = false; // unique ids are given
+    QList<int> retrieved, topped; // RETR and TOP asked for, in order
 
     ScriptedPop3()
     {
@@ -92,18 +101,37 @@ private:
             } else if (cmd == "QUIT") {
                 s->write("+OK bye\r\n");
                 s->disconnectFromHost();
-            } else if (cmd == "LIST" || cmd == "UIDL") {
+            } else if (cmd == "LIST" || (cmd == "UIDL" && uidl)) {
                 QByteArray out = "+OK\r\n";
                 for (int i = 0; i < messages.size(); ++i)
                     out += QByteArray::number(i + 1) + ' '
                         + (cmd == "LIST" ? QByteArray::number(messages[i].size()) : "u" + QByteArray::number(i + 1))
                         + "\r\n";
                 s->write(out + ".\r\n");
+            } else if (cmd == "CAPA" && pipelining) {
+                s->write(uidl ? "+OK\r\nUSER\r\nTOP\r\nUIDL\r\nPIPELINING\r\n.\r\n"
+                              : "+OK\r\nUSER\r\nTOP\r\nPIPELINING\r\n.\r\n");
             } else if ((cmd == "TOP" || cmd == "RETR") && n >= 1 && n <= messages.size()) {
                 const QByteArray m = messages[n - 1];
                 if (cmd == "TOP") {
-                    s->write("+OK\r\n" + stuffed(m.left(m.indexOf("\n\n") + 1)));
-                } else if (n == 1 && dropFirstRetr) {
+                    topped << n;
+                    const QByteArray answer = n == refuseTop ? QByteArray("-ERR no headers\r\n")
+                                                             : "+OK\r\n" + stuffed(m.left(m.indexOf("\n\n") + 2));
+                    const QByteArray held = s->property("held").toByteArray() + answer;
+                    const int count = s->property("heldCount").toInt();
+                    if (pipelining && n < (lastTop ? lastTop : messages.size())) {
+                        s->setProperty("held", held);
+                        s->setProperty("heldCount", count + 1);
+                        continue;
+                    }
+                    heldTops += count;
+                    s->setProperty("held", QByteArray());
+                    s->setProperty("heldCount", 0);
+                    s->write(held);
+                    continue;
+                }
+                retrieved << n;
+                if (n == 1 && dropFirstRetr) {
                     dropFirstRetr = false;
                     const QByteArray all = "+OK\r\n" + stuffed(m);
                     s->write(all.left(all.size() / 2));
@@ -129,11 +157,17 @@ private Q_SLOTS:
     void cleanup();
     void fiveMessagesTwoKnown();
     void sameIdTwiceAndMissingIds();
+    void decidedMessagesAreNotAskedForAgain();
     void emptyMailboxThenNextAccount();
     void wrongPasswordOnSecondOfThree();
     void attachmentsReceivedTwice();
     void attachmentNamesStayInTheMailbox();
     void encodedBodies();
+    void refusedTopInAPipeline_data();
+    void refusedTopInAPipeline();
+    void refusedWriteEndsTheRun_data();
+    void refusedWriteEndsTheRun();
+    void droppedRetrIsFetchedNextRun_data();
     void droppedRetrIsFetchedNextRun();
     void tlsWithCheckedCertificates();
     void receiveRefusedWhileRunning();
@@ -269,6 +303,39 @@ void MailReceiveTest::sameIdTwiceAndMissingIds()
     QCOMPARE(count(QStringLiteral("select count(*) from mailid")), 3);
 }
 
+void MailReceiveTest::decidedMessagesAreNotAskedForAgain()
+{
+    // The headers asked for in each session, as the server logs them when it ends.
+    const auto tops = [this] {
+        static const QRegularExpression logout(QStringLiteral("Logged out top=(\\d+)/"));
+        QList<int> counts;
+        for (auto it = logout.globalMatch(QString::fromUtf8(server->log())); it.hasNext();)
+            counts << it.next().captured(1).toInt();
+        return counts;
+    };
+    const QString ann = QStringLiteral("ann");
+    server->addUser(ann, QStringLiteral("pw1"));
+    server->deliver(ann, plainMessage(QStringLiteral("<k1@x>"), QStringLiteral("s1")));
+    server->deliver(ann, plainMessage(QString(), QStringLiteral("no id")));
+    server->deliver(ann, plainMessage(QStringLiteral("<k1@x>"), QStringLiteral("same id"))); // known by its id
+    QVERIFY2(server->start(), qPrintable(server->error()));
+    addAccount(ann, QStringLiteral("pw1"), server->server());
+    receive();
+    QTRY_COMPARE(tops(), QList<int>{3});
+    receive();
+    QTRY_COMPARE(tops(), (QList<int>{3, 0}));
+    QCOMPARE(count(QStringLiteral("select count(*) from mail")), 2);
+    QCOMPARE(count(QStringLiteral("select count(*) from mailid")), 2);
+    QCOMPARE(positions, (QList<int>{3, 3}));
+
+    server->deliver(ann, plainMessage(QStringLiteral("<k2@x>"), QStringLiteral("later")));
+    receive();
+    QTRY_COMPARE(tops(), (QList<int>{3, 0, 1}));
+    QCOMPARE(data->ADOConnection1.scalar(QStringLiteral("select group_concat(subject) from mail")).toString(),
+        QStringLiteral("s1,no id,later"));
+    QCOMPARE(positions, (QList<int>{3, 3, 4}));
+}
+
 void MailReceiveTest::emptyMailboxThenNextAccount()
 {
     server->addUser(QStringLiteral("empty"), QStringLiteral("pw"));
@@ -376,9 +443,108 @@ void MailReceiveTest::encodedBodies()
         QString::fromUtf8("😀 smile\r\n"));
 }
 
+void MailReceiveTest::refusedTopInAPipeline_data()
+{
+    QTest::addColumn<bool>("uidl");
+    QTest::addColumn<QList<int>>("retrievedAgain");
+    QTest::addColumn<bool>("headersAgain");
+    // Without unique ids, only the one without headers comes again.
+    QTest::newRow("no unique ids") << false << QList<int>{2} << true;
+    // With them, every message was decided: the second run asks for nothing.
+    QTest::newRow("unique ids") << true << QList<int>{} << false;
+}
+
+void MailReceiveTest::refusedTopInAPipeline()
+{
+    // The message without headers comes whole and decides on the one after it with its id.
+    QFETCH(bool, uidl);
+    QFETCH(QList<int>, retrievedAgain);
+    QFETCH(bool, headersAgain);
+    ScriptedPop3 script;
+    script.uidl = uidl;
+    script.pipelining = true;
+    script.dropFirstRetr = false;
+    script.refuseTop = 2;
+    script.messages << plainMessage(QStringLiteral("<a@x>"), QStringLiteral("s1"))
+                    << plainMessage(QStringLiteral("<b@x>"), QStringLiteral("s2"))
+                    << plainMessage(QStringLiteral("<b@x>"), QStringLiteral("s3"))
+                    << plainMessage(QStringLiteral("<c@x>"), QStringLiteral("s4"));
+    addAccount(QStringLiteral("ann"), QStringLiteral("pw"), QStringLiteral("127.0.0.1:%1").arg(script.serverPort()));
+    receive();
+    QCOMPARE(data->ADOConnection1.scalar(QStringLiteral("select group_concat(subject) from mail")).toString(),
+        QStringLiteral("s1,s2,s4"));
+    QCOMPARE(count(QStringLiteral("select count(*) from mailid")), 3);
+    QCOMPARE(positions, QList<int>{4});
+    QCOMPARE(script.retrieved, (QList<int>{1, 2, 4})); // the known one is not fetched whole
+    script.retrieved.clear();
+    script.topped.clear();
+    receive();
+    QCOMPARE(count(QStringLiteral("select count(*) from mail")), 3);
+    QCOMPARE(count(QStringLiteral("select count(*) from mailid")), 3);
+    QCOMPARE(script.retrieved, retrievedAgain);
+    QCOMPARE(!script.topped.isEmpty(), headersAgain);
+    QCOMPARE(positions, (QList<int>{4, 4}));
+}
+
+void MailReceiveTest::refusedWriteEndsTheRun_data()
+{
+    QTest::addColumn<bool>("uidl");
+    QTest::newRow("no unique ids") << false;
+    QTest::newRow("unique ids") << true;
+}
+
+void MailReceiveTest::refusedWriteEndsTheRun()
+{
+    // Batches of one: the first is committed, the second refused, the third never written.
+    QFETCH(bool, uidl);
+    ScriptedPop3 script;
+    script.uidl = uidl;
+    script.pipelining = true;
+    script.dropFirstRetr = false;
+    for (int i = 1; i <= 3; ++i)
+        script.messages << plainMessage(QStringLiteral("<%1@x>").arg(i), QStringLiteral("s%1").arg(i));
+    addAccount(QStringLiteral("ann"), QStringLiteral("pw"), QStringLiteral("127.0.0.1:%1").arg(script.serverPort()));
+    data->ADOConnection1.exec(QStringLiteral("create trigger refuse before insert on mail when new.subject = 's2' "
+                                             "begin select raise(abort, 'the disk is full'); end"));
+    panel->receiver()->batchSize = 1;
+    QSignalSpy done(panel->receiver(), &MailReceiver::finished);
+    panel->receive();
+    QVERIFY(done.wait(60000));
+    QVERIFY(!panel->progressWindow());
+    QCOMPARE(ui->ui.errors.size(), 1);
+    QVERIFY2(ui->ui.errors.first().contains(QStringLiteral("the disk is full")), qPrintable(ui->ui.errors.first()));
+    QCOMPARE(data->ADOConnection1.scalar(QStringLiteral("select group_concat(subject) from mail")).toString(),
+        QStringLiteral("s1"));
+    QCOMPARE(data->ADOConnection1.scalar(QStringLiteral("select group_concat(msgid) from mailid")).toString(),
+        QStringLiteral("<1@x>")); // no id without its mail
+    QCOMPARE(data->ADOConnection1.scalar(QStringLiteral("select group_concat(uidl) from mailuidl")).toString(),
+        uidl ? QStringLiteral("u1") : QString());
+    ui->ui.clear();
+    data->ADOConnection1.exec(QStringLiteral("drop trigger refuse"));
+    receive();
+    QCOMPARE(data->ADOConnection1.scalar(QStringLiteral("select group_concat(subject) from mail")).toString(),
+        QStringLiteral("s1,s2,s3"));
+    QCOMPARE(count(QStringLiteral("select count(*) from mailuidl")), uidl ? 3 : 0);
+}
+
+void MailReceiveTest::droppedRetrIsFetchedNextRun_data()
+{
+    QTest::addColumn<bool>("pipelining");
+    QTest::addColumn<bool>("uidl");
+    QTest::newRow("one command at a time") << false << false;
+    QTest::newRow("pipelined") << true << false;
+    // The message cut off is not remembered with the one stored beside it.
+    QTest::newRow("one command at a time, unique ids") << false << true;
+    QTest::newRow("pipelined, unique ids") << true << true;
+}
+
 void MailReceiveTest::droppedRetrIsFetchedNextRun()
 {
+    QFETCH(bool, pipelining);
+    QFETCH(bool, uidl);
     ScriptedPop3 script;
+    script.pipelining = pipelining;
+    script.uidl = uidl;
     script.messages << plainMessage(QStringLiteral("<d1@x>"), QStringLiteral("dropped"),
         QString(4000, QLatin1Char('z')))
                     << plainMessage(QStringLiteral("<d2@x>"), QStringLiteral("whole"));
@@ -388,11 +554,23 @@ void MailReceiveTest::droppedRetrIsFetchedNextRun()
         QStringLiteral("whole"));
     QCOMPARE(count(QStringLiteral("select count(*) from mailid")), 1);
     QCOMPARE(positions, QList<int>{1}); // the dropped message does not advance the bar
+    script.topped.clear();
+    if (uidl)
+        script.lastTop = 1; // the stored one is asked for nothing
     receive();
     QCOMPARE(data->ADOConnection1.scalar(QStringLiteral("select group_concat(subject) from mail")).toString(),
         QStringLiteral("whole,dropped"));
     QCOMPARE(data->ADOConnection1.scalar(QStringLiteral("select length(content) from mail where rowid = 2")).toInt(),
         4002);
+    QCOMPARE(script.topped, (uidl ? QList<int>{1} : QList<int>{1, 2}));
+    // One per run that asked for both: TOP 1 went before TOP 2 was answered.
+    QCOMPARE(script.heldTops, pipelining ? (uidl ? 1 : 2) : 0);
+    QCOMPARE(positions, (QList<int>{1, 2}));
+    script.topped.clear();
+    receive(); // nothing new; with unique ids, the one fetched again is remembered now
+    QCOMPARE(count(QStringLiteral("select count(*) from mail")), 2);
+    QCOMPARE(script.retrieved.size(), 3);
+    QCOMPARE(script.topped, (uidl ? QList<int>{} : QList<int>{1, 2}));
 }
 
 void MailReceiveTest::tlsWithCheckedCertificates()

@@ -1,6 +1,7 @@
 // Decoding of encoded words, MIME reading and the POP3 server notation, without a server.
 #include "encodedword.h"
 #include "mimemessage.h"
+#include "pop3answers.h"
 #include "pop3client.h"
 #include "testsupport.h"
 
@@ -29,6 +30,8 @@ private Q_SLOTS:
     void missingMailboxFailsOnlyWithParts();
     void serverNotation_data();
     void serverNotation();
+    void pop3Answers_data();
+    void pop3Answers();
 };
 
 void MailRulesTest::decodeEncodedWord_data()
@@ -260,6 +263,68 @@ void MailRulesTest::serverNotation()
     QTEST(e.host, "host");
     QTEST(e.port, "port");
     QTEST(e.implicitTls, "tls");
+}
+
+void MailRulesTest::pop3Answers_data()
+{
+    // The server's bytes, what each command sent answers with (M: lines after "+OK", S: one
+    // line), and the answers read: "+" or "-" and the body.
+    QTest::addColumn<QByteArray>("stream");
+    QTest::addColumn<QByteArray>("kinds");
+    QTest::addColumn<QList<QByteArray>>("answers");
+    QTest::newRow("one line") << QByteArray("+OK 2 320\r\n") << QByteArray("S") << QList<QByteArray>{"+"};
+    QTest::newRow("lines up to the dot") << QByteArray("+OK\r\nSubject: x\r\n\r\nbody\r\n.\r\n") << QByteArray("M")
+                                         << QList<QByteArray>{"+Subject: x\r\n\r\nbody\r\n"};
+    QTest::newRow("dot-stuffed lines") << QByteArray("+OK\r\n..dots\r\n..\r\n.x\r\na.b.\r\n.\r\n") << QByteArray("M")
+                                       << QList<QByteArray>{"+.dots\r\n.\r\nx\r\na.b.\r\n"};
+    QTest::newRow("empty body") << QByteArray("+OK\r\n.\r\n") << QByteArray("M") << QList<QByteArray>{"+"};
+    QTest::newRow("-ERR in the middle of a pipeline")
+        << QByteArray("+OK\r\na\r\n.\r\n-ERR no such message\r\n+OK\r\n.b\r\n\r\n.\r\n") << QByteArray("MMM")
+        << QList<QByteArray>{"+a\r\n", "-", "+b\r\n\r\n"};
+    QTest::newRow("one line after lines")
+        << QByteArray("+OK\r\nx\r\n.\r\n+OK bye\r\n") << QByteArray("MS") << QList<QByteArray>{"+x\r\n", "+"};
+    QTest::newRow("bare line feeds") << QByteArray("+OK\n1 20\n..\n.\n") << QByteArray("M")
+                                     << QList<QByteArray>{"+1 20\n.\n"};
+    QTest::newRow("cut short") << QByteArray("+OK\r\na\r\n.\r\n+OK\r\npart of b\r\n.") << QByteArray("MM")
+                               << QList<QByteArray>{"+a\r\n"};
+}
+
+void MailRulesTest::pop3Answers()
+{
+    QFETCH(QByteArray, stream);
+    QFETCH(QByteArray, kinds);
+    QFETCH(QList<QByteArray>, answers);
+    // Every split into two reads, and one byte at a time, read the same answers.
+    QList<QList<qsizetype>> splits;
+    for (qsizetype k = 0; k <= stream.size(); ++k)
+        splits << QList<qsizetype>{k};
+    QList<qsizetype> bytes;
+    for (qsizetype k = 1; k < stream.size(); ++k)
+        bytes << k;
+    splits << bytes;
+    for (const QList<qsizetype> &cuts : splits) {
+        Pop3AnswerReader reader;
+        QList<QByteArray> read;
+        qsizetype from = 0;
+        auto take = [&] {
+            Pop3Answer a;
+            while (read.size() < kinds.size() && reader.next(kinds.at(read.size()) == 'M', &a))
+                read << (a.ok ? "+" : "-") + a.body;
+        };
+        for (qsizetype cut : cuts + QList<qsizetype>{stream.size()}) {
+            reader.feed(stream.constData() + from, cut - from);
+            from = cut;
+            take();
+        }
+        QCOMPARE(read, answers);
+        QCOMPARE(reader.pending() > 0, read.size() < kinds.size()); // what is left is an answer not yet whole
+    }
+    // The status line is kept without its line end.
+    Pop3AnswerReader reader;
+    reader.feed("-ERR no such message\r\n", 22);
+    Pop3Answer a;
+    QVERIFY(reader.next(true, &a));
+    QCOMPARE(a.status, QByteArray("-ERR no such message"));
 }
 
 QTEST_GUILESS_MAIN(MailRulesTest)

@@ -1,0 +1,88 @@
+#include "pop3answers.h"
+
+namespace qm {
+
+void Pop3AnswerReader::feed(const char *data, qsizetype size) { buffer_.append(data, size); }
+
+void Pop3AnswerReader::clear()
+{
+    buffer_.clear();
+    pos_ = 0;
+    inBody_ = false;
+    current_ = Pop3Answer();
+}
+
+void Pop3AnswerReader::compact()
+{
+    // What was read goes once it is most of the buffer, so that a long body is not moved
+    // line by line.
+    if (pos_ == buffer_.size()) {
+        buffer_.clear();
+        pos_ = 0;
+    } else if (pos_ > (1 << 16) && pos_ > buffer_.size() / 2) {
+        buffer_.remove(0, pos_);
+        pos_ = 0;
+    }
+}
+
+bool Pop3AnswerReader::next(bool multiLine, Pop3Answer *answer, qsizetype expected)
+{
+    if (!inBody_) {
+        const qsizetype end = buffer_.indexOf('\n', pos_);
+        if (end < 0)
+            return false;
+        current_ = Pop3Answer();
+        qsizetype len = end - pos_;
+        if (len > 0 && buffer_.at(end - 1) == '\r')
+            --len;
+        current_.status = buffer_.mid(pos_, len);
+        current_.ok = current_.status.startsWith("+OK");
+        pos_ = end + 1;
+        if (!current_.ok || !multiLine) {
+            *answer = std::move(current_);
+            current_ = Pop3Answer();
+            compact();
+            return true;
+        }
+        inBody_ = true;
+        if (expected > 0)
+            current_.body.reserve(expected + 2);
+    }
+    const bool whole = takeBody(answer);
+    compact();
+    return whole;
+}
+
+bool Pop3AnswerReader::takeBody(Pop3Answer *answer)
+{
+    for (;;) {
+        // pos_ stands at the start of a line.
+        if (pos_ >= buffer_.size())
+            return false;
+        if (buffer_.at(pos_) == '.') {
+            const qsizetype end = buffer_.indexOf('\n', pos_);
+            if (end < 0)
+                return false;
+            const qsizetype len = end - pos_;
+            if (len == 1 || (len == 2 && buffer_.at(pos_ + 1) == '\r')) { // the closing "."
+                pos_ = end + 1;
+                inBody_ = false;
+                *answer = std::move(current_);
+                current_ = Pop3Answer();
+                return true;
+            }
+            current_.body.append(buffer_.constData() + pos_ + 1, len); // the stuffed dot goes
+            pos_ = end + 1;
+            continue;
+        }
+        // Whole lines up to the next one that starts with a dot are taken at once.
+        const qsizetype dot = buffer_.indexOf("\n.", pos_);
+        const qsizetype end = dot >= 0 ? dot : buffer_.lastIndexOf('\n');
+        if (end < pos_)
+            return false;
+        current_.body.append(buffer_.constData() + pos_, end + 1 - pos_);
+        pos_ = end + 1;
+    }
+}
+
+} // namespace qm
