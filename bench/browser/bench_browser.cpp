@@ -3,10 +3,10 @@
 // with its engine processes, idle before the browser is opened and with 10 tabs open.
 // Each figure of a first use comes from a fresh process (the engine starts once per run).
 #include "benchutil.h"
+#include "browserloader.h"
 #include "datamodule.h"
 #include "mainwindow.h"
 #include "testsupport.h"
-#include "browserloader.h"
 #include "webbrowser.h"
 
 #include <QApplication>
@@ -66,7 +66,7 @@ bool waitLoaded(QWebEngineView *view, const QUrl &url)
 }
 
 // The browser is linked in here and registered in place of the module.
-qm::WebBrowser *browserOf(const qm::TmainFrm &window) { return qobject_cast<qm::WebBrowser *>(window.browser()); }
+qm::WebBrowser *browserOf(const qm::MainWindow &window) { return qobject_cast<qm::WebBrowser *>(window.browser()); }
 
 // One run in this process: prints "home MS", "page MS" or "idle RSS PSS" / "tabs RSS PSS".
 int runOnce(const QString &mode)
@@ -79,8 +79,8 @@ int runOnce(const QString &mode)
                "<p>Some text on a page kept on this computer.</p></body></html>");
     page.close();
     const QUrl local = QUrl::fromLocalFile(pagePath);
-    qm::TmainFrm window;
-    qm::TDataM data;
+    qm::MainWindow window;
+    qm::DataModule data;
     window.attachData(&data);
     window.show();
     if (!QTest::qWaitForWindowExposed(&window))

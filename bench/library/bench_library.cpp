@@ -157,7 +157,7 @@ int main(int argc, char **argv)
         QDir::setCurrent(programDir);
         AnswerUi ui;
         qm::Ui::install(&ui);
-        qm::TDataM data;
+        qm::DataModule data;
         qm::LibraryPanel panel;
         panel.setQuery(data.docQuery, &data.ADOConnection1);
         panel.resize(900, 600);

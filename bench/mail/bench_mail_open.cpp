@@ -83,7 +83,7 @@ int main(int argc, char **argv)
     setMailViewFactory(&createMailWebView);
     qmtest::TempProgramFolder folder;
     qmtest::ScopedUi ui;
-    TDataM data(folder.databasePath());
+    DataModule data(folder.databasePath());
     const QString html = bigHtmlMail(5 * 1024 * 1024);
     data.ADOConnection1.exec(QStringLiteral("insert into mail (subject, content) values ('big', ?)"), {html});
     data.mailQuery->reopen();

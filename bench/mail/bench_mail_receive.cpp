@@ -131,7 +131,7 @@ struct RunFigures {
     int stored = 0;
 };
 
-RunFigures receive(MailPanel &panel, TDataM &data)
+RunFigures receive(MailPanel &panel, DataModule &data)
 {
     RunFigures f;
     QElapsedTimer gap;
@@ -204,7 +204,7 @@ int main(int argc, char **argv)
     const double floor = topFloor(plain);
     std::printf("Login and every TOP n 0 sent at once by a bare client: %.2f s\n", floor);
 
-    TDataM data(folder.databasePath());
+    DataModule data(folder.databasePath());
     MailPanel panel(&data);
     panel.show();
     auto run = [&](const QString &server) {

@@ -2,7 +2,7 @@
 // Sends N datagrams on loopback as fast as one sender thread can to the panel's endpoint
 // and reports how many the conversation shows, the time until the last one is shown, the
 // longest stall of the event loop, and what the kernel dropped before the socket got it.
-#include "lanmessenger.h"
+#include "messengerpanel.h"
 #include "programfolder.h"
 #include "ui.h"
 
@@ -61,7 +61,7 @@ int main(int argc, char **argv)
     qm::RecordingUi ui;
     qm::Ui::install(&ui);
 
-    TlanPanel panel(nullptr, port);
+    MessengerPanel panel(nullptr, port);
     if (!panel.endpoint()->isReceiving()) {
         std::fprintf(stderr, "port %u is taken: %s\n", port, qPrintable(panel.endpoint()->bindError()));
         return 2;
@@ -77,7 +77,7 @@ int main(int argc, char **argv)
     std::atomic<bool> senderDone{false};
     qint64 sendMs = 0;
 
-    QObject::connect(&panel, &TlanPanel::entriesAdded, [&](int n) {
+    QObject::connect(&panel, &MessengerPanel::entriesAdded, [&](int n) {
         shown += n;
         lastShownAt = clock.elapsed();
     });

@@ -1,7 +1,7 @@
 // Benchmark of the picture viewer: time until every thumbnail of a folder of photographs
 // shows, and the peak memory, each variant measured in a process of its own.
 //
-//   viewer   TfrmPic over the folder (reduced-size decoding on the worker threads), first
+//   viewer   PictureViewer over the folder (reduced-size decoding on the worker threads), first
 //            with an empty thumbnail cache, then again with every thumbnail cached, and over
 //            the same photographs carrying EXIF thumbnails of 160 x 120 (empty cache)
 //   thumbs1  the same reduced-size decoding on one thread, for a like-for-like look at djpeg
@@ -10,7 +10,7 @@
 //   djpeg    djpeg -scale 1/8 over the folder, one file after another, and two at a time
 #include "exiffixture.h"
 #include "jpegcodec.h"
-#include "picMain.h"
+#include "pictureviewer.h"
 #include "programfolder.h"
 #include "thumbnails.h"
 #include "ui.h"
@@ -87,7 +87,7 @@ void generate(const QString &picDir, int count, QSize size)
     if (todo.isEmpty())
         return;
     std::fprintf(stderr, "generating %lld photographs of %dx%d in %s ...\n", qlonglong(todo.size()), size.width(),
-                 size.height(), qPrintable(picDir));
+        size.height(), qPrintable(picDir));
     QtConcurrent::blockingMap(todo, [&](int i) {
         const QByteArray jpg = qm::jpeg::encode(makePhoto(i, size), 90);
         QFile f(QDir(picDir).filePath(QStringLiteral("photo%1.jpg").arg(i, 3, 10, QLatin1Char('0'))));
@@ -127,9 +127,9 @@ int runVariant(const QString &variant, const QString &programDir, int fullLimit,
         const long before = vmHwmKb();
         QElapsedTimer t;
         t.start();
-        TfrmPic viewer;
+        PictureViewer viewer;
         QEventLoop loop;
-        QObject::connect(&viewer, &TfrmPic::thumbnailsLoaded, &loop, &QEventLoop::quit);
+        QObject::connect(&viewer, &PictureViewer::thumbnailsLoaded, &loop, &QEventLoop::quit);
         // The first screenful: the sixteen thumbnails the window shows without scrolling.
         qint64 firstScreen = -1;
         QTimer poll;
@@ -246,11 +246,14 @@ int main(int argc, char **argv)
     QCommandLineParser parser;
     parser.setApplicationDescription(QStringLiteral("Picture viewer benchmark"));
     parser.addHelpOption();
-    parser.addOption({QStringLiteral("count"), QStringLiteral("pictures to generate"), QStringLiteral("n"), QStringLiteral("200")});
-    parser.addOption({QStringLiteral("dir"), QStringLiteral("folder to keep the generated pictures in (reused)"), QStringLiteral("dir")});
+    parser.addOption(
+        {QStringLiteral("count"), QStringLiteral("pictures to generate"), QStringLiteral("n"), QStringLiteral("200")});
+    parser.addOption({QStringLiteral("dir"), QStringLiteral("folder to keep the generated pictures in (reused)"),
+        QStringLiteral("dir")});
     parser.addOption({QStringLiteral("full-limit"), QStringLiteral("pictures decoded at full size (then scaled up)"),
-                      QStringLiteral("n"), QStringLiteral("20")});
-    parser.addOption({QStringLiteral("runs"), QStringLiteral("runs of each variant (best is shown)"), QStringLiteral("n"), QStringLiteral("3")});
+        QStringLiteral("n"), QStringLiteral("20")});
+    parser.addOption({QStringLiteral("runs"), QStringLiteral("runs of each variant (best is shown)"),
+        QStringLiteral("n"), QStringLiteral("3")});
     parser.addOption(
         {QStringLiteral("viewer-only"), QStringLiteral("measure the viewer only (no djpeg, no full-size decoding)")});
     parser.process(app);
@@ -271,8 +274,8 @@ int main(int argc, char **argv)
         bytes += file.readAll().size(); // also warms the page cache for every variant
     }
     std::printf("folder: %lld JPEG pictures of 4000x3000, %.1f MB on disk (%.2f MB each), %d cores\n",
-                qlonglong(files.size()), bytes / 1048576.0, bytes / 1048576.0 / qMax<qsizetype>(1, files.size()),
-                QThread::idealThreadCount());
+        qlonglong(files.size()), bytes / 1048576.0, bytes / 1048576.0 / qMax<qsizetype>(1, files.size()),
+        QThread::idealThreadCount());
 
     const QString exifProgramDir = QDir(programDir).filePath(QStringLiteral("exif"));
     generateWithExif(picDir, QDir(exifProgramDir).filePath(QStringLiteral("pic")));
@@ -315,16 +318,22 @@ int main(int argc, char **argv)
     const Figures thumbs1 = best(QStringLiteral("thumbs1"));
     const Figures djpeg = best(QStringLiteral("djpeg"));
     const Figures djpeg2 = best(QStringLiteral("djpeg2"));
-    const Figures full = measure(self, {QStringLiteral("--variant"), QStringLiteral("full"), QStringLiteral("--program-dir"),
-                                        programDir, QStringLiteral("--full-limit"), QString::number(fullLimit)});
+    const Figures full = measure(self,
+        {QStringLiteral("--variant"), QStringLiteral("full"), QStringLiteral("--program-dir"), programDir,
+            QStringLiteral("--full-limit"), QString::number(fullLimit)});
     const double scale = full.pictures > 0 ? double(files.size()) / full.pictures : 0;
-    std::printf("%-46s %10.0f %12.1f %9d\n", "reduced-size decoding, one thread", thumbs1.ms, thumbs1.peakMb, thumbs1.pictures);
-    std::printf("%-46s %10.0f %12.1f %9d\n", "djpeg -scale 1/8, one file after another", djpeg.ms, djpeg.peakMb, djpeg.pictures);
-    std::printf("%-46s %10.0f %12.1f %9d\n", "djpeg -scale 1/8, two at a time", djpeg2.ms, djpeg2.peakMb, djpeg2.pictures);
-    std::printf("%-46s %10.0f %12.1f %9d\n", "full-size decoding, kept (measured)", full.ms, full.peakMb, full.pictures);
+    std::printf("%-46s %10.0f %12.1f %9d\n", "reduced-size decoding, one thread", thumbs1.ms, thumbs1.peakMb,
+        thumbs1.pictures);
+    std::printf("%-46s %10.0f %12.1f %9d\n", "djpeg -scale 1/8, one file after another", djpeg.ms, djpeg.peakMb,
+        djpeg.pictures);
+    std::printf("%-46s %10.0f %12.1f %9d\n", "djpeg -scale 1/8, two at a time", djpeg2.ms, djpeg2.peakMb,
+        djpeg2.pictures);
+    std::printf("%-46s %10.0f %12.1f %9d\n", "full-size decoding, kept (measured)", full.ms, full.peakMb,
+        full.pictures);
     std::printf("%-46s %10.0f %12.1f %9lld\n", "full-size decoding, kept (whole folder, scaled)", full.ms * scale,
-                full.peakMb * scale, qlonglong(files.size()));
-    std::printf("\nviewer / djpeg one at a time: %.2f   viewer / djpeg two at a time: %.2f   (goal: < 1500 ms, < 300 MB, <= 2x djpeg)\n",
-                djpeg.ms > 0 ? viewer.ms / djpeg.ms : 0.0, djpeg2.ms > 0 ? viewer.ms / djpeg2.ms : 0.0);
+        full.peakMb * scale, qlonglong(files.size()));
+    std::printf("\nviewer / djpeg one at a time: %.2f   viewer / djpeg two at a time: %.2f   (goal: < 1500 ms, < 300 "
+                "MB, <= 2x djpeg)\n",
+        djpeg.ms > 0 ? viewer.ms / djpeg.ms : 0.0, djpeg2.ms > 0 ? viewer.ms / djpeg2.ms : 0.0);
     return 0;
 }

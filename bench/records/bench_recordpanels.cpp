@@ -28,11 +28,11 @@ int main(int argc, char **argv)
         qmbench::fillTables(db, {QStringLiteral("plan"), QStringLiteral("linkman")}, 100000);
     }
     const qint64 pid = QCoreApplication::applicationPid();
-    TmainFrm w;
+    MainWindow w;
     w.show();
     QCoreApplication::processEvents();
     const double before = qmbench::memoryMb(pid);
-    TDataM data;
+    DataModule data;
     w.attachData(&data);
 
     double slowest = 0;

@@ -3,7 +3,7 @@
 // the same reads done the plain way (the scratch query re-queried with cdate() and every
 // alert's texts read through the date unit) for comparison. Goal: under 5 ms with
 // nothing due.
-#include "awoke.h"
+#include "alertwindow.h"
 #include "benchutil.h"
 #include "clock.h"
 #include "datamodule.h"
@@ -64,7 +64,7 @@ void addDue(qm::Database &db, int rows)
 }
 
 // The reads of a tick done the plain way, through the scratch query and cdate().
-void plainTick(qm::TDataM &data)
+void plainTick(qm::DataModule &data)
 {
     qm::RecordQuery *q = data.ExecQuery;
     q->requery(QStringLiteral("select * from plan where cdate(todate) > now()"));
@@ -91,7 +91,7 @@ int main(int argc, char **argv)
     qm::Clock::fix(kNow);
     qmtest::TempProgramFolder folder;
     qmtest::ScopedUi ui;
-    qm::TDataM data;
+    qm::DataModule data;
     const int rows = 10000, due = 1000, runs = 101;
     fill(data.ADOConnection1, rows);
 

@@ -28,7 +28,7 @@ int main(int argc, char **argv)
         db.open(folder.databasePath());
         qmbench::fillTables(db, {QStringLiteral("linkman")}, 10000);
     }
-    TDataM data;
+    DataModule data;
     std::printf("Contact report over 10,000 contacts\n");
 
     QElapsedTimer t;

@@ -7,7 +7,7 @@
 #include "mainwindow.h"
 #include "programfolder.h"
 #include "singleinstance.h"
-#include "splash.h"
+#include "splashscreen.h"
 #include "ui.h"
 
 #include <QApplication>
@@ -54,17 +54,17 @@ int main(int argc, char **argv)
     QApplication::setQuitOnLastWindowClosed(false);
     const bool reportReady = qEnvironmentVariableIsSet("QUILLMATE_REPORT_READY");
 
-    auto splash = std::make_unique<qm::TflashFrm>();
+    auto splash = std::make_unique<qm::SplashScreen>();
     splash->show();
     splash->repaint();
     QApplication::processEvents();
 
-    auto mainFrm = std::make_unique<qm::TmainFrm>();
-    std::unique_ptr<qm::TDataM> dataM;
+    auto mainFrm = std::make_unique<qm::MainWindow>();
+    std::unique_ptr<qm::DataModule> dataM;
     try {
         prepareUserFolder();
         // Older date texts are rewritten after the first frame, beside the check below.
-        dataM = std::make_unique<qm::TDataM>(qm::databasePath(), nullptr, qm::Database::DateRewrite::Later);
+        dataM = std::make_unique<qm::DataModule>(qm::databasePath(), nullptr, qm::Database::DateRewrite::Later);
     } catch (const qm::Error &e) {
         splash.reset();
         qm::showError(e.message());
@@ -88,7 +88,7 @@ int main(int argc, char **argv)
         if (!problem.isEmpty())
             qm::showError(problem);
     });
-    QObject::connect(mainFrm.get(), &qm::TmainFrm::started, &check,
+    QObject::connect(mainFrm.get(), &qm::MainWindow::started, &check,
         [&check, &dataM] { check.start(dataM->ADOConnection1.path(), true); });
 
     splash->close();

@@ -17,7 +17,7 @@ QString busyReason()
     return run + QStringLiteral(" Please try again when it has finished.");
 }
 
-void backupCommand(TDataM *data)
+void backupCommand(DataModule *data)
 {
     if (const QString busy = busyReason(); !busy.isEmpty()) {
         showMessage(busy);
@@ -30,7 +30,7 @@ void backupCommand(TDataM *data)
         showMessage(QStringLiteral("Data backup completed!"));
 }
 
-void restoreCommand(TDataM *data)
+void restoreCommand(DataModule *data)
 {
     if (const QString busy = busyReason(); !busy.isEmpty()) {
         showMessage(busy);

@@ -5,14 +5,14 @@
 
 namespace qm {
 
-class TDataM;
+class DataModule;
 
 // Asks for a file name and copies the open database there ("Data backup completed!").
-void backupCommand(TDataM *data);
+void backupCommand(DataModule *data);
 // Asks for a database file, checks it and puts its content in place of the open
 // database, then reopens the queries ("Data resotre successfully!"). A file that fails
 // the check is refused with a message and the database stays as it was.
-void restoreCommand(TDataM *data);
+void restoreCommand(DataModule *data);
 
 // Both refuse while a mail receive run or a folder scan is under way: the text to show,
 // or an empty text.

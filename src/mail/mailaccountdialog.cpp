@@ -18,7 +18,7 @@ namespace qm {
 
 const QString MailAccountDialog::kEmptyField = QStringLiteral("All of fill can't be null!");
 
-MailAccountDialog::MailAccountDialog(TDataM *data, QWidget *parent) : QDialog(parent), data_(data)
+MailAccountDialog::MailAccountDialog(DataModule *data, QWidget *parent) : QDialog(parent), data_(data)
 {
     setObjectName(QStringLiteral("TsetAccountFrm"));
     setWindowTitle(QStringLiteral("Set account"));

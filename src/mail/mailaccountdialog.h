@@ -11,14 +11,14 @@ namespace qm {
 
 class DBGrid;
 class FieldBinder;
-class TDataM;
+class DataModule;
 
 class MailAccountDialog : public QDialog {
     Q_OBJECT
 public:
     static const QString kEmptyField; // "All of fill can't be null!"
 
-    explicit MailAccountDialog(TDataM *data, QWidget *parent = nullptr);
+    explicit MailAccountDialog(DataModule *data, QWidget *parent = nullptr);
 
     void newAccount();
     void editAccount();
@@ -33,7 +33,7 @@ private:
     void passwordTyped();
     QString shownKey() const;
 
-    TDataM *data_;
+    DataModule *data_;
     FieldBinder *binder_ = nullptr;
     QLineEdit *userEdit = nullptr, *passwordEdit = nullptr, *popEdit = nullptr, *smtpEdit = nullptr;
     QPushButton *newButton = nullptr, *editButton = nullptr, *saveButton = nullptr, *deleteButton = nullptr,

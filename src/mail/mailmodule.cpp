@@ -4,12 +4,12 @@
 #include "mailpanel.h"
 #include "mailstore.h"
 
-extern "C" Q_DECL_EXPORT QWidget *quillmate_create_mail_panel(qm::TDataM *data, QWidget *parent)
+extern "C" Q_DECL_EXPORT QWidget *quillmate_create_mail_panel(qm::DataModule *data, QWidget *parent)
 {
     return new qm::MailPanel(data, parent);
 }
 
-extern "C" Q_DECL_EXPORT void quillmate_move_account_passwords(qm::TDataM *data)
+extern "C" Q_DECL_EXPORT void quillmate_move_account_passwords(qm::DataModule *data)
 {
     qm::moveAccountPasswordsToStore(data);
 }

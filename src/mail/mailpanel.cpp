@@ -43,7 +43,7 @@ DBGrid *mailGrid(const char *name, RecordQuery *query, const QString &second, co
 
 } // namespace
 
-MailPanel::MailPanel(TDataM *data, QWidget *parent) : QWidget(parent), data_(data)
+MailPanel::MailPanel(DataModule *data, QWidget *parent) : QWidget(parent), data_(data)
 {
     setObjectName(QStringLiteral("Panel6"));
     QLabel *heading = panelHeading(QStringLiteral("Emails"), this);

@@ -17,14 +17,14 @@ class MailAccountDialog;
 class MailReceiver;
 class MailWindow;
 class ProgressWindow;
-class TDataM;
+class DataModule;
 
 class MailPanel : public QWidget {
     Q_OBJECT
 public:
     static const QString kReceiving; // the progress window's text while receiving
 
-    explicit MailPanel(TDataM *data, QWidget *parent = nullptr);
+    explicit MailPanel(DataModule *data, QWidget *parent = nullptr);
     ~MailPanel() override;
 
     // The account dialog "TsetAccountFrm", made on first use.
@@ -58,7 +58,7 @@ private:
     void accountFinished();
     void runFailed(const QString &message);
 
-    TDataM *data_;
+    DataModule *data_;
     MailAccountDialog *accountDialog_ = nullptr;
     MailReceiver *receiver_ = nullptr;
     QPointer<ProgressWindow> progress_;

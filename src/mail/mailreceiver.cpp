@@ -121,7 +121,7 @@ private:
 
 } // namespace
 
-MailReceiver::MailReceiver(TDataM *data, QObject *parent) : QObject(parent), data_(data) { }
+MailReceiver::MailReceiver(DataModule *data, QObject *parent) : QObject(parent), data_(data) { }
 
 MailReceiver::~MailReceiver()
 {

@@ -15,7 +15,7 @@ class QThread;
 namespace qm {
 
 class LongTasks;
-class TDataM;
+class DataModule;
 struct ReceivedMail;
 
 struct MailAccount {
@@ -28,7 +28,7 @@ public:
     static const QString kBusy; // "Mail is being received. Please wait."
     static const QString kConnectFailed; // "Connect server failed!"
 
-    explicit MailReceiver(TDataM *data, QObject *parent = nullptr);
+    explicit MailReceiver(DataModule *data, QObject *parent = nullptr);
     // A run under way is stopped; what it stored stays.
     ~MailReceiver() override;
 
@@ -61,7 +61,7 @@ private:
     void threadFinished();
     void refreshMailList();
 
-    TDataM *data_;
+    DataModule *data_;
     QThread *thread_ = nullptr;
     std::atomic_bool stop_{false};
     std::atomic_bool refreshPending_{false};

@@ -105,7 +105,7 @@ QString accountPassword(const QString &user, const QString &pop)
     return SecretStore::instance().read(accountSecretKey(user, pop));
 }
 
-void moveAccountPasswordsToStore(TDataM *data)
+void moveAccountPasswordsToStore(DataModule *data)
 {
     Database &db = data->ADOConnection1;
     struct Found {

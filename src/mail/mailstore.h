@@ -10,7 +10,7 @@
 namespace qm {
 
 class Database;
-class TDataM;
+class DataModule;
 
 // Every message id recorded in mailid.
 QSet<QString> knownMailIds(Database &db);
@@ -36,6 +36,6 @@ QString accountPassword(const QString &user, const QString &pop);
 // into the secret store and empties the column, then re-reads accountQuery. A password
 // the store could only keep in memory stays in the column, so nothing is lost when the
 // program ends. Call it whenever a database has been opened or restored.
-void moveAccountPasswordsToStore(TDataM *data);
+void moveAccountPasswordsToStore(DataModule *data);
 
 } // namespace qm

@@ -47,7 +47,7 @@ QStringList addressBookEmails(RecordQuery *linkman)
 
 } // namespace
 
-MailWindow::MailWindow(TDataM *data, QWidget *parent)
+MailWindow::MailWindow(DataModule *data, QWidget *parent)
     : QDialog(parent), data_(data), query_(data->mailQuery), binder_(new FieldBinder(query_, this)),
       sender_(new MailSender(this))
 {

@@ -21,7 +21,7 @@ class MailSender;
 class MailView;
 class ProgressWindow;
 class RecordQuery;
-class TDataM;
+class DataModule;
 
 class MailWindow : public QDialog {
     Q_OBJECT
@@ -29,7 +29,7 @@ public:
     static const QString kSending; // the progress window's text while sending
     static const QString kSent; // "Send successful!"
 
-    explicit MailWindow(TDataM *data, QWidget *parent = nullptr);
+    explicit MailWindow(DataModule *data, QWidget *parent = nullptr);
     ~MailWindow() override;
 
     // Brings the text view to the front.
@@ -71,7 +71,7 @@ private:
     void storeInSendBox();
     void linkClicked(const QUrl &url);
 
-    TDataM *data_;
+    DataModule *data_;
     RecordQuery *query_;
     FieldBinder *binder_;
     MailSender *sender_;

@@ -1,8 +1,8 @@
 // The messenger module's entry point: the LAN panel with its UDP endpoint, made just
 // after the first frame, so a start maps no network library.
-#include "lanmessenger.h"
+#include "messengerpanel.h"
 
 extern "C" Q_DECL_EXPORT QWidget *quillmate_create_lan_panel(QWidget *parent, quint16 port)
 {
-    return new TlanPanel(parent, port);
+    return new MessengerPanel(parent, port);
 }

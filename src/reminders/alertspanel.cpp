@@ -37,7 +37,7 @@ QPushButton *button(const QString &text, const char *name, QWidget *parent)
 
 } // namespace
 
-AlertsPanel::AlertsPanel(TDataM *data, Reminders *reminders, QWidget *parent)
+AlertsPanel::AlertsPanel(DataModule *data, Reminders *reminders, QWidget *parent)
     : QWidget(parent), data_(data), reminders_(reminders)
 {
     setObjectName(QStringLiteral("Panel5"));

@@ -17,13 +17,13 @@ class DBGrid;
 class DayTimePickers;
 class FieldBinder;
 class Reminders;
-class TDataM;
+class DataModule;
 
 class AlertsPanel : public QWidget {
     Q_OBJECT
 public:
     // reminders holds the power-off schedule that "Setup" and "Cancel" set.
-    AlertsPanel(TDataM *data, Reminders *reminders, QWidget *parent = nullptr);
+    AlertsPanel(DataModule *data, Reminders *reminders, QWidget *parent = nullptr);
 
     // The menu button "Timing Alarm" shows the panel: the pickers take today and now.
     void openFromMenu();
@@ -57,7 +57,7 @@ public Q_SLOTS:
     void Button85Click();
 
 private:
-    TDataM *data_;
+    DataModule *data_;
     Reminders *reminders_;
     FieldBinder *binder_ = nullptr;
     DayTimePickers *pickers_ = nullptr;

@@ -50,7 +50,7 @@ void LookupComboBox::showPopup()
     QComboBox::showPopup();
 }
 
-AppointmentsPanel::AppointmentsPanel(TDataM *data, QWidget *parent) : QWidget(parent), data_(data)
+AppointmentsPanel::AppointmentsPanel(DataModule *data, QWidget *parent) : QWidget(parent), data_(data)
 {
     setObjectName(QStringLiteral("Panel7"));
     const QDateTime now = Clock::now();

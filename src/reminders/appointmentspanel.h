@@ -17,7 +17,7 @@ namespace qm {
 class DBGrid;
 class DayTimePickers;
 class FieldBinder;
-class TDataM;
+class DataModule;
 
 // The drop-down of names at the right end of the Object box; it fills itself from the
 // address book's query each time it opens.
@@ -33,7 +33,7 @@ Q_SIGNALS:
 class AppointmentsPanel : public QWidget {
     Q_OBJECT
 public:
-    explicit AppointmentsPanel(TDataM *data, QWidget *parent = nullptr);
+    explicit AppointmentsPanel(DataModule *data, QWidget *parent = nullptr);
 
     // The menu button "My Appointment" shows the panel: the pickers take today and now.
     void openFromMenu();
@@ -74,7 +74,7 @@ public Q_SLOTS:
 private:
     void lookupChosen(int index);
 
-    TDataM *data_;
+    DataModule *data_;
     FieldBinder *binder_ = nullptr;
     DayTimePickers *pickers_ = nullptr;
 };

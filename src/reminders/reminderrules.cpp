@@ -117,7 +117,7 @@ QString alertsText(int count)
     return count == 0 ? QStringLiteral("You didn't setup any alerts") : QStringLiteral("You have setup some alerts");
 }
 
-ReminderRules::ReminderRules(TDataM *data) : data_(data) { }
+ReminderRules::ReminderRules(DataModule *data) : data_(data) { }
 
 void ReminderRules::syncCache()
 {

@@ -15,7 +15,7 @@
 
 namespace qm {
 
-class TDataM;
+class DataModule;
 
 // A row with date D and time T is due when today is after D, or when today is not
 // before D and the time of day is not before T (a time of exactly now is due).
@@ -45,7 +45,7 @@ struct TickOutcome {
 
 class ReminderRules {
 public:
-    explicit ReminderRules(TDataM *data);
+    explicit ReminderRules(DataModule *data);
 
     // Steps 2 to 4 of a tick at the moment now: the countdown, today's appointments
     // (due ones switched off) and the timed alerts (due ones deleted, and the alerts
@@ -111,7 +111,7 @@ private:
     // Notes an unreadable row unless it was told before (the same row with the same texts).
     void unreadable(TickOutcome &out, const QString &key, const QString &message);
 
-    TDataM *data_;
+    DataModule *data_;
     int planDays_ = 0;
     Cache cache_;
     Snapshot snap_;

@@ -1,10 +1,10 @@
 #include "reminders.h"
-#include "awoke.h"
+#include "alertwindow.h"
 #include "clock.h"
+#include "countdownwindow.h"
 #include "datamodule.h"
 #include "error.h"
 #include "logindpoweroff.h"
-#include "shut.h"
 #include "ui.h"
 
 #include <QEvent>
@@ -13,7 +13,7 @@
 
 namespace qm {
 
-Reminders::Reminders(TDataM *data, QLabel *timeLabel, QLabel *Label11, QLabel *Label8, QLabel *Label9,
+Reminders::Reminders(DataModule *data, QLabel *timeLabel, QLabel *Label11, QLabel *Label8, QLabel *Label9,
     std::function<bool()> postEdits, std::function<void()> endProgram, QWidget *window, PowerOff *powerOff)
     : QObject(window), data_(data), timeLabel_(timeLabel), Label11_(Label11), Label8_(Label8), Label9_(Label9),
       postEdits_(std::move(postEdits)), endProgram_(std::move(endProgram)), window_(window), powerOff_(powerOff),
@@ -33,14 +33,14 @@ Reminders::Reminders(TDataM *data, QLabel *timeLabel, QLabel *Label11, QLabel *L
 
 Reminders::~Reminders() { delete frmawoke_; }
 
-Tfrmawoke *Reminders::frmawoke() const
+AlertWindow *Reminders::frmawoke() const
 {
     if (!frmawoke_)
-        frmawoke_ = new Tfrmawoke(nullptr);
+        frmawoke_ = new AlertWindow(nullptr);
     return frmawoke_;
 }
 
-TfrmShut *Reminders::frmShut() const { return frmShut_; }
+CountdownWindow *Reminders::frmShut() const { return frmShut_; }
 
 void Reminders::armShutdown(const QDateTime &at) { schedule_.arm(at); }
 void Reminders::setShutdownMoment(const QDateTime &at) { schedule_.setMoment(at); }
@@ -54,7 +54,7 @@ void Reminders::tick()
     // ticks that run while it is open do the rest only.
     if (schedule_.takeDue(Clock::now())) {
         Q_EMIT shutdownStarted();
-        auto *shut = new TfrmShut([this] { performPowerOff(); }, window_);
+        auto *shut = new CountdownWindow([this] { performPowerOff(); }, window_);
         frmShut_ = shut;
         shut->exec();
         delete shut;

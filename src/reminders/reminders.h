@@ -17,9 +17,9 @@ class QWidget;
 
 namespace qm {
 
-class TDataM;
-class Tfrmawoke;
-class TfrmShut;
+class DataModule;
+class AlertWindow;
+class CountdownWindow;
 
 class Reminders : public QObject {
     Q_OBJECT
@@ -28,15 +28,15 @@ public:
     // postEdits: posts every pending edit without ending anything; false when a post was
     // refused. endProgram: ends the program once the power-off has been accepted.
     // powerOff: the power-off to use; null uses logind. Not owned.
-    Reminders(TDataM *data, QLabel *timeLabel, QLabel *Label11, QLabel *Label8, QLabel *Label9,
+    Reminders(DataModule *data, QLabel *timeLabel, QLabel *Label11, QLabel *Label8, QLabel *Label9,
         std::function<bool()> postEdits, std::function<void()> endProgram, QWidget *window,
         PowerOff *powerOff = nullptr);
     ~Reminders() override;
 
     // The alert window, made when first needed: start-up does not build a hidden window.
-    Tfrmawoke *frmawoke() const;
+    AlertWindow *frmawoke() const;
     // The countdown window while it is open, else null.
-    TfrmShut *frmShut() const;
+    CountdownWindow *frmShut() const;
     ReminderRules &rules() { return rules_; }
 
     // The group "Setup shutdown time" of the alerts panel.
@@ -67,7 +67,7 @@ private:
     void report(const TickOutcome &out);
     void flushReports();
 
-    TDataM *data_;
+    DataModule *data_;
     QPointer<QLabel> timeLabel_, Label11_, Label8_, Label9_;
     std::function<bool()> postEdits_;
     std::function<void()> endProgram_;
@@ -77,8 +77,8 @@ private:
 
     ReminderRules rules_;
     ShutdownSchedule schedule_;
-    mutable Tfrmawoke *frmawoke_ = nullptr;
-    QPointer<TfrmShut> frmShut_;
+    mutable AlertWindow *frmawoke_ = nullptr;
+    QPointer<CountdownWindow> frmShut_;
     bool poweringOff_ = false;
 
     // Messages of the tick wait here while one is on screen, so that ticks running under

@@ -16,13 +16,13 @@ ModuleEntry<AccountPasswordMover> moverEntry(kMailModule, "quillmate_move_accoun
 void setMailPanelFactory(MailPanelFactory factory) { panelEntry.set(factory); }
 void setAccountPasswordMover(AccountPasswordMover mover) { moverEntry.set(mover); }
 
-QWidget *createMailPanel(TDataM *data, QWidget *parent, QString *error)
+QWidget *createMailPanel(DataModule *data, QWidget *parent, QString *error)
 {
     MailPanelFactory factory = panelEntry.get(error);
     return factory ? factory(data, parent) : nullptr;
 }
 
-void moveAccountPasswords(TDataM *data)
+void moveAccountPasswords(DataModule *data)
 {
     const QVariant any
         = data->ADOConnection1.scalar(QStringLiteral("select 1 from account where \"password\" <> '' limit 1"));

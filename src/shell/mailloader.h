@@ -7,10 +7,10 @@ class QWidget;
 
 namespace qm {
 
-class TDataM;
+class DataModule;
 
-using MailPanelFactory = QWidget *(*)(TDataM *data, QWidget *parent);
-using AccountPasswordMover = void (*)(TDataM *data);
+using MailPanelFactory = QWidget *(*)(DataModule *data, QWidget *parent);
+using AccountPasswordMover = void (*)(DataModule *data);
 
 // Programs that link the mail panel in (tests) register its parts here; the module is
 // then never loaded.
@@ -19,10 +19,10 @@ void setAccountPasswordMover(AccountPasswordMover mover);
 
 // The panel "Panel6" from the registered factory, or else from the module; null with the
 // reason in error when the module cannot be loaded.
-QWidget *createMailPanel(TDataM *data, QWidget *parent, QString *error);
+QWidget *createMailPanel(DataModule *data, QWidget *parent, QString *error);
 
 // Moves passwords an older database kept in the account table to the secret store
 // (moveAccountPasswordsToStore). The module is loaded only when there are any.
-void moveAccountPasswords(TDataM *data);
+void moveAccountPasswords(DataModule *data);
 
 } // namespace qm

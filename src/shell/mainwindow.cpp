@@ -1,6 +1,6 @@
 #include "mainwindow.h"
 
-#include "aboutbox.h"
+#include "aboutdialog.h"
 #include "alertspanel.h"
 #include "analogclock.h"
 #include "appointmentspanel.h"
@@ -12,14 +12,14 @@
 #include "collectdialog.h"
 #include "datamodule.h"
 #include "desktopnotifier.h"
-#include "drawMain.h"
 #include "error.h"
 #include "helpandreader.h"
 #include "lanloader.h"
 #include "mailloader.h"
 #include "medialibrary.h"
 #include "monthcalendar.h"
-#include "note.h"
+#include "notepaperwindow.h"
+#include "painterwindow.h"
 #include "panelheading.h"
 #include "programfolder.h"
 #include "recordpanel.h"
@@ -76,7 +76,7 @@ ClickLabel *toggleImage(const QString &name, QWidget *parent)
 
 } // namespace
 
-TmainFrm::TmainFrm(QWidget *parent) : QMainWindow(parent)
+MainWindow::MainWindow(QWidget *parent) : QMainWindow(parent)
 {
     setObjectName(QStringLiteral("mainFrm"));
     setWindowTitle(QStringLiteral("My Office"));
@@ -86,10 +86,10 @@ TmainFrm::TmainFrm(QWidget *parent) : QMainWindow(parent)
     lanPort = lan::kPort;
     FormCreate();
     // A click on one of our desktop notices brings the program forward.
-    connect(&DesktopNotifier::instance(), &DesktopNotifier::activated, this, &TmainFrm::showAndFocus);
+    connect(&DesktopNotifier::instance(), &DesktopNotifier::activated, this, &MainWindow::showAndFocus);
 }
 
-TmainFrm::~TmainFrm()
+MainWindow::~MainWindow()
 {
     // The tray icon goes with the window on every way out.
     if (TrayIcon1)
@@ -98,7 +98,7 @@ TmainFrm::~TmainFrm()
     delete frmDraw_;
 }
 
-void TmainFrm::FormCreate()
+void MainWindow::FormCreate()
 {
     auto *central = new QWidget(this);
     auto *row = new QHBoxLayout(central);
@@ -143,12 +143,12 @@ void TmainFrm::FormCreate()
     Timer1 = new QTimer(this);
     Timer1->setObjectName(QStringLiteral("Timer1"));
     Timer1->setInterval(1000);
-    connect(Timer1, &QTimer::timeout, this, &TmainFrm::Timer1Timer);
+    connect(Timer1, &QTimer::timeout, this, &MainWindow::Timer1Timer);
 
     findChild<QWidget *>(QStringLiteral("PlanName"))->setFocus();
 }
 
-void TmainFrm::buildMenu(QWidget *host)
+void MainWindow::buildMenu(QWidget *host)
 {
     host->setFixedWidth(137);
     host->setAutoFillBackground(true);
@@ -210,7 +210,7 @@ void TmainFrm::buildMenu(QWidget *host)
                 // The painter and the notepaper are made on first use and then live hidden:
                 // building them at start-up would only slow every start.
                 if (!frmDraw_)
-                    frmDraw_ = new TfrmDraw();
+                    frmDraw_ = new PainterWindow();
                 frmDraw_->show();
                 frmDraw_->raise();
                 frmDraw_->activateWindow();
@@ -219,7 +219,7 @@ void TmainFrm::buildMenu(QWidget *host)
         {"Notepaper", 12,
             [this] {
                 if (!frmNote_)
-                    frmNote_ = new TfrmNote();
+                    frmNote_ = new NotepaperWindow();
                 frmNote_->showNotepaper();
             },
             true},
@@ -258,12 +258,12 @@ void TmainFrm::buildMenu(QWidget *host)
     auto *about = new ClickLabel(QStringLiteral("About author"), host);
     about->setObjectName(QStringLiteral("Label7"));
     about->setStyleSheet(QStringLiteral("color: teal;"));
-    connect(about, &ClickLabel::clicked, this, &TmainFrm::Label7Click);
+    connect(about, &ClickLabel::clicked, this, &MainWindow::Label7Click);
     column->addWidget(about, 0, Qt::AlignHCenter);
     column->addStretch();
 }
 
-void TmainFrm::buildTopPanel(QWidget *host)
+void MainWindow::buildTopPanel(QWidget *host)
 {
     auto *layout = new QHBoxLayout(host);
     auto *frame = new QFrame(host);
@@ -301,8 +301,8 @@ void TmainFrm::buildTopPanel(QWidget *host)
     auto *Image1 = toggleImage(QStringLiteral("Image1"), host);
     Label15 = new ClickLabel(kHideMenu, host);
     Label15->setObjectName(QStringLiteral("Label15"));
-    connect(Image1, &ClickLabel::clicked, this, &TmainFrm::toggleMenu);
-    connect(Label15, &ClickLabel::clicked, this, &TmainFrm::toggleMenu);
+    connect(Image1, &ClickLabel::clicked, this, &MainWindow::toggleMenu);
+    connect(Label15, &ClickLabel::clicked, this, &MainWindow::toggleMenu);
     toggle->addWidget(Image1);
     toggle->addWidget(Label15);
     auto *corner = new QVBoxLayout;
@@ -311,7 +311,7 @@ void TmainFrm::buildTopPanel(QWidget *host)
     layout->addLayout(corner);
 }
 
-QWidget *TmainFrm::placeholderPanel(const QString &name, const QString &text)
+QWidget *MainWindow::placeholderPanel(const QString &name, const QString &text)
 {
     auto *panel = new QWidget(panels_);
     panel->setObjectName(name);
@@ -321,7 +321,7 @@ QWidget *TmainFrm::placeholderPanel(const QString &name, const QString &text)
     return panel;
 }
 
-void TmainFrm::buildPanels(QWidget *)
+void MainWindow::buildPanels(QWidget *)
 {
     // The plans panel is in front at start; the others are made when first shown.
     for (RecordKind kind : allRecordKinds()) {
@@ -346,7 +346,7 @@ void TmainFrm::buildPanels(QWidget *)
     panels_->addWidget(placeholderPanel(QStringLiteral("Panel13"), QStringLiteral("LAN Message")));
 }
 
-void TmainFrm::buildOverlay(QWidget *host)
+void MainWindow::buildOverlay(QWidget *host)
 {
     // The browser covers the whole right side, the top panel included.
     browserOverlay = new QFrame(host);
@@ -361,8 +361,8 @@ void TmainFrm::buildOverlay(QWidget *host)
     auto *Image2 = toggleImage(QStringLiteral("Image2"), Panel11);
     Label16 = new ClickLabel(kHideMenu, Panel11);
     Label16->setObjectName(QStringLiteral("Label16"));
-    connect(Image2, &ClickLabel::clicked, this, &TmainFrm::toggleMenu);
-    connect(Label16, &ClickLabel::clicked, this, &TmainFrm::toggleMenu);
+    connect(Image2, &ClickLabel::clicked, this, &MainWindow::toggleMenu);
+    connect(Label16, &ClickLabel::clicked, this, &MainWindow::toggleMenu);
     bar->addWidget(Image2);
     bar->addWidget(Label16);
     l->addWidget(Panel11);
@@ -370,7 +370,7 @@ void TmainFrm::buildOverlay(QWidget *host)
     host->installEventFilter(this);
 }
 
-void TmainFrm::buildTray()
+void MainWindow::buildTray()
 {
     pmPopIcon = new QMenu(this);
     pmPopIcon->setObjectName(QStringLiteral("pmPopIcon"));
@@ -392,7 +392,7 @@ void TmainFrm::buildTray()
         else
             showAndFocus();
     });
-    connect(add("N3", "Hide or View Menu"), &QAction::triggered, this, &TmainFrm::toggleMenu);
+    connect(add("N3", "Hide or View Menu"), &QAction::triggered, this, &MainWindow::toggleMenu);
     QAction *atLogin = add("startAtLoginItem", "Start Quillmate when I log in");
     atLogin->setCheckable(true);
     atLogin->setChecked(startsAtLogin());
@@ -416,7 +416,7 @@ void TmainFrm::buildTray()
     });
 }
 
-void TmainFrm::finishStart()
+void MainWindow::finishStart()
 {
     if (startFinished_)
         return;
@@ -433,7 +433,7 @@ void TmainFrm::finishStart()
     Q_EMIT started();
 }
 
-void TmainFrm::showEvent(QShowEvent *event)
+void MainWindow::showEvent(QShowEvent *event)
 {
     QMainWindow::showEvent(event);
     // The rest of the start waits for the first frame: the window's first expose paints
@@ -442,7 +442,7 @@ void TmainFrm::showEvent(QShowEvent *event)
         windowHandle()->installEventFilter(this);
 }
 
-void TmainFrm::attachData(TDataM *data, PowerOff *powerOff)
+void MainWindow::attachData(DataModule *data, PowerOff *powerOff)
 {
     data_ = data;
     for (RecordPanel *p : std::as_const(recordPanels_))
@@ -455,7 +455,7 @@ void TmainFrm::attachData(TDataM *data, PowerOff *powerOff)
         data, timeLabel, Label11, Label8, Label9,
         [this] { return !data_ || guarded([this] { data_->postPendingEdits(); }); }, [this] { close(); }, this,
         powerOff);
-    connect(this, &TmainFrm::tick, reminders_, &Reminders::tick);
+    connect(this, &MainWindow::tick, reminders_, &Reminders::tick);
     // The working panels other than the plans are made when first shown.
     lazyPanels_.insert(QStringLiteral("Panel5"),
         {QString(), [this](QString *) { return alertsPanel_ = new AlertsPanel(data_, reminders_, panels_); }});
@@ -470,20 +470,20 @@ void TmainFrm::attachData(TDataM *data, PowerOff *powerOff)
     lazyPanels_.insert(QStringLiteral("Panel8"), {QString(), [this](QString *) {
                                                       auto *notes = new WebsiteNotesPanel(data_->linksQuery, panels_);
                                                       connect(notes, &WebsiteNotesPanel::openRequested, this,
-                                                          &TmainFrm::openInBrowser);
+                                                          &MainWindow::openInBrowser);
                                                       return notes;
                                                   }});
     guarded([data] { moveAccountPasswords(data); }); // an older database kept them in the table
-    connect(data, &TDataM::replaced, this, [data] { guarded([data] { moveAccountPasswords(data); }); });
-    connect(Label6, &ClickLabel::clicked, this, &TmainFrm::Label6Click);
-    connect(static_cast<ClickLabel *>(Label11), &ClickLabel::clicked, this, &TmainFrm::Label6Click);
+    connect(data, &DataModule::replaced, this, [data] { guarded([data] { moveAccountPasswords(data); }); });
+    connect(Label6, &ClickLabel::clicked, this, &MainWindow::Label6Click);
+    connect(static_cast<ClickLabel *>(Label11), &ClickLabel::clicked, this, &MainWindow::Label6Click);
     connect(static_cast<ClickLabel *>(Label8), &ClickLabel::clicked, this,
         [this] { showPanel(panelNamed(QStringLiteral("Panel7"))); });
     connect(static_cast<ClickLabel *>(Label9), &ClickLabel::clicked, this,
         [this] { showPanel(panelNamed(QStringLiteral("Panel5"))); });
 }
 
-void TmainFrm::replacePanel(const QString &name, QWidget *panel)
+void MainWindow::replacePanel(const QString &name, QWidget *panel)
 {
     QWidget *old = panels_->findChild<QWidget *>(name, Qt::FindDirectChildrenOnly);
     const int index = panels_->indexOf(old);
@@ -495,7 +495,7 @@ void TmainFrm::replacePanel(const QString &name, QWidget *panel)
         panels_->setCurrentWidget(panel);
 }
 
-bool TmainFrm::makeLazyPanel(const QString &name, QString *error)
+bool MainWindow::makeLazyPanel(const QString &name, QString *error)
 {
     const auto lazy = lazyPanels_.find(name);
     if (lazy == lazyPanels_.end())
@@ -508,7 +508,7 @@ bool TmainFrm::makeLazyPanel(const QString &name, QString *error)
     return true;
 }
 
-QWidget *TmainFrm::panelNamed(const QString &name)
+QWidget *MainWindow::panelNamed(const QString &name)
 {
     QString error;
     if (!makeLazyPanel(name, &error) && !error.isEmpty())
@@ -516,7 +516,7 @@ QWidget *TmainFrm::panelNamed(const QString &name)
     return panels_->findChild<QWidget *>(name, Qt::FindDirectChildrenOnly);
 }
 
-RecordPanel *TmainFrm::makeRecordPanel(RecordKind kind)
+RecordPanel *MainWindow::makeRecordPanel(RecordKind kind)
 {
     auto *p = new RecordPanel(kind, panels_);
     recordPanels_[int(kind)] = p;
@@ -525,13 +525,13 @@ RecordPanel *TmainFrm::makeRecordPanel(RecordKind kind)
     return p;
 }
 
-RecordQuery *TmainFrm::recordQuery(RecordKind kind) const
+RecordQuery *MainWindow::recordQuery(RecordKind kind) const
 {
     const QList<RecordQuery *> queries{data_->planQuery, data_->memoQuery, data_->diaryQuery, data_->linkmanQuery};
     return queries.value(int(kind));
 }
 
-QWidget *TmainFrm::libraryMade(MediaLibrary *library)
+QWidget *MainWindow::libraryMade(MediaLibrary *library)
 {
     if (!library)
         return nullptr;
@@ -544,7 +544,7 @@ QWidget *TmainFrm::libraryMade(MediaLibrary *library)
 }
 
 // The countdown line opens the last plan in its dialog, as the plan panel's Edit does.
-void TmainFrm::Label6Click()
+void MainWindow::Label6Click()
 {
     RecordPanel *plans = recordPanel(RecordKind::Plan);
     if (!guarded([plans] { plans->query()->last(); }))
@@ -552,22 +552,22 @@ void TmainFrm::Label6Click()
     plans->EditClick();
 }
 
-RecordPanel *TmainFrm::recordPanel(RecordKind kind)
+RecordPanel *MainWindow::recordPanel(RecordKind kind)
 {
     panelNamed(QStringLiteral("Panel%1").arg(int(kind) + 1));
     return recordPanels_.value(int(kind));
 }
 
-void TmainFrm::showPanel(QWidget *panel)
+void MainWindow::showPanel(QWidget *panel)
 {
     browserOverlay->hide();
     if (panel)
         panels_->setCurrentWidget(panel);
 }
 
-QWidget *TmainFrm::currentPanel() const { return panels_->currentWidget(); }
+QWidget *MainWindow::currentPanel() const { return panels_->currentWidget(); }
 
-void TmainFrm::openInBrowser(const QUrl &url)
+void MainWindow::openInBrowser(const QUrl &url)
 {
     // The web engine is loaded and started on first use: start-up pays nothing for it.
     if (!browser_) {
@@ -587,15 +587,15 @@ void TmainFrm::openInBrowser(const QUrl &url)
         qWarning("The browser offers no open(QUrl)");
 }
 
-void TmainFrm::openPage(const QUrl &page) { openInBrowser(page); }
+void MainWindow::openPage(const QUrl &page) { openInBrowser(page); }
 
-void TmainFrm::playerTookFile()
+void MainWindow::playerTookFile()
 {
     for (const char *item : {"N8", "N9"})
         pmPopIcon->findChild<QAction *>(QString::fromLatin1(item))->setEnabled(true);
 }
 
-void TmainFrm::collectPage(const QUrl &page)
+void MainWindow::collectPage(const QUrl &page)
 {
     if (!data_)
         return;
@@ -603,7 +603,7 @@ void TmainFrm::collectPage(const QUrl &page)
     dialog.exec();
 }
 
-void TmainFrm::toggleMenu()
+void MainWindow::toggleMenu()
 {
     leftPanel->setVisible(!leftPanel->isVisible());
     const QString text = leftPanel->isVisible() ? kHideMenu : kViewMenu;
@@ -611,7 +611,7 @@ void TmainFrm::toggleMenu()
     Label16->setText(text);
 }
 
-void TmainFrm::trayMessage(int code)
+void MainWindow::trayMessage(int code)
 {
     if (code == 513)
         showAndFocus();
@@ -619,7 +619,7 @@ void TmainFrm::trayMessage(int code)
         pmPopIcon->popup(QCursor::pos());
 }
 
-void TmainFrm::showAndFocus()
+void MainWindow::showAndFocus()
 {
     if (isMinimized())
         setWindowState(restoreState_);
@@ -628,7 +628,7 @@ void TmainFrm::showAndFocus()
     activateWindow();
 }
 
-void TmainFrm::startMinimized()
+void MainWindow::startMinimized()
 {
     // The reminders run from the start, though the window is not activated.
     Timer1->start();
@@ -638,24 +638,24 @@ void TmainFrm::startMinimized()
     showMinimized();
 }
 
-void TmainFrm::Label7Click()
+void MainWindow::Label7Click()
 {
-    TaboutusFrm about(this);
+    AboutDialog about(this);
     about.exec();
 }
 
-bool TmainFrm::eventFilter(QObject *watched, QEvent *event)
+bool MainWindow::eventFilter(QObject *watched, QEvent *event)
 {
     if (watched == rightPanel_ && event->type() == QEvent::Resize)
         browserOverlay->setGeometry(rightPanel_->rect());
     if (watched == windowHandle() && event->type() == QEvent::Expose && windowHandle()->isExposed()) {
         windowHandle()->removeEventFilter(this);
-        QTimer::singleShot(0, this, &TmainFrm::finishStart);
+        QTimer::singleShot(0, this, &MainWindow::finishStart);
     }
     return QMainWindow::eventFilter(watched, event);
 }
 
-void TmainFrm::changeEvent(QEvent *event)
+void MainWindow::changeEvent(QEvent *event)
 {
     // The reminder timer starts at the first activation, so the first tick comes a
     // second after the window is first shown.
@@ -676,9 +676,9 @@ void TmainFrm::changeEvent(QEvent *event)
     QMainWindow::changeEvent(event);
 }
 
-void TmainFrm::Timer1Timer() { Q_EMIT tick(); }
+void MainWindow::Timer1Timer() { Q_EMIT tick(); }
 
-void TmainFrm::closeEvent(QCloseEvent *event)
+void MainWindow::closeEvent(QCloseEvent *event)
 {
     if (frmDraw_ && !frmDraw_->mayDiscard()) {
         event->ignore(); // the painter's unsaved picture stays

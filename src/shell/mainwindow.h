@@ -17,8 +17,8 @@ class QMenu;
 class QPushButton;
 class QStackedWidget;
 class QSystemTrayIcon;
-class TfrmNote;
-class TfrmDraw;
+class NotepaperWindow;
+class PainterWindow;
 
 namespace qm {
 
@@ -31,19 +31,19 @@ class MonthCalendar;
 class PowerOff;
 class RecordPanel;
 class Reminders;
-class TDataM;
+class DataModule;
 
-class TmainFrm : public QMainWindow {
+class MainWindow : public QMainWindow {
     Q_OBJECT
 public:
     // Creating the window sets the current directory to the program's folder; it does
     // not touch the data module, which is made after it.
-    explicit TmainFrm(QWidget *parent = nullptr);
-    ~TmainFrm() override;
+    explicit MainWindow(QWidget *parent = nullptr);
+    ~MainWindow() override;
 
     // Binds the panels to the data module once it exists. powerOff switches the computer
     // off for the scheduled power-off (tests pass their own); null uses logind. Not owned.
-    void attachData(TDataM *data, PowerOff *powerOff = nullptr);
+    void attachData(DataModule *data, PowerOff *powerOff = nullptr);
 
     // The tray's mouse codes: 513 shows and focuses the window, 516 pops up the tray menu.
     void trayMessage(int code);
@@ -135,9 +135,9 @@ private:
     QWidget *rightPanel_ = nullptr;
     QList<RecordPanel *> recordPanels_;
     QWidget *lanPanel_ = nullptr;
-    TfrmNote *frmNote_ = nullptr;
-    TfrmDraw *frmDraw_ = nullptr;
-    QPointer<TDataM> data_;
+    NotepaperWindow *frmNote_ = nullptr;
+    PainterWindow *frmDraw_ = nullptr;
+    QPointer<DataModule> data_;
     Reminders *reminders_ = nullptr;
     AlertsPanel *alertsPanel_ = nullptr;
     AppointmentsPanel *appointmentsPanel_ = nullptr;

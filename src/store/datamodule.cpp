@@ -5,9 +5,9 @@
 
 namespace qm {
 
-TDataM *DataM = nullptr;
+DataModule *DataM = nullptr;
 
-TDataM::TDataM(const QString &path, QObject *parent, Database::DateRewrite rewrite) : QObject(parent)
+DataModule::DataModule(const QString &path, QObject *parent, Database::DateRewrite rewrite) : QObject(parent)
 {
     setObjectName(QStringLiteral("DataM"));
     ADOConnection1.open(path, rewrite);
@@ -46,7 +46,7 @@ TDataM::TDataM(const QString &path, QObject *parent, Database::DateRewrite rewri
     }
 }
 
-TDataM::~TDataM()
+DataModule::~DataModule()
 {
     // The queries go before the connection they read through.
     qDeleteAll(queries_);
@@ -54,7 +54,7 @@ TDataM::~TDataM()
     ADOConnection1.close();
 }
 
-RecordQuery *TDataM::makeQuery(const QString &name, const QString &sql)
+RecordQuery *DataModule::makeQuery(const QString &name, const QString &sql)
 {
     auto *q = new RecordQuery(&ADOConnection1, name, nullptr);
     q->setSql(sql);
@@ -62,19 +62,19 @@ RecordQuery *TDataM::makeQuery(const QString &name, const QString &sql)
     return q;
 }
 
-QList<RecordQuery *> TDataM::closingOrder() const
+QList<RecordQuery *> DataModule::closingOrder() const
 {
     return {planQuery, memoQuery, diaryQuery, appointQuery, mailQuery, awakeQuery, linksQuery, linkmanQuery, docQuery};
 }
 
-void TDataM::postPendingEdits()
+void DataModule::postPendingEdits()
 {
     for (RecordQuery *q : closingOrder())
         if (q->isActive() && q->modified())
             q->post();
 }
 
-void TDataM::databaseReplaced()
+void DataModule::databaseReplaced()
 {
     // A restored copy may be older: bring its texts up to date as an opening does.
     QString firstError;

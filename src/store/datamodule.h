@@ -25,15 +25,15 @@ private:
     RecordQuery *dataSet_;
 };
 
-class TDataM : public QObject {
+class DataModule : public QObject {
     Q_OBJECT
 public:
     // Opens the database at path (by default the one of the folder layout in force) and
     // then every query with its initial text, in order. Throws qm::Error naming the file
     // and the engine's error.
-    explicit TDataM(const QString &path = databasePath(), QObject *parent = nullptr,
+    explicit DataModule(const QString &path = databasePath(), QObject *parent = nullptr,
         Database::DateRewrite rewrite = Database::DateRewrite::AtOpen);
-    ~TDataM() override;
+    ~DataModule() override;
 
     Database ADOConnection1;
 
@@ -66,6 +66,6 @@ private:
 };
 
 // The data module of the running program (null before start-up has made it).
-extern TDataM *DataM;
+extern DataModule *DataM;
 
 } // namespace qm

@@ -7,18 +7,18 @@
 #include "testsupport.h"
 
 #include "alertspanel.h"
+#include "alertwindow.h"
 #include "autostart.h"
-#include "awoke.h"
 #include "clicklabel.h"
 #include "clock.h"
+#include "countdownwindow.h"
 #include "datetexts.h"
 #include "endpoint.h"
 #include "error.h"
-#include "lanmessenger.h"
+#include "messengerpanel.h"
 #include "recordgridmodel.h"
 #include "recordpanel.h"
 #include "reminders.h"
-#include "shut.h"
 #include "webbrowser.h"
 
 #include <QAction>
@@ -54,7 +54,7 @@ private Q_SLOTS:
     {
         qmtest::TempProgramFolder folder;
         QDir::setCurrent(QDir::tempPath());
-        TmainFrm w;
+        MainWindow w;
         QCOMPARE(w.windowTitle(), QStringLiteral("My Office"));
         QCOMPARE(QDir::currentPath(), QDir(folder.path()).canonicalPath());
         QVERIFY(w.windowState() & Qt::WindowMaximized);
@@ -72,21 +72,21 @@ private Q_SLOTS:
     void partsMadeAfterTheFirstFrameStillWork()
     {
         qmtest::TempProgramFolder folder;
-        TDataM data;
-        TmainFrm w;
+        DataModule data;
+        MainWindow w;
         w.trayAvailable = [] { return true; };
         w.lanPort = qmtest::freeUdpPort();
         w.attachData(&data);
         QVERIFY(!w.startFinished());
         QVERIFY(!w.trayIcon()->isVisible());
-        QSignalSpy started(&w, &TmainFrm::started);
-        QSignalSpy ticks(&w, &TmainFrm::tick);
+        QSignalSpy started(&w, &MainWindow::started);
+        QSignalSpy ticks(&w, &MainWindow::tick);
         w.show();
         w.activateWindow();
         QVERIFY(started.wait(5000));
         QVERIFY(w.startFinished());
         QVERIFY(w.trayIcon()->isVisible());
-        auto *lan = w.findChild<TlanPanel *>(QStringLiteral("Panel13"));
+        auto *lan = w.findChild<MessengerPanel *>(QStringLiteral("Panel13"));
         QVERIFY(lan);
         QVERIFY(lan->endpoint()->isReceiving());
         QUdpSocket peer;
@@ -103,8 +103,8 @@ private Q_SLOTS:
         qmtest::TempProgramFolder folder;
         qmtest::ScopedUi ui;
         {
-            TDataM data;
-            TmainFrm w;
+            DataModule data;
+            MainWindow w;
             w.attachData(&data);
             w.show();
             // A change typed into a plan row whose row was not yet left.
@@ -131,10 +131,10 @@ private Q_SLOTS:
         qmtest::TempProgramFolder folder;
         qmtest::ScopedUi ui;
         {
-            TDataM data;
+            DataModule data;
             data.ADOConnection1.exec(QStringLiteral("insert into workMemo (title) values ('one'), ('two'), ('three')"));
             data.memoQuery->reopen();
-            TmainFrm w;
+            MainWindow w;
             w.attachData(&data);
             w.show();
             QVERIFY(!w.findChild<RecordPanel *>(QStringLiteral("Panel2"))); // not made yet
@@ -167,10 +167,10 @@ private Q_SLOTS:
     {
         qmtest::TempProgramFolder folder;
         qmtest::ScopedUi ui;
-        TDataM data;
+        DataModule data;
         data.ADOConnection1.exec(QStringLiteral("create trigger refuse before insert on workMemo "
                                                 "begin select raise(abort, 'memo refused'); end"));
-        TmainFrm w;
+        MainWindow w;
         w.attachData(&data);
         w.show();
         data.memoQuery->append();
@@ -184,7 +184,7 @@ private Q_SLOTS:
     void menuButtonsBringTheirPanels()
     {
         qmtest::TempProgramFolder folder;
-        TmainFrm w;
+        MainWindow w;
         w.show();
         QCOMPARE(w.currentPanel()->objectName(), QStringLiteral("Panel1"));
         QCOMPARE(w.focusWidget()->objectName(), QStringLiteral("PlanName"));
@@ -210,7 +210,7 @@ private Q_SLOTS:
     void menuToggleKeepsBothLabelsInStep()
     {
         qmtest::TempProgramFolder folder;
-        TmainFrm w;
+        MainWindow w;
         w.show();
         auto state = [&] { return QStringList{w.Label15->text(), w.Label16->text()}; };
         const QStringList hidden{"View Menu", "View Menu"}, shown{"Hide Menu", "Hide Menu"};
@@ -240,7 +240,7 @@ private Q_SLOTS:
     {
         QFETCH(bool, tray);
         qmtest::TempProgramFolder folder;
-        TmainFrm w;
+        MainWindow w;
         w.trayAvailable = [tray] { return tray; };
         w.show();
         w.showMinimized();
@@ -272,7 +272,7 @@ private Q_SLOTS:
         QFETCH(bool, maximised);
         QFETCH(QString, via);
         qmtest::TempProgramFolder folder;
-        TmainFrm w;
+        MainWindow w;
         w.trayAvailable = [] { return true; };
         if (maximised) {
             w.showMaximized();
@@ -310,7 +310,7 @@ private Q_SLOTS:
                 && check.readAllStandardOutput().trimmed().isEmpty();
         };
         {
-            TmainFrm w;
+            MainWindow w;
             QAction *item = w.pmPopIcon->findChild<QAction *>(QStringLiteral("startAtLoginItem"));
             QVERIFY(item && item->isCheckable());
             QVERIFY(!item->isChecked());
@@ -325,7 +325,7 @@ private Q_SLOTS:
             QVERIFY(validates());
         }
         {
-            TmainFrm w; // a later run finds the entry
+            MainWindow w; // a later run finds the entry
             QAction *item = w.pmPopIcon->findChild<QAction *>(QStringLiteral("startAtLoginItem"));
             QVERIFY(item->isChecked());
             item->trigger();
@@ -351,7 +351,7 @@ private Q_SLOTS:
     {
         QFETCH(bool, tray);
         qmtest::TempProgramFolder folder;
-        TmainFrm w;
+        MainWindow w;
         w.trayAvailable = [tray] { return tray; };
         w.startMinimized();
         QVERIFY(w.Timer1->isActive());
@@ -369,7 +369,7 @@ private Q_SLOTS:
     void trayMenuWorksWhileHidden()
     {
         qmtest::TempProgramFolder folder;
-        TmainFrm w;
+        MainWindow w;
         w.show();
         QStringList items;
         for (QAction *a : w.pmPopIcon->actions())
@@ -390,7 +390,7 @@ private Q_SLOTS:
     void aboutBoxIsModalAndGoesAway()
     {
         qmtest::TempProgramFolder folder;
-        TmainFrm w;
+        MainWindow w;
         w.show();
         QString title;
         bool modal = false;
@@ -411,8 +411,8 @@ private Q_SLOTS:
     {
         qmtest::TempProgramFolder folder;
         qmtest::ScopedUi ui;
-        TDataM data;
-        TmainFrm w;
+        DataModule data;
+        MainWindow w;
         w.attachData(&data);
         w.show();
         data.linkmanQuery->append();
@@ -427,10 +427,10 @@ private Q_SLOTS:
     {
         qmtest::TempProgramFolder folder;
         qmtest::ScopedUi ui;
-        TDataM data;
+        DataModule data;
         data.ADOConnection1.exec(QStringLiteral("insert into plan (NAME) values ('first'), ('last')"));
         data.planQuery->reopen();
-        TmainFrm w;
+        MainWindow w;
         w.attachData(&data);
         w.show();
         Q_EMIT static_cast<ClickLabel *>(w.Label9)->clicked();
@@ -461,8 +461,8 @@ private Q_SLOTS:
         DateTexts::setLocale(QLocale(QLocale::English, QLocale::UnitedStates));
         Clock::fix(QDateTime(QDate(2026, 9, 2), QTime(9, 0)));
         {
-            TDataM data;
-            TmainFrm w;
+            DataModule data;
+            MainWindow w;
             w.attachData(&data);
             w.show();
             QTest::mouseClick(w.findChild<QPushButton *>("Button5"), Qt::LeftButton);
@@ -481,7 +481,7 @@ private Q_SLOTS:
             QCOMPARE(w.Label9->text(), QStringLiteral("You have setup some alerts"));
             Clock::fix(QDateTime(QDate(2026, 9, 2), QTime(9, 30)));
             Q_EMIT w.tick(); // due at exactly its time
-            Tfrmawoke *alert = w.reminders()->frmawoke();
+            AlertWindow *alert = w.reminders()->frmawoke();
             QVERIFY(alert->isVisible());
             QVERIFY2(alert->strMsg->text().contains(QStringLiteral("Call the bank")),
                 qPrintable(alert->strMsg->text()));
@@ -508,7 +508,7 @@ private Q_SLOTS:
     {
         QFETCH(bool, refuse);
         struct RecordingPowerOff : PowerOff {
-            TDataM *data = nullptr;
+            DataModule *data = nullptr;
             bool refuse = false;
             QStringList storedWhenAsked;
             void powerOff() override
@@ -524,11 +524,11 @@ private Q_SLOTS:
         DateTexts::setLocale(QLocale(QLocale::English, QLocale::UnitedStates));
         Clock::fix(QDateTime(QDate(2026, 9, 2), QTime(12, 0)));
         {
-            TDataM data;
+            DataModule data;
             RecordingPowerOff powerOff;
             powerOff.data = &data;
             powerOff.refuse = refuse;
-            TmainFrm w;
+            MainWindow w;
             w.attachData(&data, &powerOff);
             w.show();
             data.memoQuery->append();
@@ -540,7 +540,7 @@ private Q_SLOTS:
             QTest::mouseClick(panel->Button84, Qt::LeftButton); // "Setup"
             Clock::fix(QDateTime(QDate(2026, 9, 2), QTime(12, 0, 31)));
             QTimer::singleShot(0, [&] {
-                if (TfrmShut *shut = w.reminders()->frmShut())
+                if (CountdownWindow *shut = w.reminders()->frmShut())
                     QTest::mouseClick(shut->Button1, Qt::LeftButton); // "OK"
             });
             Q_EMIT w.tick();
@@ -566,7 +566,7 @@ private Q_SLOTS:
     void secondStartShowsAHiddenWindow()
     {
         qmtest::TempProgramFolder folder;
-        TmainFrm w;
+        MainWindow w;
         w.hide();
         w.trayMessage(513);
         QVERIFY(w.isVisible());

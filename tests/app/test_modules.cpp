@@ -39,8 +39,8 @@ private Q_SLOTS:
     void aStartMapsNoneOfTheModules()
     {
         qmtest::TempProgramFolder folder;
-        TDataM data;
-        TmainFrm w;
+        DataModule data;
+        MainWindow w;
         w.attachData(&data);
         w.show();
         for (const char *library :
@@ -54,8 +54,8 @@ private Q_SLOTS:
     {
         qmtest::TempProgramFolder folder;
         qmtest::ScopedUi ui;
-        TDataM data;
-        TmainFrm w;
+        DataModule data;
+        MainWindow w;
         w.attachData(&data);
         w.show();
         const QString module = moduleFile("libquillmate-mail.so");
@@ -80,14 +80,14 @@ private Q_SLOTS:
     {
         qmtest::TempProgramFolder folder;
         qmtest::ScopedUi ui;
-        TDataM data;
+        DataModule data;
         data.ADOConnection1.exec(
             QStringLiteral("insert into mail (subject, \"from\", kind) values ('Hello', 'a@b', '0')"));
         data.ADOConnection1.exec(
             QStringLiteral("insert into doc (fname, path, kind) values ('song.mp3', '/tmp', 'Music')"));
         data.mailQuery->reopen();
         data.docQuery->reopen();
-        TmainFrm w;
+        MainWindow w;
         w.attachData(&data);
         w.show();
 
@@ -113,8 +113,8 @@ private Q_SLOTS:
     {
         qmtest::TempProgramFolder folder;
         qmtest::ScopedUi ui;
-        TDataM data;
-        TmainFrm w;
+        DataModule data;
+        MainWindow w;
         w.attachData(&data);
         w.show();
         QString title, name;

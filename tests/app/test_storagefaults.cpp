@@ -58,7 +58,7 @@ private Q_SLOTS:
         QTemporaryDir dir;
         if (!mountProgramFolder(dir.path(), QStringLiteral("400k")))
             QSKIP("cannot mount a memory file system here");
-        TDataM data(databasePath());
+        DataModule data(databasePath());
         QString error;
         for (int i = 0; i < 200 && error.isEmpty(); ++i) {
             try {
@@ -82,7 +82,7 @@ private Q_SLOTS:
         QVERIFY(run(QStringLiteral("mount"), {"-o", "remount,ro", dir.path()}));
         QString error;
         try {
-            TDataM data(databasePath());
+            DataModule data(databasePath());
             data.ADOConnection1.exec(QStringLiteral("insert into workMemo (TITLE, CONTENT) values ('t', 'c')"));
         } catch (const Error &e) {
             error = e.message();

@@ -57,7 +57,7 @@ private Q_SLOTS:
     {
         TempProgramFolder folder;
         ScopedUi ui;
-        TDataM data;
+        DataModule data;
         addMemos(data.ADOConnection1, "kept", 3);
         const QString target = folder.file("copy.db");
         // An older file of that name, even one that is not a database, with a stale log.
@@ -83,7 +83,7 @@ private Q_SLOTS:
     {
         TempProgramFolder folder;
         ScopedUi ui;
-        TDataM data;
+        DataModule data;
         addMemos(data.ADOConnection1, "base", 20000); // a few megabytes, so writes overlap the copy
         // An unposted edit of the program and an open write transaction of another
         // connection are not part of the copy.
@@ -129,7 +129,7 @@ private Q_SLOTS:
     {
         TempProgramFolder folder;
         ScopedUi ui;
-        TDataM data;
+        DataModule data;
         ui.ui.fileAnswers << folder.file("data"); // a folder
         backupCommand(&data);
         QVERIFY(ui.ui.messages.isEmpty());
@@ -147,7 +147,7 @@ private Q_SLOTS:
     {
         TempProgramFolder folder;
         ScopedUi ui;
-        TDataM data;
+        DataModule data;
         Database &db = data.ADOConnection1;
         db.exec("insert into account(user, pop, smtp) values('me@example.org', '127.0.0.1', '127.0.0.1')");
         addMemos(db, "Budget old", 2);
@@ -166,7 +166,7 @@ private Q_SLOTS:
         QCOMPARE(data.memoQuery->recordCount(), 7);
         data.accountQuery->reopen();
         QCOMPARE(data.accountQuery->recordCount(), 0);
-        QSignalSpy replaced(&data, &TDataM::replaced);
+        QSignalSpy replaced(&data, &DataModule::replaced);
 
         ui.ui.fileAnswers << copy;
         restoreCommand(&data);
@@ -211,7 +211,7 @@ private Q_SLOTS:
         QFETCH(QString, says);
         TempProgramFolder folder;
         ScopedUi ui;
-        TDataM data;
+        DataModule data;
         addMemos(data.ADOConnection1, "precious", 4);
         data.memoQuery->reopen();
         const QString bad = folder.file("bad.db");
@@ -260,7 +260,7 @@ private Q_SLOTS:
     {
         TempProgramFolder folder;
         ScopedUi ui;
-        TDataM data;
+        DataModule data;
         ui.ui.fileAnswers << folder.file("copy.db") << folder.file("copy.db");
         {
             LongTasks run(QStringLiteral("Mail is being received."));
@@ -281,8 +281,8 @@ private Q_SLOTS:
     {
         TempProgramFolder folder;
         ScopedUi ui;
-        TDataM data;
-        TmainFrm w;
+        DataModule data;
+        MainWindow w;
         w.attachData(&data);
         QStringList opened, started;
         const DesktopLauncher real = desktopLauncher();
@@ -327,7 +327,7 @@ private Q_SLOTS:
     {
         TempProgramFolder folder;
         ScopedUi ui;
-        TDataM data;
+        DataModule data;
         data.ADOConnection1.exec("insert into doc(fname, kind) values('a.mp3', 'Music')");
         const QString copy = folder.file("copy.db");
         backupDatabase(data.ADOConnection1.handle(), copy);

@@ -99,8 +99,8 @@ class BrowserTest : public QObject {
 
     std::unique_ptr<qmtest::TempProgramFolder> folder;
     std::unique_ptr<qmtest::ScopedUi> ui;
-    std::unique_ptr<TDataM> data;
-    std::unique_ptr<TmainFrm> window;
+    std::unique_ptr<DataModule> data;
+    std::unique_ptr<MainWindow> window;
     std::unique_ptr<PageServer> server;
 
     WebBrowser *browser() const { return qobject_cast<WebBrowser *>(window->browser()); }
@@ -147,9 +147,9 @@ private Q_SLOTS:
     {
         folder = std::make_unique<qmtest::TempProgramFolder>();
         ui = std::make_unique<qmtest::ScopedUi>();
-        window = std::make_unique<TmainFrm>();
+        window = std::make_unique<MainWindow>();
         window->trayAvailable = [] { return false; };
-        data = std::make_unique<TDataM>();
+        data = std::make_unique<DataModule>();
         window->attachData(data.get());
         server = std::make_unique<PageServer>();
         server->pages["/first"] = page("First", "<p>first page</p>");

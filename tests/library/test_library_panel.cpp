@@ -56,7 +56,7 @@ class LibraryPanelTest : public QObject {
 
     std::unique_ptr<qmtest::TempProgramFolder> folder;
     std::unique_ptr<qmtest::ScopedUi> ui;
-    std::unique_ptr<TDataM> data;
+    std::unique_ptr<DataModule> data;
     std::unique_ptr<LibraryPanel> panel;
     RecordingShellOpen shellOpen;
 
@@ -134,7 +134,7 @@ private Q_SLOTS:
     {
         folder = std::make_unique<qmtest::TempProgramFolder>();
         ui = std::make_unique<qmtest::ScopedUi>();
-        data = std::make_unique<TDataM>();
+        data = std::make_unique<DataModule>();
         panel = std::make_unique<LibraryPanel>();
         panel->setQuery(data->docQuery, &data->ADOConnection1);
         panel->resize(900, 500);
@@ -553,7 +553,7 @@ private Q_SLOTS:
         mediaCopy(tone, "a.mp3");
         addRow("a.mp3", "Music", "a");
         query()->reopen();
-        TmainFrm w;
+        MainWindow w;
         w.attachData(data.get());
         w.show();
         QAction *play = w.pmPopIcon->findChild<QAction *>("N8");

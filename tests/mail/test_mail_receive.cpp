@@ -184,7 +184,7 @@ private:
     std::unique_ptr<TempProgramFolder> folder;
     std::unique_ptr<ScopedUi> ui;
     std::unique_ptr<MemorySecretStore> secrets;
-    std::unique_ptr<TDataM> data;
+    std::unique_ptr<DataModule> data;
     std::unique_ptr<MailPanel> panel;
     std::unique_ptr<DovecotServer> server;
     QList<int> started, positions; // per account: its message count, the bar's last position
@@ -197,7 +197,7 @@ void MailReceiveTest::init()
     ui = std::make_unique<ScopedUi>();
     secrets = std::make_unique<MemorySecretStore>(true);
     SecretStore::install(secrets.get());
-    data = std::make_unique<TDataM>(folder->databasePath());
+    data = std::make_unique<DataModule>(folder->databasePath());
     panel = std::make_unique<MailPanel>(data.get());
     panel->show();
     started.clear();
@@ -646,7 +646,7 @@ void MailReceiveTest::accountDialogKeepsPasswordsOutOfTheDatabase()
 
     // A later start: a new data module on the same file, the password from the store.
     panel.reset();
-    data = std::make_unique<TDataM>(folder->databasePath());
+    data = std::make_unique<DataModule>(folder->databasePath());
     panel = std::make_unique<MailPanel>(data.get());
     auto *d2 = panel->accountDialog();
     d2->show();

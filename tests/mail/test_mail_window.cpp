@@ -131,7 +131,7 @@ private:
     std::unique_ptr<ScopedUi> ui;
     std::unique_ptr<MemorySecretStore> secrets;
     RecordingShellOpen shell;
-    std::unique_ptr<TDataM> data;
+    std::unique_ptr<DataModule> data;
     std::unique_ptr<MailPanel> panel;
     bool windowSeen = false;
     std::unique_ptr<DovecotServer> dovecot;
@@ -196,7 +196,7 @@ void MailWindowTest::init()
     SecretStore::install(secrets.get());
     shell.opened.clear();
     ShellOpen::install(&shell);
-    data = std::make_unique<TDataM>(folder->databasePath());
+    data = std::make_unique<DataModule>(folder->databasePath());
     panel = std::make_unique<MailPanel>(data.get());
     panel->resize(900, 600);
     panel->show();

@@ -20,7 +20,7 @@ class SecretKeyringTest : public QObject {
 
     std::unique_ptr<TempProgramFolder> folder;
     std::unique_ptr<ScopedUi> ui;
-    std::unique_ptr<TDataM> data;
+    std::unique_ptr<DataModule> data;
 
     int count(const QString &sql) { return data->ADOConnection1.scalar(sql).toInt(); }
     // What a later run of the program finds: a store of its own, nothing held in memory.
@@ -37,7 +37,7 @@ private Q_SLOTS:
         SecretStore::install(nullptr); // the desktop's own store
         folder = std::make_unique<TempProgramFolder>();
         ui = std::make_unique<ScopedUi>();
-        data = std::make_unique<TDataM>(folder->databasePath());
+        data = std::make_unique<DataModule>(folder->databasePath());
     }
     void cleanup()
     {
@@ -68,7 +68,7 @@ private Q_SLOTS:
         // A later start on the same database shows the password from the store.
         KeychainSecretStore later;
         SecretStore::install(&later);
-        data = std::make_unique<TDataM>(folder->databasePath());
+        data = std::make_unique<DataModule>(folder->databasePath());
         MailAccountDialog dialog(data.get());
         dialog.show();
         QCOMPARE(dialog.findChild<QLineEdit *>(QStringLiteral("passwordEdit"))->text(), QStringLiteral("s3cret"));

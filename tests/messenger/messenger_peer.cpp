@@ -3,7 +3,7 @@
 //   in:  send <friend>\t<text>   desktop <friend>\t<text>    (\n in text = line break)
 //   out: ready receiving=<0|1> name=<computer name>
 //        entry: <text>   notice: <from>|<text>   message: <text>
-#include "lanmessenger.h"
+#include "messengerpanel.h"
 #include "programfolder.h"
 #include "ui.h"
 
@@ -42,11 +42,11 @@ int main(int argc, char **argv)
     PrintingUi ui;
     qm::Ui::install(&ui);
 
-    TlanPanel panel(nullptr, qm::lan::kPort);
+    MessengerPanel panel(nullptr, qm::lan::kPort);
     panel.setDesktopNotifier([](const QString &from, const QString &text) {
         say(QStringLiteral("notice: ") + from + QLatin1Char('|') + text);
     });
-    QObject::connect(&panel, &TlanPanel::entriesAdded, [&panel](int count) {
+    QObject::connect(&panel, &MessengerPanel::entriesAdded, [&panel](int count) {
         QTextBlock b = panel.conversationBox->document()->lastBlock();
         QStringList lines;
         for (int i = 0; i < count && b.isValid(); ++i, b = b.previous())

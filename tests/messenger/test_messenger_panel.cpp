@@ -1,5 +1,5 @@
-#include "addFriend.h"
-#include "lanmessenger.h"
+#include "addfrienddialog.h"
+#include "messengerpanel.h"
 #include "testsupport.h"
 
 #include <QComboBox>
@@ -59,9 +59,9 @@ private:
     quint16 panelPort = 0;
     QTemporaryDir runtimeDir;
 
-    std::unique_ptr<TlanPanel> makePanel()
+    std::unique_ptr<MessengerPanel> makePanel()
     {
-        auto panel = std::make_unique<TlanPanel>(nullptr, panelPort);
+        auto panel = std::make_unique<MessengerPanel>(nullptr, panelPort);
         panel->endpoint()->setRemotePort(peer->localPort());
         panel->friendBox->setEditText(QStringLiteral("127.0.0.1"));
         return panel;
@@ -146,7 +146,8 @@ private Q_SLOTS:
         QCOMPARE(entries(panel->conversationBox),
             (QStringList{QStringLiteral("I say>> first\u2028second"),
                 QStringLiteral("PC2 says>> line one\u2028line two")}));
-        QCOMPARE(panel->conversationBox->toPlainText(), QStringLiteral("I say>> first\nsecond\nPC2 says>> line one\nline two"));
+        QCOMPARE(panel->conversationBox->toPlainText(),
+            QStringLiteral("I say>> first\nsecond\nPC2 says>> line one\nline two"));
     }
 
     void ctrlEnterSendsWithoutAddingALine()
@@ -223,7 +224,7 @@ private Q_SLOTS:
         QFETCH(QByteArray, bytes);
         QFETCH(QString, entry);
         auto panel = makePanel();
-        QSignalSpy added(panel.get(), &TlanPanel::entriesAdded);
+        QSignalSpy added(panel.get(), &MessengerPanel::entriesAdded);
         sendToPanel("first");
         sendToPanel(bytes);
         QTRY_COMPARE(entries(panel->conversationBox).size(), 2);
@@ -257,7 +258,8 @@ private Q_SLOTS:
         sendToPanel("PC2 says to your desktop>> <i>lunch</i>?");
         QTRY_COMPARE(notices.size(), 1);
         QCOMPARE(notices.first(), QStringLiteral("PC2|<i>lunch</i>?"));
-        QCOMPARE(entries(panel->conversationBox), QStringList{QStringLiteral("PC2 says to your desktop>> <i>lunch</i>?")});
+        QCOMPARE(entries(panel->conversationBox),
+            QStringList{QStringLiteral("PC2 says to your desktop>> <i>lunch</i>?")});
     }
 
     void desktopMessageWithoutANotificationService()
@@ -303,7 +305,8 @@ private Q_SLOTS:
         sendToPanel(head + QByteArray(2048 - head.size(), 'z')); // the limit itself arrives
         QTRY_COMPARE(entries(panel->conversationBox).size(), 2);
         QCOMPARE(entries(panel->conversationBox).first(), note);
-        QCOMPARE(entries(panel->conversationBox).last(), QString::fromLatin1(head + QByteArray(2048 - head.size(), 'z')));
+        QCOMPARE(entries(panel->conversationBox).last(),
+            QString::fromLatin1(head + QByteArray(2048 - head.size(), 'z')));
         sendToPanel(head + QByteArray(3000, 'w'));
         sendToPanel("PC2 says>> short");
         QTRY_COMPARE(entries(panel->conversationBox).size(), 3);
@@ -314,7 +317,7 @@ private Q_SLOTS:
     {
         auto panel = makePanel();
         int arrived = 0;
-        connect(panel.get(), &TlanPanel::entriesAdded, this, [&](int n) { arrived += n; });
+        connect(panel.get(), &MessengerPanel::entriesAdded, this, [&](int n) { arrived += n; });
         // In bursts the socket buffer holds, each waited for.
         for (int burst = 0; burst < 12; ++burst) {
             for (int i = burst * 500; i < (burst + 1) * 500; ++i)
@@ -358,7 +361,7 @@ private Q_SLOTS:
             QCOMPARE(panel->ListBox1->count(), 0);
             // The first "Add friend" creates the file.
             for (const QString &name : {QStringLiteral("PC1"), QStringLiteral("10.0.0.2"), QStringLiteral("PC3")}) {
-                TaddFriendFrm dialog(panel.get());
+                AddFriendDialog dialog(panel.get());
                 QCOMPARE(dialog.Label1->text(), QStringLiteral("Computer Name or IP"));
                 dialog.Edit1->setText(name);
                 QTest::mouseClick(dialog.Button1, Qt::LeftButton);
@@ -371,7 +374,7 @@ private Q_SLOTS:
             QCOMPARE(items(panel->ListBox1), (QStringList{"PC1", "10.0.0.2", "PC3"}));
             QCOMPARE(items(panel->friendBox), (QStringList{"PC1", "10.0.0.2", "PC3"}));
             // Cancel adds nothing.
-            TaddFriendFrm cancelled(panel.get());
+            AddFriendDialog cancelled(panel.get());
             cancelled.Edit1->setText(QStringLiteral("nobody"));
             QTest::mouseClick(cancelled.Button2, Qt::LeftButton);
             QCOMPARE(panel->ListBox1->count(), 3);
@@ -391,7 +394,7 @@ private Q_SLOTS:
         auto panel = makePanel();
         QCOMPARE(items(panel->ListBox1), (QStringList{"PC1", "PC3"}));
         QCOMPARE(items(panel->friendBox), (QStringList{"PC1", "PC3"}));
-        panel.reset(new TlanPanel(nullptr, qmtest::freeUdpPort()));
+        panel.reset(new MessengerPanel(nullptr, qmtest::freeUdpPort()));
         QCOMPARE(panel->friendBox->currentText(), QStringLiteral("PC1"));
         // With only the box's choice, "Delete" removes that friend from both lists.
         panel->friendBox->setCurrentIndex(1);
@@ -416,7 +419,7 @@ private Q_SLOTS:
     {
         auto panel = makePanel();
         QTimer::singleShot(0, this, [] {
-            auto *dialog = qobject_cast<TaddFriendFrm *>(QApplication::activeModalWidget());
+            auto *dialog = qobject_cast<AddFriendDialog *>(QApplication::activeModalWidget());
             QVERIFY(dialog);
             dialog->Edit1->setText(QStringLiteral("PC9"));
             dialog->Button1->click();

@@ -1,6 +1,6 @@
 #include "clock.h"
 #include "cursorslot.h"
-#include "note.h"
+#include "notepaperwindow.h"
 #include "testsupport.h"
 
 #include <QPushButton>
@@ -27,7 +27,7 @@ class TestNoteWindow : public QObject {
 private:
     std::unique_ptr<qmtest::TempProgramFolder> folder;
 
-    void writeStroke(TfrmNote &w, const QList<QPoint> &points)
+    void writeStroke(NotepaperWindow &w, const QList<QPoint> &points)
     {
         QTest::mousePress(w.drawImg, Qt::LeftButton, {}, points.first());
         for (const QPoint &p : points.mid(1))
@@ -50,7 +50,7 @@ private Q_SLOTS:
 
     void layoutAtCreation()
     {
-        TfrmNote w;
+        NotepaperWindow w;
         QVERIFY(!w.isVisible());
         QCOMPARE(w.windowTitle(), QStringLiteral("Notepaper"));
         QVERIFY(w.windowState() & Qt::WindowMaximized);
@@ -80,7 +80,7 @@ private Q_SLOTS:
 
     void penCursorLoadedEachTimeShown()
     {
-        TfrmNote w;
+        NotepaperWindow w;
         w.showNotepaper();
         QVERIFY(QTest::qWaitForWindowExposed(&w));
         QCOMPARE(w.drawImg->cursor().shape(), Qt::BitmapCursor);
@@ -99,14 +99,14 @@ private Q_SLOTS:
     void missingCursorFileLeavesTheDefaultPointer()
     {
         QFile::remove(folder->file(QStringLiteral("icon/PEN01.cur")));
-        TfrmNote w;
+        NotepaperWindow w;
         w.showNotepaper();
         QCOMPARE(w.drawImg->cursor().shape(), Qt::ArrowCursor);
     }
 
     void glyphPlacedWhenTheTimerFindsThePenRested()
     {
-        TfrmNote w;
+        NotepaperWindow w;
         w.show();
         writeStroke(w, {{300, 200}, {300, 320}, {360, 320}});
         QVERIFY(w.Timer1->isActive());
@@ -134,7 +134,7 @@ private Q_SLOTS:
 
     void buttonsAndEnterKey()
     {
-        TfrmNote w;
+        NotepaperWindow w;
         w.show();
         QVERIFY(QTest::qWaitForWindowExposed(&w));
         QTest::mouseClick(w.Button1, Qt::LeftButton);
@@ -157,7 +157,7 @@ private Q_SLOTS:
 
     void pointerPlacedInScreenCoordinates()
     {
-        TfrmNote w;
+        NotepaperWindow w;
         w.show();
         QVERIFY(QTest::qWaitForWindowExposed(&w));
         QTest::mouseMove(w.drawImg, {200, 660});

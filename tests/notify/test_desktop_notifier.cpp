@@ -1,12 +1,12 @@
 // Desktop notices as a notification service receives them: a fake service on the private
 // session bus of the test (dbus-run-session) records every call.
-#include "awoke.h"
+#include "alertwindow.h"
 #include "clock.h"
+#include "countdownwindow.h"
 #include "datamodule.h"
 #include "datetexts.h"
 #include "desktopnotifier.h"
 #include "reminders.h"
-#include "shut.h"
 #include "testsupport.h"
 
 #include <QDBusConnection>
@@ -156,7 +156,7 @@ private Q_SLOTS:
         Clock::fix(QDateTime(QDate(2024, 5, 10), QTime(9, 0, 0)));
         qmtest::TempProgramFolder folder;
         qmtest::ScopedUi ui;
-        TDataM data;
+        DataModule data;
         NoPowerOff powerOff;
         auto window = std::make_unique<QWidget>();
         auto *labels = new QLabel(window.get());
@@ -174,7 +174,7 @@ private Q_SLOTS:
         QTest::qWait(300);
         QCOMPARE(fake.calls.size(), 1);
 
-        TfrmShut countdown([] {});
+        CountdownWindow countdown([] {});
         countdown.show();
         QTRY_COMPARE(fake.calls.size(), 2);
         QCOMPARE(fake.calls.at(1).summary, QStringLiteral("alert of halt"));

@@ -1,9 +1,9 @@
 // The painter window: its controls, files, colours, the inserted picture and activation.
-#include "drawMain.h"
 #include "jpegcodec.h"
 #include "jpegfixtures.h"
-#include "picMain.h"
+#include "painterwindow.h"
 #include "picturefile.h"
+#include "pictureviewer.h"
 #include "programfolder.h"
 #include "testsupport.h"
 
@@ -92,21 +92,21 @@ private:
     void open(const QString &path)
     {
         ui_->ui.fileAnswers << path;
-        QSignalSpy done(w_, &TfrmDraw::openFinished);
+        QSignalSpy done(w_, &PainterWindow::openFinished);
         click(w_->Label2);
         QVERIFY(done.count() > 0 || done.wait(20000));
     }
 
     qmtest::TempProgramFolder *folder_ = nullptr;
     qmtest::ScopedUi *ui_ = nullptr;
-    TfrmDraw *w_ = nullptr;
+    PainterWindow *w_ = nullptr;
 };
 
 void TestPainterWindow::init()
 {
     folder_ = new qmtest::TempProgramFolder(false);
     ui_ = new qmtest::ScopedUi;
-    w_ = new TfrmDraw(nullptr);
+    w_ = new PainterWindow(nullptr);
     w_->show();
     QVERIFY(QTest::qWaitForWindowExposed(w_));
 }
@@ -128,7 +128,8 @@ void TestPainterWindow::layoutAndInitialState()
     QVERIFY(!(f & Qt::WindowMaximizeButtonHint));
     for (int code = 1; code <= 14; ++code)
         QVERIFY(w_->findChild<QToolButton *>(QStringLiteral("SpeedButton%1").arg(code)));
-    for (const char *name : {"Image1", "Image2", "Image3", "Image6", "Image4", "Image5", "Image9", "Image11", "Image12"})
+    for (const char *name :
+        {"Image1", "Image2", "Image3", "Image6", "Image4", "Image5", "Image9", "Image11", "Image12"})
         QVERIFY2(w_->findChild<QToolButton *>(QString::fromLatin1(name)), name);
     const QStringList captions = {"New", "Open", "Save", "Export", "Print", "Help", "Exit"};
     const QStringList labels = {"Label1", "Label2", "Label3", "Label7", "Label4", "Label5", "Label6"};
@@ -265,10 +266,10 @@ void TestPainterWindow::insertDragAndStampPicture()
     writeJpeg(QDir(programPath(QStringLiteral("pic"))).filePath(QStringLiteral("sea.jpg")), QSize(60, 40), Qt::blue);
     bool handled = false;
     QTimer::singleShot(0, this, [&] {
-        auto *viewer = qobject_cast<TfrmPic *>(QApplication::activeModalWidget());
+        auto *viewer = qobject_cast<PictureViewer *>(QApplication::activeModalWidget());
         QVERIFY(viewer);
         if (viewer->loading())
-            QVERIFY(QSignalSpy(viewer, &TfrmPic::thumbnailsLoaded).wait(20000));
+            QVERIFY(QSignalSpy(viewer, &PictureViewer::thumbnailsLoaded).wait(20000));
         QCOMPARE(viewer->thumbnails().size(), 1);
         QTest::mouseDClick(viewer->thumbnails().first(), Qt::LeftButton, {}, QPoint(50, 50));
         handled = true;
@@ -505,7 +506,9 @@ void TestPainterWindow::toolCursorsFromFiles()
 {
     const QDir icons(QStringLiteral(QM_ICON_DIR));
     for (const char *name : {"PEN04.cur", "pen06.cur", "1.cur", "2.cur", "3.cur", "4.cur", "5.cur", "6.cur"})
-        QVERIFY2(QFile::copy(icons.filePath(QString::fromLatin1(name)), programPath(QStringLiteral("icon/") + QString::fromLatin1(name))), name);
+        QVERIFY2(QFile::copy(icons.filePath(QString::fromLatin1(name)),
+                     programPath(QStringLiteral("icon/") + QString::fromLatin1(name))),
+            name);
     for (int code = ToolPencil; code <= ToolZoomOut; ++code) {
         click(w_->toolButtons[code - 1]);
         const QCursor c = w_->drawImg->cursor();

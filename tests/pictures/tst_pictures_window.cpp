@@ -1,6 +1,6 @@
 // The picture viewer window over a real pic folder of JPEG files.
 #include "jpegcodec.h"
-#include "picMain.h"
+#include "pictureviewer.h"
 #include "testsupport.h"
 
 #include <QDir>
@@ -39,14 +39,14 @@ void TestPicturesWindow::ninePicturesLandAtTheirPlaces()
     qmtest::ScopedUi ui;
     for (int i = 0; i < 9; ++i)
         writePicture(QStringLiteral("pic%1.jpg").arg(i), QSize(300, 200), QColor::fromHsv(i * 40, 255, 255));
-    TfrmPic viewer;
-    QSignalSpy loaded(&viewer, &TfrmPic::thumbnailsLoaded);
+    PictureViewer viewer;
+    QSignalSpy loaded(&viewer, &PictureViewer::thumbnailsLoaded);
     viewer.show();
     QVERIFY(loaded.count() == 1 || loaded.wait(20000));
     const QList<PicThumb *> thumbs = viewer.thumbnails();
     QCOMPARE(thumbs.size(), 9);
-    const QList<QPoint> places = {{10, 10},  {130, 10},  {250, 10},  {370, 10}, {10, 130},
-                                  {130, 130}, {250, 130}, {370, 130}, {10, 250}};
+    const QList<QPoint> places
+        = {{10, 10}, {130, 10}, {250, 10}, {370, 10}, {10, 130}, {130, 130}, {250, 130}, {370, 130}, {10, 250}};
     for (int i = 0; i < 9; ++i) {
         QCOMPARE(thumbs[i]->geometry(), QRect(places[i], QSize(100, 100)));
         QVERIFY(thumbs[i]->loaded());
@@ -74,8 +74,8 @@ void TestPicturesWindow::badPictureKeepsItsPlaceAndIsNamedOnce()
     writePicture(QStringLiteral("c.jpg"), QSize(120, 120), Qt::green);
     writePicture(QStringLiteral("d.jpg"), QSize(120, 120), Qt::blue);
 
-    TfrmPic viewer;
-    QSignalSpy loaded(&viewer, &TfrmPic::thumbnailsLoaded);
+    PictureViewer viewer;
+    QSignalSpy loaded(&viewer, &PictureViewer::thumbnailsLoaded);
     QVERIFY(loaded.count() == 1 || loaded.wait(20000));
     const QList<PicThumb *> thumbs = viewer.thumbnails();
     QCOMPARE(thumbs.size(), 4);
@@ -94,7 +94,7 @@ void TestPicturesWindow::badPictureKeepsItsPlaceAndIsNamedOnce()
     // The place shows its mark; a double-click on it hands nothing over.
     const QImage shown = thumbs[1]->grab().toImage();
     QVERIFY(shown.pixel(0, 0) != shown.pixel(50, 50) || shown.pixel(1, 1) != qRgb(255, 255, 255));
-    QSignalSpy chosen(&viewer, &TfrmPic::pictureChosen);
+    QSignalSpy chosen(&viewer, &PictureViewer::pictureChosen);
     QTest::mouseDClick(thumbs[1], Qt::LeftButton, {}, QPoint(50, 50));
     QVERIFY(!viewer.decoding());
     QCOMPARE(chosen.count(), 0);
@@ -102,8 +102,8 @@ void TestPicturesWindow::badPictureKeepsItsPlaceAndIsNamedOnce()
     // The next opening takes everything from the thumbnail cache, the failure included, and
     // names the bad picture once again.
     const int decodes = pictureDecodeCount();
-    TfrmPic again;
-    QSignalSpy loadedAgain(&again, &TfrmPic::thumbnailsLoaded);
+    PictureViewer again;
+    QSignalSpy loadedAgain(&again, &PictureViewer::thumbnailsLoaded);
     QVERIFY(loadedAgain.count() == 1 || loadedAgain.wait(20000));
     QCOMPARE(pictureDecodeCount(), decodes);
     QCOMPARE(ui.ui.errors.size(), 2);
@@ -120,8 +120,8 @@ void TestPicturesWindow::emptyFolderShowsOnlyTheFrame()
     qmtest::TempProgramFolder folder(false);
     QDir(folder.file(QStringLiteral("pic"))).removeRecursively();
     qmtest::ScopedUi ui;
-    TfrmPic viewer;
-    QSignalSpy loaded(&viewer, &TfrmPic::thumbnailsLoaded);
+    PictureViewer viewer;
+    QSignalSpy loaded(&viewer, &PictureViewer::thumbnailsLoaded);
     QVERIFY(loaded.count() == 1 || loaded.wait(5000));
     QVERIFY(viewer.thumbnails().isEmpty());
     QCOMPARE(viewer.Shape1->pos(), QPoint(8, 8));
@@ -134,8 +134,8 @@ void TestPicturesWindow::clickMovesTheFrameDoubleClickHandsOver()
     qmtest::ScopedUi ui;
     writePicture(QStringLiteral("1.jpg"), QSize(200, 150), Qt::red);
     writePicture(QStringLiteral("2.jpg"), QSize(800, 600), Qt::blue);
-    TfrmPic viewer;
-    QSignalSpy loaded(&viewer, &TfrmPic::thumbnailsLoaded);
+    PictureViewer viewer;
+    QSignalSpy loaded(&viewer, &PictureViewer::thumbnailsLoaded);
     QVERIFY(loaded.count() == 1 || loaded.wait(20000));
     viewer.show();
     QVERIFY(QTest::qWaitForWindowExposed(&viewer));
@@ -143,7 +143,7 @@ void TestPicturesWindow::clickMovesTheFrameDoubleClickHandsOver()
     QTest::mouseClick(second, Qt::LeftButton, {}, QPoint(50, 50));
     QCOMPARE(viewer.Shape1->pos(), QPoint(128, 8));
 
-    QSignalSpy chosen(&viewer, &TfrmPic::pictureChosen);
+    QSignalSpy chosen(&viewer, &PictureViewer::pictureChosen);
     QTest::mouseDClick(second, Qt::LeftButton, {}, QPoint(50, 50));
     QVERIFY(chosen.count() == 1 || chosen.wait(20000));
     QCOMPARE(chosen.count(), 1);

@@ -2,7 +2,7 @@
 // panels, and the edit dialogs.
 #include "datamodule.h"
 #include "datetexts.h"
-#include "editdialogs.h"
+#include "recorddialogs.h"
 #include "recordgridmodel.h"
 #include "recordpanel.h"
 #include "testsupport.h"
@@ -111,7 +111,7 @@ class RecordPanelsTest : public QObject {
 
     std::unique_ptr<qmtest::TempProgramFolder> folder;
     std::unique_ptr<qmtest::ScopedUi> ui;
-    std::unique_ptr<TDataM> data;
+    std::unique_ptr<DataModule> data;
 
     RecordQuery *queryOf(RecordKind kind)
     {
@@ -137,7 +137,7 @@ private Q_SLOTS:
         DateTexts::setLocale(QLocale(QLocale::English, QLocale::UnitedStates));
         folder = std::make_unique<qmtest::TempProgramFolder>();
         ui = std::make_unique<qmtest::ScopedUi>();
-        data = std::make_unique<TDataM>();
+        data = std::make_unique<DataModule>();
     }
     void cleanup()
     {

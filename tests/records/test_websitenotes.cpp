@@ -18,7 +18,7 @@ class WebsiteNotesTest : public QObject {
 
     std::unique_ptr<qmtest::TempProgramFolder> folder;
     std::unique_ptr<qmtest::ScopedUi> ui;
-    std::unique_ptr<TDataM> data;
+    std::unique_ptr<DataModule> data;
     std::unique_ptr<WebsiteNotesPanel> panel;
 
     void click(const QString &name)
@@ -47,7 +47,7 @@ private Q_SLOTS:
     {
         folder = std::make_unique<qmtest::TempProgramFolder>();
         ui = std::make_unique<qmtest::ScopedUi>();
-        data = std::make_unique<TDataM>();
+        data = std::make_unique<DataModule>();
         panel = std::make_unique<WebsiteNotesPanel>(data->linksQuery);
         panel->show();
     }

@@ -1,7 +1,7 @@
 // The alert window's beep: a sound of our own, loaded on the first beep and not before,
 // played through the audio output (the system beep only where there is none).
 #include "alertsound.h"
-#include "awoke.h"
+#include "alertwindow.h"
 
 #include <QAudioDevice>
 #include <QFile>
@@ -36,7 +36,7 @@ private Q_SLOTS:
 
     void loadedOnTheFirstBeepOnly()
     {
-        Tfrmawoke w;
+        AlertWindow w;
         QVERIFY(!w.beepSound());
         QVERIFY(!w.findChild<QSoundEffect *>());
         w.appendItem(QStringLiteral("Call the bank"));

@@ -24,7 +24,7 @@ class ReminderRulesTest : public QObject {
     Q_OBJECT
 
     std::unique_ptr<qmtest::TempProgramFolder> folder;
-    std::unique_ptr<TDataM> data;
+    std::unique_ptr<DataModule> data;
     std::unique_ptr<ReminderRules> rules;
 
     Database &db() { return data->ADOConnection1; }
@@ -65,7 +65,7 @@ private Q_SLOTS:
     {
         DateTexts::setLocale(QLocale(QLocale::English, QLocale::UnitedStates));
         folder = std::make_unique<qmtest::TempProgramFolder>();
-        data = std::make_unique<TDataM>();
+        data = std::make_unique<DataModule>();
         rules = std::make_unique<ReminderRules>(data.get());
     }
     void cleanup()

@@ -2,15 +2,15 @@
 // window, the power-off countdown through a replaced power-off, and the alerts and
 // appointments panels over a real database.
 #include "alertspanel.h"
+#include "alertwindow.h"
 #include "appointmentspanel.h"
-#include "awoke.h"
 #include "clock.h"
+#include "countdownwindow.h"
 #include "datamodule.h"
 #include "datetexts.h"
 #include "error.h"
 #include "recordgridmodel.h"
 #include "reminders.h"
-#include "shut.h"
 #include "testsupport.h"
 
 #include <QCheckBox>
@@ -76,7 +76,7 @@ class RemindersWindowsTest : public QObject {
 
     std::unique_ptr<qmtest::TempProgramFolder> folder;
     std::unique_ptr<qmtest::ScopedUi> ui;
-    std::unique_ptr<TDataM> data;
+    std::unique_ptr<DataModule> data;
     std::unique_ptr<QWidget> window;
     QLabel *timeLabel = nullptr, *Label11 = nullptr, *Label8 = nullptr, *Label9 = nullptr;
     FakePowerOff powerOff;
@@ -148,7 +148,7 @@ private Q_SLOTS:
         Clock::fix(at(9, 0, 0));
         folder = std::make_unique<qmtest::TempProgramFolder>();
         ui = std::make_unique<qmtest::ScopedUi>();
-        data = std::make_unique<TDataM>();
+        data = std::make_unique<DataModule>();
         window = std::make_unique<QWidget>();
         timeLabel = new QLabel(window.get());
         Label11 = new QLabel(window.get());
@@ -190,7 +190,7 @@ private Q_SLOTS:
         QCOMPARE(Label11->text(), QStringLiteral("2 days"));
         QCOMPARE(Label8->text(), QStringLiteral("Today you have 1 appointments"));
         QCOMPARE(Label9->text(), QStringLiteral("You have setup some alerts"));
-        Tfrmawoke *w = reminders->frmawoke();
+        AlertWindow *w = reminders->frmawoke();
         QVERIFY(w->isVisible());
         QCOMPARE(w->windowTitle(), QStringLiteral("Alert"));
         QVERIFY(w->windowFlags() & Qt::WindowStaysOnTopHint);
@@ -231,7 +231,7 @@ private Q_SLOTS:
     {
         db().exec(QStringLiteral("insert into awake values ('5/10/2024', '8:00:00 AM', 'Stand up')"));
         reminders->tick();
-        Tfrmawoke *w = reminders->frmawoke();
+        AlertWindow *w = reminders->frmawoke();
         QVERIFY(w->isVisible());
         w->close();
         QVERIFY(!w->isVisible());
@@ -322,7 +322,7 @@ private Q_SLOTS:
         QString shown;
         bool cancelEnabled = true;
         whenModal([&] {
-            TfrmShut *shut = reminders->frmShut();
+            CountdownWindow *shut = reminders->frmShut();
             shown = shut->windowTitle() + u'|' + shut->countdownLabel->text();
             cancelEnabled = panel.Button85->isEnabled();
             QVERIFY(shut->Timer1->isActive());
@@ -397,7 +397,7 @@ private Q_SLOTS:
     void countdownWindowCountsAndPowersOff()
     {
         int performed = 0;
-        TfrmShut shut([&] { ++performed; });
+        CountdownWindow shut([&] { ++performed; });
         QCOMPARE(shut.windowTitle(), QStringLiteral("alert of halt"));
         QCOMPARE(shut.size(), QSize(282, 191));
         QCOMPARE(shut.countdownLabel->text(), QStringLiteral("The computer halts in 10 seconds"));

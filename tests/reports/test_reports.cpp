@@ -85,7 +85,7 @@ private Q_SLOTS:
     {
         TempProgramFolder folder;
         ScopedUi ui;
-        TDataM data;
+        DataModule data;
         for (const char *t : {"Budget one", "Holiday", "Budget two", "Dentist"})
             data.ADOConnection1.exec("insert into workMemo(title, content, date) values(?, 'text', '2026-12-01')",
                 {QString::fromLatin1(t)});
@@ -120,7 +120,7 @@ private Q_SLOTS:
     {
         TempProgramFolder folder;
         ScopedUi ui;
-        TDataM data;
+        DataModule data;
         for (int i = 1; i <= 11; ++i)
             data.ADOConnection1.exec("insert into linkman(name, tel) values(?, '555')", {QString("Person%1").arg(i)});
         RecordPanel panel(RecordKind::Linkman);
@@ -141,7 +141,7 @@ private Q_SLOTS:
     {
         TempProgramFolder folder;
         ScopedUi ui;
-        TDataM data;
+        DataModule data;
         data.ADOConnection1.exec("with recursive n(i) as (select 1 union all select i + 1 from n where i < 48) "
                                  "insert into linkman(name) select 'Person' || i from n");
         data.linkmanQuery->reopen();
@@ -167,7 +167,7 @@ private Q_SLOTS:
     {
         TempProgramFolder folder;
         ScopedUi ui;
-        TDataM data;
+        DataModule data;
         RecordPanel panel(RecordKind::Plan);
         panel.setQuery(data.planQuery);
         const Preview seen = previewOf([&] { panel.PrintClick(); }, out.filePath("empty.pdf"));
@@ -181,7 +181,7 @@ private Q_SLOTS:
     {
         TempProgramFolder folder;
         ScopedUi ui;
-        TDataM data;
+        DataModule data;
         auto mail = [&](const char *subject, const char *kind) {
             data.ADOConnection1.exec(
                 "insert into mail(\"from\", cc, subject, content, date, kind) values("
@@ -209,7 +209,7 @@ private Q_SLOTS:
     void printerCarriesTheTitleAndHonoursAPageRange()
     {
         TempProgramFolder folder;
-        TDataM data;
+        DataModule data;
         for (int i = 1; i <= 4; ++i)
             data.ADOConnection1.exec("insert into plan(name) values(?)", {QString("Plan%1").arg(i)});
         data.planQuery->reopen();

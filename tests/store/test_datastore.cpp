@@ -226,7 +226,7 @@ private Q_SLOTS:
     void dataModuleOpensEveryQueryInOrder()
     {
         qmtest::TempProgramFolder folder;
-        TDataM data;
+        DataModule data;
         QStringList names, texts;
         for (RecordQuery *q : data.queries()) {
             QVERIFY(q->isActive());
@@ -260,7 +260,7 @@ private Q_SLOTS:
             f.write(content);
         }
         try {
-            TDataM data;
+            DataModule data;
             QFAIL("opening must fail");
         } catch (const Error &e) {
             QVERIFY2(e.message().contains(QLatin1String("data/orgdb.db")), qPrintable(e.message()));
@@ -272,7 +272,7 @@ private Q_SLOTS:
     {
         qmtest::TempProgramFolder folder;
         {
-            TDataM data;
+            DataModule data;
             data.planQuery->append();
             data.planQuery->setText(QStringLiteral("NAME"), QStringLiteral("typed"));
             data.memoQuery->append(); // Add pressed, nothing typed
@@ -406,7 +406,7 @@ private Q_SLOTS:
         DateTexts::setLocale(usLocale());
         qmtest::TempProgramFolder folder;
         {
-            TDataM data;
+            DataModule data;
             data.awakeQuery->append();
             data.awakeQuery->setText(QStringLiteral("date"), DateTexts::dateToText(QDate(2026, 9, 3)));
             data.awakeQuery->setText(QStringLiteral("time"), DateTexts::timeToText(QTime(14, 5, 9)));
@@ -418,7 +418,7 @@ private Q_SLOTS:
             data.planQuery->post();
         }
         DateTexts::setLocale(germanLocale());
-        TDataM data;
+        DataModule data;
         data.awakeQuery->first();
         QCOMPARE(data.awakeQuery->displayText(QStringLiteral("date")), QStringLiteral("03.09.2026"));
         QCOMPARE(data.awakeQuery->displayText(QStringLiteral("time")), QStringLiteral("14:05:09"));

@@ -1,11 +1,11 @@
 #include "linkedmodules.h"
 #include "alertsound.h"
 #include "lanloader.h"
-#include "lanmessenger.h"
 #include "librarypanel.h"
 #include "mailloader.h"
 #include "mailpanel.h"
 #include "mailstore.h"
+#include "messengerpanel.h"
 #include "reportpreview.h"
 #include "reportprinting.h"
 
@@ -13,12 +13,12 @@ namespace qm {
 
 void linkModulesIn()
 {
-    setMailPanelFactory([](TDataM *data, QWidget *parent) -> QWidget * { return new MailPanel(data, parent); });
+    setMailPanelFactory([](DataModule *data, QWidget *parent) -> QWidget * { return new MailPanel(data, parent); });
     setAccountPasswordMover(&moveAccountPasswordsToStore);
     setMediaLibraryFactory(&makeLibraryPanel);
     setAlertSoundFactory(&makeAlertSound);
     setReportPreview(&previewReport);
-    setLanPanelFactory([](QWidget *parent, quint16 port) -> QWidget * { return new TlanPanel(parent, port); });
+    setLanPanelFactory([](QWidget *parent, quint16 port) -> QWidget * { return new MessengerPanel(parent, port); });
 }
 
 } // namespace qm

@@ -41,30 +41,34 @@ private:
     FieldBinder *binder_;
 };
 
-class TplanFrm : public RecordDialog {
+class PlanDialog : public RecordDialog {
     Q_OBJECT
 public:
-    explicit TplanFrm(RecordQuery *query, QWidget *parent = nullptr) : RecordDialog(RecordKind::Plan, query, parent) { }
-};
-
-class TmemoFrm : public RecordDialog {
-    Q_OBJECT
-public:
-    explicit TmemoFrm(RecordQuery *query, QWidget *parent = nullptr) : RecordDialog(RecordKind::Memo, query, parent) { }
-};
-
-class TdiaryFrm : public RecordDialog {
-    Q_OBJECT
-public:
-    explicit TdiaryFrm(RecordQuery *query, QWidget *parent = nullptr) : RecordDialog(RecordKind::Diary, query, parent)
+    explicit PlanDialog(RecordQuery *query, QWidget *parent = nullptr) : RecordDialog(RecordKind::Plan, query, parent)
     {
     }
 };
 
-class TlinkmanFrm : public RecordDialog {
+class MemoDialog : public RecordDialog {
     Q_OBJECT
 public:
-    explicit TlinkmanFrm(RecordQuery *query, QWidget *parent = nullptr)
+    explicit MemoDialog(RecordQuery *query, QWidget *parent = nullptr) : RecordDialog(RecordKind::Memo, query, parent)
+    {
+    }
+};
+
+class DiaryDialog : public RecordDialog {
+    Q_OBJECT
+public:
+    explicit DiaryDialog(RecordQuery *query, QWidget *parent = nullptr) : RecordDialog(RecordKind::Diary, query, parent)
+    {
+    }
+};
+
+class ContactDialog : public RecordDialog {
+    Q_OBJECT
+public:
+    explicit ContactDialog(RecordQuery *query, QWidget *parent = nullptr)
         : RecordDialog(RecordKind::Linkman, query, parent)
     {
     }

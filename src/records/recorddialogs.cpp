@@ -1,4 +1,4 @@
-#include "editdialogs.h"
+#include "recorddialogs.h"
 #include "datetexts.h"
 #include "error.h"
 #include "fieldbinder.h"
@@ -227,13 +227,13 @@ RecordDialog *makeRecordDialog(RecordKind kind, RecordQuery *query, QWidget *par
 {
     switch (kind) {
     case RecordKind::Plan:
-        return new TplanFrm(query, parent);
+        return new PlanDialog(query, parent);
     case RecordKind::Memo:
-        return new TmemoFrm(query, parent);
+        return new MemoDialog(query, parent);
     case RecordKind::Diary:
-        return new TdiaryFrm(query, parent);
+        return new DiaryDialog(query, parent);
     case RecordKind::Linkman:
-        return new TlinkmanFrm(query, parent);
+        return new ContactDialog(query, parent);
     case RecordKind::Link:
         break;
     }

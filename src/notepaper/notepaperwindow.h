@@ -33,10 +33,10 @@ private:
 
 } // namespace qm::note
 
-class TfrmNote : public QWidget {
+class NotepaperWindow : public QWidget {
     Q_OBJECT
 public:
-    explicit TfrmNote(QWidget *parent = nullptr);
+    explicit NotepaperWindow(QWidget *parent = nullptr);
 
     // The "Notepaper" menu button: loads the pen cursor and brings the window up.
     void showNotepaper();

@@ -1,4 +1,4 @@
-#include "awoke.h"
+#include "alertwindow.h"
 #include "alertsound.h"
 #include "desktopnotifier.h"
 
@@ -38,7 +38,7 @@ QPixmap bellPicture()
 
 } // namespace
 
-Tfrmawoke::Tfrmawoke(QWidget *parent) : QDialog(parent, Qt::Dialog | Qt::WindowStaysOnTopHint)
+AlertWindow::AlertWindow(QWidget *parent) : QDialog(parent, Qt::Dialog | Qt::WindowStaysOnTopHint)
 {
     setObjectName(QStringLiteral("frmawoke"));
     setWindowTitle(QStringLiteral("Alert"));
@@ -69,25 +69,25 @@ Tfrmawoke::Tfrmawoke(QWidget *parent) : QDialog(parent, Qt::Dialog | Qt::WindowS
     Button75->setObjectName(QStringLiteral("Button75"));
     Button75->setGeometry((417 - 90) / 2, 278, 90, 28);
     Button75->setDefault(true);
-    connect(Button75, &QPushButton::clicked, this, &Tfrmawoke::Button75Click);
+    connect(Button75, &QPushButton::clicked, this, &AlertWindow::Button75Click);
 
     Timer1 = new QTimer(this);
     Timer1->setObjectName(QStringLiteral("Timer1"));
     Timer1->setInterval(500);
-    connect(Timer1, &QTimer::timeout, this, &Tfrmawoke::Timer1Timer);
+    connect(Timer1, &QTimer::timeout, this, &AlertWindow::Timer1Timer);
 
     if (QScreen *screen = QApplication::primaryScreen())
         move(screen->availableGeometry().center() - rect().center());
 }
 
-void Tfrmawoke::appendItem(const QString &content)
+void AlertWindow::appendItem(const QString &content)
 {
     text_ += content + u'\n';
     strMsg->setText(text_);
     newItems_ = true;
 }
 
-void Tfrmawoke::showAlert()
+void AlertWindow::showAlert()
 {
     if (!Timer1->isActive())
         Timer1->start();
@@ -99,7 +99,7 @@ void Tfrmawoke::showAlert()
     newItems_ = false;
 }
 
-void Tfrmawoke::Timer1Timer()
+void AlertWindow::Timer1Timer()
 {
     Image1->setVisible(Image1->isHidden());
     beep();
@@ -108,7 +108,7 @@ void Tfrmawoke::Timer1Timer()
 // A sound of our own through the audio output, heard also where there is no PC speaker;
 // the player is made on the first beep, so a start without alerts loads no audio at all.
 // Without an audio output (or without the media module) the system beep is all there is.
-void Tfrmawoke::beep()
+void AlertWindow::beep()
 {
     if (!beep_ && !noAudio_) {
         QString error;
@@ -123,7 +123,7 @@ void Tfrmawoke::beep()
         QMetaObject::invokeMethod(beep_, "play");
 }
 
-void Tfrmawoke::Button75Click()
+void AlertWindow::Button75Click()
 {
     text_.clear();
     strMsg->clear();

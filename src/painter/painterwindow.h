@@ -19,10 +19,10 @@ class QPlainTextEdit;
 class QToolButton;
 class QWindow;
 
-class TfrmDraw : public QWidget {
+class PainterWindow : public QWidget {
     Q_OBJECT
 public:
-    explicit TfrmDraw(QWidget *parent = nullptr);
+    explicit PainterWindow(QWidget *parent = nullptr);
 
     // Top bar: picture buttons and their labels.
     QFrame *Panel2 = nullptr;

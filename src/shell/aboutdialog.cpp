@@ -1,4 +1,4 @@
-#include "aboutbox.h"
+#include "aboutdialog.h"
 #include "artwork.h"
 
 #include <QHBoxLayout>
@@ -9,7 +9,7 @@
 
 namespace qm {
 
-TaboutusFrm::TaboutusFrm(QWidget *parent) : QDialog(parent)
+AboutDialog::AboutDialog(QWidget *parent) : QDialog(parent)
 {
     setObjectName(QStringLiteral("aboutusFrm"));
     setWindowTitle(QStringLiteral("About"));
@@ -36,7 +36,7 @@ TaboutusFrm::TaboutusFrm(QWidget *parent) : QDialog(parent)
     setFixedSize(380, 200);
 }
 
-void TaboutusFrm::showEvent(QShowEvent *event)
+void AboutDialog::showEvent(QShowEvent *event)
 {
     if (QScreen *s = screen())
         move(s->availableGeometry().center() - rect().center());

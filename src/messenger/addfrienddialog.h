@@ -5,12 +5,12 @@
 class QLabel;
 class QLineEdit;
 class QPushButton;
-class TlanPanel;
+class MessengerPanel;
 
-class TaddFriendFrm : public QDialog {
+class AddFriendDialog : public QDialog {
     Q_OBJECT
 public:
-    explicit TaddFriendFrm(TlanPanel *panel, QWidget *parent = nullptr);
+    explicit AddFriendDialog(MessengerPanel *panel, QWidget *parent = nullptr);
 
     QLabel *Label1;
     QLineEdit *Edit1;
@@ -22,5 +22,5 @@ public Q_SLOTS:
     void Button2Click();
 
 private:
-    TlanPanel *panel_;
+    MessengerPanel *panel_;
 };

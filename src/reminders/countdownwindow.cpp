@@ -1,4 +1,4 @@
-#include "shut.h"
+#include "countdownwindow.h"
 #include "desktopnotifier.h"
 
 #include <QApplication>
@@ -10,7 +10,7 @@
 
 namespace qm {
 
-TfrmShut::TfrmShut(std::function<void()> performPowerOff, QWidget *parent)
+CountdownWindow::CountdownWindow(std::function<void()> performPowerOff, QWidget *parent)
     : QDialog(parent, Qt::Dialog | Qt::MSWindowsFixedSizeDialogHint), performPowerOff_(std::move(performPowerOff))
 {
     setObjectName(QStringLiteral("frmShut"));
@@ -30,19 +30,19 @@ TfrmShut::TfrmShut(std::function<void()> performPowerOff, QWidget *parent)
     Button2->setObjectName(QStringLiteral("Button2"));
     Button2->setGeometry(162, 130, 80, 28);
     Button2->setDefault(true); // Enter must not power off by accident
-    connect(Button1, &QPushButton::clicked, this, &TfrmShut::Button1Click);
-    connect(Button2, &QPushButton::clicked, this, &TfrmShut::Button2Click);
+    connect(Button1, &QPushButton::clicked, this, &CountdownWindow::Button1Click);
+    connect(Button2, &QPushButton::clicked, this, &CountdownWindow::Button2Click);
 
     Timer1 = new QTimer(this);
     Timer1->setObjectName(QStringLiteral("Timer1"));
     Timer1->setInterval(1000);
-    connect(Timer1, &QTimer::timeout, this, &TfrmShut::Timer1Timer);
+    connect(Timer1, &QTimer::timeout, this, &CountdownWindow::Timer1Timer);
 
     if (QScreen *screen = QApplication::primaryScreen())
         move(screen->availableGeometry().center() - rect().center());
 }
 
-void TfrmShut::showEvent(QShowEvent *event)
+void CountdownWindow::showEvent(QShowEvent *event)
 {
     if (!event->spontaneous())
         DesktopNotifier::instance().notify(QStringLiteral("power-off"), windowTitle(), countdownLabel->text(),
@@ -52,7 +52,7 @@ void TfrmShut::showEvent(QShowEvent *event)
     QDialog::showEvent(event);
 }
 
-void TfrmShut::Timer1Timer()
+void CountdownWindow::Timer1Timer()
 {
     const HaltCountdown::Step s = countdown_.step();
     countdownLabel->setText(s.text);
@@ -60,7 +60,7 @@ void TfrmShut::Timer1Timer()
         Button1Click();
 }
 
-void TfrmShut::Button1Click()
+void CountdownWindow::Button1Click()
 {
     Timer1->stop();
     if (done_)
@@ -72,9 +72,9 @@ void TfrmShut::Button1Click()
     accept();
 }
 
-void TfrmShut::Button2Click() { reject(); }
+void CountdownWindow::Button2Click() { reject(); }
 
-void TfrmShut::done(int result)
+void CountdownWindow::done(int result)
 {
     Timer1->stop();
     QDialog::done(result);

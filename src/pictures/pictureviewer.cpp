@@ -1,4 +1,4 @@
-#include "picMain.h"
+#include "pictureviewer.h"
 
 #include "error.h"
 #include "jpegcodec.h"
@@ -71,12 +71,12 @@ void PicThumb::mouseDoubleClickEvent(QMouseEvent *e)
 
 using qm::PicThumb;
 
-TfrmPic::TfrmPic(QWidget *parent) : QDialog(parent)
+PictureViewer::PictureViewer(QWidget *parent) : QDialog(parent)
 {
     setObjectName(QStringLiteral("frmPic"));
     setWindowTitle(QString());
     setWindowFlags(Qt::Dialog | Qt::CustomizeWindowHint | Qt::WindowTitleHint | Qt::WindowMinimizeButtonHint
-                   | Qt::WindowCloseButtonHint);
+        | Qt::WindowCloseButtonHint);
     resize(511, 506);
     QPalette pal = palette();
     pal.setColor(QPalette::Window, Qt::white);
@@ -111,13 +111,13 @@ TfrmPic::TfrmPic(QWidget *parent) : QDialog(parent)
         if (i >= 0 && i < all_.size())
             all_[i]->setPicture(image);
     });
-    connect(&loader_, &qm::ThumbnailLoader::thumbnailFailed, this, &TfrmPic::thumbnailFailed);
-    connect(&loader_, &qm::ThumbnailLoader::finished, this, &TfrmPic::loadingFinished);
-    connect(&decoding_, &QFutureWatcherBase::finished, this, &TfrmPic::chosenDecoded);
+    connect(&loader_, &qm::ThumbnailLoader::thumbnailFailed, this, &PictureViewer::thumbnailFailed);
+    connect(&loader_, &qm::ThumbnailLoader::finished, this, &PictureViewer::loadingFinished);
+    connect(&decoding_, &QFutureWatcherBase::finished, this, &PictureViewer::chosenDecoded);
     FormCreate();
 }
 
-TfrmPic::~TfrmPic()
+PictureViewer::~PictureViewer()
 {
     loader_.cancel();
     if (decoding_.isRunning()) {
@@ -126,28 +126,28 @@ TfrmPic::~TfrmPic()
     }
 }
 
-bool TfrmPic::loading() const { return loader_.isRunning(); }
+bool PictureViewer::loading() const { return loader_.isRunning(); }
 
-void TfrmPic::FormCreate()
+void PictureViewer::FormCreate()
 {
     // The places are known at once; the pictures arrive as the workers decode them, so a
     // folder of large photographs neither freezes the window nor fills the memory.
     const QStringList files = qm::listPictureFiles(qm::pictureFolder());
     for (int i = 0; i < files.size(); ++i) {
         auto *thumb = new PicThumb(i, files.at(i), Contents);
-        connect(thumb, &PicThumb::clicked, this, &TfrmPic::ImageClick);
-        connect(thumb, &PicThumb::doubleClicked, this, &TfrmPic::ImageDblClick);
+        connect(thumb, &PicThumb::clicked, this, &PictureViewer::ImageClick);
+        connect(thumb, &PicThumb::doubleClicked, this, &PictureViewer::ImageDblClick);
         all_ << thumb;
         thumbs_ << thumb;
     }
     relayout();
     if (files.isEmpty())
-        QMetaObject::invokeMethod(this, &TfrmPic::loadingFinished, Qt::QueuedConnection);
+        QMetaObject::invokeMethod(this, &PictureViewer::loadingFinished, Qt::QueuedConnection);
     else
         loader_.start(files);
 }
 
-void TfrmPic::relayout()
+void PictureViewer::relayout()
 {
     for (int i = 0; i < thumbs_.size(); ++i) {
         thumbs_[i]->setGeometry(qm::thumbnailPlace(i));
@@ -159,13 +159,13 @@ void TfrmPic::relayout()
     Shape1->move(at.topLeft() - QPoint(2, 2));
 }
 
-void TfrmPic::ImageClick(PicThumb *thumb)
+void PictureViewer::ImageClick(PicThumb *thumb)
 {
     selected_ = thumb;
     Shape1->move(thumb->pos() - QPoint(2, 2));
 }
 
-void TfrmPic::ImageDblClick(PicThumb *thumb)
+void PictureViewer::ImageDblClick(PicThumb *thumb)
 {
     if (thumb->failed() || decoding())
         return;
@@ -176,7 +176,7 @@ void TfrmPic::ImageDblClick(PicThumb *thumb)
         [file] { return qm::catchingErrors([&](QString *warning) { return qm::jpeg::decodeFile(file, warning); }); }));
 }
 
-void TfrmPic::chosenDecoded()
+void PictureViewer::chosenDecoded()
 {
     QApplication::restoreOverrideCursor();
     const qm::PictureResult d = decoding_.result();
@@ -191,7 +191,7 @@ void TfrmPic::chosenDecoded()
     accept();
 }
 
-void TfrmPic::thumbnailFailed(int index, const QString &reason)
+void PictureViewer::thumbnailFailed(int index, const QString &reason)
 {
     if (index < 0 || index >= all_.size())
         return;
@@ -201,7 +201,7 @@ void TfrmPic::thumbnailFailed(int index, const QString &reason)
     thumb->setFailed(reason);
 }
 
-void TfrmPic::loadingFinished()
+void PictureViewer::loadingFinished()
 {
     if (!failures_.isEmpty()) {
         const QString text = QStringLiteral("These pictures could not be read:\n") + failures_.join(QLatin1Char('\n'));

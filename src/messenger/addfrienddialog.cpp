@@ -1,7 +1,7 @@
-#include "addFriend.h"
+#include "addfrienddialog.h"
 #include "error.h"
 #include "friendfile.h"
-#include "lanmessenger.h"
+#include "messengerpanel.h"
 
 #include <QHBoxLayout>
 #include <QLabel>
@@ -9,7 +9,8 @@
 #include <QPushButton>
 #include <QVBoxLayout>
 
-TaddFriendFrm::TaddFriendFrm(TlanPanel *panel, QWidget *parent) : QDialog(parent ? parent : panel), panel_(panel)
+AddFriendDialog::AddFriendDialog(MessengerPanel *panel, QWidget *parent)
+    : QDialog(parent ? parent : panel), panel_(panel)
 {
     setObjectName(QStringLiteral("addFriendFrm"));
     setWindowTitle(QStringLiteral("Add friend"));
@@ -35,11 +36,11 @@ TaddFriendFrm::TaddFriendFrm(TlanPanel *panel, QWidget *parent) : QDialog(parent
     layout->setSizeConstraint(QLayout::SetFixedSize);
     Edit1->setMinimumWidth(220);
 
-    connect(Button1, &QPushButton::clicked, this, &TaddFriendFrm::Button1Click);
-    connect(Button2, &QPushButton::clicked, this, &TaddFriendFrm::Button2Click);
+    connect(Button1, &QPushButton::clicked, this, &AddFriendDialog::Button1Click);
+    connect(Button2, &QPushButton::clicked, this, &AddFriendDialog::Button2Click);
 }
 
-void TaddFriendFrm::Button1Click()
+void AddFriendDialog::Button1Click()
 {
     const QString name = Edit1->text();
     const bool written = qm::guarded([&] { qm::lan::appendFriend(qm::lan::friendFilePath(), name); });
@@ -51,4 +52,4 @@ void TaddFriendFrm::Button1Click()
     panel_->addFriendEntry(name);
 }
 
-void TaddFriendFrm::Button2Click() { reject(); }
+void AddFriendDialog::Button2Click() { reject(); }

@@ -9,10 +9,10 @@ class QTimer;
 
 namespace qm {
 
-class Tfrmawoke : public QDialog {
+class AlertWindow : public QDialog {
     Q_OBJECT
 public:
-    explicit Tfrmawoke(QWidget *parent = nullptr);
+    explicit AlertWindow(QWidget *parent = nullptr);
 
     // The alert text: each raised item followed by a line break. Only "I see" empties it.
     QString alertText() const { return text_; }

@@ -1,5 +1,5 @@
-#include "lanmessenger.h"
-#include "addFriend.h"
+#include "messengerpanel.h"
+#include "addfrienddialog.h"
 #include "desktopnotifier.h"
 #include "error.h"
 #include "friendfile.h"
@@ -28,7 +28,7 @@ QPushButton *makeButton(QWidget *parent, const char *name, const QString &captio
 }
 } // namespace
 
-TlanPanel::TlanPanel(QWidget *parent, quint16 port) : QWidget(parent), computerName_(localComputerName())
+MessengerPanel::MessengerPanel(QWidget *parent, quint16 port) : QWidget(parent), computerName_(localComputerName())
 {
     setObjectName(QStringLiteral("Panel13"));
 
@@ -97,15 +97,15 @@ TlanPanel::TlanPanel(QWidget *parent, quint16 port) : QWidget(parent), computerN
     layout->addLayout(left, 1);
     layout->addLayout(right);
 
-    connect(SendButton, &QPushButton::clicked, this, &TlanPanel::SendButtonClick);
-    connect(ClearButton, &QPushButton::clicked, this, &TlanPanel::ClearButtonClick);
-    connect(DesktopButton, &QPushButton::clicked, this, &TlanPanel::DesktopButtonClick);
-    connect(AddButton, &QPushButton::clicked, this, &TlanPanel::AddButtonClick);
-    connect(DeleteButton, &QPushButton::clicked, this, &TlanPanel::DeleteButtonClick);
-    connect(ListBox1, &QListWidget::currentRowChanged, this, &TlanPanel::ListBox1Click);
-    connect(ListBox1, &QListWidget::itemClicked, this, &TlanPanel::ListBox1Click);
-    connect(UDP1, &Endpoint::received, this, &TlanPanel::UDP1DataReceived);
-    connect(UDP1, &Endpoint::droppedTooLong, this, &TlanPanel::noteDroppedDatagram);
+    connect(SendButton, &QPushButton::clicked, this, &MessengerPanel::SendButtonClick);
+    connect(ClearButton, &QPushButton::clicked, this, &MessengerPanel::ClearButtonClick);
+    connect(DesktopButton, &QPushButton::clicked, this, &MessengerPanel::DesktopButtonClick);
+    connect(AddButton, &QPushButton::clicked, this, &MessengerPanel::AddButtonClick);
+    connect(DeleteButton, &QPushButton::clicked, this, &MessengerPanel::DeleteButtonClick);
+    connect(ListBox1, &QListWidget::currentRowChanged, this, &MessengerPanel::ListBox1Click);
+    connect(ListBox1, &QListWidget::itemClicked, this, &MessengerPanel::ListBox1Click);
+    connect(UDP1, &Endpoint::received, this, &MessengerPanel::UDP1DataReceived);
+    connect(UDP1, &Endpoint::droppedTooLong, this, &MessengerPanel::noteDroppedDatagram);
     connect(&qm::DesktopNotifier::instance(), &qm::DesktopNotifier::notDelivered, this,
         [this](const QString &kind, const QString &summary, const QString &body) {
             if (kind == QLatin1String("lan"))
@@ -117,9 +117,9 @@ TlanPanel::TlanPanel(QWidget *parent, quint16 port) : QWidget(parent), computerN
         friendBox->setCurrentIndex(0);
 }
 
-void TlanPanel::focusInput() { inputBox->setFocus(Qt::OtherFocusReason); }
+void MessengerPanel::focusInput() { inputBox->setFocus(Qt::OtherFocusReason); }
 
-void TlanPanel::LoadFriendList()
+void MessengerPanel::LoadFriendList()
 {
     qm::guarded([this] {
         const auto friends = readFriendFile(friendFilePath());
@@ -134,7 +134,7 @@ void TlanPanel::LoadFriendList()
     });
 }
 
-void TlanPanel::SaveFriendList()
+void MessengerPanel::SaveFriendList()
 {
     QStringList friends;
     for (int i = 0; i < ListBox1->count(); ++i)
@@ -142,21 +142,21 @@ void TlanPanel::SaveFriendList()
     qm::guarded([&] { rewriteFriendFile(friendFilePath(), friends); });
 }
 
-void TlanPanel::addFriendEntry(const QString &name)
+void MessengerPanel::addFriendEntry(const QString &name)
 {
     const QSignalBlocker blockBox(friendBox);
     friendBox->addItem(name);
     ListBox1->addItem(name);
 }
 
-void TlanPanel::setSending(bool sending)
+void MessengerPanel::setSending(bool sending)
 {
     sending_ = sending;
     SendButton->setEnabled(!sending);
     DesktopButton->setEnabled(!sending);
 }
 
-void TlanPanel::sendDatagram(const QByteArray &datagram, std::function<void()> onSent)
+void MessengerPanel::sendDatagram(const QByteArray &datagram, std::function<void()> onSent)
 {
     setSending(true);
     UDP1->send(friendBox->currentText(), datagram, [this, onSent](const QString &error) {
@@ -169,7 +169,7 @@ void TlanPanel::sendDatagram(const QByteArray &datagram, std::function<void()> o
     });
 }
 
-void TlanPanel::SendButtonClick()
+void MessengerPanel::SendButtonClick()
 {
     const QString text = inputBox->toPlainText();
     if (text.isEmpty() || sending_)
@@ -183,7 +183,7 @@ void TlanPanel::SendButtonClick()
     });
 }
 
-void TlanPanel::DesktopButtonClick()
+void MessengerPanel::DesktopButtonClick()
 {
     const QString text = inputBox->toPlainText();
     if (text.isEmpty() || sending_)
@@ -191,15 +191,15 @@ void TlanPanel::DesktopButtonClick()
     sendDatagram(desktopDatagram(computerName_, text), [] {});
 }
 
-void TlanPanel::ClearButtonClick() { inputBox->clear(); }
+void MessengerPanel::ClearButtonClick() { inputBox->clear(); }
 
-void TlanPanel::AddButtonClick()
+void MessengerPanel::AddButtonClick()
 {
-    TaddFriendFrm dialog(this);
+    AddFriendDialog dialog(this);
     dialog.exec();
 }
 
-void TlanPanel::DeleteButtonClick()
+void MessengerPanel::DeleteButtonClick()
 {
     // The two lists hold the same friends in the same order; an entry is removed from
     // both so they stay in step. The list's selection is the choice; without one, the friend
@@ -219,14 +219,14 @@ void TlanPanel::DeleteButtonClick()
     SaveFriendList();
 }
 
-void TlanPanel::ListBox1Click()
+void MessengerPanel::ListBox1Click()
 {
     const int row = ListBox1->currentRow();
     if (row >= 0 && row < friendBox->count())
         friendBox->setCurrentIndex(row);
 }
 
-void TlanPanel::addEntries(const QStringList &lines)
+void MessengerPanel::addEntries(const QStringList &lines)
 {
     if (lines.isEmpty())
         return;
@@ -235,7 +235,7 @@ void TlanPanel::addEntries(const QStringList &lines)
     Q_EMIT entriesAdded(static_cast<int>(lines.size()));
 }
 
-void TlanPanel::UDP1DataReceived(const QList<QByteArray> &datagrams)
+void MessengerPanel::UDP1DataReceived(const QList<QByteArray> &datagrams)
 {
     QStringList lines;
     lines.reserve(datagrams.size());
@@ -248,7 +248,7 @@ void TlanPanel::UDP1DataReceived(const QList<QByteArray> &datagrams)
     addEntries(lines);
 }
 
-void TlanPanel::noteDroppedDatagram(const QString &sender)
+void MessengerPanel::noteDroppedDatagram(const QString &sender)
 {
     if (toldTooLong_.contains(sender))
         return;
@@ -259,7 +259,7 @@ void TlanPanel::noteDroppedDatagram(const QString &sender)
         {QStringLiteral("A message from %1 was longer than %2 bytes and was dropped.").arg(sender).arg(kMaxDatagram)});
 }
 
-void TlanPanel::showDesktopMessage(const QString &from, const QString &text)
+void MessengerPanel::showDesktopMessage(const QString &from, const QString &text)
 {
     if (notifier_) {
         notifier_(from, text);
@@ -270,7 +270,7 @@ void TlanPanel::showDesktopMessage(const QString &from, const QString &text)
     qm::DesktopNotifier::instance().notify(QStringLiteral("lan"), QStringLiteral("Message from %1").arg(from), text);
 }
 
-void TlanPanel::showFallbackNotice(const QString &summary, const QString &text)
+void MessengerPanel::showFallbackNotice(const QString &summary, const QString &text)
 {
     // A window of its own that stays on top, shown even while the main window is hidden.
     // Only one, reused for the latest message, however many hosts send.
@@ -286,7 +286,7 @@ void TlanPanel::showFallbackNotice(const QString &summary, const QString &text)
     popup_->raise();
 }
 
-bool TlanPanel::eventFilter(QObject *watched, QEvent *event)
+bool MessengerPanel::eventFilter(QObject *watched, QEvent *event)
 {
     if (watched == inputBox && (event->type() == QEvent::KeyPress || event->type() == QEvent::KeyRelease)) {
         auto *key = static_cast<QKeyEvent *>(event);

@@ -16,11 +16,11 @@ class QPlainTextEdit;
 class QPushButton;
 class QMessageBox;
 
-class TlanPanel : public QWidget {
+class MessengerPanel : public QWidget {
     Q_OBJECT
 public:
     // Binds the endpoint (port 8000 unless a test says otherwise) and loads the friend list.
-    explicit TlanPanel(QWidget *parent = nullptr, quint16 port = qm::lan::kPort);
+    explicit MessengerPanel(QWidget *parent = nullptr, quint16 port = qm::lan::kPort);
 
     // The menu's "LAN Message" brought the panel forward: the input takes the focus.
     Q_INVOKABLE void focusInput();

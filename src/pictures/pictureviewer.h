@@ -47,11 +47,11 @@ private:
 
 } // namespace qm
 
-class TfrmPic : public QDialog {
+class PictureViewer : public QDialog {
     Q_OBJECT
 public:
-    explicit TfrmPic(QWidget *parent = nullptr);
-    ~TfrmPic() override;
+    explicit PictureViewer(QWidget *parent = nullptr);
+    ~PictureViewer() override;
 
     QScrollArea *ScrollBox = nullptr;
     QWidget *Contents = nullptr;

@@ -4,10 +4,10 @@
 
 namespace qm {
 
-class TflashFrm : public QSplashScreen {
+class SplashScreen : public QSplashScreen {
     Q_OBJECT
 public:
-    TflashFrm();
+    SplashScreen();
 };
 
 } // namespace qm

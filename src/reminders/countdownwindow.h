@@ -12,11 +12,11 @@ class QTimer;
 
 namespace qm {
 
-class TfrmShut : public QDialog {
+class CountdownWindow : public QDialog {
     Q_OBJECT
 public:
     // performPowerOff is called at most once, by "OK" or when the time is up.
-    explicit TfrmShut(std::function<void()> performPowerOff, QWidget *parent = nullptr);
+    explicit CountdownWindow(std::function<void()> performPowerOff, QWidget *parent = nullptr);
 
     QLabel *countdownLabel = nullptr;
     QPushButton *Button1 = nullptr; // "OK"

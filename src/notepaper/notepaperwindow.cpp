@@ -1,4 +1,4 @@
-#include "note.h"
+#include "notepaperwindow.h"
 #include "clock.h"
 #include "cursorslot.h"
 #include "programfolder.h"
@@ -42,7 +42,7 @@ QPushButton *makeButton(QWidget *parent, const char *name, const QString &captio
 }
 } // namespace
 
-TfrmNote::TfrmNote(QWidget *parent) : QWidget(parent, Qt::Window)
+NotepaperWindow::NotepaperWindow(QWidget *parent) : QWidget(parent, Qt::Window)
 {
     setObjectName(QStringLiteral("frmNote"));
     setWindowTitle(QStringLiteral("Notepaper"));
@@ -68,20 +68,20 @@ TfrmNote::TfrmNote(QWidget *parent) : QWidget(parent, Qt::Window)
     Timer1->setInterval(kPauseMs);
     Timer1->setTimerType(Qt::PreciseTimer);
 
-    connect(Button1, &QPushButton::clicked, this, &TfrmNote::Button1Click);
-    connect(Button2, &QPushButton::clicked, this, &TfrmNote::Button2Click);
-    connect(Button3, &QPushButton::clicked, this, &TfrmNote::Button3Click);
-    connect(Timer1, &QTimer::timeout, this, &TfrmNote::Timer1Timer);
-    connect(drawImg, &PadView::pressed, this, &TfrmNote::drawImgMouseDown);
-    connect(drawImg, &PadView::moved, this, &TfrmNote::drawImgMouseMove);
-    connect(drawImg, &PadView::released, this, &TfrmNote::drawImgMouseUp);
+    connect(Button1, &QPushButton::clicked, this, &NotepaperWindow::Button1Click);
+    connect(Button2, &QPushButton::clicked, this, &NotepaperWindow::Button2Click);
+    connect(Button3, &QPushButton::clicked, this, &NotepaperWindow::Button3Click);
+    connect(Timer1, &QTimer::timeout, this, &NotepaperWindow::Timer1Timer);
+    connect(drawImg, &PadView::pressed, this, &NotepaperWindow::drawImgMouseDown);
+    connect(drawImg, &PadView::moved, this, &NotepaperWindow::drawImgMouseMove);
+    connect(drawImg, &PadView::released, this, &NotepaperWindow::drawImgMouseUp);
 
     FormCreate();
 }
 
-void TfrmNote::FormCreate() { startAfresh(); }
+void NotepaperWindow::FormCreate() { startAfresh(); }
 
-void TfrmNote::startAfresh()
+void NotepaperWindow::startAfresh()
 {
     setWindowState(windowState() | Qt::WindowMaximized);
     pad_.clear();
@@ -89,13 +89,13 @@ void TfrmNote::startAfresh()
     drawImg->update();
 }
 
-void TfrmNote::loadPenCursor()
+void NotepaperWindow::loadPenCursor()
 {
     qm::CursorSlot::load(qm::programPath(QStringLiteral("icon/PEN01.cur")));
     drawImg->setCursor(qm::CursorSlot::cursor());
 }
 
-void TfrmNote::showNotepaper()
+void NotepaperWindow::showNotepaper()
 {
     // The painter shares the cursor slot, so the pen is loaded again on every call.
     if (isVisible())
@@ -105,13 +105,13 @@ void TfrmNote::showNotepaper()
     activateWindow();
 }
 
-void TfrmNote::showEvent(QShowEvent *event)
+void NotepaperWindow::showEvent(QShowEvent *event)
 {
     loadPenCursor();
     QWidget::showEvent(event);
 }
 
-void TfrmNote::resizeEvent(QResizeEvent *event)
+void NotepaperWindow::resizeEvent(QResizeEvent *event)
 {
     // The buttons keep their distance to the bottom and left edges.
     const int y = height() - 27;
@@ -121,33 +121,33 @@ void TfrmNote::resizeEvent(QResizeEvent *event)
     QWidget::resizeEvent(event);
 }
 
-void TfrmNote::repaintPad(const QRect &changed)
+void NotepaperWindow::repaintPad(const QRect &changed)
 {
     if (!changed.isEmpty())
         drawImg->update(changed);
 }
 
-void TfrmNote::drawImgMouseDown(QPoint pos)
+void NotepaperWindow::drawImgMouseDown(QPoint pos)
 {
     setFocus(Qt::MouseFocusReason);
     Timer1->stop();
     repaintPad(pad_.penDown(pos, qm::Clock::now()));
 }
 
-void TfrmNote::drawImgMouseMove(QPoint pos)
+void NotepaperWindow::drawImgMouseMove(QPoint pos)
 {
     if (const auto to = NotePad::padPointerJump(pos))
         QCursor::setPos(drawImg->mapToGlobal(*to));
     repaintPad(pad_.move(pos));
 }
 
-void TfrmNote::drawImgMouseUp(QPoint)
+void NotepaperWindow::drawImgMouseUp(QPoint)
 {
     pad_.penUp(qm::Clock::now());
     Timer1->start(kPauseMs);
 }
 
-void TfrmNote::Timer1Timer()
+void NotepaperWindow::Timer1Timer()
 {
     const QDateTime now = qm::Clock::now();
     const auto left = pad_.msUntilDue(now);
@@ -159,13 +159,13 @@ void TfrmNote::Timer1Timer()
     repaintPad(pad_.placeIfDue(now));
 }
 
-void TfrmNote::Button1Click() { pad_.space(); }
+void NotepaperWindow::Button1Click() { pad_.space(); }
 
-void TfrmNote::Button2Click() { pad_.enter(); }
+void NotepaperWindow::Button2Click() { pad_.enter(); }
 
-void TfrmNote::Button3Click() { startAfresh(); }
+void NotepaperWindow::Button3Click() { startAfresh(); }
 
-void TfrmNote::keyPressEvent(QKeyEvent *event)
+void NotepaperWindow::keyPressEvent(QKeyEvent *event)
 {
     if (event->key() == Qt::Key_Return || event->key() == Qt::Key_Enter) {
         Button1Click();
@@ -174,7 +174,7 @@ void TfrmNote::keyPressEvent(QKeyEvent *event)
     QWidget::keyPressEvent(event);
 }
 
-void TfrmNote::mouseMoveEvent(QMouseEvent *event)
+void NotepaperWindow::mouseMoveEvent(QMouseEvent *event)
 {
     const QPoint pos = event->position().toPoint();
     if (const auto to = NotePad::windowPointerJump(pos))

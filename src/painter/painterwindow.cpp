@@ -1,9 +1,9 @@
-#include "drawMain.h"
+#include "painterwindow.h"
 
 #include "cursorslot.h"
 #include "error.h"
-#include "picMain.h"
 #include "picturefile.h"
+#include "pictureviewer.h"
 #include "programfolder.h"
 #include "ui.h"
 
@@ -34,8 +34,8 @@ struct OwnModal {
     int &depth_;
 };
 
-const char *const kToolHints[14] = {"Select", "Line",  "Rectangle", "Ellipse", "Round", "Polygon", "Pencil",
-                                    "Brush",  "Paint", "Text",      "Straw",   "Erase", "Zoom in", "Zoom out"};
+const char *const kToolHints[14] = {"Select", "Line", "Rectangle", "Ellipse", "Round", "Polygon", "Pencil", "Brush",
+    "Paint", "Text", "Straw", "Erase", "Zoom in", "Zoom out"};
 
 const QString kDiscardQuestion = QStringLiteral("The picture has changed. Discard the changes?");
 
@@ -53,12 +53,12 @@ QToolButton *pictureButton(QWidget *parent, const QString &name, const QIcon &ic
 
 } // namespace
 
-TfrmDraw::TfrmDraw(QWidget *parent) : QWidget(parent, Qt::Window)
+PainterWindow::PainterWindow(QWidget *parent) : QWidget(parent, Qt::Window)
 {
     setObjectName(QStringLiteral("frmDraw"));
     setWindowTitle(QStringLiteral("Painter"));
     setWindowFlags(Qt::Window | Qt::CustomizeWindowHint | Qt::WindowTitleHint | Qt::WindowMinimizeButtonHint
-                   | Qt::WindowCloseButtonHint | Qt::WindowStaysOnTopHint);
+        | Qt::WindowCloseButtonHint | Qt::WindowStaysOnTopHint);
     QPalette pal = palette();
     pal.setColor(QPalette::Window, QColor(255, 251, 240)); // cream
     setPalette(pal);
@@ -73,11 +73,11 @@ TfrmDraw::TfrmDraw(QWidget *parent) : QWidget(parent, Qt::Window)
 
     // Creation: tool Select, drawing off.
     ToolClick(ToolSelect);
-    connect(qApp, &QGuiApplication::focusWindowChanged, this, &TfrmDraw::focusWindowChanged);
-    connect(&opening_, &QFutureWatcherBase::finished, this, &TfrmDraw::openDecoded);
+    connect(qApp, &QGuiApplication::focusWindowChanged, this, &PainterWindow::focusWindowChanged);
+    connect(&opening_, &QFutureWatcherBase::finished, this, &PainterWindow::openDecoded);
 }
 
-void TfrmDraw::buildTopBar()
+void PainterWindow::buildTopBar()
 {
     Panel2 = new QFrame(this);
     Panel2->setObjectName(QStringLiteral("Panel2"));
@@ -92,16 +92,22 @@ void TfrmDraw::buildTopBar()
         ClickLabel **label;
         const char *labelName;
         const char *caption;
-        void (TfrmDraw::*command)();
+        void (PainterWindow::*command)();
     };
     const Entry entries[] = {
-        {&Image1, "Image1", QStyle::SP_FileIcon, QString::fromUtf8("新建"), &Label1, "Label1", "New", &TfrmDraw::NewClick},
-        {&Image2, "Image2", QStyle::SP_DialogOpenButton, QString::fromUtf8("打开"), &Label2, "Label2", "Open", &TfrmDraw::OpenClick},
-        {&Image3, "Image3", QStyle::SP_DialogSaveButton, QString::fromUtf8("保存"), &Label3, "Label3", "Save", &TfrmDraw::SaveClick},
-        {&Image6, "Image6", QStyle::SP_ArrowRight, QString::fromUtf8("导出"), &Label7, "Label7", "Export", &TfrmDraw::ExportClick},
-        {&Image4, "Image4", QStyle::SP_FileDialogDetailedView, QString::fromUtf8("打印"), &Label4, "Label4", "Print", nullptr},
+        {&Image1, "Image1", QStyle::SP_FileIcon, QString::fromUtf8("新建"), &Label1, "Label1", "New",
+            &PainterWindow::NewClick},
+        {&Image2, "Image2", QStyle::SP_DialogOpenButton, QString::fromUtf8("打开"), &Label2, "Label2", "Open",
+            &PainterWindow::OpenClick},
+        {&Image3, "Image3", QStyle::SP_DialogSaveButton, QString::fromUtf8("保存"), &Label3, "Label3", "Save",
+            &PainterWindow::SaveClick},
+        {&Image6, "Image6", QStyle::SP_ArrowRight, QString::fromUtf8("导出"), &Label7, "Label7", "Export",
+            &PainterWindow::ExportClick},
+        {&Image4, "Image4", QStyle::SP_FileDialogDetailedView, QString::fromUtf8("打印"), &Label4, "Label4", "Print",
+            nullptr},
         {&Image5, "Image5", QStyle::SP_DialogHelpButton, QString::fromUtf8("帮助"), &Label5, "Label5", "Help", nullptr},
-        {&Image9, "Image9", QStyle::SP_DialogCloseButton, QString::fromUtf8("退出"), &Label6, "Label6", "Exit", &TfrmDraw::ExitClick},
+        {&Image9, "Image9", QStyle::SP_DialogCloseButton, QString::fromUtf8("退出"), &Label6, "Label6", "Exit",
+            &PainterWindow::ExitClick},
     };
     int x = 8;
     for (const Entry &e : entries) {
@@ -120,7 +126,7 @@ void TfrmDraw::buildTopBar()
     }
 }
 
-void TfrmDraw::buildPalette()
+void PainterWindow::buildPalette()
 {
     Panel1 = new PalettePanel(this);
     Panel1->setObjectName(QStringLiteral("Panel1"));
@@ -129,7 +135,7 @@ void TfrmDraw::buildPalette()
     QPalette white = Panel1->palette();
     white.setColor(QPalette::Window, Qt::white);
     Panel1->setPalette(white);
-    connect(Panel1, &PalettePanel::pointerOverBackground, this, &TfrmDraw::Panel1MouseMove);
+    connect(Panel1, &PalettePanel::pointerOverBackground, this, &PainterWindow::Panel1MouseMove);
 
     Shape1 = new QFrame(Panel1);
     Shape1->setObjectName(QStringLiteral("Shape1"));
@@ -139,17 +145,17 @@ void TfrmDraw::buildPalette()
     auto place = [](int index) { return QPoint(index % 2 == 0 ? 8 : 45, 6 + (index / 2) * 41); };
     for (int code = ToolSelect; code <= ToolZoomOut; ++code) {
         QToolButton *b = pictureButton(Panel1, QStringLiteral("SpeedButton%1").arg(code), toolIcon(code),
-                                       QString::fromLatin1(kToolHints[code - 1]));
+            QString::fromLatin1(kToolHints[code - 1]));
         b->move(place(code - 1));
         connect(b, &QToolButton::clicked, this, [this, code] { ToolClick(code); });
         toolButtons << b;
     }
     Image12 = pictureButton(Panel1, QStringLiteral("Image12"), toolIcon(15), QStringLiteral("Insert picture"));
     Image12->move(place(14));
-    connect(Image12, &QToolButton::clicked, this, &TfrmDraw::InsertPictureClick);
+    connect(Image12, &QToolButton::clicked, this, &PainterWindow::InsertPictureClick);
     Image11 = pictureButton(Panel1, QStringLiteral("Image11"), toolIcon(16), QStringLiteral("Export as JPG"));
     Image11->move(place(15));
-    connect(Image11, &QToolButton::clicked, this, &TfrmDraw::ExportClick);
+    connect(Image11, &QToolButton::clicked, this, &PainterWindow::ExportClick);
     Shape1->lower();
 
     auto label = [this](const QString &text, int y) {
@@ -187,10 +193,10 @@ void TfrmDraw::buildPalette()
     widthBox->setEditable(true);
     widthBox->setInsertPolicy(QComboBox::NoInsert);
     widthBox->addItems({QStringLiteral("1"), QStringLiteral("2"), QStringLiteral("4"), QStringLiteral("5"),
-                         QStringLiteral("10"), QStringLiteral("15"), QStringLiteral("20")});
+        QStringLiteral("10"), QStringLiteral("15"), QStringLiteral("20")});
     widthBox->setGeometry(45, 510, 48, 22);
-    connect(widthBox, &QComboBox::currentTextChanged, this, &TfrmDraw::widthEdited);
-    connect(widthBox->lineEdit(), &QLineEdit::editingFinished, this, &TfrmDraw::widthFinished);
+    connect(widthBox, &QComboBox::currentTextChanged, this, &PainterWindow::widthEdited);
+    connect(widthBox->lineEdit(), &QLineEdit::editingFinished, this, &PainterWindow::widthFinished);
 
     Labelx = new QLabel(QString::fromUtf8("X：，Y："), this);
     Labelx->setObjectName(QStringLiteral("Labelx"));
@@ -199,10 +205,10 @@ void TfrmDraw::buildPalette()
     ColorGrid1 = new ColorGrid(this);
     ColorGrid1->setObjectName(QStringLiteral("ColorGrid1"));
     ColorGrid1->setGeometry(8, 554, 84, 48);
-    connect(ColorGrid1, &ColorGrid::leftClicked, this, &TfrmDraw::ColorGrid1Click);
+    connect(ColorGrid1, &ColorGrid::leftClicked, this, &PainterWindow::ColorGrid1Click);
 }
 
-void TfrmDraw::buildCanvasArea()
+void PainterWindow::buildCanvasArea()
 {
     canvasFrame = new QFrame(this);
     canvasFrame->setObjectName(QStringLiteral("Panel3"));
@@ -216,18 +222,18 @@ void TfrmDraw::buildCanvasArea()
     drawImg = new CanvasView(canvas_, canvasFrame);
     drawImg->setObjectName(QStringLiteral("drawImg"));
     drawImg->setGeometry(canvasClientRect());
-    connect(drawImg, &CanvasView::pressed, this, &TfrmDraw::drawImgMouseDown);
-    connect(drawImg, &CanvasView::moved, this, &TfrmDraw::drawImgMouseMove);
+    connect(drawImg, &CanvasView::pressed, this, &PainterWindow::drawImgMouseDown);
+    connect(drawImg, &CanvasView::moved, this, &PainterWindow::drawImgMouseMove);
     connect(drawImg, &CanvasView::released, this, [this](QPoint, Qt::MouseButton) { drawImgMouseUp(); });
 
     img = new OverlayView(canvasFrame);
     img->setObjectName(QStringLiteral("img"));
     img->move(128, 112);
     img->hide();
-    connect(img, &OverlayView::pressed, this, &TfrmDraw::imgMouseDown);
-    connect(img, &OverlayView::moved, this, &TfrmDraw::imgMouseMove);
-    connect(img, &OverlayView::released, this, &TfrmDraw::imgMouseUp);
-    connect(img, &OverlayView::doubleClicked, this, &TfrmDraw::imgDblClick);
+    connect(img, &OverlayView::pressed, this, &PainterWindow::imgMouseDown);
+    connect(img, &OverlayView::moved, this, &PainterWindow::imgMouseMove);
+    connect(img, &OverlayView::released, this, &PainterWindow::imgMouseUp);
+    connect(img, &OverlayView::doubleClicked, this, &PainterWindow::imgDblClick);
 
     textBox = new QPlainTextEdit(canvasFrame);
     textBox->setObjectName(QStringLiteral("Memo1"));
@@ -236,9 +242,9 @@ void TfrmDraw::buildCanvasArea()
     textBox->hide();
 }
 
-QRect TfrmDraw::canvasClientRect() const { return QRect(QPoint(0, 0), canvasFrame->contentsRect().size()); }
+QRect PainterWindow::canvasClientRect() const { return QRect(QPoint(0, 0), canvasFrame->contentsRect().size()); }
 
-void TfrmDraw::resizeEvent(QResizeEvent *e)
+void PainterWindow::resizeEvent(QResizeEvent *e)
 {
     QWidget::resizeEvent(e);
     if (!canvasFrame)
@@ -254,7 +260,7 @@ void TfrmDraw::resizeEvent(QResizeEvent *e)
     applyViewSize();
 }
 
-void TfrmDraw::showEvent(QShowEvent *e)
+void PainterWindow::showEvent(QShowEvent *e)
 {
     QWidget::showEvent(e);
     // Showing the window ("Painter") starts afresh, unless that would drop unsaved work.
@@ -268,7 +274,7 @@ void TfrmDraw::showEvent(QShowEvent *e)
     }
 }
 
-void TfrmDraw::focusWindowChanged(QWindow *now)
+void PainterWindow::focusWindowChanged(QWindow *now)
 {
     if (!now) {
         cameFromOtherWindow_ = false; // another program has the focus
@@ -283,7 +289,7 @@ void TfrmDraw::focusWindowChanged(QWindow *now)
     cameFromOtherWindow_ = !isOwnWindow(now);
 }
 
-bool TfrmDraw::isOwnWindow(QWindow *w) const
+bool PainterWindow::isOwnWindow(QWindow *w) const
 {
     if (ownModal_ > 0)
         return true;
@@ -293,14 +299,14 @@ bool TfrmDraw::isOwnWindow(QWindow *w) const
     return false;
 }
 
-void TfrmDraw::FormActivate()
+void PainterWindow::FormActivate()
 {
     // Coming back keeps the picture: the alert window or the main window may have had the
     // focus for a moment, and the user's work must not vanish with it.
     setWindowState(windowState() | Qt::WindowMaximized);
 }
 
-bool TfrmDraw::mayDiscard()
+bool PainterWindow::mayDiscard()
 {
     if (!tools_.pictureChanged())
         return true;
@@ -308,14 +314,14 @@ bool TfrmDraw::mayDiscard()
     return Ui::instance().confirm(kAppTitle, kDiscardQuestion);
 }
 
-void TfrmDraw::NewClick()
+void PainterWindow::NewClick()
 {
     if (opening() || !mayDiscard())
         return;
     startNew();
 }
 
-void TfrmDraw::startNew()
+void PainterWindow::startNew()
 {
     textBox->hide();
     drawImg->setGeometry(canvasClientRect());
@@ -323,7 +329,7 @@ void TfrmDraw::startNew()
     drawImg->update();
 }
 
-void TfrmDraw::OpenClick()
+void PainterWindow::OpenClick()
 {
     if (opening())
         return;
@@ -345,7 +351,7 @@ void TfrmDraw::OpenClick()
         [name] { return catchingErrors([&](QString *warning) { return readPicture(name, warning); }); }));
 }
 
-void TfrmDraw::openDecoded()
+void PainterWindow::openDecoded()
 {
     QApplication::restoreOverrideCursor();
     drawImg->setEnabled(true);
@@ -362,7 +368,7 @@ void TfrmDraw::openDecoded()
     Q_EMIT openFinished();
 }
 
-QStringList TfrmDraw::shownTextLines() const
+QStringList PainterWindow::shownTextLines() const
 {
     // The lines as the box wraps them at its own width and in its own font.
     QStringList lines;
@@ -392,7 +398,7 @@ QStringList TfrmDraw::shownTextLines() const
     return lines;
 }
 
-void TfrmDraw::commitText(const QFont &font)
+void PainterWindow::commitText(const QFont &font)
 {
     if (!textBox->isVisible())
         return;
@@ -401,7 +407,7 @@ void TfrmDraw::commitText(const QFont &font)
     drawImg->update();
 }
 
-void TfrmDraw::SaveClick()
+void PainterWindow::SaveClick()
 {
     OwnModal own(ownModal_);
     commitText(DrawTools::saveCommitFont());
@@ -414,7 +420,7 @@ void TfrmDraw::SaveClick()
         tools_.markSaved();
 }
 
-void TfrmDraw::ExportClick()
+void PainterWindow::ExportClick()
 {
     OwnModal own(ownModal_);
     const QString name = Ui::instance().saveFileNameAs(QString::fromUtf8("导出JPEG图像"), QString(),
@@ -424,15 +430,15 @@ void TfrmDraw::ExportClick()
     guarded([&] { writeJpeg(canvas_.image(), name); });
 }
 
-void TfrmDraw::ExitClick() { close(); }
+void PainterWindow::ExitClick() { close(); }
 
-void TfrmDraw::InsertPictureClick()
+void PainterWindow::InsertPictureClick()
 {
     OwnModal own(ownModal_);
     tools_.flushPending();
     drawImg->update();
-    TfrmPic viewer(this);
-    connect(&viewer, &TfrmPic::pictureChosen, this, [this](const QImage &picture) {
+    PictureViewer viewer(this);
+    connect(&viewer, &PictureViewer::pictureChosen, this, [this](const QImage &picture) {
         img->setPicture(picture);
         img->show();
         img->raise();
@@ -440,7 +446,7 @@ void TfrmDraw::InsertPictureClick()
     viewer.exec();
 }
 
-void TfrmDraw::ToolClick(int code)
+void PainterWindow::ToolClick(int code)
 {
     tools_.chooseTool(code);
     drawImg->update();
@@ -454,7 +460,7 @@ void TfrmDraw::ToolClick(int code)
     }
 }
 
-void TfrmDraw::ColorGrid1Click()
+void PainterWindow::ColorGrid1Click()
 {
     tools_.gridClick(ColorGrid1->foregroundColor(), ColorGrid1->backgroundColor());
     const QSignalBlocker b1(ColorBox1), b4(ColorBox4);
@@ -463,7 +469,7 @@ void TfrmDraw::ColorGrid1Click()
     drawImg->update();
 }
 
-void TfrmDraw::widthEdited()
+void PainterWindow::widthEdited()
 {
     bool ok = false;
     const int w = widthBox->currentText().trimmed().toInt(&ok);
@@ -471,7 +477,7 @@ void TfrmDraw::widthEdited()
         tools_.setWidth(w); // out of range: refused when the typing is finished
 }
 
-void TfrmDraw::widthFinished()
+void PainterWindow::widthFinished()
 {
     bool ok = false;
     const int w = widthBox->currentText().trimmed().toInt(&ok);
@@ -484,18 +490,18 @@ void TfrmDraw::widthFinished()
     widthBox->setEditText(QString::number(tools_.width()));
 }
 
-void TfrmDraw::applyViewSize()
+void PainterWindow::applyViewSize()
 {
     drawImg->resize(tools_.viewSize());
     drawImg->update();
 }
 
-void TfrmDraw::drawImgMouseDown(QPoint p, Qt::MouseButton button)
+void PainterWindow::drawImgMouseDown(QPoint p, Qt::MouseButton button)
 {
     freshAfterActivation_ = false;
     const MouseButton b = button == Qt::RightButton ? MouseButton::Right
-                          : button == Qt::MiddleButton ? MouseButton::Middle
-                                                       : MouseButton::Left;
+        : button == Qt::MiddleButton                ? MouseButton::Middle
+                                                    : MouseButton::Left;
     switch (tools_.press(p, b)) {
     case PressEffect::ViewResized:
         applyViewSize();
@@ -516,7 +522,7 @@ void TfrmDraw::drawImgMouseDown(QPoint p, Qt::MouseButton button)
     drawImg->update();
 }
 
-void TfrmDraw::drawImgMouseMove(QPoint p)
+void PainterWindow::drawImgMouseMove(QPoint p)
 {
     const QPoint at = tools_.toPicture(p);
     Labelx->setText(QStringLiteral("X,Y: %1,%2").arg(at.x()).arg(at.y()));
@@ -526,27 +532,27 @@ void TfrmDraw::drawImgMouseMove(QPoint p)
     drawImg->update();
 }
 
-void TfrmDraw::drawImgMouseUp()
+void PainterWindow::drawImgMouseUp()
 {
     tools_.release();
     drawImg->update();
 }
 
-void TfrmDraw::imgMouseDown(QPoint p)
+void PainterWindow::imgMouseDown(QPoint p)
 {
     grab_ = p;
     dragging_ = true;
 }
 
-void TfrmDraw::imgMouseMove(QPoint p)
+void PainterWindow::imgMouseMove(QPoint p)
 {
     if (dragging_)
         img->move(img->pos() + p - grab_);
 }
 
-void TfrmDraw::imgMouseUp() { dragging_ = false; }
+void PainterWindow::imgMouseUp() { dragging_ = false; }
 
-void TfrmDraw::imgDblClick()
+void PainterWindow::imgDblClick()
 {
     dragging_ = false;
     freshAfterActivation_ = false;
@@ -555,4 +561,4 @@ void TfrmDraw::imgDblClick()
     drawImg->update();
 }
 
-void TfrmDraw::Panel1MouseMove() { commitText(DrawTools::paletteCommitFont()); }
+void PainterWindow::Panel1MouseMove() { commitText(DrawTools::paletteCommitFont()); }

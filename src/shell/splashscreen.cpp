@@ -1,0 +1,8 @@
+#include "splashscreen.h"
+#include "artwork.h"
+
+namespace qm {
+
+SplashScreen::SplashScreen() : QSplashScreen(splashPicture()) { setObjectName(QStringLiteral("flashFrm")); }
+
+} // namespace qm
