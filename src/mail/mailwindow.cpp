@@ -8,6 +8,7 @@
 #include "progresswindow.h"
 #include "shellopen.h"
 #include "ui.h"
+#include "windowplacement.h"
 
 #include <QComboBox>
 #include <QGridLayout>
@@ -16,7 +17,6 @@
 #include <QLineEdit>
 #include <QPlainTextEdit>
 #include <QPushButton>
-#include <QScreen>
 #include <QStackedWidget>
 #include <QUrl>
 #include <limits>
@@ -127,8 +127,7 @@ ProgressWindow *MailWindow::progressWindow() const { return progress_; }
 
 void MailWindow::showEvent(QShowEvent *event)
 {
-    if (QScreen *screen = this->screen())
-        move(screen->availableGeometry().center() - rect().center());
+    centreOnScreen(this);
     QDialog::showEvent(event);
 }
 

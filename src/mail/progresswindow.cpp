@@ -1,9 +1,9 @@
 #include "progresswindow.h"
+#include "windowplacement.h"
 
 #include <QGuiApplication>
 #include <QLabel>
 #include <QProgressBar>
-#include <QScreen>
 #include <QVBoxLayout>
 
 namespace qm {
@@ -37,8 +37,7 @@ ProgressWindow::ProgressWindow(QWidget *parent)
     l->addWidget(label, 1);
     l->addWidget(bar);
 
-    if (QScreen *screen = QGuiApplication::primaryScreen())
-        move(screen->availableGeometry().center() - rect().center());
+    centreOnScreen(this);
 }
 
 void ProgressWindow::setText(const QString &text) { label->setText(text); }

@@ -1,4 +1,5 @@
 #include "painterwindow.h"
+#include "windowplacement.h"
 
 #include "cursorslot.h"
 #include "error.h"
@@ -14,7 +15,6 @@
 #include <QLineEdit>
 #include <QPlainTextEdit>
 #include <QResizeEvent>
-#include <QScreen>
 #include <QSignalBlocker>
 #include <QStyle>
 #include <QTextBlock>
@@ -64,8 +64,7 @@ PainterWindow::PainterWindow(QWidget *parent) : QWidget(parent, Qt::Window)
     setPalette(pal);
     setAutoFillBackground(true);
     resize(778, 607);
-    if (QScreen *screen = QGuiApplication::primaryScreen())
-        move(screen->availableGeometry().center() - rect().center());
+    centreOnScreen(this);
 
     buildTopBar();
     buildPalette();

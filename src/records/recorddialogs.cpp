@@ -4,6 +4,7 @@
 #include "fieldbinder.h"
 #include "recordquery.h"
 #include "ui.h"
+#include "windowplacement.h"
 
 #include <QAbstractButton>
 #include <QAbstractItemView>
@@ -18,7 +19,6 @@
 #include <QMouseEvent>
 #include <QPlainTextEdit>
 #include <QPushButton>
-#include <QScreen>
 #include <QToolButton>
 #include <QVBoxLayout>
 #include <QWidgetAction>
@@ -192,8 +192,7 @@ bool RecordDialog::eventFilter(QObject *watched, QEvent *event)
 
 void RecordDialog::showEvent(QShowEvent *event)
 {
-    if (QScreen *screen = this->screen())
-        move(screen->availableGeometry().center() - rect().center());
+    centreOnScreen(this);
     QDialog::showEvent(event);
 }
 

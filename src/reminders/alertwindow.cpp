@@ -1,13 +1,13 @@
 #include "alertwindow.h"
 #include "alertsound.h"
 #include "desktopnotifier.h"
+#include "windowplacement.h"
 
 #include <QApplication>
 #include <QLabel>
 #include <QPainter>
 #include <QPainterPath>
 #include <QPushButton>
-#include <QScreen>
 #include <QScrollArea>
 #include <QTimer>
 
@@ -76,8 +76,7 @@ AlertWindow::AlertWindow(QWidget *parent) : QDialog(parent, Qt::Dialog | Qt::Win
     Timer1->setInterval(500);
     connect(Timer1, &QTimer::timeout, this, &AlertWindow::Timer1Timer);
 
-    if (QScreen *screen = QApplication::primaryScreen())
-        move(screen->availableGeometry().center() - rect().center());
+    centreOnScreen(this);
 }
 
 void AlertWindow::appendItem(const QString &content)

@@ -1,10 +1,10 @@
 #include "countdownwindow.h"
 #include "desktopnotifier.h"
+#include "windowplacement.h"
 
 #include <QApplication>
 #include <QLabel>
 #include <QPushButton>
-#include <QScreen>
 #include <QShowEvent>
 #include <QTimer>
 
@@ -38,8 +38,7 @@ CountdownWindow::CountdownWindow(std::function<void()> performPowerOff, QWidget 
     Timer1->setInterval(1000);
     connect(Timer1, &QTimer::timeout, this, &CountdownWindow::Timer1Timer);
 
-    if (QScreen *screen = QApplication::primaryScreen())
-        move(screen->availableGeometry().center() - rect().center());
+    centreOnScreen(this);
 }
 
 void CountdownWindow::showEvent(QShowEvent *event)

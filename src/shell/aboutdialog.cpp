@@ -1,10 +1,10 @@
 #include "aboutdialog.h"
 #include "artwork.h"
+#include "windowplacement.h"
 
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QPushButton>
-#include <QScreen>
 #include <QVBoxLayout>
 
 namespace qm {
@@ -38,8 +38,7 @@ AboutDialog::AboutDialog(QWidget *parent) : QDialog(parent)
 
 void AboutDialog::showEvent(QShowEvent *event)
 {
-    if (QScreen *s = screen())
-        move(s->availableGeometry().center() - rect().center());
+    centreOnScreen(this);
     QDialog::showEvent(event);
 }
 
