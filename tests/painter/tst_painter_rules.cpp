@@ -13,7 +13,9 @@
 #include <QSet>
 #include <QTemporaryDir>
 #include <QtTest>
+#include <csignal>
 #include <limits>
+#include <sys/resource.h>
 
 using namespace qm;
 
@@ -137,10 +139,18 @@ void TestPainterRules::shapeDragLeavesOnlyTheFigure()
     expected.brush = fill;
     switch (tool) {
     case ToolLine:
-    case ToolPolygon: expected.line(a, b); break;
-    case ToolRectangle: expected.rectangle(a, b); break;
-    case ToolEllipse: expected.ellipse(a, b); break;
-    case ToolRound: expected.roundRect(a, b, (a.x() - b.x()) / 2, (a.y() - b.y()) / 2); break;
+    case ToolPolygon:
+        expected.line(a, b);
+        break;
+    case ToolRectangle:
+        expected.rectangle(a, b);
+        break;
+    case ToolEllipse:
+        expected.ellipse(a, b);
+        break;
+    case ToolRound:
+        expected.roundRect(a, b, (a.x() - b.x()) / 2, (a.y() - b.y()) / 2);
+        break;
     }
     QVERIFY(!differences(expected.image(), stripes(QSize(160, 100))).isEmpty());
     QCOMPARE(differences(canvas.image(), expected.image()), QVector<QPoint>());
@@ -308,7 +318,8 @@ void TestPainterRules::selectPaintThenLineFillsTheSelection()
     QVERIFY(!t.framePending());
     for (int y = 0; y < 80; ++y)
         for (int x = 0; x < 100; ++x)
-            QCOMPARE(canvas.image().pixel(x, y), QRect(15, 25, 55, 35).contains(x, y) ? QColor(Qt::green).rgb() : kWhite);
+            QCOMPARE(canvas.image().pixel(x, y),
+                QRect(15, 25, 55, 35).contains(x, y) ? QColor(Qt::green).rgb() : kWhite);
 }
 
 void TestPainterRules::newSelectPressRemovesTheOldFrame()
@@ -574,9 +585,9 @@ void TestPainterRules::exportIsBaselineColourQuality90()
             break;
         i += 2 + len;
     }
-    QCOMPARE(sof, 0xc0);      // baseline DCT
-    QCOMPARE(components, 3);  // colour
-    QCOMPARE(firstQuant, 3);  // the luminance table's DC step at quality 90
+    QCOMPARE(sof, 0xc0); // baseline DCT
+    QCOMPARE(components, 3); // colour
+    QCOMPARE(firstQuant, 3); // the luminance table's DC step at quality 90
     const QImage back = readPicture(path);
     QCOMPARE(back.size(), QSize(64, 48));
     QVERIFY(qRed(back.pixel(10, 10)) > 240 && qGreen(back.pixel(10, 10)) < 15);
@@ -587,13 +598,20 @@ void TestPainterRules::readPictureByContentOrExtension_data()
     QTest::addColumn<QString>("name");
     QTest::addColumn<QString>("content"); // bmp, jpeg or junk
     QTest::addColumn<bool>("readable");
-    QTest::newRow("bitmap .bmp") << "a.bmp" << "bmp" << true;
-    QTest::newRow("bitmap PHOTO.BMP") << "PHOTO.BMP" << "bmp" << true;
-    QTest::newRow("jpeg .jpg") << "b.jpg" << "jpeg" << true;
-    QTest::newRow("jpeg named .bmp") << "c.bmp" << "jpeg" << true;
-    QTest::newRow("junk .jpg") << "d.jpg" << "junk" << false;
-    QTest::newRow("junk .bmp") << "e.bmp" << "junk" << false;
-    QTest::newRow("truncated jpeg") << "f.jpeg" << "truncated" << false;
+    QTest::newRow("bitmap .bmp") << "a.bmp"
+                                 << "bmp" << true;
+    QTest::newRow("bitmap PHOTO.BMP") << "PHOTO.BMP"
+                                      << "bmp" << true;
+    QTest::newRow("jpeg .jpg") << "b.jpg"
+                               << "jpeg" << true;
+    QTest::newRow("jpeg named .bmp") << "c.bmp"
+                                     << "jpeg" << true;
+    QTest::newRow("junk .jpg") << "d.jpg"
+                               << "junk" << false;
+    QTest::newRow("junk .bmp") << "e.bmp"
+                               << "junk" << false;
+    QTest::newRow("truncated jpeg") << "f.jpeg"
+                                    << "truncated" << false;
 }
 
 void TestPainterRules::readPictureByContentOrExtension()
@@ -650,6 +668,36 @@ void TestPainterRules::writeErrorsKeepTheOldFile()
     }
     QVERIFY(failed);
     QVERIFY(!QFile::exists(dir.filePath(QStringLiteral("y.jpg"))));
+
+    // A picture already there stays whole when its replacement cannot be written: here the
+    // write is cut short by a file-size limit (which holds for root too).
+    const QString kept = dir.filePath(QStringLiteral("kept.bmp"));
+    const QByteArray oldBytes("the old picture");
+    {
+        QFile f(kept);
+        QVERIFY(f.open(QIODevice::WriteOnly));
+        f.write(oldBytes);
+    }
+    QImage big(400, 400, QImage::Format_RGB32);
+    big.fill(Qt::red);
+    rlimit saved{};
+    QCOMPARE(getrlimit(RLIMIT_FSIZE, &saved), 0);
+    const rlimit small{4096, saved.rlim_max};
+    const auto oldHandler = std::signal(SIGXFSZ, SIG_IGN);
+    QCOMPARE(setrlimit(RLIMIT_FSIZE, &small), 0);
+    failed = false;
+    try {
+        writeBitmap(big, kept);
+    } catch (const Error &) {
+        failed = true;
+    }
+    setrlimit(RLIMIT_FSIZE, &saved);
+    std::signal(SIGXFSZ, oldHandler);
+    QVERIFY(failed);
+    QFile f(kept);
+    QVERIFY(f.open(QIODevice::ReadOnly));
+    QCOMPARE(f.readAll(), oldBytes);
+    QCOMPARE(QDir(dir.path()).entryList(QDir::Files), QStringList{QStringLiteral("kept.bmp")});
 }
 
 void TestPainterRules::scaledDecodingPicksTheSmallestScale()
@@ -660,7 +708,7 @@ void TestPainterRules::scaledDecodingPicksTheSmallestScale()
         QSize decoded;
     };
     for (const Case &c : {Case{QSize(1600, 1200), QSize(200, 150)}, Case{QSize(800, 600), QSize(200, 150)},
-                          Case{QSize(120, 90), QSize(120, 90)}, Case{QSize(4000, 800), QSize(500, 100)}}) {
+             Case{QSize(120, 90), QSize(120, 90)}, Case{QSize(4000, 800), QSize(500, 100)}}) {
         QImage src(c.size, QImage::Format_RGB32);
         src.fill(Qt::gray);
         const QString path = dir.filePath(QStringLiteral("s.jpg"));
