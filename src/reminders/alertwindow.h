@@ -1,6 +1,6 @@
 #pragma once
 // The alert window "Alert": the raised reminders, one line each, blinking and beeping
-// twice a second until "I see". Made hidden at start-up and kept for the whole run.
+// twice a second until "I see". Made when first needed and kept (hidden between alerts) for the rest of the run.
 #include <QDialog>
 
 class QLabel;

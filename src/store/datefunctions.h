@@ -4,7 +4,7 @@
 //   now()        the present moment (qm::Clock)
 //   today()      today at midnight
 //   dayof(text)  the day of a date text at midnight, or null when it is not a date
-// All three give whole seconds on one local time line, so they compare with = < >.
+// All four give whole seconds on one local time line, so they compare with = < >.
 // cdate() of a text that cannot be read fails the statement with a clear message.
 struct sqlite3;
 
