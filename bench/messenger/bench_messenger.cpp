@@ -61,7 +61,7 @@ int main(int argc, char **argv)
     qm::RecordingUi ui;
     qm::Ui::install(&ui);
 
-    MessengerPanel panel(nullptr, port);
+    qm::MessengerPanel panel(nullptr, port);
     if (!panel.endpoint()->isReceiving()) {
         std::fprintf(stderr, "port %u is taken: %s\n", port, qPrintable(panel.endpoint()->bindError()));
         return 2;
@@ -77,7 +77,7 @@ int main(int argc, char **argv)
     std::atomic<bool> senderDone{false};
     qint64 sendMs = 0;
 
-    QObject::connect(&panel, &MessengerPanel::entriesAdded, [&](int n) {
+    QObject::connect(&panel, &qm::MessengerPanel::entriesAdded, [&](int n) {
         shown += n;
         lastShownAt = clock.elapsed();
     });

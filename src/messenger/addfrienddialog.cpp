@@ -9,47 +9,49 @@
 #include <QPushButton>
 #include <QVBoxLayout>
 
+namespace qm {
+
 AddFriendDialog::AddFriendDialog(MessengerPanel *panel, QWidget *parent)
     : QDialog(parent ? parent : panel), panel_(panel)
 {
     setObjectName(QStringLiteral("addFriendFrm"));
     setWindowTitle(QStringLiteral("Add friend"));
-    Label1 = new QLabel(QStringLiteral("Computer Name or IP"), this);
-    Label1->setObjectName(QStringLiteral("Label1"));
-    Edit1 = new QLineEdit(this);
-    Edit1->setObjectName(QStringLiteral("Edit1"));
-    Label1->setBuddy(Edit1);
-    Button1 = new QPushButton(QStringLiteral("OK"), this);
-    Button1->setObjectName(QStringLiteral("Button1"));
-    Button1->setDefault(true);
-    Button2 = new QPushButton(QStringLiteral("Cancel"), this);
-    Button2->setObjectName(QStringLiteral("Button2"));
+    auto *nameLabel = new QLabel(QStringLiteral("Computer Name or IP"), this);
+    nameLabel->setObjectName(QStringLiteral("Label1"));
+    nameEdit_ = new QLineEdit(this);
+    nameEdit_->setObjectName(QStringLiteral("Edit1"));
+    nameLabel->setBuddy(nameEdit_);
+    auto *okButton = new QPushButton(QStringLiteral("OK"), this);
+    okButton->setObjectName(QStringLiteral("Button1"));
+    okButton->setDefault(true);
+    auto *cancelButton = new QPushButton(QStringLiteral("Cancel"), this);
+    cancelButton->setObjectName(QStringLiteral("Button2"));
 
     auto *buttons = new QHBoxLayout;
     buttons->addStretch();
-    buttons->addWidget(Button1);
-    buttons->addWidget(Button2);
+    buttons->addWidget(okButton);
+    buttons->addWidget(cancelButton);
     auto *layout = new QVBoxLayout(this);
-    layout->addWidget(Label1);
-    layout->addWidget(Edit1);
+    layout->addWidget(nameLabel);
+    layout->addWidget(nameEdit_);
     layout->addLayout(buttons);
     layout->setSizeConstraint(QLayout::SetFixedSize);
-    Edit1->setMinimumWidth(220);
+    nameEdit_->setMinimumWidth(220);
 
-    connect(Button1, &QPushButton::clicked, this, &AddFriendDialog::Button1Click);
-    connect(Button2, &QPushButton::clicked, this, &AddFriendDialog::Button2Click);
+    connect(okButton, &QPushButton::clicked, this, &AddFriendDialog::add);
+    connect(cancelButton, &QPushButton::clicked, this, &QDialog::reject);
 }
 
-void AddFriendDialog::Button1Click()
+void AddFriendDialog::add()
 {
-    const QString name = Edit1->text();
-    const bool written = qm::guarded([&] { qm::lan::appendFriend(qm::lan::friendFilePath(), name); });
+    const QString name = nameEdit_->text();
+    const bool written = guarded([&] { lan::appendFriend(lan::friendFilePath(), name); });
     // Nothing is added that the file did not take: the lists would lose it at the next start.
     if (!written)
         return;
-    Edit1->clear();
+    nameEdit_->clear();
     accept();
     panel_->addFriendEntry(name);
 }
 
-void AddFriendDialog::Button2Click() { reject(); }
+} // namespace qm

@@ -2,9 +2,10 @@
 // "Add friend": one computer name or IP address, appended to the friend list file.
 #include <QDialog>
 
-class QLabel;
 class QLineEdit;
-class QPushButton;
+
+namespace qm {
+
 class MessengerPanel;
 
 class AddFriendDialog : public QDialog {
@@ -12,15 +13,14 @@ class AddFriendDialog : public QDialog {
 public:
     explicit AddFriendDialog(MessengerPanel *panel, QWidget *parent = nullptr);
 
-    QLabel *Label1;
-    QLineEdit *Edit1;
-    QPushButton *Button1; // "OK"
-    QPushButton *Button2; // "Cancel"
-
 public Q_SLOTS:
-    void Button1Click();
-    void Button2Click();
+    // Appends the name to the friend file and both lists; a name the file did not take
+    // keeps the dialog open.
+    void add();
 
 private:
     MessengerPanel *panel_;
+    QLineEdit *nameEdit_;
 };
+
+} // namespace qm

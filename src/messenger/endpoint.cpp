@@ -28,8 +28,7 @@ QString plainAddress(const QHostAddress &a)
 }
 } // namespace
 
-Endpoint::Endpoint(quint16 localPort, QObject *parent)
-    : QObject(parent), localPort_(localPort), remotePort_(localPort)
+Endpoint::Endpoint(quint16 localPort, QObject *parent) : QObject(parent), localPort_(localPort), remotePort_(localPort)
 {
     socket_ = new QUdpSocket(this);
     // Not shared: a second program on the port must not silently take half the messages.

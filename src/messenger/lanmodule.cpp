@@ -4,5 +4,5 @@
 
 extern "C" Q_DECL_EXPORT QWidget *quillmate_create_lan_panel(QWidget *parent, quint16 port)
 {
-    return new MessengerPanel(parent, port);
+    return new qm::MessengerPanel(parent, port);
 }

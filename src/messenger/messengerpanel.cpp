@@ -17,7 +17,9 @@
 #include <QSignalBlocker>
 #include <QVBoxLayout>
 
-using namespace qm::lan;
+namespace qm {
+
+using namespace lan;
 
 namespace {
 QPushButton *makeButton(QWidget *parent, const char *name, const QString &caption)
@@ -307,3 +309,5 @@ bool MessengerPanel::eventFilter(QObject *watched, QEvent *event)
     }
     return QWidget::eventFilter(watched, event);
 }
+
+} // namespace qm

@@ -16,11 +16,13 @@ class QPlainTextEdit;
 class QPushButton;
 class QMessageBox;
 
+namespace qm {
+
 class MessengerPanel : public QWidget {
     Q_OBJECT
 public:
     // Binds the endpoint (port 8000 unless a test says otherwise) and loads the friend list.
-    explicit MessengerPanel(QWidget *parent = nullptr, quint16 port = qm::lan::kPort);
+    explicit MessengerPanel(QWidget *parent = nullptr, quint16 port = lan::kPort);
 
     // The menu's "LAN Message" brought the panel forward: the input takes the focus.
     Q_INVOKABLE void focusInput();
@@ -34,7 +36,7 @@ public:
     using Notifier = std::function<void(const QString &from, const QString &text)>;
     void setDesktopNotifier(Notifier notifier) { notifier_ = std::move(notifier); }
 
-    qm::lan::Endpoint *endpoint() const { return UDP1; }
+    lan::Endpoint *endpoint() const { return UDP1; }
     QString computerName() const { return computerName_; }
 
     QPlainTextEdit *conversationBox; // the conversation
@@ -48,7 +50,7 @@ public:
     QPushButton *AddButton; // "Add friend"
     QPushButton *DeleteButton; // "Delete"
     QLabel *ReceiveLabel; // shown when the port is taken
-    qm::lan::Endpoint *UDP1;
+    lan::Endpoint *UDP1;
 
 Q_SIGNALS:
     // Entries were added to the conversation (count of them).
@@ -81,3 +83,5 @@ private:
     QPointer<QMessageBox> popup_;
     QSet<QString> toldTooLong_; // senders whose over-long message was already noted
 };
+
+} // namespace qm

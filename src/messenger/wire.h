@@ -34,10 +34,10 @@ QString decodeGbk(const QByteArray &bytes, bool *ok);
 QString entryText(const QString &text);
 
 struct Incoming {
-    QString line;        // the whole datagram, as shown in the conversation
+    QString line; // the whole datagram, as shown in the conversation
     bool toDesktop = false;
-    QString sender;      // set for the desktop form
-    QString body;        // set for the desktop form
+    QString sender; // set for the desktop form
+    QString body; // set for the desktop form
 };
 Incoming parseDatagram(const QByteArray &bytes);
 

@@ -42,11 +42,11 @@ int main(int argc, char **argv)
     PrintingUi ui;
     qm::Ui::install(&ui);
 
-    MessengerPanel panel(nullptr, qm::lan::kPort);
+    qm::MessengerPanel panel(nullptr, qm::lan::kPort);
     panel.setDesktopNotifier([](const QString &from, const QString &text) {
         say(QStringLiteral("notice: ") + from + QLatin1Char('|') + text);
     });
-    QObject::connect(&panel, &MessengerPanel::entriesAdded, [&panel](int count) {
+    QObject::connect(&panel, &qm::MessengerPanel::entriesAdded, [&panel](int count) {
         QTextBlock b = panel.conversationBox->document()->lastBlock();
         QStringList lines;
         for (int i = 0; i < count && b.isValid(); ++i, b = b.previous())

@@ -14,6 +14,7 @@
 #include <QUdpSocket>
 #include <QtTest>
 
+using namespace qm;
 using namespace qm::lan;
 
 namespace {
@@ -362,11 +363,13 @@ private Q_SLOTS:
             // The first "Add friend" creates the file.
             for (const QString &name : {QStringLiteral("PC1"), QStringLiteral("10.0.0.2"), QStringLiteral("PC3")}) {
                 AddFriendDialog dialog(panel.get());
-                QCOMPARE(dialog.Label1->text(), QStringLiteral("Computer Name or IP"));
-                dialog.Edit1->setText(name);
-                QTest::mouseClick(dialog.Button1, Qt::LeftButton);
+                QCOMPARE(dialog.findChild<QLabel *>(QStringLiteral("Label1"))->text(),
+                    QStringLiteral("Computer Name or IP"));
+                auto *nameEdit = dialog.findChild<QLineEdit *>(QStringLiteral("Edit1"));
+                nameEdit->setText(name);
+                QTest::mouseClick(dialog.findChild<QPushButton *>(QStringLiteral("Button1")), Qt::LeftButton);
                 QCOMPARE(dialog.result(), int(QDialog::Accepted));
-                QCOMPARE(dialog.Edit1->text(), QString());
+                QCOMPARE(nameEdit->text(), QString());
                 if (name == QStringLiteral("PC1"))
                     QCOMPARE(readFile(file), QByteArray("PC1\r\n"));
             }
@@ -375,8 +378,8 @@ private Q_SLOTS:
             QCOMPARE(items(panel->friendBox), (QStringList{"PC1", "10.0.0.2", "PC3"}));
             // Cancel adds nothing.
             AddFriendDialog cancelled(panel.get());
-            cancelled.Edit1->setText(QStringLiteral("nobody"));
-            QTest::mouseClick(cancelled.Button2, Qt::LeftButton);
+            cancelled.findChild<QLineEdit *>(QStringLiteral("Edit1"))->setText(QStringLiteral("nobody"));
+            QTest::mouseClick(cancelled.findChild<QPushButton *>(QStringLiteral("Button2")), Qt::LeftButton);
             QCOMPARE(panel->ListBox1->count(), 3);
             // A click in the list picks the same friend in the box; "Delete" removes it.
             panel->ListBox1->setCurrentRow(1);
@@ -421,8 +424,8 @@ private Q_SLOTS:
         QTimer::singleShot(0, this, [] {
             auto *dialog = qobject_cast<AddFriendDialog *>(QApplication::activeModalWidget());
             QVERIFY(dialog);
-            dialog->Edit1->setText(QStringLiteral("PC9"));
-            dialog->Button1->click();
+            dialog->findChild<QLineEdit *>(QStringLiteral("Edit1"))->setText(QStringLiteral("PC9"));
+            dialog->findChild<QPushButton *>(QStringLiteral("Button1"))->click();
         });
         panel->AddButtonClick();
         QCOMPARE(items(panel->ListBox1), QStringList{"PC9"});

@@ -18,7 +18,7 @@ void linkModulesIn()
     setMediaLibraryFactory(&makeLibraryPanel);
     setAlertSoundFactory(&makeAlertSound);
     setReportPreview(&previewReport);
-    setLanPanelFactory([](QWidget *parent, quint16 port) -> QWidget * { return new MessengerPanel(parent, port); });
+    setLanPanelFactory([](QWidget *parent, quint16 port) -> QWidget * { return new qm::MessengerPanel(parent, port); });
 }
 
 } // namespace qm
