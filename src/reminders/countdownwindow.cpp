@@ -17,26 +17,26 @@ CountdownWindow::CountdownWindow(std::function<void()> performPowerOff, QWidget 
     setWindowTitle(QStringLiteral("alert of halt"));
     setFixedSize(282, 191);
 
-    countdownLabel = new QLabel(HaltCountdown::text(HaltCountdown::kSeconds), this);
-    countdownLabel->setObjectName(QStringLiteral("Label1"));
-    countdownLabel->setGeometry(16, 40, 250, 60);
-    countdownLabel->setAlignment(Qt::AlignCenter);
-    countdownLabel->setWordWrap(true);
+    countdownLabel_ = new QLabel(HaltCountdown::text(HaltCountdown::kSeconds), this);
+    countdownLabel_->setObjectName(QStringLiteral("Label1"));
+    countdownLabel_->setGeometry(16, 40, 250, 60);
+    countdownLabel_->setAlignment(Qt::AlignCenter);
+    countdownLabel_->setWordWrap(true);
 
-    Button1 = new QPushButton(QStringLiteral("OK"), this);
-    Button1->setObjectName(QStringLiteral("Button1"));
-    Button1->setGeometry(40, 130, 80, 28);
-    Button2 = new QPushButton(QStringLiteral("Cancel"), this);
-    Button2->setObjectName(QStringLiteral("Button2"));
-    Button2->setGeometry(162, 130, 80, 28);
-    Button2->setDefault(true); // Enter must not power off by accident
-    connect(Button1, &QPushButton::clicked, this, &CountdownWindow::Button1Click);
-    connect(Button2, &QPushButton::clicked, this, &CountdownWindow::Button2Click);
+    auto *okButton = new QPushButton(QStringLiteral("OK"), this);
+    okButton->setObjectName(QStringLiteral("Button1"));
+    okButton->setGeometry(40, 130, 80, 28);
+    auto *cancelButton = new QPushButton(QStringLiteral("Cancel"), this);
+    cancelButton->setObjectName(QStringLiteral("Button2"));
+    cancelButton->setGeometry(162, 130, 80, 28);
+    cancelButton->setDefault(true); // Enter must not power off by accident
+    connect(okButton, &QPushButton::clicked, this, &CountdownWindow::confirm);
+    connect(cancelButton, &QPushButton::clicked, this, &QDialog::reject);
 
-    Timer1 = new QTimer(this);
-    Timer1->setObjectName(QStringLiteral("Timer1"));
-    Timer1->setInterval(1000);
-    connect(Timer1, &QTimer::timeout, this, &CountdownWindow::Timer1Timer);
+    timer_ = new QTimer(this);
+    timer_->setObjectName(QStringLiteral("Timer1"));
+    timer_->setInterval(1000);
+    connect(timer_, &QTimer::timeout, this, &CountdownWindow::tick);
 
     centreOnScreen(this);
 }
@@ -44,24 +44,24 @@ CountdownWindow::CountdownWindow(std::function<void()> performPowerOff, QWidget 
 void CountdownWindow::showEvent(QShowEvent *event)
 {
     if (!event->spontaneous())
-        DesktopNotifier::instance().notify(QStringLiteral("power-off"), windowTitle(), countdownLabel->text(),
+        DesktopNotifier::instance().notify(QStringLiteral("power-off"), windowTitle(), countdownLabel_->text(),
             DesktopNotifier::Urgency::Critical);
     countdown_.start();
-    Timer1->start();
+    timer_->start();
     QDialog::showEvent(event);
 }
 
-void CountdownWindow::Timer1Timer()
+void CountdownWindow::tick()
 {
     const HaltCountdown::Step s = countdown_.step();
-    countdownLabel->setText(s.text);
+    countdownLabel_->setText(s.text);
     if (s.powerOff)
-        Button1Click();
+        confirm();
 }
 
-void CountdownWindow::Button1Click()
+void CountdownWindow::confirm()
 {
-    Timer1->stop();
+    timer_->stop();
     if (done_)
         return;
     done_ = true;
@@ -71,11 +71,9 @@ void CountdownWindow::Button1Click()
     accept();
 }
 
-void CountdownWindow::Button2Click() { reject(); }
-
 void CountdownWindow::done(int result)
 {
-    Timer1->stop();
+    timer_->stop();
     QDialog::done(result);
 }
 

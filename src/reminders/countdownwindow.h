@@ -7,7 +7,6 @@
 #include <functional>
 
 class QLabel;
-class QPushButton;
 class QTimer;
 
 namespace qm {
@@ -18,21 +17,19 @@ public:
     // performPowerOff is called at most once, by "OK" or when the time is up.
     explicit CountdownWindow(std::function<void()> performPowerOff, QWidget *parent = nullptr);
 
-    QLabel *countdownLabel = nullptr;
-    QPushButton *Button1 = nullptr; // "OK"
-    QPushButton *Button2 = nullptr; // "Cancel"
-    QTimer *Timer1 = nullptr;
-
 public Q_SLOTS:
-    void Timer1Timer();
-    void Button1Click();
-    void Button2Click();
+    // One second of the countdown: the text, and the power-off when the time is up.
+    void tick();
+    // "OK": the power-off at once.
+    void confirm();
 
 protected:
     void showEvent(QShowEvent *event) override;
     void done(int result) override; // every way out ends the countdown
 
 private:
+    QLabel *countdownLabel_ = nullptr;
+    QTimer *timer_ = nullptr;
     std::function<void()> performPowerOff_;
     HaltCountdown countdown_;
     bool done_ = false;

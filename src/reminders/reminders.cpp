@@ -40,7 +40,7 @@ AlertWindow *Reminders::frmawoke() const
     return frmawoke_;
 }
 
-CountdownWindow *Reminders::frmShut() const { return frmShut_; }
+CountdownWindow *Reminders::countdownWindow() const { return frmShut_; }
 
 void Reminders::armShutdown(const QDateTime &at) { schedule_.arm(at); }
 void Reminders::setShutdownMoment(const QDateTime &at) { schedule_.setMoment(at); }

@@ -36,7 +36,7 @@ public:
     // The alert window, made when first needed: start-up does not build a hidden window.
     AlertWindow *frmawoke() const;
     // The countdown window while it is open, else null.
-    CountdownWindow *frmShut() const;
+    CountdownWindow *countdownWindow() const;
     ReminderRules &rules() { return rules_; }
 
     // The group "Setup shutdown time" of the alerts panel.

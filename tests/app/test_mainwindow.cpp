@@ -540,8 +540,9 @@ private Q_SLOTS:
             QTest::mouseClick(panel->Button84, Qt::LeftButton); // "Setup"
             Clock::fix(QDateTime(QDate(2026, 9, 2), QTime(12, 0, 31)));
             QTimer::singleShot(0, [&] {
-                if (CountdownWindow *shut = w.reminders()->frmShut())
-                    QTest::mouseClick(shut->Button1, Qt::LeftButton); // "OK"
+                if (CountdownWindow *shut = w.reminders()->countdownWindow())
+                    QTest::mouseClick(shut->findChild<QPushButton *>(QStringLiteral("Button1")),
+                        Qt::LeftButton); // "OK"
             });
             Q_EMIT w.tick();
             QCOMPARE(powerOff.storedWhenAsked, QStringList{"typed"}); // posted before asking

@@ -133,7 +133,7 @@ class RemindersWindowsTest : public QObject {
     void whenModal(std::function<void()> f)
     {
         QTimer::singleShot(0, this, [this, f] {
-            if (!reminders->frmShut()) {
+            if (!reminders->countdownWindow()) {
                 QFAIL("no countdown window");
                 return;
             }
@@ -314,7 +314,7 @@ private Q_SLOTS:
         // Nothing until the moment has come.
         Clock::fix(moment);
         reminders->tick();
-        QVERIFY(!reminders->frmShut());
+        QVERIFY(!reminders->countdownWindow());
         QVERIFY(reminders->shutdownArmed());
         const QDateTime due = moment.addSecs(1);
         Clock::fix(due);
@@ -322,16 +322,16 @@ private Q_SLOTS:
         QString shown;
         bool cancelEnabled = true;
         whenModal([&] {
-            CountdownWindow *shut = reminders->frmShut();
-            shown = shut->windowTitle() + u'|' + shut->countdownLabel->text();
+            CountdownWindow *shut = reminders->countdownWindow();
+            shown = shut->windowTitle() + u'|' + shut->findChild<QLabel *>(QStringLiteral("Label1"))->text();
             cancelEnabled = panel.Button85->isEnabled();
-            QVERIFY(shut->Timer1->isActive());
-            QTest::mouseClick(shut->Button2, Qt::LeftButton); // "Cancel"
+            QVERIFY(shut->findChild<QTimer *>(QStringLiteral("Timer1"))->isActive());
+            QTest::mouseClick(shut->findChild<QPushButton *>(QStringLiteral("Button2")), Qt::LeftButton); // "Cancel"
         });
         reminders->tick();
         QCOMPARE(shown, QStringLiteral("alert of halt|The computer halts in 10 seconds"));
         QVERIFY(!cancelEnabled);
-        QVERIFY(!reminders->frmShut()); // destroyed when it closed
+        QVERIFY(!reminders->countdownWindow()); // destroyed when it closed
         QVERIFY(!reminders->shutdownArmed());
         QCOMPARE(powerOff.calls, 0);
         QVERIFY(log.isEmpty());
@@ -341,7 +341,7 @@ private Q_SLOTS:
         // No second countdown unless "Setup" is pressed again.
         Clock::fix(due.addSecs(5));
         reminders->tick();
-        QVERIFY(!reminders->frmShut());
+        QVERIFY(!reminders->countdownWindow());
         QCOMPARE(powerOff.calls, 0);
     }
 
@@ -357,7 +357,7 @@ private Q_SLOTS:
         QVERIFY(!reminders->shutdownArmed());
         Clock::fix(at(12, 30, 1));
         reminders->tick();
-        QVERIFY(!reminders->frmShut());
+        QVERIFY(!reminders->countdownWindow());
         QCOMPARE(powerOff.calls, 0);
     }
 
@@ -385,13 +385,13 @@ private Q_SLOTS:
         bool opened = false;
         whenModal([&] {
             opened = true;
-            reminders->frmShut()->close(); // the title-bar button
+            reminders->countdownWindow()->close(); // the title-bar button
         });
         Clock::fix(moment.addSecs(1));
         reminders->tick();
         QVERIFY(opened); // the countdown opened at the changed moment
         QCOMPARE(powerOff.calls, 0);
-        QVERIFY(!reminders->frmShut());
+        QVERIFY(!reminders->countdownWindow());
     }
 
     void countdownWindowCountsAndPowersOff()
@@ -400,24 +400,26 @@ private Q_SLOTS:
         CountdownWindow shut([&] { ++performed; });
         QCOMPARE(shut.windowTitle(), QStringLiteral("alert of halt"));
         QCOMPARE(shut.size(), QSize(282, 191));
-        QCOMPARE(shut.countdownLabel->text(), QStringLiteral("The computer halts in 10 seconds"));
-        QCOMPARE(shut.Button1->text(), QStringLiteral("OK"));
-        QCOMPARE(shut.Button2->text(), QStringLiteral("Cancel"));
-        QVERIFY(!shut.Timer1->isActive());
+        auto *countdownLabel = shut.findChild<QLabel *>(QStringLiteral("Label1"));
+        auto *timer = shut.findChild<QTimer *>(QStringLiteral("Timer1"));
+        QCOMPARE(countdownLabel->text(), QStringLiteral("The computer halts in 10 seconds"));
+        QCOMPARE(shut.findChild<QPushButton *>(QStringLiteral("Button1"))->text(), QStringLiteral("OK"));
+        QCOMPARE(shut.findChild<QPushButton *>(QStringLiteral("Button2"))->text(), QStringLiteral("Cancel"));
+        QVERIFY(!timer->isActive());
         shut.show();
-        QVERIFY(shut.Timer1->isActive());
-        QCOMPARE(shut.Timer1->interval(), 1000);
+        QVERIFY(timer->isActive());
+        QCOMPARE(timer->interval(), 1000);
         QStringList texts;
         for (int second = 1; second <= 9; ++second) {
-            shut.Timer1Timer();
-            texts << shut.countdownLabel->text().section(u' ', 4, 4);
+            shut.tick();
+            texts << countdownLabel->text().section(u' ', 4, 4);
         }
         QCOMPARE(texts.join(u','), QStringLiteral("10,9,8,7,6,5,4,3,2"));
         QCOMPARE(performed, 0);
-        shut.Timer1Timer();
-        QCOMPARE(shut.countdownLabel->text(), QStringLiteral("The computer halts in 1 seconds"));
+        shut.tick();
+        QCOMPARE(countdownLabel->text(), QStringLiteral("The computer halts in 1 seconds"));
         QCOMPARE(performed, 1);
-        QVERIFY(!shut.Timer1->isActive());
+        QVERIFY(!timer->isActive());
         QVERIFY(!shut.isVisible());
     }
 
@@ -444,10 +446,13 @@ private Q_SLOTS:
         panel.DT54->setDateTime(QDateTime(kToday, QTime(12, 0, 30)));
         QTest::mouseClick(panel.Button84, Qt::LeftButton);
         Clock::fix(at(12, 0, 31));
-        whenModal([&] { QTest::mouseClick(reminders->frmShut()->Button1, Qt::LeftButton); });
+        whenModal([&] {
+            QTest::mouseClick(reminders->countdownWindow()->findChild<QPushButton *>(QStringLiteral("Button1")),
+                Qt::LeftButton);
+        });
         reminders->tick();
         QCOMPARE(log, expected);
-        QVERIFY(!reminders->frmShut());
+        QVERIFY(!reminders->countdownWindow());
         // After a power-off the tick does nothing more; otherwise it goes on.
         const bool poweredOff = expected.contains(QStringLiteral("quit"));
         reminders->tick();
@@ -460,7 +465,7 @@ private Q_SLOTS:
         powerOff.refuse = true;
         Clock::fix(at(12, 0, 0));
         reminders->armShutdown(at(11, 0, 0));
-        whenModal([&] { reminders->frmShut()->Button1Click(); });
+        whenModal([&] { reminders->countdownWindow()->confirm(); });
         reminders->tick();
         QCOMPARE(ui->ui.errors, QStringList{QStringLiteral("Access denied")});
         reminders->tick(); // the program goes on
