@@ -146,7 +146,7 @@ int main(int argc, char **argv)
         raised = rules.tick(kNow).raised.size();
         dueRulesMs.push_back(ms(t));
         addDue(data.ADOConnection1, due);
-        reminders->frmawoke()->Button75Click();
+        reminders->alertWindow()->acknowledge();
         t.restart();
         reminders->tick();
         dueControllerMs.push_back(ms(t));

@@ -50,31 +50,31 @@ AlertWindow::AlertWindow(QWidget *parent) : QDialog(parent, Qt::Dialog | Qt::Win
     scroll->setGeometry(24, 40, 359, 226);
     scroll->setFrameShape(QFrame::NoFrame);
     scroll->setWidgetResizable(true);
-    strMsg = new QLabel(scroll);
-    strMsg->setObjectName(QStringLiteral("strMsg"));
-    strMsg->setWordWrap(true);
-    strMsg->setTextFormat(Qt::PlainText);
-    strMsg->setAlignment(Qt::AlignLeft | Qt::AlignTop);
-    QFont f = strMsg->font();
+    messageLabel_ = new QLabel(scroll);
+    messageLabel_->setObjectName(QStringLiteral("strMsg"));
+    messageLabel_->setWordWrap(true);
+    messageLabel_->setTextFormat(Qt::PlainText);
+    messageLabel_->setAlignment(Qt::AlignLeft | Qt::AlignTop);
+    QFont f = messageLabel_->font();
     f.setPixelSize(16);
-    strMsg->setFont(f);
-    scroll->setWidget(strMsg);
+    messageLabel_->setFont(f);
+    scroll->setWidget(messageLabel_);
 
-    Image1 = new QLabel(this);
-    Image1->setObjectName(QStringLiteral("Image1"));
-    Image1->setGeometry(417 - 32 - 12, 8, 32, 32);
-    Image1->setPixmap(bellPicture());
+    bellLabel_ = new QLabel(this);
+    bellLabel_->setObjectName(QStringLiteral("Image1"));
+    bellLabel_->setGeometry(417 - 32 - 12, 8, 32, 32);
+    bellLabel_->setPixmap(bellPicture());
 
-    Button75 = new QPushButton(QStringLiteral("I see"), this);
-    Button75->setObjectName(QStringLiteral("Button75"));
-    Button75->setGeometry((417 - 90) / 2, 278, 90, 28);
-    Button75->setDefault(true);
-    connect(Button75, &QPushButton::clicked, this, &AlertWindow::Button75Click);
+    auto *seenButton = new QPushButton(QStringLiteral("I see"), this);
+    seenButton->setObjectName(QStringLiteral("Button75"));
+    seenButton->setGeometry((417 - 90) / 2, 278, 90, 28);
+    seenButton->setDefault(true);
+    connect(seenButton, &QPushButton::clicked, this, &AlertWindow::acknowledge);
 
-    Timer1 = new QTimer(this);
-    Timer1->setObjectName(QStringLiteral("Timer1"));
-    Timer1->setInterval(500);
-    connect(Timer1, &QTimer::timeout, this, &AlertWindow::Timer1Timer);
+    timer_ = new QTimer(this);
+    timer_->setObjectName(QStringLiteral("Timer1"));
+    timer_->setInterval(500);
+    connect(timer_, &QTimer::timeout, this, &AlertWindow::blink);
 
     centreOnScreen(this);
 }
@@ -82,14 +82,14 @@ AlertWindow::AlertWindow(QWidget *parent) : QDialog(parent, Qt::Dialog | Qt::Win
 void AlertWindow::appendItem(const QString &content)
 {
     text_ += content + u'\n';
-    strMsg->setText(text_);
+    messageLabel_->setText(text_);
     newItems_ = true;
 }
 
 void AlertWindow::showAlert()
 {
-    if (!Timer1->isActive())
-        Timer1->start();
+    if (!timer_->isActive())
+        timer_->start();
     show();
     raise();
     // New items also go to the desktop, where the user sees them on any workspace.
@@ -98,9 +98,9 @@ void AlertWindow::showAlert()
     newItems_ = false;
 }
 
-void AlertWindow::Timer1Timer()
+void AlertWindow::blink()
 {
-    Image1->setVisible(Image1->isHidden());
+    bellLabel_->setVisible(bellLabel_->isHidden());
     beep();
 }
 
@@ -122,12 +122,12 @@ void AlertWindow::beep()
         QMetaObject::invokeMethod(beep_, "play");
 }
 
-void AlertWindow::Button75Click()
+void AlertWindow::acknowledge()
 {
     text_.clear();
-    strMsg->clear();
-    Timer1->stop();
-    Image1->show();
+    messageLabel_->clear();
+    timer_->stop();
+    bellLabel_->show();
     hide();
 }
 

@@ -4,7 +4,6 @@
 #include <QDialog>
 
 class QLabel;
-class QPushButton;
 class QTimer;
 
 namespace qm {
@@ -20,14 +19,11 @@ public:
     // Starts the blink and shows the window on top, not modal.
     void showAlert();
 
-    QLabel *strMsg = nullptr;
-    QLabel *Image1 = nullptr;
-    QPushButton *Button75 = nullptr;
-    QTimer *Timer1 = nullptr;
-
 public Q_SLOTS:
-    void Timer1Timer();
-    void Button75Click();
+    // Half a second of the alert: the bell blinks and the beep sounds.
+    void blink();
+    // "I see": the text is emptied, the blink stops and the window hides.
+    void acknowledge();
 
     // The beep's player (a QSoundEffect), made on the first beep (null until then, and
     // where there is no audio output).
@@ -35,6 +31,9 @@ public Q_SLOTS:
 
 private:
     void beep();
+    QLabel *messageLabel_ = nullptr;
+    QLabel *bellLabel_ = nullptr;
+    QTimer *timer_ = nullptr;
     QString text_;
     bool newItems_ = false; // not yet sent to the desktop
     QObject *beep_ = nullptr;

@@ -31,13 +31,13 @@ Reminders::Reminders(DataModule *data, QLabel *timeLabel, QLabel *Label11, QLabe
         Label11_->setText(countdownText(0));
 }
 
-Reminders::~Reminders() { delete frmawoke_; }
+Reminders::~Reminders() { delete alertWindow_; }
 
-AlertWindow *Reminders::frmawoke() const
+AlertWindow *Reminders::alertWindow() const
 {
-    if (!frmawoke_)
-        frmawoke_ = new AlertWindow(nullptr);
-    return frmawoke_;
+    if (!alertWindow_)
+        alertWindow_ = new AlertWindow(nullptr);
+    return alertWindow_;
 }
 
 CountdownWindow *Reminders::countdownWindow() const { return frmShut_; }
@@ -65,8 +65,8 @@ void Reminders::tick()
     const TickOutcome out = rules_.tick(Clock::now());
     show(out);
     // 5. The alert window stays up while it has something to say.
-    if (frmawoke_ && !frmawoke_->alertText().isEmpty())
-        frmawoke_->showAlert();
+    if (alertWindow_ && !alertWindow_->alertText().isEmpty())
+        alertWindow_->showAlert();
     report(out);
 }
 
@@ -81,7 +81,7 @@ void Reminders::show(const TickOutcome &out)
     if (out.alertsDone && Label9_)
         Label9_->setText(alertsText(out.alertCount));
     for (const QString &item : out.raised)
-        frmawoke()->appendItem(item);
+        alertWindow()->appendItem(item);
 }
 
 void Reminders::report(const TickOutcome &out)

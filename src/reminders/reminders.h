@@ -34,7 +34,7 @@ public:
     ~Reminders() override;
 
     // The alert window, made when first needed: start-up does not build a hidden window.
-    AlertWindow *frmawoke() const;
+    AlertWindow *alertWindow() const;
     // The countdown window while it is open, else null.
     CountdownWindow *countdownWindow() const;
     ReminderRules &rules() { return rules_; }
@@ -77,7 +77,7 @@ private:
 
     ReminderRules rules_;
     ShutdownSchedule schedule_;
-    mutable AlertWindow *frmawoke_ = nullptr;
+    mutable AlertWindow *alertWindow_ = nullptr;
     QPointer<CountdownWindow> frmShut_;
     bool poweringOff_ = false;
 

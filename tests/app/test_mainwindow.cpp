@@ -26,6 +26,7 @@
 #include <QDateEdit>
 #include <QDialog>
 #include <QDir>
+#include <QLabel>
 #include <QLineEdit>
 #include <QMenu>
 #include <QPlainTextEdit>
@@ -94,7 +95,7 @@ private Q_SLOTS:
         QCOMPARE(peer.writeDatagram(datagram, QHostAddress(QHostAddress::LocalHost), w.lanPort), datagram.size());
         QTRY_VERIFY(lan->conversationBox->toPlainText().contains(QStringLiteral("hello after the frame")));
         QVERIFY(ticks.wait(3000));
-        QVERIFY(!w.reminders()->frmawoke()->isVisible());
+        QVERIFY(!w.reminders()->alertWindow()->isVisible());
         QCOMPARE(started.count(), 1);
     }
 
@@ -477,17 +478,18 @@ private Q_SLOTS:
                 QStringLiteral("2026-09-02 09:30:00"));
 
             Q_EMIT w.tick(); // 9:00: not yet
-            QVERIFY(!w.reminders()->frmawoke()->isVisible());
+            QVERIFY(!w.reminders()->alertWindow()->isVisible());
             QCOMPARE(w.Label9->text(), QStringLiteral("You have setup some alerts"));
             Clock::fix(QDateTime(QDate(2026, 9, 2), QTime(9, 30)));
             Q_EMIT w.tick(); // due at exactly its time
-            AlertWindow *alert = w.reminders()->frmawoke();
+            AlertWindow *alert = w.reminders()->alertWindow();
             QVERIFY(alert->isVisible());
-            QVERIFY2(alert->strMsg->text().contains(QStringLiteral("Call the bank")),
-                qPrintable(alert->strMsg->text()));
+            QVERIFY2(
+                alert->findChild<QLabel *>(QStringLiteral("strMsg"))->text().contains(QStringLiteral("Call the bank")),
+                qPrintable(alert->findChild<QLabel *>(QStringLiteral("strMsg"))->text()));
             QCOMPARE(data.ADOConnection1.scalar(QStringLiteral("select count(*) from awake")).toInt(), 0);
             QCOMPARE(panel->DBGrid5->model()->rowCount(), 0);
-            QTest::mouseClick(alert->Button75, Qt::LeftButton); // "I see"
+            QTest::mouseClick(alert->findChild<QPushButton *>(QStringLiteral("Button75")), Qt::LeftButton); // "I see"
             QVERIFY(!alert->isVisible());
             QVERIFY(ui.ui.errors.isEmpty());
         }
@@ -557,7 +559,7 @@ private Q_SLOTS:
                 Clock::fix(QDateTime(QDate(2026, 9, 2), QTime(12, 0, 40)));
                 Q_EMIT w.tick();
                 QCOMPARE(w.timeLabel->text(), QStringLiteral("12:00:40 PM"));
-                QVERIFY(w.reminders()->frmawoke()->isVisible());
+                QVERIFY(w.reminders()->alertWindow()->isVisible());
             }
         }
         Clock::set({});

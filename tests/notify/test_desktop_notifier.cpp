@@ -165,7 +165,7 @@ private Q_SLOTS:
             [] { return true; }, [] {}, window.get(), &powerOff);
         data.ADOConnection1.exec(QStringLiteral("insert into awake values ('5/10/2024', '9:00:00 AM', 'Call Bob')"));
         reminders->tick();
-        QVERIFY(reminders->frmawoke()->isVisible()); // the window stays
+        QVERIFY(reminders->alertWindow()->isVisible()); // the window stays
         QTRY_COMPARE(fake.calls.size(), 1);
         QCOMPARE(fake.calls.first().summary, QStringLiteral("Alert"));
         QCOMPARE(fake.calls.first().body, QStringLiteral("Call Bob"));

@@ -41,7 +41,7 @@ private Q_SLOTS:
         QVERIFY(!w.findChild<QSoundEffect *>());
         w.appendItem(QStringLiteral("Call the bank"));
         w.showAlert();
-        w.Timer1Timer();
+        w.blink();
         if (QMediaDevices::audioOutputs().isEmpty()) {
             QVERIFY(!w.beepSound()); // the system beep serves
             QSKIP("no audio output here to play through");
@@ -50,7 +50,7 @@ private Q_SLOTS:
         auto *first = qobject_cast<QSoundEffect *>(w.beepSound());
         QVERIFY(first);
         QCOMPARE(first->source(), QUrl(QStringLiteral("qrc:/sounds/alert.wav")));
-        w.Timer1Timer();
+        w.blink();
         QCOMPARE(w.beepSound(), first);
         QCOMPARE(w.findChildren<QSoundEffect *>().size(), 1);
         QTRY_VERIFY(first->status() == QSoundEffect::Ready || first->status() == QSoundEffect::Error);

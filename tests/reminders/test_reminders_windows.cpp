@@ -190,39 +190,41 @@ private Q_SLOTS:
         QCOMPARE(Label11->text(), QStringLiteral("2 days"));
         QCOMPARE(Label8->text(), QStringLiteral("Today you have 1 appointments"));
         QCOMPARE(Label9->text(), QStringLiteral("You have setup some alerts"));
-        AlertWindow *w = reminders->frmawoke();
+        AlertWindow *w = reminders->alertWindow();
         QVERIFY(w->isVisible());
         QCOMPARE(w->windowTitle(), QStringLiteral("Alert"));
         QVERIFY(w->windowFlags() & Qt::WindowStaysOnTopHint);
         QCOMPARE(w->size(), QSize(417, 320));
-        QCOMPARE(w->strMsg->text(), QStringLiteral("Coffee with Ann\nPay the rent\n"));
-        QVERIFY(w->Timer1->isActive());
-        QCOMPARE(w->Timer1->interval(), 500);
+        QCOMPARE(w->findChild<QLabel *>(QStringLiteral("strMsg"))->text(),
+            QStringLiteral("Coffee with Ann\nPay the rent\n"));
+        QVERIFY(w->findChild<QTimer *>(QStringLiteral("Timer1"))->isActive());
+        QCOMPARE(w->findChild<QTimer *>(QStringLiteral("Timer1"))->interval(), 500);
 
         // The blink flips the picture each half second.
-        const bool shown = !w->Image1->isHidden();
-        w->Timer1Timer();
-        QCOMPARE(!w->Image1->isHidden(), !shown);
-        w->Timer1Timer();
-        QCOMPARE(!w->Image1->isHidden(), shown);
+        const bool shown = !w->findChild<QLabel *>(QStringLiteral("Image1"))->isHidden();
+        w->blink();
+        QCOMPARE(!w->findChild<QLabel *>(QStringLiteral("Image1"))->isHidden(), !shown);
+        w->blink();
+        QCOMPARE(!w->findChild<QLabel *>(QStringLiteral("Image1"))->isHidden(), shown);
 
         Clock::fix(at(9, 0, 1));
         reminders->tick();
         QCOMPARE(Label8->text(), QStringLiteral("Today you have 0 appointments"));
         QCOMPARE(Label9->text(), QStringLiteral("You didn't setup any alerts"));
-        QCOMPARE(w->strMsg->text(), QStringLiteral("Coffee with Ann\nPay the rent\n")); // nothing new
+        QCOMPARE(w->findChild<QLabel *>(QStringLiteral("strMsg"))->text(),
+            QStringLiteral("Coffee with Ann\nPay the rent\n")); // nothing new
 
         // "I see" empties the window; a later item starts a fresh text.
-        QTest::mouseClick(w->Button75, Qt::LeftButton);
+        QTest::mouseClick(w->findChild<QPushButton *>(QStringLiteral("Button75")), Qt::LeftButton);
         QVERIFY(!w->isVisible());
-        QVERIFY(!w->Timer1->isActive());
+        QVERIFY(!w->findChild<QTimer *>(QStringLiteral("Timer1"))->isActive());
         QVERIFY(w->alertText().isEmpty());
         reminders->tick();
         QVERIFY(!w->isVisible());
         db().exec(QStringLiteral("insert into awake values ('5/10/2024', '9:00:00 AM', 'Call Bob')"));
         reminders->tick();
         QVERIFY(w->isVisible());
-        QCOMPARE(w->strMsg->text(), QStringLiteral("Call Bob\n"));
+        QCOMPARE(w->findChild<QLabel *>(QStringLiteral("strMsg"))->text(), QStringLiteral("Call Bob\n"));
         QVERIFY(ui->ui.messages.isEmpty());
         QVERIFY(ui->ui.errors.isEmpty());
     }
@@ -231,7 +233,7 @@ private Q_SLOTS:
     {
         db().exec(QStringLiteral("insert into awake values ('5/10/2024', '8:00:00 AM', 'Stand up')"));
         reminders->tick();
-        AlertWindow *w = reminders->frmawoke();
+        AlertWindow *w = reminders->alertWindow();
         QVERIFY(w->isVisible());
         w->close();
         QVERIFY(!w->isVisible());
@@ -248,7 +250,7 @@ private Q_SLOTS:
         reminders->tick();
         QCOMPARE(ui->ui.messages.size(), 1);
         QVERIFY(ui->ui.messages.first().contains(QLatin1String("13/45/2024")));
-        QCOMPARE(reminders->frmawoke()->alertText(), QStringLiteral("Works\n"));
+        QCOMPARE(reminders->alertWindow()->alertText(), QStringLiteral("Works\n"));
 
         db().exec(QStringLiteral("drop table awake"));
         for (int i = 0; i < 3; ++i)
@@ -492,7 +494,7 @@ private Q_SLOTS:
         QCOMPARE(column(QStringLiteral("select \"date\" || ' ' || \"time\" from %1").arg(table)),
             (QStringList{DateTexts::dateTimeToText(first), DateTexts::dateTimeToText(second)}));
         reminders->tick();
-        QVERIFY(reminders->frmawoke()->alertText().isEmpty());
+        QVERIFY(reminders->alertWindow()->alertText().isEmpty());
         p.clickRow(0);
         QCOMPARE(p.pickers(), first);
 
@@ -575,7 +577,7 @@ private Q_SLOTS:
         QTest::keyClicks(panel.DBMemo51, QStringLiteral("abc"));
         db().exec(QStringLiteral("insert into awake values ('5/10/2024', '8:00:00 AM', 'due')"));
         reminders->tick(); // raises "due" and reopens the panel's query
-        QCOMPARE(reminders->frmawoke()->alertText(), QStringLiteral("due\n"));
+        QCOMPARE(reminders->alertWindow()->alertText(), QStringLiteral("due\n"));
         QCOMPARE(data->awakeQuery->state(), RecordQuery::Insert);
         QTest::keyClicks(panel.DBMemo51, QStringLiteral("XYZ"));
         QCOMPARE(panel.DBMemo51->toPlainText(), QStringLiteral("abcXYZ"));
@@ -642,7 +644,7 @@ private Q_SLOTS:
         QCOMPARE(panel.DBGrid5->model()->rowCount(), 1);
         reminders->tick();
         QCOMPARE(panel.DBGrid5->model()->rowCount(), 0);
-        QCOMPARE(reminders->frmawoke()->alertText(), QStringLiteral("Too late\n"));
+        QCOMPARE(reminders->alertWindow()->alertText(), QStringLiteral("Too late\n"));
     }
 
     void alertsPanelDeleteAndSearch()
