@@ -9,14 +9,14 @@ namespace qm::note {
 constexpr int kPadWidth = 1021;
 constexpr int kPadHeight = 689;
 constexpr int kGlyphHeight = 32;
-constexpr int kInkOffset = 32;      // ink is laid this far below the pointer
-constexpr int kCutMargin = 5;       // around the glyph box when it is cut out
-constexpr int kGlyphGap = 20;       // between glyphs
+constexpr int kInkOffset = 32; // ink is laid this far below the pointer
+constexpr int kCutMargin = 5; // around the glyph box when it is cut out
+constexpr int kGlyphGap = 20; // between glyphs
 constexpr int kSpaceAdvance = 30;
 constexpr int kLineLeft = 10;
-constexpr int kLineGap = 10;        // from a line's last glyph to the next line
+constexpr int kLineGap = 10; // from a line's last glyph to the next line
 constexpr int kRightLimit = kPadWidth - 30; // 991
-constexpr int kPauseMs = 600;       // a pen at rest this long ends the glyph
+constexpr int kPauseMs = 600; // a pen at rest this long ends the glyph
 constexpr int kFlatHeight = 4; // glyphs lower than this are dashes and dots
 
 // Left/top inclusive, right/bottom exclusive, as a pixel span of the pad.
@@ -51,9 +51,9 @@ struct TextCursor {
 };
 
 struct Placement {
-    Span source;       // the cut-out, box plus margin
-    Span destination;  // the cell at the text cursor
-    TextCursor next;   // where the following glyph goes
+    Span source; // the cut-out, box plus margin
+    Span destination; // the cell at the text cursor
+    TextCursor next; // where the following glyph goes
 };
 
 // Where a glyph with the given box goes when the text cursor is at c.

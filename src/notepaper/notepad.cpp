@@ -8,10 +8,7 @@ namespace {
 QRect toRect(const Span &s) { return QRect(s.left, s.top, s.width(), s.height()); }
 } // namespace
 
-NotePad::NotePad() : image_(kPadWidth, kPadHeight, QImage::Format_RGB32)
-{
-    clear();
-}
+NotePad::NotePad() : image_(kPadWidth, kPadHeight, QImage::Format_RGB32) { clear(); }
 
 void NotePad::clear()
 {

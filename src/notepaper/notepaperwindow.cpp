@@ -28,7 +28,9 @@ void PadView::mouseReleaseEvent(QMouseEvent *event) { Q_EMIT released(event->pos
 
 } // namespace qm::note
 
-using namespace qm::note;
+namespace qm {
+
+using namespace note;
 
 namespace {
 QPushButton *makeButton(QWidget *parent, const char *name, const QString &caption, int x)
@@ -54,27 +56,27 @@ NotepaperWindow::NotepaperWindow(QWidget *parent) : QWidget(parent, Qt::Window)
     setMouseTracking(true);
     resize(610, 501);
 
-    drawImg = new PadView(&pad_, this);
-    drawImg->setObjectName(QStringLiteral("drawImg"));
-    drawImg->setGeometry(0, 0, kPadWidth, kPadHeight);
-    drawImg->setFixedSize(kPadWidth, kPadHeight);
+    padView_ = new PadView(&pad_, this);
+    padView_->setObjectName(QStringLiteral("drawImg"));
+    padView_->setGeometry(0, 0, kPadWidth, kPadHeight);
+    padView_->setFixedSize(kPadWidth, kPadHeight);
 
-    Button1 = makeButton(this, "Button1", QStringLiteral("Space"), 0);
-    Button2 = makeButton(this, "Button2", QStringLiteral("Enter"), 48);
-    Button3 = makeButton(this, "Button3", QStringLiteral("Clear"), 96);
+    spaceButton_ = makeButton(this, "Button1", QStringLiteral("Space"), 0);
+    enterButton_ = makeButton(this, "Button2", QStringLiteral("Enter"), 48);
+    clearButton_ = makeButton(this, "Button3", QStringLiteral("Clear"), 96);
 
-    Timer1 = new QTimer(this);
-    Timer1->setObjectName(QStringLiteral("Timer1"));
-    Timer1->setInterval(kPauseMs);
-    Timer1->setTimerType(Qt::PreciseTimer);
+    pauseTimer_ = new QTimer(this);
+    pauseTimer_->setObjectName(QStringLiteral("Timer1"));
+    pauseTimer_->setInterval(kPauseMs);
+    pauseTimer_->setTimerType(Qt::PreciseTimer);
 
-    connect(Button1, &QPushButton::clicked, this, &NotepaperWindow::Button1Click);
-    connect(Button2, &QPushButton::clicked, this, &NotepaperWindow::Button2Click);
-    connect(Button3, &QPushButton::clicked, this, &NotepaperWindow::Button3Click);
-    connect(Timer1, &QTimer::timeout, this, &NotepaperWindow::Timer1Timer);
-    connect(drawImg, &PadView::pressed, this, &NotepaperWindow::drawImgMouseDown);
-    connect(drawImg, &PadView::moved, this, &NotepaperWindow::drawImgMouseMove);
-    connect(drawImg, &PadView::released, this, &NotepaperWindow::drawImgMouseUp);
+    connect(spaceButton_, &QPushButton::clicked, this, &NotepaperWindow::space);
+    connect(enterButton_, &QPushButton::clicked, this, &NotepaperWindow::enter);
+    connect(clearButton_, &QPushButton::clicked, this, &NotepaperWindow::clear);
+    connect(pauseTimer_, &QTimer::timeout, this, &NotepaperWindow::placeGlyph);
+    connect(padView_, &PadView::pressed, this, &NotepaperWindow::penDown);
+    connect(padView_, &PadView::moved, this, &NotepaperWindow::penMove);
+    connect(padView_, &PadView::released, this, &NotepaperWindow::penUp);
 
     FormCreate();
 }
@@ -86,13 +88,13 @@ void NotepaperWindow::startAfresh()
     setWindowState(windowState() | Qt::WindowMaximized);
     pad_.clear();
     loadPenCursor();
-    drawImg->update();
+    padView_->update();
 }
 
 void NotepaperWindow::loadPenCursor()
 {
     qm::CursorSlot::load(qm::programPath(QStringLiteral("icon/PEN01.cur")));
-    drawImg->setCursor(qm::CursorSlot::cursor());
+    padView_->setCursor(qm::CursorSlot::cursor());
 }
 
 void NotepaperWindow::showNotepaper()
@@ -115,60 +117,60 @@ void NotepaperWindow::resizeEvent(QResizeEvent *event)
 {
     // The buttons keep their distance to the bottom and left edges.
     const int y = height() - 27;
-    Button1->move(0, y);
-    Button2->move(48, y);
-    Button3->move(96, y);
+    spaceButton_->move(0, y);
+    enterButton_->move(48, y);
+    clearButton_->move(96, y);
     QWidget::resizeEvent(event);
 }
 
 void NotepaperWindow::repaintPad(const QRect &changed)
 {
     if (!changed.isEmpty())
-        drawImg->update(changed);
+        padView_->update(changed);
 }
 
-void NotepaperWindow::drawImgMouseDown(QPoint pos)
+void NotepaperWindow::penDown(QPoint pos)
 {
     setFocus(Qt::MouseFocusReason);
-    Timer1->stop();
+    pauseTimer_->stop();
     repaintPad(pad_.penDown(pos, qm::Clock::now()));
 }
 
-void NotepaperWindow::drawImgMouseMove(QPoint pos)
+void NotepaperWindow::penMove(QPoint pos)
 {
     if (const auto to = NotePad::padPointerJump(pos))
-        QCursor::setPos(drawImg->mapToGlobal(*to));
+        QCursor::setPos(padView_->mapToGlobal(*to));
     repaintPad(pad_.move(pos));
 }
 
-void NotepaperWindow::drawImgMouseUp(QPoint)
+void NotepaperWindow::penUp(QPoint)
 {
     pad_.penUp(qm::Clock::now());
-    Timer1->start(kPauseMs);
+    pauseTimer_->start(kPauseMs);
 }
 
-void NotepaperWindow::Timer1Timer()
+void NotepaperWindow::placeGlyph()
 {
     const QDateTime now = qm::Clock::now();
     const auto left = pad_.msUntilDue(now);
     if (left && *left > 0) {
-        Timer1->start(static_cast<int>(*left));
+        pauseTimer_->start(static_cast<int>(*left));
         return;
     }
-    Timer1->stop();
+    pauseTimer_->stop();
     repaintPad(pad_.placeIfDue(now));
 }
 
-void NotepaperWindow::Button1Click() { pad_.space(); }
+void NotepaperWindow::space() { pad_.space(); }
 
-void NotepaperWindow::Button2Click() { pad_.enter(); }
+void NotepaperWindow::enter() { pad_.enter(); }
 
-void NotepaperWindow::Button3Click() { startAfresh(); }
+void NotepaperWindow::clear() { startAfresh(); }
 
 void NotepaperWindow::keyPressEvent(QKeyEvent *event)
 {
     if (event->key() == Qt::Key_Return || event->key() == Qt::Key_Enter) {
-        Button1Click();
+        space();
         return;
     }
     QWidget::keyPressEvent(event);
@@ -181,3 +183,5 @@ void NotepaperWindow::mouseMoveEvent(QMouseEvent *event)
         QCursor::setPos(mapToGlobal(*to));
     QWidget::mouseMoveEvent(event);
 }
+
+} // namespace qm

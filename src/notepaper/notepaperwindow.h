@@ -33,6 +33,8 @@ private:
 
 } // namespace qm::note
 
+namespace qm {
+
 class NotepaperWindow : public QWidget {
     Q_OBJECT
 public:
@@ -43,17 +45,13 @@ public:
 
     qm::note::NotePad &pad() { return pad_; }
 
-    qm::note::PadView *drawImg;
-    QPushButton *Button1; // "Space"
-    QPushButton *Button2; // "Enter"
-    QPushButton *Button3; // "Clear"
-    QTimer *Timer1;
-
 public Q_SLOTS:
-    void Button1Click();
-    void Button2Click();
-    void Button3Click();
-    void Timer1Timer();
+    // "Space", "Enter" and "Clear".
+    void space();
+    void enter();
+    void clear();
+    // The pause after a stroke is over: the glyph written so far is placed.
+    void placeGlyph();
 
 protected:
     void showEvent(QShowEvent *event) override;
@@ -65,10 +63,17 @@ private:
     void FormCreate();
     void startAfresh();
     void loadPenCursor();
-    void drawImgMouseDown(QPoint pos);
-    void drawImgMouseMove(QPoint pos);
-    void drawImgMouseUp(QPoint pos);
+    void penDown(QPoint pos);
+    void penMove(QPoint pos);
+    void penUp(QPoint pos);
     void repaintPad(const QRect &changed);
 
     qm::note::NotePad pad_;
+    qm::note::PadView *padView_ = nullptr;
+    QPushButton *spaceButton_ = nullptr;
+    QPushButton *enterButton_ = nullptr;
+    QPushButton *clearButton_ = nullptr;
+    QTimer *pauseTimer_ = nullptr; // runs from a pen-up until the glyph is placed
 };
+
+} // namespace qm

@@ -94,7 +94,7 @@ MainWindow::~MainWindow()
     // The tray icon goes with the window on every way out.
     if (TrayIcon1)
         TrayIcon1->hide();
-    delete frmNote_;
+    delete notepaperWindow_;
     delete frmDraw_;
 }
 
@@ -218,9 +218,9 @@ void MainWindow::buildMenu(QWidget *host)
             true},
         {"Notepaper", 12,
             [this] {
-                if (!frmNote_)
-                    frmNote_ = new NotepaperWindow();
-                frmNote_->showNotepaper();
+                if (!notepaperWindow_)
+                    notepaperWindow_ = new NotepaperWindow();
+                notepaperWindow_->showNotepaper();
             },
             true},
         {"Data Backup", 10,
@@ -693,8 +693,8 @@ void MainWindow::closeEvent(QCloseEvent *event)
     }
     event->accept();
     Timer1->stop();
-    if (frmNote_)
-        frmNote_->hide();
+    if (notepaperWindow_)
+        notepaperWindow_->hide();
     if (frmDraw_)
         frmDraw_->hide();
     if (TrayIcon1)

@@ -17,11 +17,11 @@ class QMenu;
 class QPushButton;
 class QStackedWidget;
 class QSystemTrayIcon;
-class NotepaperWindow;
 class PainterWindow;
 
 namespace qm {
 
+class NotepaperWindow;
 class AlertsPanel;
 class AppointmentsPanel;
 class ClickLabel;
@@ -135,7 +135,7 @@ private:
     QWidget *rightPanel_ = nullptr;
     QList<RecordPanel *> recordPanels_;
     QWidget *lanPanel_ = nullptr;
-    NotepaperWindow *frmNote_ = nullptr;
+    NotepaperWindow *notepaperWindow_ = nullptr;
     PainterWindow *frmDraw_ = nullptr;
     QPointer<DataModule> data_;
     Reminders *reminders_ = nullptr;

@@ -7,10 +7,19 @@
 #include <QTimer>
 #include <QtTest>
 
+using namespace qm;
 using namespace qm::note;
 
 namespace {
 const QDateTime t0(QDate(2024, 5, 6), QTime(10, 0));
+
+// The window's controls, by their object names.
+QWidget *padView(NotepaperWindow &w) { return w.findChild<QWidget *>(QStringLiteral("drawImg")); }
+QPushButton *button(NotepaperWindow &w, const char *name)
+{
+    return w.findChild<QPushButton *>(QString::fromLatin1(name));
+}
+QTimer *pauseTimer(NotepaperWindow &w) { return w.findChild<QTimer *>(QStringLiteral("Timer1")); }
 
 int darkPixels(const QImage &img)
 {
@@ -29,10 +38,10 @@ private:
 
     void writeStroke(NotepaperWindow &w, const QList<QPoint> &points)
     {
-        QTest::mousePress(w.drawImg, Qt::LeftButton, {}, points.first());
+        QTest::mousePress(padView(w), Qt::LeftButton, {}, points.first());
         for (const QPoint &p : points.mid(1))
-            QTest::mouseMove(w.drawImg, p);
-        QTest::mouseRelease(w.drawImg, Qt::LeftButton, {}, points.last());
+            QTest::mouseMove(padView(w), p);
+        QTest::mouseRelease(padView(w), Qt::LeftButton, {}, points.last());
     }
 
 private Q_SLOTS:
@@ -70,7 +79,7 @@ private Q_SLOTS:
         // Shown maximized, the buttons keep their distance to the bottom edge.
         w.show();
         QVERIFY(QTest::qWaitForWindowExposed(&w));
-        QCOMPARE(w.Button3->geometry(), QRect(96, w.height() - 27, 49, 25));
+        QCOMPARE(button(w, "Button3")->geometry(), QRect(96, w.height() - 27, 49, 25));
         auto *timer = w.findChild<QTimer *>(QStringLiteral("Timer1"));
         QVERIFY(timer);
         QCOMPARE(timer->interval(), 600);
@@ -83,8 +92,8 @@ private Q_SLOTS:
         NotepaperWindow w;
         w.showNotepaper();
         QVERIFY(QTest::qWaitForWindowExposed(&w));
-        QCOMPARE(w.drawImg->cursor().shape(), Qt::BitmapCursor);
-        QCOMPARE(w.drawImg->cursor().pixmap().size(), QSize(32, 32));
+        QCOMPARE(padView(w)->cursor().shape(), Qt::BitmapCursor);
+        QCOMPARE(padView(w)->cursor().pixmap().size(), QSize(32, 32));
         // The painter takes the slot for its own tool; showing the notepaper again takes it back.
         qm::CursorSlot::load(folder->file(QStringLiteral("icon/none.cur")));
         QCOMPARE(qm::CursorSlot::cursor().shape(), Qt::ArrowCursor);
@@ -93,7 +102,7 @@ private Q_SLOTS:
         w.hide();
         qm::CursorSlot::load(QString());
         w.showNotepaper();
-        QCOMPARE(w.drawImg->cursor().shape(), Qt::BitmapCursor);
+        QCOMPARE(padView(w)->cursor().shape(), Qt::BitmapCursor);
     }
 
     void missingCursorFileLeavesTheDefaultPointer()
@@ -101,7 +110,7 @@ private Q_SLOTS:
         QFile::remove(folder->file(QStringLiteral("icon/PEN01.cur")));
         NotepaperWindow w;
         w.showNotepaper();
-        QCOMPARE(w.drawImg->cursor().shape(), Qt::ArrowCursor);
+        QCOMPARE(padView(w)->cursor().shape(), Qt::ArrowCursor);
     }
 
     void glyphPlacedWhenTheTimerFindsThePenRested()
@@ -109,24 +118,24 @@ private Q_SLOTS:
         NotepaperWindow w;
         w.show();
         writeStroke(w, {{300, 200}, {300, 320}, {360, 320}});
-        QVERIFY(w.Timer1->isActive());
+        QVERIFY(pauseTimer(w)->isActive());
         QVERIFY(darkPixels(w.pad().image()) > 150);
         // A second stroke 599 ms later joins the glyph and stops the timer.
         qm::Clock::fix(t0.addMSecs(599));
-        QTest::mousePress(w.drawImg, Qt::LeftButton, {}, {380, 200});
-        QVERIFY(!w.Timer1->isActive());
-        QTest::mouseMove(w.drawImg, {380, 260});
-        QTest::mouseRelease(w.drawImg, Qt::LeftButton, {}, {380, 260});
+        QTest::mousePress(padView(w), Qt::LeftButton, {}, {380, 200});
+        QVERIFY(!pauseTimer(w)->isActive());
+        QTest::mouseMove(padView(w), {380, 260});
+        QTest::mouseRelease(padView(w), Qt::LeftButton, {}, {380, 260});
         QCOMPARE(w.pad().glyphBox().x2, 380);
         // The timer fires early by the clock: it waits for the rest of the pause.
         qm::Clock::fix(t0.addMSecs(599 + 300));
-        w.Timer1Timer();
+        w.placeGlyph();
         QVERIFY(w.pad().glyphPending());
-        QVERIFY(w.Timer1->isActive());
+        QVERIFY(pauseTimer(w)->isActive());
         qm::Clock::fix(t0.addMSecs(599 + 600));
-        w.Timer1Timer();
+        w.placeGlyph();
         QVERIFY(!w.pad().glyphPending());
-        QVERIFY(!w.Timer1->isActive());
+        QVERIFY(!pauseTimer(w)->isActive());
         // 80 x 120 gives a cell 21 wide at the top left; the large strokes are gone.
         QCOMPARE(w.pad().lastGlyph(), (Span{10, 10, 31, 42}));
         QCOMPARE(darkPixels(w.pad().image()), darkPixels(w.pad().image().copy(10, 10, 21, 32)));
@@ -137,20 +146,20 @@ private Q_SLOTS:
         NotepaperWindow w;
         w.show();
         QVERIFY(QTest::qWaitForWindowExposed(&w));
-        QTest::mouseClick(w.Button1, Qt::LeftButton);
+        QTest::mouseClick(button(w, "Button1"), Qt::LeftButton);
         QCOMPARE(w.pad().textCursor().x, 40);
         // Enter with the window itself focused acts as "Space".
         w.setFocus();
         QTest::keyClick(&w, Qt::Key_Return);
         QCOMPARE(w.pad().textCursor().x, 70);
         // Enter on a focused button presses that button ("Enter": new line).
-        w.Button2->setFocus();
-        QTest::keyClick(w.Button2, Qt::Key_Return);
+        button(w, "Button2")->setFocus();
+        QTest::keyClick(button(w, "Button2"), Qt::Key_Return);
         QCOMPARE(w.pad().textCursor().x, 10);
         QCOMPARE(w.pad().textCursor().y, 10);
         writeStroke(w, {{500, 300}, {540, 400}});
         QVERIFY(darkPixels(w.pad().image()) > 0);
-        QTest::mouseClick(w.Button3, Qt::LeftButton);
+        QTest::mouseClick(button(w, "Button3"), Qt::LeftButton);
         QCOMPARE(darkPixels(w.pad().image()), 0);
         QCOMPARE(w.pad().textCursor().x, 10);
     }
@@ -160,8 +169,8 @@ private Q_SLOTS:
         NotepaperWindow w;
         w.show();
         QVERIFY(QTest::qWaitForWindowExposed(&w));
-        QTest::mouseMove(w.drawImg, {200, 660});
-        QCOMPARE(QCursor::pos(), w.drawImg->mapToGlobal(QPoint(200, 688)));
+        QTest::mouseMove(padView(w), {200, 660});
+        QCOMPARE(QCursor::pos(), padView(w)->mapToGlobal(QPoint(200, 688)));
     }
 };
 
