@@ -99,13 +99,13 @@ MessengerPanel::MessengerPanel(QWidget *parent, quint16 port) : QWidget(parent),
     layout->addLayout(left, 1);
     layout->addLayout(right);
 
-    connect(SendButton, &QPushButton::clicked, this, &MessengerPanel::SendButtonClick);
-    connect(ClearButton, &QPushButton::clicked, this, &MessengerPanel::ClearButtonClick);
-    connect(DesktopButton, &QPushButton::clicked, this, &MessengerPanel::DesktopButtonClick);
-    connect(AddButton, &QPushButton::clicked, this, &MessengerPanel::AddButtonClick);
-    connect(DeleteButton, &QPushButton::clicked, this, &MessengerPanel::DeleteButtonClick);
-    connect(ListBox1, &QListWidget::currentRowChanged, this, &MessengerPanel::ListBox1Click);
-    connect(ListBox1, &QListWidget::itemClicked, this, &MessengerPanel::ListBox1Click);
+    connect(SendButton, &QPushButton::clicked, this, &MessengerPanel::send);
+    connect(ClearButton, &QPushButton::clicked, this, &MessengerPanel::clearInput);
+    connect(DesktopButton, &QPushButton::clicked, this, &MessengerPanel::sendToDesktop);
+    connect(AddButton, &QPushButton::clicked, this, &MessengerPanel::addFriend);
+    connect(DeleteButton, &QPushButton::clicked, this, &MessengerPanel::deleteFriend);
+    connect(ListBox1, &QListWidget::currentRowChanged, this, &MessengerPanel::pickFriend);
+    connect(ListBox1, &QListWidget::itemClicked, this, &MessengerPanel::pickFriend);
     connect(UDP1, &Endpoint::received, this, &MessengerPanel::UDP1DataReceived);
     connect(UDP1, &Endpoint::droppedTooLong, this, &MessengerPanel::noteDroppedDatagram);
     connect(&qm::DesktopNotifier::instance(), &qm::DesktopNotifier::notDelivered, this,
@@ -171,7 +171,7 @@ void MessengerPanel::sendDatagram(const QByteArray &datagram, std::function<void
     });
 }
 
-void MessengerPanel::SendButtonClick()
+void MessengerPanel::send()
 {
     const QString text = inputBox->toPlainText();
     if (text.isEmpty() || sending_)
@@ -185,7 +185,7 @@ void MessengerPanel::SendButtonClick()
     });
 }
 
-void MessengerPanel::DesktopButtonClick()
+void MessengerPanel::sendToDesktop()
 {
     const QString text = inputBox->toPlainText();
     if (text.isEmpty() || sending_)
@@ -193,15 +193,15 @@ void MessengerPanel::DesktopButtonClick()
     sendDatagram(desktopDatagram(computerName_, text), [] {});
 }
 
-void MessengerPanel::ClearButtonClick() { inputBox->clear(); }
+void MessengerPanel::clearInput() { inputBox->clear(); }
 
-void MessengerPanel::AddButtonClick()
+void MessengerPanel::addFriend()
 {
     AddFriendDialog dialog(this);
     dialog.exec();
 }
 
-void MessengerPanel::DeleteButtonClick()
+void MessengerPanel::deleteFriend()
 {
     // The two lists hold the same friends in the same order; an entry is removed from
     // both so they stay in step. The list's selection is the choice; without one, the friend
@@ -221,7 +221,7 @@ void MessengerPanel::DeleteButtonClick()
     SaveFriendList();
 }
 
-void MessengerPanel::ListBox1Click()
+void MessengerPanel::pickFriend()
 {
     const int row = ListBox1->currentRow();
     if (row >= 0 && row < friendBox->count())
@@ -302,7 +302,7 @@ bool MessengerPanel::eventFilter(QObject *watched, QEvent *event)
             // Sent even when Ctrl was let go first.
             if (!key->isAutoRepeat()) {
                 ctrlEnterDown_ = false;
-                SendButtonClick();
+                send();
             }
             return true;
         }

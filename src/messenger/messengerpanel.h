@@ -57,12 +57,12 @@ Q_SIGNALS:
     void entriesAdded(int count);
 
 public Q_SLOTS:
-    void SendButtonClick();
-    void ClearButtonClick();
-    void DesktopButtonClick();
-    void AddButtonClick();
-    void DeleteButtonClick();
-    void ListBox1Click();
+    void send();
+    void clearInput();
+    void sendToDesktop();
+    void addFriend();
+    void deleteFriend();
+    void pickFriend();
 
 protected:
     bool eventFilter(QObject *watched, QEvent *event) override;

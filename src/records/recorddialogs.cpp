@@ -140,8 +140,8 @@ RecordDialog::RecordDialog(RecordKind kind, RecordQuery *query, QWidget *parent)
     Button69->setObjectName(QStringLiteral("Button69"));
     Button68->setAutoDefault(false);
     Button69->setAutoDefault(false);
-    connect(Button68, &QPushButton::clicked, this, &RecordDialog::Button68Click);
-    connect(Button69, &QPushButton::clicked, this, &RecordDialog::Button69Click);
+    connect(Button68, &QPushButton::clicked, this, &RecordDialog::save);
+    connect(Button69, &QPushButton::clicked, this, &RecordDialog::cancel);
     buttons->addStretch();
     buttons->addWidget(Button68);
     buttons->addWidget(Button69);
@@ -196,7 +196,7 @@ void RecordDialog::showEvent(QShowEvent *event)
     QDialog::showEvent(event);
 }
 
-void RecordDialog::Button68Click()
+void RecordDialog::save()
 {
     const QString failed = firstFailedCheck(kind_, [this](const QString &column) { return query_->text(column); });
     if (!failed.isEmpty()) {
@@ -212,7 +212,7 @@ void RecordDialog::Button68Click()
     });
 }
 
-void RecordDialog::Button69Click() { reject(); }
+void RecordDialog::cancel() { reject(); }
 
 void RecordDialog::reject()
 {

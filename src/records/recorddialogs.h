@@ -20,8 +20,8 @@ class RecordDialog : public QDialog {
 public:
     RecordDialog(RecordKind kind, RecordQuery *query, QWidget *parent = nullptr);
 
-    void Button68Click(); // Save
-    void Button69Click(); // Cancel
+    void save();
+    void cancel();
 
     QPushButton *Button68 = nullptr;
     QPushButton *Button69 = nullptr;

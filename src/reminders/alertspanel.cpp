@@ -145,14 +145,14 @@ AlertsPanel::AlertsPanel(DataModule *data, Reminders *reminders, QWidget *parent
         if (reminders_)
             reminders_->setShutdownMoment(ShutdownSchedule::nextAt(Clock::now(), picked.time()));
     });
-    connect(Button43, &QPushButton::clicked, this, &AlertsPanel::Button43Click);
-    connect(Button44, &QPushButton::clicked, this, &AlertsPanel::Button44Click);
-    connect(Button45, &QPushButton::clicked, this, &AlertsPanel::Button45Click);
-    connect(Button42, &QPushButton::clicked, this, &AlertsPanel::Button42Click);
-    connect(Button47, &QPushButton::clicked, this, &AlertsPanel::Button47Click);
-    connect(Button97, &QPushButton::clicked, this, &AlertsPanel::Button97Click);
-    connect(Button84, &QPushButton::clicked, this, &AlertsPanel::Button84Click);
-    connect(Button85, &QPushButton::clicked, this, &AlertsPanel::Button85Click);
+    connect(Button43, &QPushButton::clicked, this, &AlertsPanel::add);
+    connect(Button44, &QPushButton::clicked, this, &AlertsPanel::edit);
+    connect(Button45, &QPushButton::clicked, this, &AlertsPanel::remove);
+    connect(Button42, &QPushButton::clicked, this, &AlertsPanel::save);
+    connect(Button47, &QPushButton::clicked, this, &AlertsPanel::search);
+    connect(Button97, &QPushButton::clicked, this, &AlertsPanel::showAll);
+    connect(Button84, &QPushButton::clicked, this, &AlertsPanel::setUpShutdown);
+    connect(Button85, &QPushButton::clicked, this, &AlertsPanel::cancelShutdown);
     if (reminders_) {
         reminders_->setShutdownMoment(DT54->dateTime());
         connect(reminders_, &Reminders::shutdownStarted, Button85, [this] { Button85->setEnabled(false); });
@@ -161,7 +161,7 @@ AlertsPanel::AlertsPanel(DataModule *data, Reminders *reminders, QWidget *parent
 
 void AlertsPanel::openFromMenu() { pickers_->follow(); }
 
-void AlertsPanel::Button43Click()
+void AlertsPanel::add()
 {
     guarded([this] {
         data_->awakeQuery->append();
@@ -169,12 +169,12 @@ void AlertsPanel::Button43Click()
     });
 }
 
-void AlertsPanel::Button44Click()
+void AlertsPanel::edit()
 {
     guarded([this] { data_->awakeQuery->edit(); });
 }
 
-void AlertsPanel::Button45Click()
+void AlertsPanel::remove()
 {
     guarded([this] {
         if (data_->awakeQuery->isEmpty()) {
@@ -186,7 +186,7 @@ void AlertsPanel::Button45Click()
     });
 }
 
-void AlertsPanel::Button42Click()
+void AlertsPanel::save()
 {
     guarded([this] {
         // Checked before anything is written: a refused Save leaves the row as it was.
@@ -202,7 +202,7 @@ void AlertsPanel::Button42Click()
     });
 }
 
-void AlertsPanel::Button47Click()
+void AlertsPanel::search()
 {
     guarded([this] {
         QString sql = QStringLiteral("select * from awake");
@@ -218,7 +218,7 @@ void AlertsPanel::Button47Click()
     });
 }
 
-void AlertsPanel::Button97Click()
+void AlertsPanel::showAll()
 {
     guarded([this] {
         data_->awakeQuery->settle();
@@ -226,7 +226,7 @@ void AlertsPanel::Button97Click()
     });
 }
 
-void AlertsPanel::Button84Click()
+void AlertsPanel::setUpShutdown()
 {
     const QDateTime now = Clock::now();
     const QDateTime at = ShutdownSchedule::nextAt(now, DT54->time());
@@ -246,7 +246,7 @@ void AlertsPanel::Button84Click()
     }
 }
 
-void AlertsPanel::Button85Click()
+void AlertsPanel::cancelShutdown()
 {
     if (reminders_)
         reminders_->cancelShutdown();

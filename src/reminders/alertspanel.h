@@ -47,14 +47,14 @@ public:
     QPushButton *Button85 = nullptr; // "Cancel"
 
 public Q_SLOTS:
-    void Button43Click();
-    void Button44Click();
-    void Button45Click();
-    void Button42Click();
-    void Button47Click();
-    void Button97Click();
-    void Button84Click();
-    void Button85Click();
+    void add();
+    void edit();
+    void remove();
+    void save();
+    void search();
+    void showAll();
+    void setUpShutdown();
+    void cancelShutdown();
 
 private:
     DataModule *data_;

@@ -156,15 +156,15 @@ AppointmentsPanel::AppointmentsPanel(DataModule *data, QWidget *parent) : QWidge
     connect(dt73, &QDateEdit::dateChanged, dt73Check, [this] { dt73Check->setChecked(true); });
     connect(DBLookupComboBox1, &LookupComboBox::aboutToShowPopup, this, &AppointmentsPanel::refreshLookup);
     connect(DBLookupComboBox1, qOverload<int>(&QComboBox::activated), this, &AppointmentsPanel::lookupChosen);
-    connect(objectSearchEdit, &QLineEdit::returnPressed, this, &AppointmentsPanel::Button61Click);
-    connect(Button57, &QPushButton::clicked, this, &AppointmentsPanel::Button57Click);
-    connect(Button58, &QPushButton::clicked, this, &AppointmentsPanel::Button58Click);
-    connect(Button59, &QPushButton::clicked, this, &AppointmentsPanel::Button59Click);
-    connect(Button60, &QPushButton::clicked, this, &AppointmentsPanel::Button60Click);
-    connect(Button61, &QPushButton::clicked, this, &AppointmentsPanel::Button61Click);
-    connect(Button98, &QPushButton::clicked, this, &AppointmentsPanel::Button98Click);
-    connect(Button55, &QPushButton::clicked, this, &AppointmentsPanel::Button55Click);
-    connect(Button56, &QPushButton::clicked, this, &AppointmentsPanel::Button56Click);
+    connect(objectSearchEdit, &QLineEdit::returnPressed, this, &AppointmentsPanel::search);
+    connect(Button57, &QPushButton::clicked, this, &AppointmentsPanel::add);
+    connect(Button58, &QPushButton::clicked, this, &AppointmentsPanel::newAppointment);
+    connect(Button59, &QPushButton::clicked, this, &AppointmentsPanel::remove);
+    connect(Button60, &QPushButton::clicked, this, &AppointmentsPanel::save);
+    connect(Button61, &QPushButton::clicked, this, &AppointmentsPanel::search);
+    connect(Button98, &QPushButton::clicked, this, &AppointmentsPanel::showAll);
+    connect(Button55, &QPushButton::clicked, this, &AppointmentsPanel::prior);
+    connect(Button56, &QPushButton::clicked, this, &AppointmentsPanel::next);
 }
 
 void AppointmentsPanel::openFromMenu() { pickers_->follow(); }
@@ -197,7 +197,7 @@ void AppointmentsPanel::lookupChosen(int index)
     guarded([&] { data_->appointQuery->setText(QStringLiteral("LINKMAN"), name); });
 }
 
-void AppointmentsPanel::Button57Click()
+void AppointmentsPanel::add()
 {
     guarded([this] {
         RecordQuery *q = data_->appointQuery;
@@ -208,12 +208,12 @@ void AppointmentsPanel::Button57Click()
     });
 }
 
-void AppointmentsPanel::Button58Click()
+void AppointmentsPanel::newAppointment()
 {
     guarded([this] { data_->appointQuery->edit(); });
 }
 
-void AppointmentsPanel::Button59Click()
+void AppointmentsPanel::remove()
 {
     guarded([this] {
         if (data_->appointQuery->isEmpty()) {
@@ -225,7 +225,7 @@ void AppointmentsPanel::Button59Click()
     });
 }
 
-void AppointmentsPanel::Button60Click()
+void AppointmentsPanel::save()
 {
     guarded([this] {
         // Checked before anything is written: a refused Save leaves the row as it was.
@@ -244,7 +244,7 @@ void AppointmentsPanel::Button60Click()
     });
 }
 
-void AppointmentsPanel::Button61Click()
+void AppointmentsPanel::search()
 {
     guarded([this] {
         // The person by prefix, taken literally; the day itself, however its text is written.
@@ -260,7 +260,7 @@ void AppointmentsPanel::Button61Click()
     });
 }
 
-void AppointmentsPanel::Button98Click()
+void AppointmentsPanel::showAll()
 {
     guarded([this] {
         data_->appointQuery->settle();
@@ -268,12 +268,12 @@ void AppointmentsPanel::Button98Click()
     });
 }
 
-void AppointmentsPanel::Button55Click()
+void AppointmentsPanel::prior()
 {
     guarded([this] { data_->appointQuery->prior(); });
 }
 
-void AppointmentsPanel::Button56Click()
+void AppointmentsPanel::next()
 {
     guarded([this] { data_->appointQuery->next(); });
 }

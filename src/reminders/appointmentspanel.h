@@ -62,14 +62,14 @@ public:
     DBGrid *DBGrid7 = nullptr;
 
 public Q_SLOTS:
-    void Button57Click();
-    void Button58Click();
-    void Button59Click();
-    void Button60Click();
-    void Button61Click();
-    void Button98Click();
-    void Button55Click();
-    void Button56Click();
+    void add();
+    void newAppointment();
+    void remove();
+    void save();
+    void search();
+    void showAll();
+    void prior();
+    void next();
 
 private:
     void lookupChosen(int index);

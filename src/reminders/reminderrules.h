@@ -22,9 +22,9 @@ class DataModule;
 bool isDue(const QDate &date, const QTime &time, const QDateTime &now);
 
 // The texts of the top panel's reminder lines.
-QString countdownText(int days); // Label11
-QString appointmentsText(int count); // Label8
-QString alertsText(int count); // Label9
+QString countdownText(int days); // the plan countdown line
+QString appointmentsText(int count); // the appointments line
+QString alertsText(int count); // the alerts line
 
 struct TickOutcome {
     QString timeText; // timeLabel: the time of day in the long time format

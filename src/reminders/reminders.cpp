@@ -13,22 +13,23 @@
 
 namespace qm {
 
-Reminders::Reminders(DataModule *data, QLabel *timeLabel, QLabel *Label11, QLabel *Label8, QLabel *Label9,
-    std::function<bool()> postEdits, std::function<void()> endProgram, QWidget *window, PowerOff *powerOff)
-    : QObject(window), data_(data), timeLabel_(timeLabel), Label11_(Label11), Label8_(Label8), Label9_(Label9),
-      postEdits_(std::move(postEdits)), endProgram_(std::move(endProgram)), window_(window), powerOff_(powerOff),
-      rules_(data)
+Reminders::Reminders(DataModule *data, QLabel *timeLabel, QLabel *countdownLabel, QLabel *appointmentsLabel,
+    QLabel *alertsLabel, std::function<bool()> postEdits, std::function<void()> endProgram, QWidget *window,
+    PowerOff *powerOff)
+    : QObject(window), data_(data), timeLabel_(timeLabel), countdownLabel_(countdownLabel),
+      appointmentsLabel_(appointmentsLabel), alertsLabel_(alertsLabel), postEdits_(std::move(postEdits)),
+      endProgram_(std::move(endProgram)), window_(window), powerOff_(powerOff), rules_(data)
 {
     setObjectName(QStringLiteral("Reminders"));
     if (!powerOff_) {
         ownPowerOff_ = std::make_unique<LogindPowerOff>();
         powerOff_ = ownPowerOff_.get();
     }
-    for (QLabel *label : {Label11, Label8, Label9})
+    for (QLabel *label : {countdownLabel, appointmentsLabel, alertsLabel})
         if (label)
             label->installEventFilter(this);
-    if (Label11_)
-        Label11_->setText(countdownText(0));
+    if (countdownLabel_)
+        countdownLabel_->setText(countdownText(0));
 }
 
 Reminders::~Reminders() { delete alertWindow_; }
@@ -74,12 +75,12 @@ void Reminders::show(const TickOutcome &out)
 {
     if (timeLabel_)
         timeLabel_->setText(out.timeText);
-    if (out.planDone && Label11_)
-        Label11_->setText(countdownText(out.planDays));
-    if (out.appointmentsDone && Label8_)
-        Label8_->setText(appointmentsText(out.appointmentCount));
-    if (out.alertsDone && Label9_)
-        Label9_->setText(alertsText(out.alertCount));
+    if (out.planDone && countdownLabel_)
+        countdownLabel_->setText(countdownText(out.planDays));
+    if (out.appointmentsDone && appointmentsLabel_)
+        appointmentsLabel_->setText(appointmentsText(out.appointmentCount));
+    if (out.alertsDone && alertsLabel_)
+        alertsLabel_->setText(alertsText(out.alertCount));
     for (const QString &item : out.raised)
         alertWindow()->appendItem(item);
 }
@@ -142,11 +143,11 @@ void Reminders::performPowerOff()
 bool Reminders::eventFilter(QObject *watched, QEvent *event)
 {
     if (event->type() == QEvent::MouseButtonRelease && static_cast<QMouseEvent *>(event)->button() == Qt::LeftButton) {
-        if (watched == Label11_)
+        if (watched == countdownLabel_)
             Q_EMIT planLabelClicked();
-        else if (watched == Label8_)
+        else if (watched == appointmentsLabel_)
             Q_EMIT appointmentsLabelClicked();
-        else if (watched == Label9_)
+        else if (watched == alertsLabel_)
             Q_EMIT alertsLabelClicked();
     }
     return QObject::eventFilter(watched, event);

@@ -28,8 +28,8 @@ public:
     // postEdits: posts every pending edit without ending anything; false when a post was
     // refused. endProgram: ends the program once the power-off has been accepted.
     // powerOff: the power-off to use; null uses logind. Not owned.
-    Reminders(DataModule *data, QLabel *timeLabel, QLabel *Label11, QLabel *Label8, QLabel *Label9,
-        std::function<bool()> postEdits, std::function<void()> endProgram, QWidget *window,
+    Reminders(DataModule *data, QLabel *timeLabel, QLabel *countdownLabel, QLabel *appointmentsLabel,
+        QLabel *alertsLabel, std::function<bool()> postEdits, std::function<void()> endProgram, QWidget *window,
         PowerOff *powerOff = nullptr);
     ~Reminders() override;
 
@@ -52,8 +52,8 @@ Q_SIGNALS:
     // The tick found the power-off time passed and opens the countdown window (the
     // group's "Cancel" is disabled from now on).
     void shutdownStarted();
-    // Clicks on the top panel's labels: Label11 (the plan countdown), Label8 (today's
-    // appointments) and Label9 (the alerts).
+    // Clicks on the top panel's labels: the plan countdown, today's
+    // appointments and the alerts.
     void planLabelClicked();
     void appointmentsLabelClicked();
     void alertsLabelClicked();
@@ -68,7 +68,7 @@ private:
     void flushReports();
 
     DataModule *data_;
-    QPointer<QLabel> timeLabel_, Label11_, Label8_, Label9_;
+    QPointer<QLabel> timeLabel_, countdownLabel_, appointmentsLabel_, alertsLabel_;
     std::function<bool()> postEdits_;
     std::function<void()> endProgram_;
     QPointer<QWidget> window_;

@@ -70,9 +70,9 @@ int main(int argc, char **argv)
         panel.friendBox->setEditText(rest.section(QLatin1Char('\t'), 0, 0));
         panel.inputBox->setPlainText(text);
         if (command == QLatin1String("send"))
-            panel.SendButtonClick();
+            panel.send();
         else if (command == QLatin1String("desktop"))
-            panel.DesktopButtonClick();
+            panel.sendToDesktop();
     });
 
     say(QStringLiteral("ready receiving=%1 name=%2")

@@ -139,7 +139,7 @@ private Q_SLOTS:
     {
         auto panel = makePanel();
         panel->inputBox->setPlainText(QStringLiteral("first\nsecond"));
-        panel->SendButtonClick();
+        panel->send();
         QCOMPARE(nextAtPeer(), (panel->computerName() + QStringLiteral(" says>> first\r\nsecond")).toUtf8());
         QVERIFY(!peer->hasPendingDatagrams());
         sendToPanel("PC2 says>> line one\r\nline two");
@@ -197,7 +197,7 @@ private Q_SLOTS:
         auto panel = makePanel();
         panel->friendBox->setEditText(friendText);
         panel->inputBox->setPlainText(input);
-        panel->SendButtonClick();
+        panel->send();
         if (message.isEmpty()) {
             QVERIFY(ui->ui.messages.isEmpty());
         } else {
@@ -401,7 +401,7 @@ private Q_SLOTS:
         QCOMPARE(panel->friendBox->currentText(), QStringLiteral("PC1"));
         // With only the box's choice, "Delete" removes that friend from both lists.
         panel->friendBox->setCurrentIndex(1);
-        panel->DeleteButtonClick();
+        panel->deleteFriend();
         QCOMPARE(items(panel->ListBox1), QStringList{"PC1"});
         QCOMPARE(readFile(file), QByteArray("PC1\r\n"));
         QVERIFY(ui->ui.errors.isEmpty());
@@ -412,7 +412,7 @@ private Q_SLOTS:
         auto panel = makePanel();
         panel->addFriendEntry(QStringLiteral("PC1"));
         panel->ListBox1->setCurrentRow(0);
-        panel->DeleteButtonClick();
+        panel->deleteFriend();
         QCOMPARE(panel->ListBox1->count(), 0);
         QCOMPARE(panel->friendBox->count(), 0);
         QVERIFY(!QFile::exists(folder->file(QStringLiteral("data/friend.dat"))));
@@ -427,7 +427,7 @@ private Q_SLOTS:
             dialog->findChild<QLineEdit *>(QStringLiteral("Edit1"))->setText(QStringLiteral("PC9"));
             dialog->findChild<QPushButton *>(QStringLiteral("Button1"))->click();
         });
-        panel->AddButtonClick();
+        panel->addFriend();
         QCOMPARE(items(panel->ListBox1), QStringList{"PC9"});
     }
 
@@ -440,7 +440,7 @@ private Q_SLOTS:
         QVERIFY(panel->ReceiveLabel->isVisibleTo(panel.get()));
         QVERIFY(panel->ReceiveLabel->text().contains(QStringLiteral("cannot be received")));
         panel->inputBox->setPlainText(QStringLiteral("still here"));
-        panel->SendButtonClick();
+        panel->send();
         QCOMPARE(nextAtPeer(), (panel->computerName() + QStringLiteral(" says>> still here")).toUtf8());
         QCOMPARE(entries(panel->conversationBox), QStringList{QStringLiteral("I say>> still here")});
     }
