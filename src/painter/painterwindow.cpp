@@ -71,7 +71,7 @@ PainterWindow::PainterWindow(QWidget *parent) : QWidget(parent, Qt::Window)
     buildCanvasArea();
 
     // Creation: tool Select, drawing off.
-    ToolClick(ToolSelect);
+    chooseTool(ToolSelect);
     connect(qApp, &QGuiApplication::focusWindowChanged, this, &PainterWindow::focusWindowChanged);
     connect(&opening_, &QFutureWatcherBase::finished, this, &PainterWindow::openDecoded);
 }
@@ -95,18 +95,18 @@ void PainterWindow::buildTopBar()
     };
     const Entry entries[] = {
         {&Image1, "Image1", QStyle::SP_FileIcon, QString::fromUtf8("新建"), &Label1, "Label1", "New",
-            &PainterWindow::NewClick},
+            &PainterWindow::newPicture},
         {&Image2, "Image2", QStyle::SP_DialogOpenButton, QString::fromUtf8("打开"), &Label2, "Label2", "Open",
-            &PainterWindow::OpenClick},
+            &PainterWindow::openPicture},
         {&Image3, "Image3", QStyle::SP_DialogSaveButton, QString::fromUtf8("保存"), &Label3, "Label3", "Save",
-            &PainterWindow::SaveClick},
+            &PainterWindow::savePicture},
         {&Image6, "Image6", QStyle::SP_ArrowRight, QString::fromUtf8("导出"), &Label7, "Label7", "Export",
-            &PainterWindow::ExportClick},
+            &PainterWindow::exportJpeg},
         {&Image4, "Image4", QStyle::SP_FileDialogDetailedView, QString::fromUtf8("打印"), &Label4, "Label4", "Print",
             nullptr},
         {&Image5, "Image5", QStyle::SP_DialogHelpButton, QString::fromUtf8("帮助"), &Label5, "Label5", "Help", nullptr},
         {&Image9, "Image9", QStyle::SP_DialogCloseButton, QString::fromUtf8("退出"), &Label6, "Label6", "Exit",
-            &PainterWindow::ExitClick},
+            &PainterWindow::exitPainter},
     };
     int x = 8;
     for (const Entry &e : entries) {
@@ -134,7 +134,7 @@ void PainterWindow::buildPalette()
     QPalette white = Panel1->palette();
     white.setColor(QPalette::Window, Qt::white);
     Panel1->setPalette(white);
-    connect(Panel1, &PalettePanel::pointerOverBackground, this, &PainterWindow::Panel1MouseMove);
+    connect(Panel1, &PalettePanel::pointerOverBackground, this, &PainterWindow::commitTextFromPalette);
 
     Shape1 = new QFrame(Panel1);
     Shape1->setObjectName(QStringLiteral("Shape1"));
@@ -146,15 +146,15 @@ void PainterWindow::buildPalette()
         QToolButton *b = pictureButton(Panel1, QStringLiteral("SpeedButton%1").arg(code), toolIcon(code),
             QString::fromLatin1(kToolHints[code - 1]));
         b->move(place(code - 1));
-        connect(b, &QToolButton::clicked, this, [this, code] { ToolClick(code); });
+        connect(b, &QToolButton::clicked, this, [this, code] { chooseTool(code); });
         toolButtons << b;
     }
     Image12 = pictureButton(Panel1, QStringLiteral("Image12"), toolIcon(15), QStringLiteral("Insert picture"));
     Image12->move(place(14));
-    connect(Image12, &QToolButton::clicked, this, &PainterWindow::InsertPictureClick);
+    connect(Image12, &QToolButton::clicked, this, &PainterWindow::insertPicture);
     Image11 = pictureButton(Panel1, QStringLiteral("Image11"), toolIcon(16), QStringLiteral("Export as JPG"));
     Image11->move(place(15));
-    connect(Image11, &QToolButton::clicked, this, &PainterWindow::ExportClick);
+    connect(Image11, &QToolButton::clicked, this, &PainterWindow::exportJpeg);
     Shape1->lower();
 
     auto label = [this](const QString &text, int y) {
@@ -204,7 +204,7 @@ void PainterWindow::buildPalette()
     ColorGrid1 = new ColorGrid(this);
     ColorGrid1->setObjectName(QStringLiteral("ColorGrid1"));
     ColorGrid1->setGeometry(8, 554, 84, 48);
-    connect(ColorGrid1, &ColorGrid::leftClicked, this, &PainterWindow::ColorGrid1Click);
+    connect(ColorGrid1, &ColorGrid::leftClicked, this, &PainterWindow::pickGridColours);
 }
 
 void PainterWindow::buildCanvasArea()
@@ -221,18 +221,18 @@ void PainterWindow::buildCanvasArea()
     drawImg = new CanvasView(canvas_, canvasFrame);
     drawImg->setObjectName(QStringLiteral("drawImg"));
     drawImg->setGeometry(canvasClientRect());
-    connect(drawImg, &CanvasView::pressed, this, &PainterWindow::drawImgMouseDown);
-    connect(drawImg, &CanvasView::moved, this, &PainterWindow::drawImgMouseMove);
-    connect(drawImg, &CanvasView::released, this, [this](QPoint, Qt::MouseButton) { drawImgMouseUp(); });
+    connect(drawImg, &CanvasView::pressed, this, &PainterWindow::canvasPressed);
+    connect(drawImg, &CanvasView::moved, this, &PainterWindow::canvasMoved);
+    connect(drawImg, &CanvasView::released, this, [this](QPoint, Qt::MouseButton) { canvasReleased(); });
 
     img = new OverlayView(canvasFrame);
     img->setObjectName(QStringLiteral("img"));
     img->move(128, 112);
     img->hide();
-    connect(img, &OverlayView::pressed, this, &PainterWindow::imgMouseDown);
-    connect(img, &OverlayView::moved, this, &PainterWindow::imgMouseMove);
-    connect(img, &OverlayView::released, this, &PainterWindow::imgMouseUp);
-    connect(img, &OverlayView::doubleClicked, this, &PainterWindow::imgDblClick);
+    connect(img, &OverlayView::pressed, this, &PainterWindow::overlayPressed);
+    connect(img, &OverlayView::moved, this, &PainterWindow::overlayMoved);
+    connect(img, &OverlayView::released, this, &PainterWindow::overlayReleased);
+    connect(img, &OverlayView::doubleClicked, this, &PainterWindow::overlayDoubleClicked);
 
     textBox = new QPlainTextEdit(canvasFrame);
     textBox->setObjectName(QStringLiteral("Memo1"));
@@ -265,7 +265,7 @@ void PainterWindow::showEvent(QShowEvent *e)
     // Showing the window ("Painter") starts afresh, unless that would drop unsaved work.
     if (e->spontaneous())
         return;
-    FormActivate();
+    windowActivated();
     if (!tools_.pictureChanged()) {
         // When the maximised size arrives later, New runs again at that size.
         freshAfterActivation_ = true;
@@ -281,7 +281,7 @@ void PainterWindow::focusWindowChanged(QWindow *now)
     }
     if (now == windowHandle()) {
         if (cameFromOtherWindow_ && isVisible())
-            FormActivate();
+            windowActivated();
         cameFromOtherWindow_ = false;
         return;
     }
@@ -298,7 +298,7 @@ bool PainterWindow::isOwnWindow(QWindow *w) const
     return false;
 }
 
-void PainterWindow::FormActivate()
+void PainterWindow::windowActivated()
 {
     // Coming back keeps the picture: the alert window or the main window may have had the
     // focus for a moment, and the user's work must not vanish with it.
@@ -313,7 +313,7 @@ bool PainterWindow::mayDiscard()
     return Ui::instance().confirm(kAppTitle, kDiscardQuestion);
 }
 
-void PainterWindow::NewClick()
+void PainterWindow::newPicture()
 {
     if (opening() || !mayDiscard())
         return;
@@ -328,7 +328,7 @@ void PainterWindow::startNew()
     drawImg->update();
 }
 
-void PainterWindow::OpenClick()
+void PainterWindow::openPicture()
 {
     if (opening())
         return;
@@ -406,7 +406,7 @@ void PainterWindow::commitText(const QFont &font)
     drawImg->update();
 }
 
-void PainterWindow::SaveClick()
+void PainterWindow::savePicture()
 {
     OwnModal own(ownModal_);
     commitText(DrawTools::saveCommitFont());
@@ -419,7 +419,7 @@ void PainterWindow::SaveClick()
         tools_.markSaved();
 }
 
-void PainterWindow::ExportClick()
+void PainterWindow::exportJpeg()
 {
     OwnModal own(ownModal_);
     const QString name = Ui::instance().saveFileNameAs(QString::fromUtf8("导出JPEG图像"), QString(),
@@ -429,9 +429,9 @@ void PainterWindow::ExportClick()
     guarded([&] { writeJpeg(canvas_.image(), name); });
 }
 
-void PainterWindow::ExitClick() { close(); }
+void PainterWindow::exitPainter() { close(); }
 
-void PainterWindow::InsertPictureClick()
+void PainterWindow::insertPicture()
 {
     OwnModal own(ownModal_);
     tools_.flushPending();
@@ -445,7 +445,7 @@ void PainterWindow::InsertPictureClick()
     viewer.exec();
 }
 
-void PainterWindow::ToolClick(int code)
+void PainterWindow::chooseTool(int code)
 {
     tools_.chooseTool(code);
     drawImg->update();
@@ -459,7 +459,7 @@ void PainterWindow::ToolClick(int code)
     }
 }
 
-void PainterWindow::ColorGrid1Click()
+void PainterWindow::pickGridColours()
 {
     tools_.gridClick(ColorGrid1->foregroundColor(), ColorGrid1->backgroundColor());
     const QSignalBlocker b1(ColorBox1), b4(ColorBox4);
@@ -495,7 +495,7 @@ void PainterWindow::applyViewSize()
     drawImg->update();
 }
 
-void PainterWindow::drawImgMouseDown(QPoint p, Qt::MouseButton button)
+void PainterWindow::canvasPressed(QPoint p, Qt::MouseButton button)
 {
     freshAfterActivation_ = false;
     const MouseButton b = button == Qt::RightButton ? MouseButton::Right
@@ -521,7 +521,7 @@ void PainterWindow::drawImgMouseDown(QPoint p, Qt::MouseButton button)
     drawImg->update();
 }
 
-void PainterWindow::drawImgMouseMove(QPoint p)
+void PainterWindow::canvasMoved(QPoint p)
 {
     const QPoint at = tools_.toPicture(p);
     Labelx->setText(QStringLiteral("X,Y: %1,%2").arg(at.x()).arg(at.y()));
@@ -531,27 +531,27 @@ void PainterWindow::drawImgMouseMove(QPoint p)
     drawImg->update();
 }
 
-void PainterWindow::drawImgMouseUp()
+void PainterWindow::canvasReleased()
 {
     tools_.release();
     drawImg->update();
 }
 
-void PainterWindow::imgMouseDown(QPoint p)
+void PainterWindow::overlayPressed(QPoint p)
 {
     grab_ = p;
     dragging_ = true;
 }
 
-void PainterWindow::imgMouseMove(QPoint p)
+void PainterWindow::overlayMoved(QPoint p)
 {
     if (dragging_)
         img->move(img->pos() + p - grab_);
 }
 
-void PainterWindow::imgMouseUp() { dragging_ = false; }
+void PainterWindow::overlayReleased() { dragging_ = false; }
 
-void PainterWindow::imgDblClick()
+void PainterWindow::overlayDoubleClicked()
 {
     dragging_ = false;
     freshAfterActivation_ = false;
@@ -560,4 +560,4 @@ void PainterWindow::imgDblClick()
     drawImg->update();
 }
 
-void PainterWindow::Panel1MouseMove() { commitText(DrawTools::paletteCommitFont()); }
+void PainterWindow::commitTextFromPalette() { commitText(DrawTools::paletteCommitFont()); }

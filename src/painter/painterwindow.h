@@ -55,25 +55,25 @@ public:
     bool opening() const { return opening_.isRunning(); }
 
     // Commands.
-    void NewClick();
-    void OpenClick();
-    void SaveClick();
-    void ExportClick();
-    void ExitClick();
-    void InsertPictureClick();
-    void ToolClick(int code);
-    void ColorGrid1Click();
-    void FormActivate();
+    void newPicture();
+    void openPicture();
+    void savePicture();
+    void exportJpeg();
+    void exitPainter();
+    void insertPicture();
+    void chooseTool(int code);
+    void pickGridColours();
+    void windowActivated();
 
     // Canvas and overlay mouse handlers.
-    void drawImgMouseDown(QPoint p, Qt::MouseButton button);
-    void drawImgMouseMove(QPoint p);
-    void drawImgMouseUp();
-    void imgMouseDown(QPoint p);
-    void imgMouseMove(QPoint p);
-    void imgMouseUp();
-    void imgDblClick();
-    void Panel1MouseMove();
+    void canvasPressed(QPoint p, Qt::MouseButton button);
+    void canvasMoved(QPoint p);
+    void canvasReleased();
+    void overlayPressed(QPoint p);
+    void overlayMoved(QPoint p);
+    void overlayReleased();
+    void overlayDoubleClicked();
+    void commitTextFromPalette();
 
 Q_SIGNALS:
     // An Open finished: the picture is shown, or its error was reported.
