@@ -11,12 +11,15 @@
 #include "ui.h"
 
 #include <QApplication>
+#include <QDBusConnection>
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
 #include <QTimer>
 #include <cstdio>
+#include <fontconfig/fontconfig.h>
 #include <memory>
+#include <thread>
 
 namespace {
 
@@ -39,11 +42,36 @@ void prepareUserFolder()
     qm::createDatabaseFile(qm::databasePath(), QString::fromUtf8(schema.readAll()));
 }
 
+// A thread that runs beside the start and is waited for on every way out of main().
+class BesideTheStart {
+public:
+    template <class Work> explicit BesideTheStart(Work work) : thread_(std::move(work)) { }
+    ~BesideTheStart() { join(); }
+    void join()
+    {
+        if (thread_.joinable())
+            thread_.join();
+    }
+
+private:
+    std::thread thread_;
+};
+
 } // namespace
 
 int main(int argc, char **argv)
 {
+    // Work that needs no window runs beside the start's own, a few milliseconds each
+    // off its path: fontconfig reads its configuration, which the first text waits for;
+    // the session bus, which the first window's accessibility asks for, is connected (on
+    // a desktop without one, D-Bus starts it: a process to wait for).
+    BesideTheStart fontconfigReady([] { FcInit(); });
     QApplication app(argc, argv);
+    BesideTheStart sessionBusReady([] {
+        const QString platform = QGuiApplication::platformName();
+        if (platform == QLatin1String("xcb") || platform == QLatin1String("wayland"))
+            QDBusConnection::sessionBus();
+    });
 
     qm::SingleInstance instance;
     if (!instance.claim())
@@ -59,6 +87,7 @@ int main(int argc, char **argv)
     splash->repaint();
     QApplication::processEvents();
 
+    fontconfigReady.join(); // before the first text
     auto mainFrm = std::make_unique<qm::MainWindow>();
     std::unique_ptr<qm::DataModule> dataM;
     try {
@@ -74,7 +103,7 @@ int main(int argc, char **argv)
     qm::DataM = dataM.get();
     mainFrm->attachData(dataM.get());
     QObject::connect(&instance, &qm::SingleInstance::showRequested, mainFrm.get(), [&mainFrm, reportReady] {
-        mainFrm->trayMessage(513);
+        mainFrm->showAndFocus();
         if (reportReady) {
             std::printf("shown\n");
             std::fflush(stdout);

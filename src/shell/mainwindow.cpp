@@ -92,8 +92,8 @@ MainWindow::MainWindow(QWidget *parent) : QMainWindow(parent)
 MainWindow::~MainWindow()
 {
     // The tray icon goes with the window on every way out.
-    if (TrayIcon1)
-        TrayIcon1->hide();
+    if (trayIcon_)
+        trayIcon_->hide();
     delete notepaperWindow_;
     delete frmDraw_;
 }
@@ -138,7 +138,7 @@ void MainWindow::FormCreate()
 
     recordPanel(RecordKind::Plan)->setSearchDates(QDate::currentDate());
 
-    buildTray();
+    buildTrayMenu();
 
     Timer1 = new QTimer(this);
     Timer1->setObjectName(QStringLiteral("Timer1"));
@@ -257,7 +257,10 @@ void MainWindow::buildMenu(QWidget *host)
     column->addWidget(clock, 0, Qt::AlignHCenter);
     auto *about = new ClickLabel(QStringLiteral("About author"), host);
     about->setObjectName(QStringLiteral("Label7"));
-    about->setStyleSheet(QStringLiteral("color: teal;"));
+    // A palette, not a style sheet: the first style sheet costs every start milliseconds.
+    QPalette teal = about->palette();
+    teal.setColor(QPalette::WindowText, QColor(0x00, 0x80, 0x80));
+    about->setPalette(teal);
     connect(about, &ClickLabel::clicked, this, &MainWindow::Label7Click);
     column->addWidget(about, 0, Qt::AlignHCenter);
     column->addStretch();
@@ -370,12 +373,12 @@ void MainWindow::buildOverlay(QWidget *host)
     host->installEventFilter(this);
 }
 
-void MainWindow::buildTray()
+void MainWindow::buildTrayMenu()
 {
-    pmPopIcon = new QMenu(this);
-    pmPopIcon->setObjectName(QStringLiteral("pmPopIcon"));
+    trayMenu_ = new QMenu(this);
+    trayMenu_->setObjectName(QStringLiteral("pmPopIcon"));
     auto add = [this](const char *name, const char *caption) {
-        QAction *a = pmPopIcon->addAction(QString::fromLatin1(caption));
+        QAction *a = trayMenu_->addAction(QString::fromLatin1(caption));
         a->setObjectName(QString::fromLatin1(name));
         return a;
     };
@@ -403,17 +406,28 @@ void MainWindow::buildTray()
         }
     });
     connect(add("N2", "Exit"), &QAction::triggered, this, &QWidget::close);
+}
 
-    TrayIcon1 = new QSystemTrayIcon(windowIcon(), this); // the icon is painted once
-    TrayIcon1->setObjectName(QStringLiteral("TrayIcon1"));
-    TrayIcon1->setToolTip(QStringLiteral("Quillmate"));
+QSystemTrayIcon *MainWindow::trayIcon()
+{
+    if (trayIcon_)
+        return trayIcon_;
+    // Made after the first frame (it asks the desktop for its tray), or when first asked for.
+    trayIcon_ = new QSystemTrayIcon(windowIcon(), this); // the icon is painted once
+    trayIcon_->setObjectName(QStringLiteral("TrayIcon1"));
+    trayIcon_->setToolTip(QStringLiteral("Quillmate"));
     // The menu belongs to the icon: trays that speak StatusNotifierItem (KDE Plasma, GNOME's
     // AppIndicator) show only a menu set on the icon, and the others pop it up themselves.
-    TrayIcon1->setContextMenu(pmPopIcon);
-    connect(TrayIcon1, &QSystemTrayIcon::activated, this, [this](QSystemTrayIcon::ActivationReason reason) {
-        if (reason == QSystemTrayIcon::Trigger)
-            trayMessage(513);
-    });
+    trayIcon_->setContextMenu(trayMenu_);
+    connect(trayIcon_, &QSystemTrayIcon::activated, this, &MainWindow::trayActivated);
+    return trayIcon_;
+}
+
+void MainWindow::trayActivated(QSystemTrayIcon::ActivationReason reason)
+{
+    // A right click is the icon's own menu's; a click brings the window forward.
+    if (reason == QSystemTrayIcon::Trigger)
+        showAndFocus();
 }
 
 void MainWindow::finishStart()
@@ -429,7 +443,7 @@ void MainWindow::finishStart()
     if (!makeLazyPanel(QStringLiteral("Panel13"), &error))
         qWarning("The LAN messenger cannot be started: %s", qPrintable(error));
     if (trayAvailable())
-        TrayIcon1->show();
+        trayIcon()->show();
     Q_EMIT started();
 }
 
@@ -592,7 +606,7 @@ void MainWindow::openPage(const QUrl &page) { openInBrowser(page); }
 void MainWindow::playerTookFile()
 {
     for (const char *item : {"N8", "N9"})
-        pmPopIcon->findChild<QAction *>(QString::fromLatin1(item))->setEnabled(true);
+        trayMenu_->findChild<QAction *>(QString::fromLatin1(item))->setEnabled(true);
 }
 
 void MainWindow::collectPage(const QUrl &page)
@@ -609,14 +623,6 @@ void MainWindow::toggleMenu()
     const QString text = leftPanel->isVisible() ? kHideMenu : kViewMenu;
     Label15->setText(text);
     Label16->setText(text);
-}
-
-void MainWindow::trayMessage(int code)
-{
-    if (code == 513)
-        showAndFocus();
-    else if (code == 516)
-        pmPopIcon->popup(QCursor::pos());
 }
 
 void MainWindow::showAndFocus()
@@ -697,8 +703,8 @@ void MainWindow::closeEvent(QCloseEvent *event)
         notepaperWindow_->hide();
     if (frmDraw_)
         frmDraw_->hide();
-    if (TrayIcon1)
-        TrayIcon1->hide();
+    if (trayIcon_)
+        trayIcon_->hide();
     QCoreApplication::quit();
 }
 

@@ -7,6 +7,7 @@
 #include <QHash>
 #include <QMainWindow>
 #include <QPointer>
+#include <QSystemTrayIcon>
 #include <QTimer>
 #include <functional>
 
@@ -16,7 +17,6 @@ class QUrl;
 class QMenu;
 class QPushButton;
 class QStackedWidget;
-class QSystemTrayIcon;
 class PainterWindow;
 
 namespace qm {
@@ -45,8 +45,8 @@ public:
     // off for the scheduled power-off (tests pass their own); null uses logind. Not owned.
     void attachData(DataModule *data, PowerOff *powerOff = nullptr);
 
-    // The tray's mouse codes: 513 shows and focuses the window, 516 pops up the tray menu.
-    void trayMessage(int code);
+    // A click on the tray icon shows and focuses the window.
+    void trayActivated(QSystemTrayIcon::ActivationReason reason);
     void showAndFocus();
     // The start with --minimized: hidden in the tray, or minimised where there is none;
     // the reminder timer runs either way.
@@ -80,8 +80,8 @@ public:
     // minimises: a hidden window with no tray icon could never be brought back.
     std::function<bool()> trayAvailable;
 
-    QSystemTrayIcon *trayIcon() const { return TrayIcon1; }
-    QMenu *pmPopIcon = nullptr;
+    // The tray icon, made when first asked for; finishStart() shows it.
+    QSystemTrayIcon *trayIcon();
     QTimer *Timer1 = nullptr;
     QWidget *leftPanel = nullptr;
     QWidget *browserOverlay = nullptr; // "Panel10": covers the panels and the calendar
@@ -111,7 +111,7 @@ private:
     void buildTopPanel(QWidget *host);
     void buildPanels(QWidget *host);
     void buildOverlay(QWidget *host);
-    void buildTray();
+    void buildTrayMenu();
     QWidget *placeholderPanel(const QString &name, const QString &heading);
     void Timer1Timer();
     void Label7Click();
@@ -130,7 +130,8 @@ private Q_SLOTS:
     void playerTookFile();
 
 private:
-    QSystemTrayIcon *TrayIcon1 = nullptr;
+    QSystemTrayIcon *trayIcon_ = nullptr;
+    QMenu *trayMenu_ = nullptr; // "pmPopIcon"
     QStackedWidget *panels_ = nullptr;
     QWidget *rightPanel_ = nullptr;
     QList<RecordPanel *> recordPanels_;

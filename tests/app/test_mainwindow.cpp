@@ -219,7 +219,7 @@ private Q_SLOTS:
         Q_EMIT w.findChild<ClickLabel *>("Image2")->clicked(); // the browser bar's picture
         QVERIFY(!w.leftPanel->isVisible());
         QCOMPARE(state(), hidden);
-        w.pmPopIcon->findChild<QAction *>("N3")->trigger(); // the tray menu
+        w.findChild<QMenu *>("pmPopIcon")->findChild<QAction *>("N3")->trigger(); // the tray menu
         QVERIFY(w.leftPanel->isVisible());
         QCOMPARE(state(), shown);
         Q_EMIT w.Label15->clicked();
@@ -247,7 +247,7 @@ private Q_SLOTS:
         w.showMinimized();
         if (tray) {
             QTRY_VERIFY(!w.isVisible());
-            w.trayMessage(513); // a left click on the icon brings it back
+            w.trayActivated(QSystemTrayIcon::Trigger); // a left click on the icon brings it back
             QVERIFY(w.isVisible());
             QVERIFY(!w.isMinimized());
         } else {
@@ -286,9 +286,9 @@ private Q_SLOTS:
             w.showMinimized();
             QTRY_VERIFY(!w.isVisible());
             if (via == QLatin1String("click"))
-                w.trayMessage(513);
+                w.trayActivated(QSystemTrayIcon::Trigger);
             else
-                w.pmPopIcon->findChild<QAction *>(via)->trigger();
+                w.findChild<QMenu *>("pmPopIcon")->findChild<QAction *>(via)->trigger();
             QVERIFY(w.isVisible());
             QVERIFY(!w.isMinimized());
             QCOMPARE(bool(w.windowState() & Qt::WindowMaximized), maximised);
@@ -312,7 +312,7 @@ private Q_SLOTS:
         };
         {
             MainWindow w;
-            QAction *item = w.pmPopIcon->findChild<QAction *>(QStringLiteral("startAtLoginItem"));
+            QAction *item = w.findChild<QMenu *>("pmPopIcon")->findChild<QAction *>(QStringLiteral("startAtLoginItem"));
             QVERIFY(item && item->isCheckable());
             QVERIFY(!item->isChecked());
             item->trigger();
@@ -327,7 +327,7 @@ private Q_SLOTS:
         }
         {
             MainWindow w; // a later run finds the entry
-            QAction *item = w.pmPopIcon->findChild<QAction *>(QStringLiteral("startAtLoginItem"));
+            QAction *item = w.findChild<QMenu *>("pmPopIcon")->findChild<QAction *>(QStringLiteral("startAtLoginItem"));
             QVERIFY(item->isChecked());
             item->trigger();
             QVERIFY(!QFile::exists(file));
@@ -358,7 +358,7 @@ private Q_SLOTS:
         QVERIFY(w.Timer1->isActive());
         if (tray) {
             QVERIFY(!w.isVisible());
-            w.trayMessage(513);
+            w.trayActivated(QSystemTrayIcon::Trigger);
             QVERIFY(w.isVisible());
             QVERIFY(w.windowState() & Qt::WindowMaximized);
         } else {
@@ -373,18 +373,17 @@ private Q_SLOTS:
         MainWindow w;
         w.show();
         QStringList items;
-        for (QAction *a : w.pmPopIcon->actions())
+        for (QAction *a : w.findChild<QMenu *>("pmPopIcon")->actions())
             items << a->text();
         QCOMPARE(items,
             (QStringList{"Play Music", "Stop Music", "Hide or View Window", "Hide or View Menu",
                 "Start Quillmate when I log in", "Exit"}));
-        QCOMPARE(w.trayIcon()->contextMenu(), w.pmPopIcon); // the menu belongs to the icon
-        w.pmPopIcon->findChild<QAction *>("N1")->trigger();
+        QCOMPARE(w.trayIcon()->contextMenu(), w.findChild<QMenu *>("pmPopIcon")); // the menu belongs to the icon
+        w.findChild<QMenu *>("pmPopIcon")->findChild<QAction *>("N1")->trigger();
         QVERIFY(!w.isVisible());
-        w.trayMessage(516); // right click: the menu pops up where the mouse is
-        QVERIFY(w.pmPopIcon->isVisible());
-        w.pmPopIcon->hide();
-        w.pmPopIcon->findChild<QAction *>("N1")->trigger();
+        w.trayActivated(QSystemTrayIcon::Context); // a right click is the menu's, not the window's
+        QVERIFY(!w.isVisible());
+        w.findChild<QMenu *>("pmPopIcon")->findChild<QAction *>("N1")->trigger();
         QVERIFY(w.isVisible());
     }
 
@@ -571,9 +570,9 @@ private Q_SLOTS:
         qmtest::TempProgramFolder folder;
         MainWindow w;
         w.hide();
-        w.trayMessage(513);
+        w.trayActivated(QSystemTrayIcon::Trigger);
         QVERIFY(w.isVisible());
-        w.trayMessage(512); // a mouse move does nothing
+        w.trayActivated(QSystemTrayIcon::MiddleClick); // only a click brings it back
         QVERIFY(w.isVisible());
     }
 };

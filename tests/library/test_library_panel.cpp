@@ -556,8 +556,8 @@ private Q_SLOTS:
         MainWindow w;
         w.attachData(data.get());
         w.show();
-        QAction *play = w.pmPopIcon->findChild<QAction *>("N8");
-        QAction *stop = w.pmPopIcon->findChild<QAction *>("N9");
+        QAction *play = w.findChild<QMenu *>("pmPopIcon")->findChild<QAction *>("N8");
+        QAction *stop = w.findChild<QMenu *>("pmPopIcon")->findChild<QAction *>("N9");
         QVERIFY(!play->isEnabled());
         QVERIFY(!stop->isEnabled());
         QTest::mouseClick(w.findChild<QPushButton *>("Button71"), Qt::LeftButton);
