@@ -2,7 +2,6 @@
 #include "clock.h"
 #include "datamodule.h"
 #include "datetexts.h"
-#include "daytimepickers.h"
 #include "error.h"
 #include "fieldbinder.h"
 #include "panelheading.h"
@@ -26,148 +25,127 @@
 
 namespace qm {
 
-namespace {
-
-QPushButton *button(const QString &text, const char *name, QWidget *parent)
-{
-    auto *b = new QPushButton(text, parent);
-    b->setObjectName(QString::fromLatin1(name));
-    return b;
-}
-
-QLabel *caption(const QString &text, QWidget *buddy, QWidget *parent)
-{
-    auto *l = new QLabel(text, parent);
-    l->setBuddy(buddy);
-    return l;
-}
-
-} // namespace
-
 void LookupComboBox::showPopup()
 {
     Q_EMIT aboutToShowPopup();
     QComboBox::showPopup();
 }
 
-AppointmentsPanel::AppointmentsPanel(DataModule *data, QWidget *parent) : QWidget(parent), data_(data)
+AppointmentsPanel::AppointmentsPanel(DataModule *data, QWidget *parent)
+    : TimedRowsPanel(data->appointQuery,
+          {QStringLiteral("appointment"), QStringLiteral("No records!"), QStringLiteral("Are you sure\uFF1F"),
+              QStringLiteral("Appointment object can't be null!")},
+          parent),
+      data_(data)
 {
     setObjectName(QStringLiteral("Panel7"));
+    rereadNewRows_ = true;
     const QDateTime now = Clock::now();
 
     QLabel *heading = panelHeading(QStringLiteral("My Appointment"), this);
     heading->setObjectName(QStringLiteral("Label71"));
 
     // The search bar and the grid.
-    objectSearchEdit = new QLineEdit(this);
-    objectSearchEdit->setObjectName(QStringLiteral("Edit71"));
-    dt73Check = new QCheckBox(this);
-    dt73Check->setObjectName(QStringLiteral("dt73Check"));
-    dt73Check->setToolTip(QStringLiteral("Search by this date"));
-    dt73 = new QDateEdit(now.date(), this);
-    dt73->setObjectName(QStringLiteral("dt73"));
-    dt73->setCalendarPopup(true);
-    dt73->setDisplayFormat(DateTexts::shortDateFormat());
-    Button61 = button(QStringLiteral("Query"), "Button61", this);
-    Button98 = button(QStringLiteral("All"), "Button98", this);
-    Button55 = button(QStringLiteral("Prior"), "Button55", this);
-    Button56 = button(QStringLiteral("Next"), "Button56", this);
+    personSearchEdit_ = new QLineEdit(this);
+    personSearchEdit_->setObjectName(QStringLiteral("Edit71"));
+    QDateEdit *searchDate = makeDateSearch("dt73", "dt73Check");
+    QPushButton *queryButton = button(QStringLiteral("Query"), "Button61", this);
+    QPushButton *allButton = button(QStringLiteral("All"), "Button98", this);
+    QPushButton *priorButton = button(QStringLiteral("Prior"), "Button55", this);
+    QPushButton *nextButton = button(QStringLiteral("Next"), "Button56", this);
     auto *searchRow = new QHBoxLayout;
-    searchRow->addWidget(caption(QStringLiteral("Object"), objectSearchEdit, this));
-    searchRow->addWidget(objectSearchEdit, 1);
-    searchRow->addWidget(caption(QStringLiteral("Date"), dt73, this));
-    searchRow->addWidget(dt73Check);
-    searchRow->addWidget(dt73);
-    for (QPushButton *b : {Button61, Button98, Button55, Button56})
+    searchRow->addWidget(caption(QStringLiteral("Object"), personSearchEdit_, this));
+    searchRow->addWidget(personSearchEdit_, 1);
+    searchRow->addWidget(caption(QStringLiteral("Date"), searchDate, this));
+    searchRow->addWidget(searchByDate());
+    searchRow->addWidget(searchDate);
+    for (QPushButton *b : {queryButton, allButton, priorButton, nextButton})
         searchRow->addWidget(b);
-    DBGrid7 = new DBGrid(this);
-    DBGrid7->setObjectName(QStringLiteral("DBGrid7"));
-    DBGrid7->setDataSource(data_->appointQuery,
+    auto *grid = new DBGrid(this);
+    grid->setObjectName(QStringLiteral("DBGrid7"));
+    grid->setDataSource(query(),
         {{QStringLiteral("LINKMAN"), QStringLiteral("Linkman"), 67},
             {QStringLiteral("DATE"), QStringLiteral("Date"), 83}, {QStringLiteral("TIME"), QStringLiteral("Time"), 81},
             {QStringLiteral("PLACE"), QStringLiteral("Address"), 100}});
 
     // Add or Edit.
-    GroupBox5 = new QGroupBox(QStringLiteral("Add or Edit"), this);
-    GroupBox5->setObjectName(QStringLiteral("GroupBox5"));
-    DBEdit71 = new QLineEdit(GroupBox5);
-    DBEdit71->setObjectName(QStringLiteral("DBEdit71"));
-    DBLookupComboBox1 = new LookupComboBox(GroupBox5);
-    DBLookupComboBox1->setObjectName(QStringLiteral("DBLookupComboBox1"));
-    DBLookupComboBox1->setFixedWidth(24);
-    DBLookupComboBox1->setToolTip(QStringLiteral("Choose from the address book"));
-    DBLookupComboBox1->view()->setMinimumWidth(180);
-    dt71 = new QDateEdit(now.date(), GroupBox5);
-    dt71->setObjectName(QStringLiteral("dt71"));
-    dt71->setCalendarPopup(true);
-    dt71->setDisplayFormat(DateTexts::shortDateFormat());
-    dt72 = new QTimeEdit(now.time(), GroupBox5);
-    dt72->setObjectName(QStringLiteral("dt72"));
-    dt72->setDisplayFormat(DateTexts::longTimeFormat());
-    DBEdit74 = new QLineEdit(GroupBox5);
-    DBEdit74->setObjectName(QStringLiteral("DBEdit74"));
-    DBCheckBox1 = new QCheckBox(QStringLiteral("Alert"), GroupBox5);
-    DBCheckBox1->setObjectName(QStringLiteral("DBCheckBox1"));
-    DBMemo71 = new QPlainTextEdit(GroupBox5);
-    DBMemo71->setObjectName(QStringLiteral("DBMemo71"));
-    DBMemo71->setTabChangesFocus(true);
-    Button57 = button(QStringLiteral("Add"), "Button57", GroupBox5);
-    Button58 = button(QStringLiteral("New"), "Button58", GroupBox5);
-    Button59 = button(QStringLiteral("Delete"), "Button59", GroupBox5);
-    Button60 = button(QStringLiteral("Save"), "Button60", GroupBox5);
-    auto *form = new QGridLayout(GroupBox5);
+    auto *editGroup = new QGroupBox(QStringLiteral("Add or Edit"), this);
+    editGroup->setObjectName(QStringLiteral("GroupBox5"));
+    personEdit_ = new QLineEdit(editGroup);
+    personEdit_->setObjectName(QStringLiteral("DBEdit71"));
+    personLookup_ = new LookupComboBox(editGroup);
+    personLookup_->setObjectName(QStringLiteral("DBLookupComboBox1"));
+    personLookup_->setFixedWidth(24);
+    personLookup_->setToolTip(QStringLiteral("Choose from the address book"));
+    personLookup_->view()->setMinimumWidth(180);
+    auto *dayEdit = new QDateEdit(now.date(), editGroup);
+    dayEdit->setObjectName(QStringLiteral("dt71"));
+    dayEdit->setCalendarPopup(true);
+    dayEdit->setDisplayFormat(DateTexts::shortDateFormat());
+    auto *timeEdit = new QTimeEdit(now.time(), editGroup);
+    timeEdit->setObjectName(QStringLiteral("dt72"));
+    timeEdit->setDisplayFormat(DateTexts::longTimeFormat());
+    auto *placeEdit = new QLineEdit(editGroup);
+    placeEdit->setObjectName(QStringLiteral("DBEdit74"));
+    auto *alertCheck = new QCheckBox(QStringLiteral("Alert"), editGroup);
+    alertCheck->setObjectName(QStringLiteral("DBCheckBox1"));
+    auto *contentEdit = new QPlainTextEdit(editGroup);
+    contentEdit->setObjectName(QStringLiteral("DBMemo71"));
+    contentEdit->setTabChangesFocus(true);
+    QPushButton *addButton = button(QStringLiteral("Add"), "Button57", editGroup);
+    QPushButton *newButton = button(QStringLiteral("New"), "Button58", editGroup);
+    QPushButton *deleteButton = button(QStringLiteral("Delete"), "Button59", editGroup);
+    QPushButton *saveButton = button(QStringLiteral("Save"), "Button60", editGroup);
+    auto *form = new QGridLayout(editGroup);
     auto *objectRow = new QHBoxLayout;
     objectRow->setSpacing(0);
-    objectRow->addWidget(DBEdit71, 1);
-    objectRow->addWidget(DBLookupComboBox1);
-    form->addWidget(caption(QStringLiteral("Object"), DBEdit71, GroupBox5), 0, 0);
+    objectRow->addWidget(personEdit_, 1);
+    objectRow->addWidget(personLookup_);
+    form->addWidget(caption(QStringLiteral("Object"), personEdit_, editGroup), 0, 0);
     form->addLayout(objectRow, 0, 1);
-    form->addWidget(caption(QStringLiteral("Date"), dt71, GroupBox5), 1, 0);
-    form->addWidget(dt71, 1, 1);
-    form->addWidget(caption(QStringLiteral("Time"), dt72, GroupBox5), 2, 0);
-    form->addWidget(dt72, 2, 1);
-    form->addWidget(caption(QStringLiteral("Address"), DBEdit74, GroupBox5), 3, 0);
-    form->addWidget(DBEdit74, 3, 1);
-    form->addWidget(DBCheckBox1, 4, 1);
-    form->addWidget(caption(QStringLiteral("Content"), DBMemo71, GroupBox5), 5, 0, Qt::AlignTop);
-    form->addWidget(DBMemo71, 5, 1);
+    form->addWidget(caption(QStringLiteral("Date"), dayEdit, editGroup), 1, 0);
+    form->addWidget(dayEdit, 1, 1);
+    form->addWidget(caption(QStringLiteral("Time"), timeEdit, editGroup), 2, 0);
+    form->addWidget(timeEdit, 2, 1);
+    form->addWidget(caption(QStringLiteral("Address"), placeEdit, editGroup), 3, 0);
+    form->addWidget(placeEdit, 3, 1);
+    form->addWidget(alertCheck, 4, 1);
+    form->addWidget(caption(QStringLiteral("Content"), contentEdit, editGroup), 5, 0, Qt::AlignTop);
+    form->addWidget(contentEdit, 5, 1);
     auto *buttons = new QHBoxLayout;
-    for (QPushButton *b : {Button57, Button58, Button59, Button60})
+    for (QPushButton *b : {addButton, newButton, deleteButton, saveButton})
         buttons->addWidget(b);
     form->addLayout(buttons, 6, 0, 1, 2);
 
     auto *left = new QVBoxLayout;
     left->addLayout(searchRow);
-    left->addWidget(DBGrid7, 1);
+    left->addWidget(grid, 1);
     auto *body = new QHBoxLayout;
     body->addLayout(left, 3);
-    body->addWidget(GroupBox5, 2);
+    body->addWidget(editGroup, 2);
     auto *page = new QVBoxLayout(this);
     page->addWidget(heading);
     page->addLayout(body, 1);
 
-    binder_ = new FieldBinder(data_->appointQuery, this);
-    binder_->bind(DBEdit71, QStringLiteral("LINKMAN"));
-    binder_->bind(DBEdit74, QStringLiteral("PLACE"));
-    binder_->bind(DBCheckBox1, QStringLiteral("ENABLE"));
-    binder_->bind(DBMemo71, QStringLiteral("CONTENT"));
+    binder()->bind(personEdit_, QStringLiteral("LINKMAN"));
+    binder()->bind(placeEdit, QStringLiteral("PLACE"));
+    binder()->bind(alertCheck, QStringLiteral("ENABLE"));
+    binder()->bind(contentEdit, QStringLiteral("CONTENT"));
+    setPickers(dayEdit, timeEdit);
 
-    pickers_ = new DayTimePickers(dt71, dt72, data_->appointQuery, this);
-    connect(dt73, &QDateEdit::dateChanged, dt73Check, [this] { dt73Check->setChecked(true); });
-    connect(DBLookupComboBox1, &LookupComboBox::aboutToShowPopup, this, &AppointmentsPanel::refreshLookup);
-    connect(DBLookupComboBox1, qOverload<int>(&QComboBox::activated), this, &AppointmentsPanel::lookupChosen);
-    connect(objectSearchEdit, &QLineEdit::returnPressed, this, &AppointmentsPanel::search);
-    connect(Button57, &QPushButton::clicked, this, &AppointmentsPanel::add);
-    connect(Button58, &QPushButton::clicked, this, &AppointmentsPanel::newAppointment);
-    connect(Button59, &QPushButton::clicked, this, &AppointmentsPanel::remove);
-    connect(Button60, &QPushButton::clicked, this, &AppointmentsPanel::save);
-    connect(Button61, &QPushButton::clicked, this, &AppointmentsPanel::search);
-    connect(Button98, &QPushButton::clicked, this, &AppointmentsPanel::showAll);
-    connect(Button55, &QPushButton::clicked, this, &AppointmentsPanel::prior);
-    connect(Button56, &QPushButton::clicked, this, &AppointmentsPanel::next);
+    connect(personLookup_, &LookupComboBox::aboutToShowPopup, this, &AppointmentsPanel::refreshLookup);
+    connect(personLookup_, qOverload<int>(&QComboBox::activated), this, &AppointmentsPanel::lookupChosen);
+    connect(personSearchEdit_, &QLineEdit::returnPressed, this, &AppointmentsPanel::search);
+    connect(addButton, &QPushButton::clicked, this, &AppointmentsPanel::add);
+    // "New" puts the current appointment in edit, as it always has.
+    connect(newButton, &QPushButton::clicked, this, &AppointmentsPanel::edit);
+    connect(deleteButton, &QPushButton::clicked, this, &AppointmentsPanel::remove);
+    connect(saveButton, &QPushButton::clicked, this, &AppointmentsPanel::save);
+    connect(queryButton, &QPushButton::clicked, this, &AppointmentsPanel::search);
+    connect(allButton, &QPushButton::clicked, this, &AppointmentsPanel::showAll);
+    connect(priorButton, &QPushButton::clicked, this, &AppointmentsPanel::prior);
+    connect(nextButton, &QPushButton::clicked, this, &AppointmentsPanel::next);
 }
-
-void AppointmentsPanel::openFromMenu() { pickers_->follow(); }
 
 void AppointmentsPanel::refreshLookup()
 {
@@ -183,99 +161,43 @@ void AppointmentsPanel::refreshLookup()
                 names << name;
         }
     });
-    QSignalBlocker b(DBLookupComboBox1);
-    DBLookupComboBox1->clear();
-    DBLookupComboBox1->addItems(names);
-    DBLookupComboBox1->setCurrentIndex(DBLookupComboBox1->findText(DBEdit71->text()));
+    QSignalBlocker b(personLookup_);
+    personLookup_->clear();
+    personLookup_->addItems(names);
+    personLookup_->setCurrentIndex(personLookup_->findText(personEdit_->text()));
 }
 
 void AppointmentsPanel::lookupChosen(int index)
 {
     if (index < 0)
         return;
-    const QString name = DBLookupComboBox1->itemText(index);
-    guarded([&] { data_->appointQuery->setText(QStringLiteral("LINKMAN"), name); });
+    const QString name = personLookup_->itemText(index);
+    guarded([&] { query()->setText(QStringLiteral("LINKMAN"), name); });
 }
 
-void AppointmentsPanel::add()
+void AppointmentsPanel::newRowDefaults()
 {
-    guarded([this] {
-        RecordQuery *q = data_->appointQuery;
-        q->append();
-        pickers_->startNewRow();
-        // Alert stays unticked unless the user ticks it.
-        q->setDefault(QStringLiteral("ENABLE"), false);
-    });
+    // Alert stays unticked unless the user ticks it.
+    query()->setDefault(QStringLiteral("ENABLE"), false);
 }
 
-void AppointmentsPanel::newAppointment()
-{
-    guarded([this] { data_->appointQuery->edit(); });
-}
+bool AppointmentsPanel::requiredMissing() const { return personEdit_->text().isEmpty(); }
 
-void AppointmentsPanel::remove()
+void AppointmentsPanel::searchConditions(QStringList &conditions, QVariantList &params) const
 {
-    guarded([this] {
-        if (data_->appointQuery->isEmpty()) {
-            showMessage(QStringLiteral("No records!"));
-            return;
-        }
-        if (confirmDelete(QStringLiteral("Are you sure\uFF1F")))
-            data_->appointQuery->remove();
-    });
-}
-
-void AppointmentsPanel::save()
-{
-    guarded([this] {
-        // Checked before anything is written: a refused Save leaves the row as it was.
-        if (DBEdit71->text().isEmpty()) {
-            showMessage(QStringLiteral("Appointment object can't be null!"));
-            return;
-        }
-        RecordQuery *q = data_->appointQuery;
-        const bool wasPending = pickers_->pending();
-        if (!wasPending)
-            q->edit();
-        pickers_->write();
-        q->post();
-        if (wasPending)
-            q->refresh(); // re-read from the database
-    });
-}
-
-void AppointmentsPanel::search()
-{
-    guarded([this] {
-        // The person by prefix, taken literally; the day itself, however its text is written.
-        QString sql = QStringLiteral("select * from appointment where linkman like ? escape '\\'");
-        QVariantList params{likeLiteral(objectSearchEdit->text()) + u'%'};
-        if (dt73Check->isChecked()) {
-            sql += QStringLiteral(" and dayof(\"date\") = dayof(?)");
-            params << DateTexts::dateToText(dt73->date());
-        }
-        // The row being typed is stored first; when it is refused the search does not run.
-        data_->appointQuery->settle();
-        data_->appointQuery->requery(sql, params);
-    });
-}
-
-void AppointmentsPanel::showAll()
-{
-    guarded([this] {
-        data_->appointQuery->settle();
-        data_->appointQuery->requery(QStringLiteral("select * from appointment"));
-    });
+    // The person by prefix, taken literally.
+    conditions << QStringLiteral("linkman like ? escape '\\'");
+    params << likeLiteral(personSearchEdit_->text()) + u'%';
 }
 
 void AppointmentsPanel::prior()
 {
-    guarded([this] { data_->appointQuery->prior(); });
+    guarded([this] { query()->prior(); });
 }
 
 void AppointmentsPanel::next()
 {
-    guarded([this] { data_->appointQuery->next(); });
+    guarded([this] { query()->next(); });
 }
 
 } // namespace qm

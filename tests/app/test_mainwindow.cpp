@@ -468,10 +468,10 @@ private Q_SLOTS:
             QTest::mouseClick(w.findChild<QPushButton *>("Button5"), Qt::LeftButton);
             auto *panel = qobject_cast<AlertsPanel *>(w.currentPanel());
             QVERIFY(panel);
-            QTest::mouseClick(panel->Button43, Qt::LeftButton); // Add
-            panel->dt52->setTime(QTime(9, 30));
-            QTest::keyClicks(panel->DBMemo51, QStringLiteral("Call the bank"));
-            QTest::mouseClick(panel->Button42, Qt::LeftButton); // Save
+            QTest::mouseClick(qmtest::child<QPushButton>(panel, "Button43"), Qt::LeftButton); // Add
+            qmtest::child<QTimeEdit>(panel, "dt52")->setTime(QTime(9, 30));
+            QTest::keyClicks(qmtest::child<QPlainTextEdit>(panel, "DBMemo51"), QStringLiteral("Call the bank"));
+            QTest::mouseClick(qmtest::child<QPushButton>(panel, "Button42"), Qt::LeftButton); // Save
             QCOMPARE(
                 data.ADOConnection1.scalar(QStringLiteral("select \"date\" || ' ' || \"time\" from awake")).toString(),
                 QStringLiteral("2026-09-02 09:30:00"));
@@ -487,7 +487,7 @@ private Q_SLOTS:
                 alert->findChild<QLabel *>(QStringLiteral("strMsg"))->text().contains(QStringLiteral("Call the bank")),
                 qPrintable(alert->findChild<QLabel *>(QStringLiteral("strMsg"))->text()));
             QCOMPARE(data.ADOConnection1.scalar(QStringLiteral("select count(*) from awake")).toInt(), 0);
-            QCOMPARE(panel->DBGrid5->model()->rowCount(), 0);
+            QCOMPARE(qmtest::child<DBGrid>(panel, "DBGrid5")->model()->rowCount(), 0);
             QTest::mouseClick(alert->findChild<QPushButton *>(QStringLiteral("Button75")), Qt::LeftButton); // "I see"
             QVERIFY(!alert->isVisible());
             QVERIFY(ui.ui.errors.isEmpty());
@@ -537,8 +537,8 @@ private Q_SLOTS:
             QTest::mouseClick(w.findChild<QPushButton *>("Button5"), Qt::LeftButton); // the panel is made
             auto *panel = w.findChild<AlertsPanel *>(QStringLiteral("Panel5"));
             QVERIFY(panel);
-            panel->DT54->setTime(QTime(12, 0, 30));
-            QTest::mouseClick(panel->Button84, Qt::LeftButton); // "Setup"
+            qmtest::child<QDateTimeEdit>(panel, "DT54")->setTime(QTime(12, 0, 30));
+            QTest::mouseClick(qmtest::child<QPushButton>(panel, "Button84"), Qt::LeftButton); // "Setup"
             Clock::fix(QDateTime(QDate(2026, 9, 2), QTime(12, 0, 31)));
             QTimer::singleShot(0, [&] {
                 if (CountdownWindow *shut = w.reminders()->countdownWindow())

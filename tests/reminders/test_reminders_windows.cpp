@@ -99,13 +99,13 @@ class RemindersWindowsTest : public QObject {
         InPlacePanel p;
         if (alerts) {
             auto *a = new AlertsPanel(data.get(), reminders);
-            p = {std::unique_ptr<QWidget>(a), data->awakeQuery, QStringLiteral("awake"), a->DBGrid5, a->dt51, a->dt52,
-                a->Button43, a->Button42, a->Button47, a->Button97, a->DBMemo51, QStringLiteral("content"),
+            p = {std::unique_ptr<QWidget>(a), data->awakeQuery, QStringLiteral("awake"), qmtest::child<DBGrid>(a, "DBGrid5"), qmtest::child<QDateEdit>(a, "dt51"), qmtest::child<QTimeEdit>(a, "dt52"),
+                qmtest::child<QPushButton>(a, "Button43"), qmtest::child<QPushButton>(a, "Button42"), qmtest::child<QPushButton>(a, "Button47"), qmtest::child<QPushButton>(a, "Button97"), qmtest::child<QPlainTextEdit>(a, "DBMemo51"), QStringLiteral("content"),
                 QStringLiteral("Alert content can't be null!")};
         } else {
             auto *a = new AppointmentsPanel(data.get());
-            p = {std::unique_ptr<QWidget>(a), data->appointQuery, QStringLiteral("appointment"), a->DBGrid7, a->dt71,
-                a->dt72, a->Button57, a->Button60, a->Button61, a->Button98, a->DBEdit71, QStringLiteral("linkman"),
+            p = {std::unique_ptr<QWidget>(a), data->appointQuery, QStringLiteral("appointment"), qmtest::child<DBGrid>(a, "DBGrid7"), qmtest::child<QDateEdit>(a, "dt71"),
+                qmtest::child<QTimeEdit>(a, "dt72"), qmtest::child<QPushButton>(a, "Button57"), qmtest::child<QPushButton>(a, "Button60"), qmtest::child<QPushButton>(a, "Button61"), qmtest::child<QPushButton>(a, "Button98"), qmtest::child<QLineEdit>(a, "DBEdit71"), QStringLiteral("linkman"),
                 QStringLiteral("Appointment object can't be null!")};
         }
         p.panel->show(); // grids read their query once shown
@@ -305,12 +305,12 @@ private Q_SLOTS:
         Clock::fix(now);
         AlertsPanel panel(data.get(), reminders);
         panel.show(); // grids read their query once shown
-        QVERIFY(!panel.Button85->isEnabled());
-        panel.DT54->setDateTime(QDateTime(QDate(2001, 1, 1), picked)); // the user's time of day
-        QTest::mouseClick(panel.Button84, Qt::LeftButton);
-        QCOMPARE(panel.DT54->dateTime(), moment);
+        QVERIFY(!qmtest::child<QPushButton>(&panel, "Button85")->isEnabled());
+        qmtest::child<QDateTimeEdit>(&panel, "DT54")->setDateTime(QDateTime(QDate(2001, 1, 1), picked)); // the user's time of day
+        QTest::mouseClick(qmtest::child<QPushButton>(&panel, "Button84"), Qt::LeftButton);
+        QCOMPARE(qmtest::child<QDateTimeEdit>(&panel, "DT54")->dateTime(), moment);
         QCOMPARE(ui->ui.messages, messages);
-        QVERIFY(panel.Button85->isEnabled());
+        QVERIFY(qmtest::child<QPushButton>(&panel, "Button85")->isEnabled());
         QVERIFY(reminders->shutdownArmed());
 
         // Nothing until the moment has come.
@@ -326,7 +326,7 @@ private Q_SLOTS:
         whenModal([&] {
             CountdownWindow *shut = reminders->countdownWindow();
             shown = shut->windowTitle() + u'|' + shut->findChild<QLabel *>(QStringLiteral("Label1"))->text();
-            cancelEnabled = panel.Button85->isEnabled();
+            cancelEnabled = qmtest::child<QPushButton>(&panel, "Button85")->isEnabled();
             QVERIFY(shut->findChild<QTimer *>(QStringLiteral("Timer1"))->isActive());
             QTest::mouseClick(shut->findChild<QPushButton *>(QStringLiteral("Button2")), Qt::LeftButton); // "Cancel"
         });
@@ -352,10 +352,10 @@ private Q_SLOTS:
         Clock::fix(at(12, 0, 0));
         AlertsPanel panel(data.get(), reminders);
         panel.show(); // grids read their query once shown
-        panel.DT54->setDateTime(QDateTime(kToday, QTime(12, 30, 0)));
-        QTest::mouseClick(panel.Button84, Qt::LeftButton);
-        QTest::mouseClick(panel.Button85, Qt::LeftButton);
-        QVERIFY(panel.Button85->isEnabled()); // stays enabled
+        qmtest::child<QDateTimeEdit>(&panel, "DT54")->setDateTime(QDateTime(kToday, QTime(12, 30, 0)));
+        QTest::mouseClick(qmtest::child<QPushButton>(&panel, "Button84"), Qt::LeftButton);
+        QTest::mouseClick(qmtest::child<QPushButton>(&panel, "Button85"), Qt::LeftButton);
+        QVERIFY(qmtest::child<QPushButton>(&panel, "Button85")->isEnabled()); // stays enabled
         QVERIFY(!reminders->shutdownArmed());
         Clock::fix(at(12, 30, 1));
         reminders->tick();
@@ -377,9 +377,9 @@ private Q_SLOTS:
         Clock::fix(at(12, 0, 0));
         AlertsPanel panel(data.get(), reminders);
         panel.show(); // grids read their query once shown
-        panel.DT54->setDateTime(QDateTime(kToday, QTime(13, 0, 0)));
-        QTest::mouseClick(panel.Button84, Qt::LeftButton);
-        panel.DT54->setTime(changed); // changed by the user, no new "Setup"
+        qmtest::child<QDateTimeEdit>(&panel, "DT54")->setDateTime(QDateTime(kToday, QTime(13, 0, 0)));
+        QTest::mouseClick(qmtest::child<QPushButton>(&panel, "Button84"), Qt::LeftButton);
+        qmtest::child<QDateTimeEdit>(&panel, "DT54")->setTime(changed); // changed by the user, no new "Setup"
 
         Clock::fix(moment);
         reminders->tick(); // not yet
@@ -445,8 +445,8 @@ private Q_SLOTS:
         Clock::fix(at(12, 0, 0));
         AlertsPanel panel(data.get(), reminders);
         panel.show(); // grids read their query once shown
-        panel.DT54->setDateTime(QDateTime(kToday, QTime(12, 0, 30)));
-        QTest::mouseClick(panel.Button84, Qt::LeftButton);
+        qmtest::child<QDateTimeEdit>(&panel, "DT54")->setDateTime(QDateTime(kToday, QTime(12, 0, 30)));
+        QTest::mouseClick(qmtest::child<QPushButton>(&panel, "Button84"), Qt::LeftButton);
         Clock::fix(at(12, 0, 31));
         whenModal([&] {
             QTest::mouseClick(reminders->countdownWindow()->findChild<QPushButton *>(QStringLiteral("Button1")),
@@ -573,15 +573,15 @@ private Q_SLOTS:
     {
         AlertsPanel panel(data.get(), reminders);
         panel.show();
-        QTest::mouseClick(panel.Button43, Qt::LeftButton);
-        QTest::keyClicks(panel.DBMemo51, QStringLiteral("abc"));
+        QTest::mouseClick(qmtest::child<QPushButton>(&panel, "Button43"), Qt::LeftButton);
+        QTest::keyClicks(qmtest::child<QPlainTextEdit>(&panel, "DBMemo51"), QStringLiteral("abc"));
         db().exec(QStringLiteral("insert into awake values ('5/10/2024', '8:00:00 AM', 'due')"));
         reminders->tick(); // raises "due" and reopens the panel's query
         QCOMPARE(reminders->alertWindow()->alertText(), QStringLiteral("due\n"));
         QCOMPARE(data->awakeQuery->state(), RecordQuery::Insert);
-        QTest::keyClicks(panel.DBMemo51, QStringLiteral("XYZ"));
-        QCOMPARE(panel.DBMemo51->toPlainText(), QStringLiteral("abcXYZ"));
-        QVERIFY(panel.DBMemo51->document()->isUndoAvailable());
+        QTest::keyClicks(qmtest::child<QPlainTextEdit>(&panel, "DBMemo51"), QStringLiteral("XYZ"));
+        QCOMPARE(qmtest::child<QPlainTextEdit>(&panel, "DBMemo51")->toPlainText(), QStringLiteral("abcXYZ"));
+        QVERIFY(qmtest::child<QPlainTextEdit>(&panel, "DBMemo51")->document()->isUndoAvailable());
         QCOMPARE(data->awakeQuery->text(QStringLiteral("content")), QStringLiteral("abcXYZ"));
     }
 
@@ -593,43 +593,43 @@ private Q_SLOTS:
         panel.show(); // grids read their query once shown
         QCOMPARE(panel.objectName(), QStringLiteral("Panel5"));
         QVERIFY(panel.findChild<QLabel *>() != nullptr);
-        QTest::mouseClick(panel.Button43, Qt::LeftButton); // "Add" at 9:00:00
+        QTest::mouseClick(qmtest::child<QPushButton>(&panel, "Button43"), Qt::LeftButton); // "Add" at 9:00:00
         QCOMPARE(data->awakeQuery->state(), RecordQuery::Insert);
-        QCOMPARE(panel.dt51->date(), kToday);
+        QCOMPARE(qmtest::child<QDateEdit>(&panel, "dt51")->date(), kToday);
         Clock::fix(at(9, 5, 0));
-        QTest::mouseClick(panel.Button42, Qt::LeftButton); // "Save" without a content
+        QTest::mouseClick(qmtest::child<QPushButton>(&panel, "Button42"), Qt::LeftButton); // "Save" without a content
         QCOMPARE(ui->ui.messages, QStringList{QStringLiteral("Alert content can't be null!")});
         QCOMPARE(data->awakeQuery->state(), RecordQuery::Insert);
         QVERIFY(column(QStringLiteral("select content from awake")).isEmpty());
 
-        QTest::keyClicks(panel.DBMemo51, QStringLiteral("Water the plants"));
-        QTest::mouseClick(panel.Button42, Qt::LeftButton);
+        QTest::keyClicks(qmtest::child<QPlainTextEdit>(&panel, "DBMemo51"), QStringLiteral("Water the plants"));
+        QTest::mouseClick(qmtest::child<QPushButton>(&panel, "Button42"), Qt::LeftButton);
         QCOMPARE(data->awakeQuery->state(), RecordQuery::Browse);
         QCOMPARE(column(QStringLiteral("select \"date\" || ' ' || \"time\" || ' ' || content from awake")),
             QStringList{QStringLiteral("2024-05-10 09:00:00 Water the plants")});
 
         // "Edit" then "Save" stores whatever the pickers show.
-        QTest::mouseClick(panel.Button44, Qt::LeftButton);
-        panel.dt52->setTime(QTime(14, 15, 0)); // the user's change goes into the row at once
+        QTest::mouseClick(qmtest::child<QPushButton>(&panel, "Button44"), Qt::LeftButton);
+        qmtest::child<QTimeEdit>(&panel, "dt52")->setTime(QTime(14, 15, 0)); // the user's change goes into the row at once
         QCOMPARE(data->awakeQuery->text(QStringLiteral("time")), QStringLiteral("14:15:00"));
         QCOMPARE(data->awakeQuery->displayText(QStringLiteral("time")), QStringLiteral("2:15:00 PM"));
-        panel.dt51->setDate(kToday.addDays(1));
-        QTest::mouseClick(panel.Button42, Qt::LeftButton);
+        qmtest::child<QDateEdit>(&panel, "dt51")->setDate(kToday.addDays(1));
+        QTest::mouseClick(qmtest::child<QPushButton>(&panel, "Button42"), Qt::LeftButton);
         QCOMPARE(column(QStringLiteral("select \"date\" || ' ' || \"time\" from awake")),
             QStringList{QStringLiteral("2024-05-11 14:15:00")});
 
         // Save with nothing pending writes the pickers too.
-        panel.dt52->setTime(QTime(15, 0, 0)); // browsing: not written yet
+        qmtest::child<QTimeEdit>(&panel, "dt52")->setTime(QTime(15, 0, 0)); // browsing: not written yet
         QCOMPARE(column(QStringLiteral("select \"time\" from awake")), QStringList{QStringLiteral("14:15:00")});
-        QTest::mouseClick(panel.Button42, Qt::LeftButton);
+        QTest::mouseClick(qmtest::child<QPushButton>(&panel, "Button42"), Qt::LeftButton);
         QCOMPARE(column(QStringLiteral("select \"time\" from awake")), QStringList{QStringLiteral("15:00:00")});
 
         // The menu's "Timing Alarm" shows the current alert's moment.
         Clock::fix(at(9, 30, 0));
-        panel.dt52->setTime(QTime(16, 0, 0));
+        qmtest::child<QTimeEdit>(&panel, "dt52")->setTime(QTime(16, 0, 0));
         panel.openFromMenu();
-        QCOMPARE(panel.dt51->date(), kToday.addDays(1));
-        QCOMPARE(panel.dt52->time(), QTime(15, 0, 0));
+        QCOMPARE(qmtest::child<QDateEdit>(&panel, "dt51")->date(), kToday.addDays(1));
+        QCOMPARE(qmtest::child<QTimeEdit>(&panel, "dt52")->time(), QTime(15, 0, 0));
         QCOMPARE(data->awakeQuery->state(), RecordQuery::Browse);
     }
 
@@ -637,13 +637,13 @@ private Q_SLOTS:
     {
         AlertsPanel panel(data.get(), reminders);
         panel.show(); // grids read their query once shown
-        QTest::mouseClick(panel.Button43, Qt::LeftButton);
-        panel.dt52->setTime(QTime(8, 0, 0));
-        QTest::keyClicks(panel.DBMemo51, QStringLiteral("Too late"));
-        QTest::mouseClick(panel.Button42, Qt::LeftButton);
-        QCOMPARE(panel.DBGrid5->model()->rowCount(), 1);
+        QTest::mouseClick(qmtest::child<QPushButton>(&panel, "Button43"), Qt::LeftButton);
+        qmtest::child<QTimeEdit>(&panel, "dt52")->setTime(QTime(8, 0, 0));
+        QTest::keyClicks(qmtest::child<QPlainTextEdit>(&panel, "DBMemo51"), QStringLiteral("Too late"));
+        QTest::mouseClick(qmtest::child<QPushButton>(&panel, "Button42"), Qt::LeftButton);
+        QCOMPARE(qmtest::child<DBGrid>(&panel, "DBGrid5")->model()->rowCount(), 1);
         reminders->tick();
-        QCOMPARE(panel.DBGrid5->model()->rowCount(), 0);
+        QCOMPARE(qmtest::child<DBGrid>(&panel, "DBGrid5")->model()->rowCount(), 0);
         QCOMPARE(reminders->alertWindow()->alertText(), QStringLiteral("Too late\n"));
     }
 
@@ -651,35 +651,35 @@ private Q_SLOTS:
     {
         AlertsPanel panel(data.get(), reminders);
         panel.show(); // grids read their query once shown
-        QTest::mouseClick(panel.Button45, Qt::LeftButton);
+        QTest::mouseClick(qmtest::child<QPushButton>(&panel, "Button45"), Qt::LeftButton);
         QCOMPARE(ui->ui.messages, QStringList{QStringLiteral("No record!")});
         QVERIFY(ui->ui.questions.isEmpty());
 
         db().exec(QStringLiteral("insert into awake values ('5/12/2024', '9:00:00 AM', 'A'), "
                                  "('5/13/2024', '9:00:00 AM', 'B'), ('2024-05-13', '10:00:00', 'C')"));
-        QTest::mouseClick(panel.Button97, Qt::LeftButton); // "All"
-        QCOMPARE(panel.DBGrid5->model()->rowCount(), 3);
+        QTest::mouseClick(qmtest::child<QPushButton>(&panel, "Button97"), Qt::LeftButton); // "All"
+        QCOMPARE(qmtest::child<DBGrid>(&panel, "DBGrid5")->model()->rowCount(), 3);
 
-        panel.dt53->setDate(QDate(2024, 5, 14)); // a day without alerts; ticks the box
-        QVERIFY(panel.dt53Check->isChecked());
-        QTest::mouseClick(panel.Button47, Qt::LeftButton);
-        QCOMPARE(panel.DBGrid5->model()->rowCount(), 0);
-        panel.dt53->setDate(QDate(2024, 5, 13)); // the day, however its text is written
-        QTest::mouseClick(panel.Button47, Qt::LeftButton);
-        QCOMPARE(panel.DBGrid5->model()->rowCount(), 2);
+        qmtest::child<QDateEdit>(&panel, "dt53")->setDate(QDate(2024, 5, 14)); // a day without alerts; ticks the box
+        QVERIFY(qmtest::child<QCheckBox>(&panel, "dt53Check")->isChecked());
+        QTest::mouseClick(qmtest::child<QPushButton>(&panel, "Button47"), Qt::LeftButton);
+        QCOMPARE(qmtest::child<DBGrid>(&panel, "DBGrid5")->model()->rowCount(), 0);
+        qmtest::child<QDateEdit>(&panel, "dt53")->setDate(QDate(2024, 5, 13)); // the day, however its text is written
+        QTest::mouseClick(qmtest::child<QPushButton>(&panel, "Button47"), Qt::LeftButton);
+        QCOMPARE(qmtest::child<DBGrid>(&panel, "DBGrid5")->model()->rowCount(), 2);
         QCOMPARE(data->awakeQuery->text(QStringLiteral("content")), QStringLiteral("B"));
-        QCOMPARE(panel.DBGrid5->model()->index(1, 0).data().toString(), QStringLiteral("5/13/2024"));
+        QCOMPARE(qmtest::child<DBGrid>(&panel, "DBGrid5")->model()->index(1, 0).data().toString(), QStringLiteral("5/13/2024"));
         db().exec(QStringLiteral("delete from awake where content = 'C'"));
-        panel.dt53Check->setChecked(false);
-        QTest::mouseClick(panel.Button47, Qt::LeftButton);
-        QCOMPARE(panel.DBGrid5->model()->rowCount(), 2);
+        qmtest::child<QCheckBox>(&panel, "dt53Check")->setChecked(false);
+        QTest::mouseClick(qmtest::child<QPushButton>(&panel, "Button47"), Qt::LeftButton);
+        QCOMPARE(qmtest::child<DBGrid>(&panel, "DBGrid5")->model()->rowCount(), 2);
 
         ui->ui.answer = false;
-        QTest::mouseClick(panel.Button45, Qt::LeftButton);
+        QTest::mouseClick(qmtest::child<QPushButton>(&panel, "Button45"), Qt::LeftButton);
         QCOMPARE(ui->ui.questions, QStringList{QStringLiteral("Are you sure?")});
         QCOMPARE(column(QStringLiteral("select content from awake")).size(), 2);
         ui->ui.answer = true;
-        QTest::mouseClick(panel.Button45, Qt::LeftButton);
+        QTest::mouseClick(qmtest::child<QPushButton>(&panel, "Button45"), Qt::LeftButton);
         QCOMPARE(column(QStringLiteral("select content from awake")), QStringList{QStringLiteral("B")});
     }
 
@@ -692,41 +692,41 @@ private Q_SLOTS:
         AppointmentsPanel panel(data.get());
         panel.show(); // grids read their query once shown
         QCOMPARE(panel.objectName(), QStringLiteral("Panel7"));
-        QTest::mouseClick(panel.Button57, Qt::LeftButton); // "Add" at 9:00:00
-        QVERIFY(!panel.DBCheckBox1->isChecked());
+        QTest::mouseClick(qmtest::child<QPushButton>(&panel, "Button57"), Qt::LeftButton); // "Add" at 9:00:00
+        QVERIFY(!qmtest::child<QCheckBox>(&panel, "DBCheckBox1")->isChecked());
         Clock::fix(at(9, 10, 0));
-        QTest::mouseClick(panel.Button60, Qt::LeftButton); // no object yet
+        QTest::mouseClick(qmtest::child<QPushButton>(&panel, "Button60"), Qt::LeftButton); // no object yet
         QCOMPARE(ui->ui.messages, QStringList{QStringLiteral("Appointment object can't be null!")});
         QCOMPARE(data->appointQuery->state(), RecordQuery::Insert);
 
         panel.refreshLookup();
-        QCOMPARE(panel.DBLookupComboBox1->count(), 2);
-        QCOMPARE(panel.DBLookupComboBox1->itemText(1), QStringLiteral("Bob Ray"));
-        panel.DBLookupComboBox1->activated(1); // chosen from the list
-        QCOMPARE(panel.DBEdit71->text(), QStringLiteral("Bob Ray"));
-        QTest::mouseClick(panel.Button60, Qt::LeftButton);
+        QCOMPARE(qmtest::child<LookupComboBox>(&panel, "DBLookupComboBox1")->count(), 2);
+        QCOMPARE(qmtest::child<LookupComboBox>(&panel, "DBLookupComboBox1")->itemText(1), QStringLiteral("Bob Ray"));
+        qmtest::child<LookupComboBox>(&panel, "DBLookupComboBox1")->activated(1); // chosen from the list
+        QCOMPARE(qmtest::child<QLineEdit>(&panel, "DBEdit71")->text(), QStringLiteral("Bob Ray"));
+        QTest::mouseClick(qmtest::child<QPushButton>(&panel, "Button60"), Qt::LeftButton);
         QCOMPARE(data->appointQuery->state(), RecordQuery::Browse);
         QCOMPARE(column(QStringLiteral("select linkman || ' ' || \"date\" || ' ' || \"time\" || ' ' || enable "
                                        "from appointment")),
             QStringList{QStringLiteral("Bob Ray 2024-05-10 09:00:00 0")});
 
         // "New" edits the current row; ticking Alert stores true, the pickers are written.
-        QTest::mouseClick(panel.Button58, Qt::LeftButton);
+        QTest::mouseClick(qmtest::child<QPushButton>(&panel, "Button58"), Qt::LeftButton);
         QCOMPARE(data->appointQuery->state(), RecordQuery::Edit);
         // On the box itself: the rest of a wide check box's row is not part of it.
-        QTest::mouseClick(panel.DBCheckBox1, Qt::LeftButton, {}, QPoint(6, panel.DBCheckBox1->height() / 2));
-        panel.dt72->setTime(QTime(16, 0, 0));
-        QTest::mouseClick(panel.Button60, Qt::LeftButton);
+        QTest::mouseClick(qmtest::child<QCheckBox>(&panel, "DBCheckBox1"), Qt::LeftButton, {}, QPoint(6, qmtest::child<QCheckBox>(&panel, "DBCheckBox1")->height() / 2));
+        qmtest::child<QTimeEdit>(&panel, "dt72")->setTime(QTime(16, 0, 0));
+        QTest::mouseClick(qmtest::child<QPushButton>(&panel, "Button60"), Qt::LeftButton);
         QCOMPARE(column(QStringLiteral("select \"time\" || ' ' || enable from appointment")),
             QStringList{QStringLiteral("16:00:00 1")});
-        QVERIFY(panel.DBCheckBox1->isChecked());
+        QVERIFY(qmtest::child<QCheckBox>(&panel, "DBCheckBox1")->isChecked());
 
         // Typed freely instead of chosen.
-        QTest::mouseClick(panel.Button57, Qt::LeftButton);
-        QTest::keyClicks(panel.DBEdit71, QStringLiteral("Somebody new"));
-        QTest::mouseClick(panel.Button60, Qt::LeftButton);
+        QTest::mouseClick(qmtest::child<QPushButton>(&panel, "Button57"), Qt::LeftButton);
+        QTest::keyClicks(qmtest::child<QLineEdit>(&panel, "DBEdit71"), QStringLiteral("Somebody new"));
+        QTest::mouseClick(qmtest::child<QPushButton>(&panel, "Button60"), Qt::LeftButton);
         QCOMPARE(column(QStringLiteral("select linkman from appointment")).size(), 2);
-        QCOMPARE(panel.DBGrid7->model()->rowCount(), 2);
+        QCOMPARE(qmtest::child<DBGrid>(&panel, "DBGrid7")->model()->rowCount(), 2);
     }
 
     void lookupOffersTheAddressBooksCurrentList()
@@ -736,10 +736,10 @@ private Q_SLOTS:
             {QStringLiteral("%Ray%")});
         AppointmentsPanel panel(data.get());
         panel.show(); // grids read their query once shown
-        panel.DBLookupComboBox1->showPopup(); // fills itself as it opens
-        QCOMPARE(panel.DBLookupComboBox1->count(), 1);
-        QCOMPARE(panel.DBLookupComboBox1->itemText(0), QStringLiteral("Bob Ray"));
-        panel.DBLookupComboBox1->hidePopup();
+        qmtest::child<LookupComboBox>(&panel, "DBLookupComboBox1")->showPopup(); // fills itself as it opens
+        QCOMPARE(qmtest::child<LookupComboBox>(&panel, "DBLookupComboBox1")->count(), 1);
+        QCOMPARE(qmtest::child<LookupComboBox>(&panel, "DBLookupComboBox1")->itemText(0), QStringLiteral("Bob Ray"));
+        qmtest::child<LookupComboBox>(&panel, "DBLookupComboBox1")->hidePopup();
     }
 
     void appointmentSearchByPrefixAndDate()
@@ -752,40 +752,40 @@ private Q_SLOTS:
         panel.show(); // grids read their query once shown
         const auto found = [&] {
             QStringList out;
-            for (int r = 0; r < panel.DBGrid7->model()->rowCount(); ++r)
-                out << panel.DBGrid7->model()->index(r, 0).data().toString();
+            for (int r = 0; r < qmtest::child<DBGrid>(&panel, "DBGrid7")->model()->rowCount(); ++r)
+                out << qmtest::child<DBGrid>(&panel, "DBGrid7")->model()->index(r, 0).data().toString();
             return out.join(u',');
         };
-        QTest::mouseClick(panel.Button61, Qt::LeftButton); // empty text, no date: everyone with a person
+        QTest::mouseClick(qmtest::child<QPushButton>(&panel, "Button61"), Qt::LeftButton); // empty text, no date: everyone with a person
         QCOMPARE(found(), QStringLiteral("Ann Lee,Joanna,Annette,O'Neil,A_B%C"));
-        QTest::keyClicks(panel.objectSearchEdit, QStringLiteral("ann"));
-        QTest::mouseClick(panel.Button61, Qt::LeftButton);
+        QTest::keyClicks(qmtest::child<QLineEdit>(&panel, "Edit71"), QStringLiteral("ann"));
+        QTest::mouseClick(qmtest::child<QPushButton>(&panel, "Button61"), Qt::LeftButton);
         QCOMPARE(found(), QStringLiteral("Ann Lee,Annette")); // by prefix, not "Joanna"
-        panel.dt73->setDate(QDate(2024, 5, 11));
-        QTest::mouseClick(panel.Button61, Qt::LeftButton);
+        qmtest::child<QDateEdit>(&panel, "dt73")->setDate(QDate(2024, 5, 11));
+        QTest::mouseClick(qmtest::child<QPushButton>(&panel, "Button61"), Qt::LeftButton);
         QCOMPARE(found(), QStringLiteral("Annette"));
-        panel.objectSearchEdit->clear(); // the day, however its text is written
-        QTest::mouseClick(panel.Button61, Qt::LeftButton);
+        qmtest::child<QLineEdit>(&panel, "Edit71")->clear(); // the day, however its text is written
+        QTest::mouseClick(qmtest::child<QPushButton>(&panel, "Button61"), Qt::LeftButton);
         QCOMPARE(found(), QStringLiteral("Annette,A_B%C"));
-        panel.objectSearchEdit->setText(QStringLiteral("a_b%")); // taken literally
-        panel.dt73Check->setChecked(false);
-        QTest::mouseClick(panel.Button61, Qt::LeftButton);
+        qmtest::child<QLineEdit>(&panel, "Edit71")->setText(QStringLiteral("a_b%")); // taken literally
+        qmtest::child<QCheckBox>(&panel, "dt73Check")->setChecked(false);
+        QTest::mouseClick(qmtest::child<QPushButton>(&panel, "Button61"), Qt::LeftButton);
         QCOMPARE(found(), QStringLiteral("A_B%C"));
-        panel.objectSearchEdit->setText(QStringLiteral("a_"));
-        QTest::mouseClick(panel.Button61, Qt::LeftButton);
+        qmtest::child<QLineEdit>(&panel, "Edit71")->setText(QStringLiteral("a_"));
+        QTest::mouseClick(qmtest::child<QPushButton>(&panel, "Button61"), Qt::LeftButton);
         QCOMPARE(found(), QStringLiteral("A_B%C"));
-        panel.objectSearchEdit->setText(QStringLiteral("O'N")); // a quote is just a character
-        panel.dt73Check->setChecked(false);
-        QTest::mouseClick(panel.Button61, Qt::LeftButton);
+        qmtest::child<QLineEdit>(&panel, "Edit71")->setText(QStringLiteral("O'N")); // a quote is just a character
+        qmtest::child<QCheckBox>(&panel, "dt73Check")->setChecked(false);
+        QTest::mouseClick(qmtest::child<QPushButton>(&panel, "Button61"), Qt::LeftButton);
         QCOMPARE(found(), QStringLiteral("O'Neil"));
         QVERIFY(ui->ui.errors.isEmpty());
-        QTest::mouseClick(panel.Button98, Qt::LeftButton); // "All"
-        QCOMPARE(panel.DBGrid7->model()->rowCount(), 6);
+        QTest::mouseClick(qmtest::child<QPushButton>(&panel, "Button98"), Qt::LeftButton); // "All"
+        QCOMPARE(qmtest::child<DBGrid>(&panel, "DBGrid7")->model()->rowCount(), 6);
 
-        QTest::mouseClick(panel.Button56, Qt::LeftButton); // "Next"
+        QTest::mouseClick(qmtest::child<QPushButton>(&panel, "Button56"), Qt::LeftButton); // "Next"
         QCOMPARE(data->appointQuery->recNo(), 1);
-        QTest::mouseClick(panel.Button55, Qt::LeftButton); // "Prior"
-        QTest::mouseClick(panel.Button55, Qt::LeftButton); // at the start: nothing happens
+        QTest::mouseClick(qmtest::child<QPushButton>(&panel, "Button55"), Qt::LeftButton); // "Prior"
+        QTest::mouseClick(qmtest::child<QPushButton>(&panel, "Button55"), Qt::LeftButton); // at the start: nothing happens
         QCOMPARE(data->appointQuery->recNo(), 0);
     }
 
@@ -793,17 +793,17 @@ private Q_SLOTS:
     {
         AppointmentsPanel panel(data.get());
         panel.show(); // grids read their query once shown
-        QTest::mouseClick(panel.Button59, Qt::LeftButton);
+        QTest::mouseClick(qmtest::child<QPushButton>(&panel, "Button59"), Qt::LeftButton);
         QCOMPARE(ui->ui.messages, QStringList{QStringLiteral("No records!")});
         QVERIFY(ui->ui.questions.isEmpty());
         db().exec(QStringLiteral("insert into appointment (linkman) values ('Ann')"));
-        QTest::mouseClick(panel.Button98, Qt::LeftButton);
+        QTest::mouseClick(qmtest::child<QPushButton>(&panel, "Button98"), Qt::LeftButton);
         ui->ui.answer = false;
-        QTest::mouseClick(panel.Button59, Qt::LeftButton);
+        QTest::mouseClick(qmtest::child<QPushButton>(&panel, "Button59"), Qt::LeftButton);
         QCOMPARE(ui->ui.questions, QStringList{QStringLiteral("Are you sure\uFF1F")});
         QCOMPARE(column(QStringLiteral("select linkman from appointment")).size(), 1);
         ui->ui.answer = true;
-        QTest::mouseClick(panel.Button59, Qt::LeftButton);
+        QTest::mouseClick(qmtest::child<QPushButton>(&panel, "Button59"), Qt::LeftButton);
         QVERIFY(column(QStringLiteral("select linkman from appointment")).isEmpty());
     }
 };

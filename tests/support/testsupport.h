@@ -2,6 +2,7 @@
 // Shared helpers for the tests.
 #include "ui.h"
 
+#include <QObject>
 #include <QString>
 #include <QTemporaryDir>
 
@@ -54,5 +55,15 @@ public:
     ~ScopedUi() { qm::Ui::install(nullptr); }
     qm::RecordingUi ui;
 };
+
+// The control of that object name under parent; a missing one stops the test run with
+// its name, as a test reaches controls by the names of the program's screens.
+template <class T> T *child(const QObject *parent, const char *name)
+{
+    T *found = parent->findChild<T *>(QString::fromLatin1(name));
+    if (!found)
+        qFatal("No %s named %s", T::staticMetaObject.className(), name);
+    return found;
+}
 
 } // namespace qmtest
