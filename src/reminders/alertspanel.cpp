@@ -26,9 +26,9 @@ namespace qm {
 
 AlertsPanel::AlertsPanel(DataModule *data, Reminders *reminders, QWidget *parent)
     : TimedRowsPanel(data->awakeQuery,
-          {QStringLiteral("awake"), QStringLiteral("No record!"), QStringLiteral("Are you sure?"),
-              QStringLiteral("Alert content can't be null!")},
-          parent),
+        {QStringLiteral("awake"), QStringLiteral("No record!"), QStringLiteral("Are you sure?"),
+            QStringLiteral("Alert content can't be null!")},
+        parent),
       reminders_(reminders)
 {
     setObjectName(QStringLiteral("Panel5"));

@@ -33,9 +33,9 @@ void LookupComboBox::showPopup()
 
 AppointmentsPanel::AppointmentsPanel(DataModule *data, QWidget *parent)
     : TimedRowsPanel(data->appointQuery,
-          {QStringLiteral("appointment"), QStringLiteral("No records!"), QStringLiteral("Are you sure\uFF1F"),
-              QStringLiteral("Appointment object can't be null!")},
-          parent),
+        {QStringLiteral("appointment"), QStringLiteral("No records!"), QStringLiteral("Are you sure\uFF1F"),
+            QStringLiteral("Appointment object can't be null!")},
+        parent),
       data_(data)
 {
     setObjectName(QStringLiteral("Panel7"));

@@ -110,6 +110,19 @@ bool isDue(const QDate &date, const QTime &time, const QDateTime &now)
     return today > date || (today >= date && now.time() >= time);
 }
 
+TopPanelTexts topPanelTexts(const TickOutcome &out)
+{
+    TopPanelTexts t;
+    t.time = out.timeText;
+    if (out.planDone)
+        t.countdown = countdownText(out.planDays);
+    if (out.appointmentsDone)
+        t.appointments = appointmentsText(out.appointmentCount);
+    if (out.alertsDone)
+        t.alerts = alertsText(out.alertCount);
+    return t;
+}
+
 QString countdownText(int days) { return QStringLiteral("%1 days").arg(days); }
 QString appointmentsText(int count) { return QStringLiteral("Today you have %1 appointments").arg(count); }
 QString alertsText(int count)

@@ -43,6 +43,13 @@ struct TickOutcome {
     QString error; // what ended the tick early (an engine error); empty when it ran through
 };
 
+// The top panel's lines after a tick. A step that did not run to its end leaves its line
+// as it was: its text here is empty.
+struct TopPanelTexts {
+    QString time, countdown, appointments, alerts;
+};
+TopPanelTexts topPanelTexts(const TickOutcome &out);
+
 class ReminderRules {
 public:
     explicit ReminderRules(DataModule *data);

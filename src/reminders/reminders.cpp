@@ -7,29 +7,30 @@
 #include "logindpoweroff.h"
 #include "ui.h"
 
-#include <QEvent>
 #include <QLabel>
-#include <QMouseEvent>
 
 namespace qm {
 
-Reminders::Reminders(DataModule *data, QLabel *timeLabel, QLabel *countdownLabel, QLabel *appointmentsLabel,
-    QLabel *alertsLabel, std::function<bool()> postEdits, std::function<void()> endProgram, QWidget *window,
-    PowerOff *powerOff)
-    : QObject(window), data_(data), timeLabel_(timeLabel), countdownLabel_(countdownLabel),
-      appointmentsLabel_(appointmentsLabel), alertsLabel_(alertsLabel), postEdits_(std::move(postEdits)),
-      endProgram_(std::move(endProgram)), window_(window), powerOff_(powerOff), rules_(data)
+void showTickIn(const TickOutcome &outcome, QLabel *time, QLabel *countdown, QLabel *appointments, QLabel *alerts)
+{
+    const TopPanelTexts texts = topPanelTexts(outcome);
+    const std::pair<QLabel *, QString> lines[]{{time, texts.time}, {countdown, texts.countdown},
+        {appointments, texts.appointments}, {alerts, texts.alerts}};
+    for (const auto &[label, text] : lines)
+        if (!text.isEmpty())
+            label->setText(text);
+}
+
+Reminders::Reminders(DataModule *data, std::function<bool()> postEdits, std::function<void()> endProgram,
+    QWidget *window, PowerOff *powerOff)
+    : QObject(window), data_(data), postEdits_(std::move(postEdits)), endProgram_(std::move(endProgram)),
+      window_(window), powerOff_(powerOff), rules_(data)
 {
     setObjectName(QStringLiteral("Reminders"));
     if (!powerOff_) {
         ownPowerOff_ = std::make_unique<LogindPowerOff>();
         powerOff_ = ownPowerOff_.get();
     }
-    for (QLabel *label : {countdownLabel, appointmentsLabel, alertsLabel})
-        if (label)
-            label->installEventFilter(this);
-    if (countdownLabel_)
-        countdownLabel_->setText(countdownText(0));
 }
 
 Reminders::~Reminders() { delete alertWindow_; }
@@ -64,25 +65,13 @@ void Reminders::tick()
     }
     // 2 to 4: the countdown, today's appointments, the alerts.
     const TickOutcome out = rules_.tick(Clock::now());
-    show(out);
+    Q_EMIT ticked(out);
+    for (const QString &item : out.raised)
+        alertWindow()->appendItem(item);
     // 5. The alert window stays up while it has something to say.
     if (alertWindow_ && !alertWindow_->alertText().isEmpty())
         alertWindow_->showAlert();
     report(out);
-}
-
-void Reminders::show(const TickOutcome &out)
-{
-    if (timeLabel_)
-        timeLabel_->setText(out.timeText);
-    if (out.planDone && countdownLabel_)
-        countdownLabel_->setText(countdownText(out.planDays));
-    if (out.appointmentsDone && appointmentsLabel_)
-        appointmentsLabel_->setText(appointmentsText(out.appointmentCount));
-    if (out.alertsDone && alertsLabel_)
-        alertsLabel_->setText(alertsText(out.alertCount));
-    for (const QString &item : out.raised)
-        alertWindow()->appendItem(item);
 }
 
 void Reminders::report(const TickOutcome &out)
@@ -138,19 +127,6 @@ void Reminders::performPowerOff()
     poweringOff_ = true;
     if (endProgram_)
         endProgram_();
-}
-
-bool Reminders::eventFilter(QObject *watched, QEvent *event)
-{
-    if (event->type() == QEvent::MouseButtonRelease && static_cast<QMouseEvent *>(event)->button() == Qt::LeftButton) {
-        if (watched == countdownLabel_)
-            Q_EMIT planLabelClicked();
-        else if (watched == appointmentsLabel_)
-            Q_EMIT appointmentsLabelClicked();
-        else if (watched == alertsLabel_)
-            Q_EMIT alertsLabelClicked();
-    }
-    return QObject::eventFilter(watched, event);
 }
 
 } // namespace qm

@@ -1,8 +1,8 @@
 #pragma once
 // The reminders of the main window: its once-a-second tick (the scheduled power-off, the
 // clock and plan countdown, today's appointments, the timed alerts), the alert window
-// and the power-off countdown window. The main window makes one, hands it its labels and
-// calls tick() from its Timer1.
+// and the power-off countdown window. The main window makes one, calls tick() from its
+// timer and shows what ticked() reports in its top panel.
 #include "reminderrules.h"
 #include "shutdownrules.h"
 
@@ -21,6 +21,10 @@ class DataModule;
 class AlertWindow;
 class CountdownWindow;
 
+// Shows a tick's findings in the lines of a top panel: the time, the plan countdown,
+// today's appointments and the alerts. A step that did not run to its end leaves its line.
+void showTickIn(const TickOutcome &outcome, QLabel *time, QLabel *countdown, QLabel *appointments, QLabel *alerts);
+
 class Reminders : public QObject {
     Q_OBJECT
 public:
@@ -28,8 +32,7 @@ public:
     // postEdits: posts every pending edit without ending anything; false when a post was
     // refused. endProgram: ends the program once the power-off has been accepted.
     // powerOff: the power-off to use; null uses logind. Not owned.
-    Reminders(DataModule *data, QLabel *timeLabel, QLabel *countdownLabel, QLabel *appointmentsLabel,
-        QLabel *alertsLabel, std::function<bool()> postEdits, std::function<void()> endProgram, QWidget *window,
+    Reminders(DataModule *data, std::function<bool()> postEdits, std::function<void()> endProgram, QWidget *window,
         PowerOff *powerOff = nullptr);
     ~Reminders() override;
 
@@ -52,23 +55,15 @@ Q_SIGNALS:
     // The tick found the power-off time passed and opens the countdown window (the
     // group's "Cancel" is disabled from now on).
     void shutdownStarted();
-    // Clicks on the top panel's labels: the plan countdown, today's
-    // appointments and the alerts.
-    void planLabelClicked();
-    void appointmentsLabelClicked();
-    void alertsLabelClicked();
-
-protected:
-    bool eventFilter(QObject *watched, QEvent *event) override;
+    // What the tick's steps 2 to 4 found, before the alert window shows what they raised.
+    void ticked(const qm::TickOutcome &outcome);
 
 private:
     void performPowerOff();
-    void show(const TickOutcome &out);
     void report(const TickOutcome &out);
     void flushReports();
 
     DataModule *data_;
-    QPointer<QLabel> timeLabel_, countdownLabel_, appointmentsLabel_, alertsLabel_;
     std::function<bool()> postEdits_;
     std::function<void()> endProgram_;
     QPointer<QWidget> window_;

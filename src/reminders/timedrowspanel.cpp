@@ -84,7 +84,7 @@ void TimedRowsPanel::save()
     });
 }
 
-void TimedRowsPanel::searchConditions(QStringList &, QVariantList &) const {}
+void TimedRowsPanel::searchConditions(QStringList &, QVariantList &) const { }
 
 void TimedRowsPanel::search()
 {

@@ -56,7 +56,7 @@ protected:
     // Conditions of the search besides the day (and their parameters).
     virtual void searchConditions(QStringList &conditions, QVariantList &params) const;
     // What a new row starts with besides its moment.
-    virtual void newRowDefaults() {}
+    virtual void newRowDefaults() { }
 
     RecordQuery *query() const { return query_; }
     FieldBinder *binder() const { return binder_; }

@@ -65,15 +65,6 @@ QPixmap togglePicture()
     return pm;
 }
 
-ClickLabel *toggleImage(const QString &name, QWidget *parent)
-{
-    auto *image = new ClickLabel(QString(), parent);
-    image->setObjectName(name);
-    image->setPixmap(togglePicture());
-    image->setToolTip(kToggleHint);
-    return image;
-}
-
 } // namespace
 
 MainWindow::MainWindow(QWidget *parent) : QMainWindow(parent)
@@ -84,7 +75,7 @@ MainWindow::MainWindow(QWidget *parent) : QMainWindow(parent)
     resize(798, 570);
     trayAvailable = [] { return QSystemTrayIcon::isSystemTrayAvailable(); };
     lanPort = lan::kPort;
-    FormCreate();
+    buildWindow();
     // A click on one of our desktop notices brings the program forward.
     connect(&DesktopNotifier::instance(), &DesktopNotifier::activated, this, &MainWindow::showAndFocus);
 }
@@ -95,18 +86,18 @@ MainWindow::~MainWindow()
     if (trayIcon_)
         trayIcon_->hide();
     delete notepaperWindow_;
-    delete frmDraw_;
+    delete painterWindow_;
 }
 
-void MainWindow::FormCreate()
+void MainWindow::buildWindow()
 {
     auto *central = new QWidget(this);
     auto *row = new QHBoxLayout(central);
     row->setContentsMargins(0, 0, 0, 0);
     row->setSpacing(0);
-    leftPanel = new QFrame(central);
-    leftPanel->setObjectName(QStringLiteral("leftPanel"));
-    buildMenu(leftPanel);
+    menuColumn_ = new QFrame(central);
+    menuColumn_->setObjectName(QStringLiteral("leftPanel"));
+    buildMenu(menuColumn_);
 
     rightPanel_ = new QWidget(central);
     rightPanel_->setObjectName(QStringLiteral("rightPanel"));
@@ -127,7 +118,7 @@ void MainWindow::FormCreate()
     right->addWidget(topPanel);
     right->addWidget(panels_, 1);
     buildOverlay(rightPanel_);
-    row->addWidget(leftPanel);
+    row->addWidget(menuColumn_);
     row->addWidget(rightPanel_, 1);
     setCentralWidget(central);
     showPanel(panels_->widget(0)); // the plans panel in front
@@ -140,10 +131,9 @@ void MainWindow::FormCreate()
 
     buildTrayMenu();
 
-    Timer1 = new QTimer(this);
-    Timer1->setObjectName(QStringLiteral("Timer1"));
-    Timer1->setInterval(1000);
-    connect(Timer1, &QTimer::timeout, this, &MainWindow::Timer1Timer);
+    tickTimer_ = new QTimer(this);
+    tickTimer_->setObjectName(QStringLiteral("Timer1"));
+    tickTimer_->setInterval(1000);
 
     findChild<QWidget *>(QStringLiteral("PlanName"))->setFocus();
 }
@@ -209,11 +199,11 @@ void MainWindow::buildMenu(QWidget *host)
             [this] {
                 // The painter and the notepaper are made on first use and then live hidden:
                 // building them at start-up would only slow every start.
-                if (!frmDraw_)
-                    frmDraw_ = new PainterWindow();
-                frmDraw_->show();
-                frmDraw_->raise();
-                frmDraw_->activateWindow();
+                if (!painterWindow_)
+                    painterWindow_ = new PainterWindow();
+                painterWindow_->show();
+                painterWindow_->raise();
+                painterWindow_->activateWindow();
             },
             true},
         {"Notepaper", 12,
@@ -261,7 +251,7 @@ void MainWindow::buildMenu(QWidget *host)
     QPalette teal = about->palette();
     teal.setColor(QPalette::WindowText, QColor(0x00, 0x80, 0x80));
     about->setPalette(teal);
-    connect(about, &ClickLabel::clicked, this, &MainWindow::Label7Click);
+    connect(about, &ClickLabel::clicked, this, &MainWindow::showAbout);
     column->addWidget(about, 0, Qt::AlignHCenter);
     column->addStretch();
 }
@@ -273,41 +263,41 @@ void MainWindow::buildTopPanel(QWidget *host)
     frame->setFrameShape(QFrame::StyledPanel);
     auto *fl = new QVBoxLayout(frame);
     fl->setContentsMargins(1, 1, 1, 1);
-    Calendar1 = new MonthCalendar(frame);
-    Calendar1->setObjectName(QStringLiteral("Calendar1"));
-    Calendar1->setDate(QDate::currentDate());
-    fl->addWidget(Calendar1);
+    auto *calendar = new MonthCalendar(frame);
+    calendar->setObjectName(QStringLiteral("Calendar1"));
+    calendar->setDate(QDate::currentDate());
+    fl->addWidget(calendar);
     layout->addWidget(frame);
 
     auto *lines = new QGridLayout;
     auto *hello = new QLabel(QStringLiteral("Hello, Now is"), host);
-    timeLabel = new QLabel(host);
-    timeLabel->setObjectName(QStringLiteral("timeLabel"));
-    Label6 = new ClickLabel(QStringLiteral("Distance of your Plan's Realize date have"), host);
-    Label6->setObjectName(QStringLiteral("Label6"));
-    Label11 = new ClickLabel(QStringLiteral("0 days"), host);
-    Label11->setObjectName(QStringLiteral("Label11"));
-    Label8 = new ClickLabel(QStringLiteral("Today you have 0 appointments"), host);
-    Label8->setObjectName(QStringLiteral("Label8"));
-    Label9 = new ClickLabel(QStringLiteral("You didn't setup any alert"), host);
-    Label9->setObjectName(QStringLiteral("Label9"));
+    timeLabel_ = new QLabel(host);
+    timeLabel_->setObjectName(QStringLiteral("timeLabel"));
+    auto *countdownCaption = new ClickLabel(QStringLiteral("Distance of your Plan's Realize date have"), host);
+    countdownCaption->setObjectName(QStringLiteral("Label6"));
+    planCountdownLabel_ = new ClickLabel(countdownText(0), host);
+    planCountdownLabel_->setObjectName(QStringLiteral("Label11"));
+    appointmentsLabel_ = new ClickLabel(QStringLiteral("Today you have 0 appointments"), host);
+    appointmentsLabel_->setObjectName(QStringLiteral("Label8"));
+    alertsLabel_ = new ClickLabel(QStringLiteral("You didn't setup any alert"), host);
+    alertsLabel_->setObjectName(QStringLiteral("Label9"));
     lines->addWidget(hello, 0, 0);
-    lines->addWidget(timeLabel, 0, 1);
-    lines->addWidget(Label6, 1, 0);
-    lines->addWidget(Label11, 1, 1);
-    lines->addWidget(Label8, 2, 0, 1, 2);
-    lines->addWidget(Label9, 3, 0, 1, 2);
+    lines->addWidget(timeLabel_, 0, 1);
+    lines->addWidget(countdownCaption, 1, 0);
+    lines->addWidget(planCountdownLabel_, 1, 1);
+    lines->addWidget(appointmentsLabel_, 2, 0, 1, 2);
+    lines->addWidget(alertsLabel_, 3, 0, 1, 2);
+    // The countdown opens the last plan; the other two lines open their panels.
+    for (ClickLabel *countdown : {countdownCaption, planCountdownLabel_})
+        connect(countdown, &ClickLabel::clicked, this, &MainWindow::openLastPlan);
+    connect(appointmentsLabel_, &ClickLabel::clicked, this,
+        [this] { showPanel(panelNamed(QStringLiteral("Panel7"))); });
+    connect(alertsLabel_, &ClickLabel::clicked, this, [this] { showPanel(panelNamed(QStringLiteral("Panel5"))); });
     lines->setColumnStretch(2, 1);
     layout->addLayout(lines, 1);
 
     auto *toggle = new QHBoxLayout;
-    auto *Image1 = toggleImage(QStringLiteral("Image1"), host);
-    Label15 = new ClickLabel(kHideMenu, host);
-    Label15->setObjectName(QStringLiteral("Label15"));
-    connect(Image1, &ClickLabel::clicked, this, &MainWindow::toggleMenu);
-    connect(Label15, &ClickLabel::clicked, this, &MainWindow::toggleMenu);
-    toggle->addWidget(Image1);
-    toggle->addWidget(Label15);
+    addMenuToggle(toggle, "Image1", "Label15", host);
     auto *corner = new QVBoxLayout;
     corner->addLayout(toggle);
     corner->addStretch();
@@ -352,24 +342,18 @@ void MainWindow::buildPanels(QWidget *)
 void MainWindow::buildOverlay(QWidget *host)
 {
     // The browser covers the whole right side, the top panel included.
-    browserOverlay = new QFrame(host);
-    browserOverlay->setObjectName(QStringLiteral("Panel10"));
-    browserOverlay->setAutoFillBackground(true);
-    auto *l = new QVBoxLayout(browserOverlay);
+    browserOverlay_ = new QFrame(host);
+    browserOverlay_->setObjectName(QStringLiteral("Panel10"));
+    browserOverlay_->setAutoFillBackground(true);
+    auto *l = new QVBoxLayout(browserOverlay_);
     l->setContentsMargins(0, 0, 0, 0);
-    auto *Panel11 = new QFrame(browserOverlay);
-    Panel11->setObjectName(QStringLiteral("Panel11"));
-    auto *bar = new QHBoxLayout(Panel11);
+    auto *barHost = new QFrame(browserOverlay_);
+    barHost->setObjectName(QStringLiteral("Panel11"));
+    auto *bar = new QHBoxLayout(barHost);
     overlayBar_ = bar; // the browser adds its controls after the toggle on first use
-    auto *Image2 = toggleImage(QStringLiteral("Image2"), Panel11);
-    Label16 = new ClickLabel(kHideMenu, Panel11);
-    Label16->setObjectName(QStringLiteral("Label16"));
-    connect(Image2, &ClickLabel::clicked, this, &MainWindow::toggleMenu);
-    connect(Label16, &ClickLabel::clicked, this, &MainWindow::toggleMenu);
-    bar->addWidget(Image2);
-    bar->addWidget(Label16);
-    l->addWidget(Panel11);
-    browserOverlay->hide();
+    addMenuToggle(bar, "Image2", "Label16", barHost);
+    l->addWidget(barHost);
+    browserOverlay_->hide();
     host->installEventFilter(this);
 }
 
@@ -466,10 +450,10 @@ void MainWindow::attachData(DataModule *data, PowerOff *powerOff)
     // The power-off posts the pending edits and ends the program only once the system
     // has accepted; a refusal leaves everything running.
     reminders_ = new Reminders(
-        data, timeLabel, Label11, Label8, Label9,
-        [this] { return !data_ || guarded([this] { data_->postPendingEdits(); }); }, [this] { close(); }, this,
+        data, [this] { return !data_ || guarded([this] { data_->postPendingEdits(); }); }, [this] { close(); }, this,
         powerOff);
-    connect(this, &MainWindow::tick, reminders_, &Reminders::tick);
+    connect(tickTimer_, &QTimer::timeout, reminders_, &Reminders::tick);
+    connect(reminders_, &Reminders::ticked, this, &MainWindow::showTick);
     // The working panels other than the plans are made when first shown.
     lazyPanels_.insert(QStringLiteral("Panel5"),
         {QString(), [this](QString *) { return alertsPanel_ = new AlertsPanel(data_, reminders_, panels_); }});
@@ -489,12 +473,6 @@ void MainWindow::attachData(DataModule *data, PowerOff *powerOff)
                                                   }});
     guarded([data] { moveAccountPasswords(data); }); // an older database kept them in the table
     connect(data, &DataModule::replaced, this, [data] { guarded([data] { moveAccountPasswords(data); }); });
-    connect(Label6, &ClickLabel::clicked, this, &MainWindow::Label6Click);
-    connect(static_cast<ClickLabel *>(Label11), &ClickLabel::clicked, this, &MainWindow::Label6Click);
-    connect(static_cast<ClickLabel *>(Label8), &ClickLabel::clicked, this,
-        [this] { showPanel(panelNamed(QStringLiteral("Panel7"))); });
-    connect(static_cast<ClickLabel *>(Label9), &ClickLabel::clicked, this,
-        [this] { showPanel(panelNamed(QStringLiteral("Panel5"))); });
 }
 
 void MainWindow::replacePanel(const QString &name, QWidget *panel)
@@ -558,7 +536,7 @@ QWidget *MainWindow::libraryMade(MediaLibrary *library)
 }
 
 // The countdown line opens the last plan in its dialog, as the plan panel's Edit does.
-void MainWindow::Label6Click()
+void MainWindow::openLastPlan()
 {
     RecordPanel *plans = recordPanel(RecordKind::Plan);
     if (!guarded([plans] { plans->query()->last(); }))
@@ -574,7 +552,7 @@ RecordPanel *MainWindow::recordPanel(RecordKind kind)
 
 void MainWindow::showPanel(QWidget *panel)
 {
-    browserOverlay->hide();
+    browserOverlay_->hide();
     if (panel)
         panels_->setCurrentWidget(panel);
 }
@@ -586,17 +564,17 @@ void MainWindow::openInBrowser(const QUrl &url)
     // The web engine is loaded and started on first use: start-up pays nothing for it.
     if (!browser_) {
         QString error;
-        browser_ = createBrowser(overlayBar_, browserOverlay, &error);
+        browser_ = createBrowser(overlayBar_, browserOverlay_, &error);
         if (!browser_) {
             Ui::instance().error(QStringLiteral("The web browser cannot be started: ") + error);
             return;
         }
-        browserOverlay->layout()->addWidget(browser_);
+        browserOverlay_->layout()->addWidget(browser_);
         if (!connect(browser_, SIGNAL(collectRequested(QUrl)), this, SLOT(collectPage(QUrl))))
             qWarning("The browser offers no collectRequested(QUrl)");
     }
-    browserOverlay->raise();
-    browserOverlay->show();
+    browserOverlay_->raise();
+    browserOverlay_->show();
     if (!QMetaObject::invokeMethod(browser_, "open", Q_ARG(QUrl, url)))
         qWarning("The browser offers no open(QUrl)");
 }
@@ -617,12 +595,27 @@ void MainWindow::collectPage(const QUrl &page)
     dialog.exec();
 }
 
+void MainWindow::addMenuToggle(QBoxLayout *row, const char *imageName, const char *labelName, QWidget *host)
+{
+    auto *image = new ClickLabel(QString(), host);
+    image->setObjectName(QString::fromLatin1(imageName));
+    image->setPixmap(togglePicture());
+    image->setToolTip(kToggleHint);
+    auto *label = new ClickLabel(kHideMenu, host);
+    label->setObjectName(QString::fromLatin1(labelName));
+    connect(image, &ClickLabel::clicked, this, &MainWindow::toggleMenu);
+    connect(label, &ClickLabel::clicked, this, &MainWindow::toggleMenu);
+    row->addWidget(image);
+    row->addWidget(label);
+    menuToggleLabels_ << label;
+}
+
 void MainWindow::toggleMenu()
 {
-    leftPanel->setVisible(!leftPanel->isVisible());
-    const QString text = leftPanel->isVisible() ? kHideMenu : kViewMenu;
-    Label15->setText(text);
-    Label16->setText(text);
+    menuColumn_->setVisible(!menuColumn_->isVisible());
+    const QString text = menuColumn_->isVisible() ? kHideMenu : kViewMenu;
+    for (QLabel *label : std::as_const(menuToggleLabels_))
+        label->setText(text);
 }
 
 void MainWindow::showAndFocus()
@@ -637,14 +630,14 @@ void MainWindow::showAndFocus()
 void MainWindow::startMinimized()
 {
     // The reminders run from the start, though the window is not activated.
-    Timer1->start();
+    tickTimer_->start();
     finishStart(); // no frame to wait for
     if (trayAvailable())
         return; // hidden in the tray; it comes back maximised
     showMinimized();
 }
 
-void MainWindow::Label7Click()
+void MainWindow::showAbout()
 {
     AboutDialog about(this);
     about.exec();
@@ -653,7 +646,7 @@ void MainWindow::Label7Click()
 bool MainWindow::eventFilter(QObject *watched, QEvent *event)
 {
     if (watched == rightPanel_ && event->type() == QEvent::Resize)
-        browserOverlay->setGeometry(rightPanel_->rect());
+        browserOverlay_->setGeometry(rightPanel_->rect());
     if (watched == windowHandle() && event->type() == QEvent::Expose && windowHandle()->isExposed()) {
         windowHandle()->removeEventFilter(this);
         QTimer::singleShot(0, this, &MainWindow::finishStart);
@@ -665,8 +658,8 @@ void MainWindow::changeEvent(QEvent *event)
 {
     // The reminder timer starts at the first activation, so the first tick comes a
     // second after the window is first shown.
-    if (event->type() == QEvent::ActivationChange && isActiveWindow() && !Timer1->isActive())
-        Timer1->start();
+    if (event->type() == QEvent::ActivationChange && isActiveWindow() && !tickTimer_->isActive())
+        tickTimer_->start();
     // Minimising hides the window into the tray, when there is a tray to come back from.
     // The state is put back only when the window is shown again: changing it on a hidden
     // window maps it on X11 behind Qt's back, leaving a dead black frame on the screen.
@@ -682,11 +675,14 @@ void MainWindow::changeEvent(QEvent *event)
     QMainWindow::changeEvent(event);
 }
 
-void MainWindow::Timer1Timer() { Q_EMIT tick(); }
+void MainWindow::showTick(const TickOutcome &outcome)
+{
+    showTickIn(outcome, timeLabel_, planCountdownLabel_, appointmentsLabel_, alertsLabel_);
+}
 
 void MainWindow::closeEvent(QCloseEvent *event)
 {
-    if (frmDraw_ && !frmDraw_->mayDiscard()) {
+    if (painterWindow_ && !painterWindow_->mayDiscard()) {
         event->ignore(); // the painter's unsaved picture stays
         return;
     }
@@ -698,11 +694,11 @@ void MainWindow::closeEvent(QCloseEvent *event)
         }
     }
     event->accept();
-    Timer1->stop();
+    tickTimer_->stop();
     if (notepaperWindow_)
         notepaperWindow_->hide();
-    if (frmDraw_)
-        frmDraw_->hide();
+    if (painterWindow_)
+        painterWindow_->hide();
     if (trayIcon_)
         trayIcon_->hide();
     QCoreApplication::quit();

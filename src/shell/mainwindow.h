@@ -27,7 +27,7 @@ class AppointmentsPanel;
 class ClickLabel;
 class MediaLibrary;
 class RecordQuery;
-class MonthCalendar;
+struct TickOutcome;
 class PowerOff;
 class RecordPanel;
 class Reminders;
@@ -82,20 +82,12 @@ public:
 
     // The tray icon, made when first asked for; finishStart() shows it.
     QSystemTrayIcon *trayIcon();
-    QTimer *Timer1 = nullptr;
-    QWidget *leftPanel = nullptr;
-    QWidget *browserOverlay = nullptr; // "Panel10": covers the panels and the calendar
-    QLabel *timeLabel = nullptr, *Label11 = nullptr, *Label8 = nullptr, *Label9 = nullptr;
-    ClickLabel *Label6 = nullptr, *Label15 = nullptr, *Label16 = nullptr;
-    MonthCalendar *Calendar1 = nullptr;
-
     // The reminder tick, the alert window and the power-off (made with the data module).
     Reminders *reminders() const { return reminders_; }
     // The tabbed browser of the overlay; null until first opened.
     QWidget *browser() const { return browser_; }
 
 Q_SIGNALS:
-    void tick();
     // finishStart() has run: the place for other work that waits for the first frame.
     void started();
 
@@ -106,16 +98,17 @@ protected:
     bool eventFilter(QObject *watched, QEvent *event) override;
 
 private:
-    void FormCreate();
+    void buildWindow();
     void buildMenu(QWidget *host);
     void buildTopPanel(QWidget *host);
     void buildPanels(QWidget *host);
     void buildOverlay(QWidget *host);
     void buildTrayMenu();
     QWidget *placeholderPanel(const QString &name, const QString &heading);
-    void Timer1Timer();
-    void Label7Click();
-    void Label6Click();
+    void addMenuToggle(QBoxLayout *row, const char *imageName, const char *labelName, QWidget *host);
+    void showTick(const TickOutcome &outcome);
+    void showAbout();
+    void openLastPlan();
     void replacePanel(const QString &name, QWidget *panel);
     RecordPanel *makeRecordPanel(RecordKind kind);
     RecordQuery *recordQuery(RecordKind kind) const;
@@ -137,7 +130,15 @@ private:
     QList<RecordPanel *> recordPanels_;
     QWidget *lanPanel_ = nullptr;
     NotepaperWindow *notepaperWindow_ = nullptr;
-    PainterWindow *frmDraw_ = nullptr;
+    PainterWindow *painterWindow_ = nullptr;
+    QTimer *tickTimer_ = nullptr; // "Timer1": the reminders' second
+    QWidget *menuColumn_ = nullptr; // "leftPanel"
+    QWidget *browserOverlay_ = nullptr; // "Panel10": covers the panels and the calendar
+    QLabel *timeLabel_ = nullptr;
+    ClickLabel *planCountdownLabel_ = nullptr; // "Label11"
+    ClickLabel *appointmentsLabel_ = nullptr; // "Label8"
+    ClickLabel *alertsLabel_ = nullptr; // "Label9"
+    QList<QLabel *> menuToggleLabels_; // "Label15" over the panels, "Label16" over the browser
     QPointer<DataModule> data_;
     Reminders *reminders_ = nullptr;
     AlertsPanel *alertsPanel_ = nullptr;

@@ -40,6 +40,13 @@
 
 using namespace qm;
 
+namespace {
+
+// One second of the window's reminder timer.
+void tickOnce(MainWindow &w) { QVERIFY(QMetaObject::invokeMethod(qmtest::child<QTimer>(&w, "Timer1"), "timeout")); }
+
+} // namespace
+
 class MainWindowTest : public QObject {
     Q_OBJECT
 
@@ -60,12 +67,12 @@ private Q_SLOTS:
         QCOMPARE(QDir::currentPath(), QDir(folder.path()).canonicalPath());
         QVERIFY(w.windowState() & Qt::WindowMaximized);
         QCOMPARE(w.trayIcon()->toolTip(), QStringLiteral("Quillmate"));
-        QVERIFY(!w.Timer1->isActive()); // off until the first activation
-        QCOMPARE(w.Timer1->interval(), 1000);
+        QVERIFY(!qmtest::child<QTimer>(&w, "Timer1")->isActive()); // off until the first activation
+        QCOMPARE(qmtest::child<QTimer>(&w, "Timer1")->interval(), 1000);
         w.show();
         w.activateWindow();
         QVERIFY(QTest::qWaitForWindowActive(&w));
-        QVERIFY(w.Timer1->isActive());
+        QVERIFY(qmtest::child<QTimer>(&w, "Timer1")->isActive());
     }
 
     // The messenger and the tray wait for the first frame; once it is up they work as
@@ -81,7 +88,7 @@ private Q_SLOTS:
         QVERIFY(!w.startFinished());
         QVERIFY(!w.trayIcon()->isVisible());
         QSignalSpy started(&w, &MainWindow::started);
-        QSignalSpy ticks(&w, &MainWindow::tick);
+        QSignalSpy ticks(qmtest::child<QTimer>(&w, "Timer1"), &QTimer::timeout);
         w.show();
         w.activateWindow();
         QVERIFY(started.wait(5000));
@@ -193,7 +200,7 @@ private Q_SLOTS:
             {"Button4", "Panel4"}, {"Button5", "Panel5"}, {"Button6", "Panel6"}, {"Button7", "Panel7"},
             {"Button8", "Panel8"}, {"Button71", "Panel12"}, {"Button72", "Panel13"}, {"Button1", "Panel1"}};
         QStringList captions;
-        for (QPushButton *b : w.leftPanel->findChildren<QPushButton *>())
+        for (QPushButton *b : qmtest::child<QWidget>(&w, "leftPanel")->findChildren<QPushButton *>())
             captions << b->text();
         QCOMPARE(captions.size(), 18);
         QCOMPARE(captions.first(), QStringLiteral("Make Plan"));
@@ -201,9 +208,9 @@ private Q_SLOTS:
         for (const auto &[button, panel] : buttons) {
             // The browser overlay is in front; any panel button puts it away.
             QTest::mouseClick(w.findChild<QPushButton *>("Button75"), Qt::LeftButton);
-            QVERIFY(w.browserOverlay->isVisible());
+            QVERIFY(qmtest::child<QWidget>(&w, "Panel10")->isVisible());
             QTest::mouseClick(w.findChild<QPushButton *>(button), Qt::LeftButton);
-            QVERIFY2(!w.browserOverlay->isVisible(), qPrintable(button));
+            QVERIFY2(!qmtest::child<QWidget>(&w, "Panel10")->isVisible(), qPrintable(button));
             QCOMPARE(w.currentPanel()->objectName(), panel);
         }
     }
@@ -213,20 +220,23 @@ private Q_SLOTS:
         qmtest::TempProgramFolder folder;
         MainWindow w;
         w.show();
-        auto state = [&] { return QStringList{w.Label15->text(), w.Label16->text()}; };
+        auto state = [&] {
+            return QStringList{qmtest::child<ClickLabel>(&w, "Label15")->text(),
+                qmtest::child<ClickLabel>(&w, "Label16")->text()};
+        };
         const QStringList hidden{"View Menu", "View Menu"}, shown{"Hide Menu", "Hide Menu"};
         QCOMPARE(state(), shown);
         Q_EMIT w.findChild<ClickLabel *>("Image2")->clicked(); // the browser bar's picture
-        QVERIFY(!w.leftPanel->isVisible());
+        QVERIFY(!qmtest::child<QWidget>(&w, "leftPanel")->isVisible());
         QCOMPARE(state(), hidden);
         w.findChild<QMenu *>("pmPopIcon")->findChild<QAction *>("N3")->trigger(); // the tray menu
-        QVERIFY(w.leftPanel->isVisible());
+        QVERIFY(qmtest::child<QWidget>(&w, "leftPanel")->isVisible());
         QCOMPARE(state(), shown);
-        Q_EMIT w.Label15->clicked();
+        Q_EMIT qmtest::child<ClickLabel>(&w, "Label15")->clicked();
         QCOMPARE(state(), hidden);
         Q_EMIT w.findChild<ClickLabel *>("Image1")->clicked();
         QCOMPARE(state(), shown);
-        Q_EMIT w.Label16->clicked();
+        Q_EMIT qmtest::child<ClickLabel>(&w, "Label16")->clicked();
         QCOMPARE(state(), hidden);
     }
 
@@ -355,7 +365,7 @@ private Q_SLOTS:
         MainWindow w;
         w.trayAvailable = [tray] { return tray; };
         w.startMinimized();
-        QVERIFY(w.Timer1->isActive());
+        QVERIFY(qmtest::child<QTimer>(&w, "Timer1")->isActive());
         if (tray) {
             QVERIFY(!w.isVisible());
             w.trayActivated(QSystemTrayIcon::Trigger);
@@ -433,9 +443,9 @@ private Q_SLOTS:
         MainWindow w;
         w.attachData(&data);
         w.show();
-        Q_EMIT static_cast<ClickLabel *>(w.Label9)->clicked();
+        Q_EMIT qmtest::child<ClickLabel>(&w, "Label9")->clicked();
         QCOMPARE(w.currentPanel()->objectName(), QStringLiteral("Panel5"));
-        Q_EMIT static_cast<ClickLabel *>(w.Label8)->clicked();
+        Q_EMIT qmtest::child<ClickLabel>(&w, "Label8")->clicked();
         QCOMPARE(w.currentPanel()->objectName(), QStringLiteral("Panel7"));
         // The countdown opens the last plan in the plan dialog, as Edit does.
         QString title, name;
@@ -446,12 +456,12 @@ private Q_SLOTS:
             name = d->findChild<QLineEdit *>(QStringLiteral("DBEdit1"))->text();
             d->reject();
         });
-        Q_EMIT static_cast<ClickLabel *>(w.Label11)->clicked();
+        Q_EMIT qmtest::child<ClickLabel>(&w, "Label11")->clicked();
         QCOMPARE(title, QStringLiteral("Edit Plan"));
         QCOMPARE(name, QStringLiteral("last"));
         // The tick runs on the window's timer and fills the clock line.
-        Q_EMIT w.tick();
-        QVERIFY(!w.timeLabel->text().isEmpty());
+        tickOnce(w);
+        QVERIFY(!qmtest::child<QLabel>(&w, "timeLabel")->text().isEmpty());
     }
 
     void aTimedAlertGoesFromThePanelToTheAlertWindow()
@@ -476,11 +486,11 @@ private Q_SLOTS:
                 data.ADOConnection1.scalar(QStringLiteral("select \"date\" || ' ' || \"time\" from awake")).toString(),
                 QStringLiteral("2026-09-02 09:30:00"));
 
-            Q_EMIT w.tick(); // 9:00: not yet
+            tickOnce(w); // 9:00: not yet
             QVERIFY(!w.reminders()->alertWindow()->isVisible());
-            QCOMPARE(w.Label9->text(), QStringLiteral("You have setup some alerts"));
+            QCOMPARE(qmtest::child<ClickLabel>(&w, "Label9")->text(), QStringLiteral("You have setup some alerts"));
             Clock::fix(QDateTime(QDate(2026, 9, 2), QTime(9, 30)));
-            Q_EMIT w.tick(); // due at exactly its time
+            tickOnce(w); // due at exactly its time
             AlertWindow *alert = w.reminders()->alertWindow();
             QVERIFY(alert->isVisible());
             QVERIFY2(
@@ -545,7 +555,7 @@ private Q_SLOTS:
                     QTest::mouseClick(shut->findChild<QPushButton *>(QStringLiteral("Button1")),
                         Qt::LeftButton); // "OK"
             });
-            Q_EMIT w.tick();
+            tickOnce(w);
             QCOMPARE(powerOff.storedWhenAsked, QStringList{"typed"}); // posted before asking
             QCOMPARE(w.isVisible(), refuse);
             QCOMPARE(ui.ui.errors,
@@ -556,8 +566,8 @@ private Q_SLOTS:
                 data.ADOConnection1.exec(
                     QStringLiteral("insert into awake values ('9/2/2026', '12:00:00 PM', 'later')"));
                 Clock::fix(QDateTime(QDate(2026, 9, 2), QTime(12, 0, 40)));
-                Q_EMIT w.tick();
-                QCOMPARE(w.timeLabel->text(), QStringLiteral("12:00:40 PM"));
+                tickOnce(w);
+                QCOMPARE(qmtest::child<QLabel>(&w, "timeLabel")->text(), QStringLiteral("12:00:40 PM"));
                 QVERIFY(w.reminders()->alertWindow()->isVisible());
             }
         }

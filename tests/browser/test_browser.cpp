@@ -204,7 +204,7 @@ private Q_SLOTS:
         QVERIFY(!browser()); // start-up made nothing of the engine
         QVERIFY(!tabs());
         click(QStringLiteral("Button75")); // "Web Browser"
-        QVERIFY(window->browserOverlay->isVisible());
+        QVERIFY(qmtest::child<QWidget>(window.get(), "Panel10")->isVisible());
         QVERIFY(tabs());
         QCOMPARE(tabs()->count(), 1);
         QCOMPARE(tabText(0), QStringLiteral("Home"));
@@ -217,7 +217,7 @@ private Q_SLOTS:
         QVERIFY(!browser()->profile()->isOffTheRecord());
         // Another menu panel hides the browser again.
         click(QStringLiteral("Button1"));
-        QVERIFY(!window->browserOverlay->isVisible());
+        QVERIFY(!qmtest::child<QWidget>(window.get(), "Panel10")->isVisible());
     }
 
     void enterReachesFormsInPages()
@@ -394,12 +394,12 @@ private Q_SLOTS:
         };
         // An empty address shows the browser without loading anything.
         doubleClick(1);
-        QVERIFY(window->browserOverlay->isVisible());
+        QVERIFY(qmtest::child<QWidget>(window.get(), "Panel10")->isVisible());
         QTRY_COMPARE_WITH_TIMEOUT(browser()->activeView()->url(), QUrl("about:blank"), 10000);
         click(QStringLiteral("Button8"));
-        QVERIFY(!window->browserOverlay->isVisible());
+        QVERIFY(!qmtest::child<QWidget>(window.get(), "Panel10")->isVisible());
         doubleClick(0);
-        QVERIFY(window->browserOverlay->isVisible());
+        QVERIFY(qmtest::child<QWidget>(window.get(), "Panel10")->isVisible());
         QTRY_COMPARE_WITH_TIMEOUT(browser()->activeView()->url(), server->url("/first"), 10000);
         QTRY_VERIFY_WITH_TIMEOUT(server->served(QStringLiteral("/first")), 10000);
         QCOMPARE(urlBox()->text(), server->url("/first").toString());

@@ -574,7 +574,7 @@ private Q_SLOTS:
         setBrowserFactory([](QBoxLayout *, QWidget *parent) -> QWidget * { return new PageRecorder(parent); });
         PageRecorder::opened.clear();
         Q_EMIT library->openPageRequested(QUrl::fromLocalFile(media.path() + "/b.txt"));
-        QVERIFY(w.browserOverlay->isVisible());
+        QVERIFY(qmtest::child<QWidget>(&w, "Panel10")->isVisible());
         QCOMPARE(PageRecorder::opened, QList<QUrl>{QUrl::fromLocalFile(media.path() + "/b.txt")});
         setBrowserFactory(nullptr);
     }

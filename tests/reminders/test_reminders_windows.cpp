@@ -99,14 +99,20 @@ class RemindersWindowsTest : public QObject {
         InPlacePanel p;
         if (alerts) {
             auto *a = new AlertsPanel(data.get(), reminders);
-            p = {std::unique_ptr<QWidget>(a), data->awakeQuery, QStringLiteral("awake"), qmtest::child<DBGrid>(a, "DBGrid5"), qmtest::child<QDateEdit>(a, "dt51"), qmtest::child<QTimeEdit>(a, "dt52"),
-                qmtest::child<QPushButton>(a, "Button43"), qmtest::child<QPushButton>(a, "Button42"), qmtest::child<QPushButton>(a, "Button47"), qmtest::child<QPushButton>(a, "Button97"), qmtest::child<QPlainTextEdit>(a, "DBMemo51"), QStringLiteral("content"),
-                QStringLiteral("Alert content can't be null!")};
+            p = {std::unique_ptr<QWidget>(a), data->awakeQuery, QStringLiteral("awake"),
+                qmtest::child<DBGrid>(a, "DBGrid5"), qmtest::child<QDateEdit>(a, "dt51"),
+                qmtest::child<QTimeEdit>(a, "dt52"), qmtest::child<QPushButton>(a, "Button43"),
+                qmtest::child<QPushButton>(a, "Button42"), qmtest::child<QPushButton>(a, "Button47"),
+                qmtest::child<QPushButton>(a, "Button97"), qmtest::child<QPlainTextEdit>(a, "DBMemo51"),
+                QStringLiteral("content"), QStringLiteral("Alert content can't be null!")};
         } else {
             auto *a = new AppointmentsPanel(data.get());
-            p = {std::unique_ptr<QWidget>(a), data->appointQuery, QStringLiteral("appointment"), qmtest::child<DBGrid>(a, "DBGrid7"), qmtest::child<QDateEdit>(a, "dt71"),
-                qmtest::child<QTimeEdit>(a, "dt72"), qmtest::child<QPushButton>(a, "Button57"), qmtest::child<QPushButton>(a, "Button60"), qmtest::child<QPushButton>(a, "Button61"), qmtest::child<QPushButton>(a, "Button98"), qmtest::child<QLineEdit>(a, "DBEdit71"), QStringLiteral("linkman"),
-                QStringLiteral("Appointment object can't be null!")};
+            p = {std::unique_ptr<QWidget>(a), data->appointQuery, QStringLiteral("appointment"),
+                qmtest::child<DBGrid>(a, "DBGrid7"), qmtest::child<QDateEdit>(a, "dt71"),
+                qmtest::child<QTimeEdit>(a, "dt72"), qmtest::child<QPushButton>(a, "Button57"),
+                qmtest::child<QPushButton>(a, "Button60"), qmtest::child<QPushButton>(a, "Button61"),
+                qmtest::child<QPushButton>(a, "Button98"), qmtest::child<QLineEdit>(a, "DBEdit71"),
+                QStringLiteral("linkman"), QStringLiteral("Appointment object can't be null!")};
         }
         p.panel->show(); // grids read their query once shown
         return p;
@@ -159,12 +165,17 @@ private Q_SLOTS:
         powerOff.log = &log;
         closeAccepted = true;
         reminders = new Reminders(
-            data.get(), timeLabel, Label11, Label8, Label9,
+            data.get(),
             [this] {
                 log << QStringLiteral("post");
                 return closeAccepted;
             },
             [this] { log << QStringLiteral("quit"); }, window.get(), &powerOff);
+        // The labels stand in for the main window's top panel, which shows each line a
+        // step ran to its end.
+        Label11->setText(countdownText(0));
+        connect(reminders, &Reminders::ticked, window.get(),
+            [this](const TickOutcome &outcome) { showTickIn(outcome, timeLabel, Label11, Label8, Label9); });
     }
     void cleanup()
     {
@@ -260,21 +271,6 @@ private Q_SLOTS:
         QCOMPARE(timeLabel->text(), QStringLiteral("9:00:00 AM")); // the steps before it still ran
     }
 
-    void labelClicksAskForTheirPanels()
-    {
-        QSignalSpy plan(reminders, &Reminders::planLabelClicked);
-        QSignalSpy appointments(reminders, &Reminders::appointmentsLabelClicked);
-        QSignalSpy alerts(reminders, &Reminders::alertsLabelClicked);
-        window->show();
-        QTest::mouseClick(Label11, Qt::LeftButton);
-        QTest::mouseClick(Label8, Qt::LeftButton);
-        QTest::mouseClick(Label9, Qt::LeftButton);
-        QTest::mouseClick(Label9, Qt::LeftButton);
-        QCOMPARE(plan.count(), 1);
-        QCOMPARE(appointments.count(), 1);
-        QCOMPARE(alerts.count(), 2);
-    }
-
     // --- The scheduled power-off.
 
     void setupTakesTheTimesNextComing_data()
@@ -306,7 +302,8 @@ private Q_SLOTS:
         AlertsPanel panel(data.get(), reminders);
         panel.show(); // grids read their query once shown
         QVERIFY(!qmtest::child<QPushButton>(&panel, "Button85")->isEnabled());
-        qmtest::child<QDateTimeEdit>(&panel, "DT54")->setDateTime(QDateTime(QDate(2001, 1, 1), picked)); // the user's time of day
+        qmtest::child<QDateTimeEdit>(&panel, "DT54")
+            ->setDateTime(QDateTime(QDate(2001, 1, 1), picked)); // the user's time of day
         QTest::mouseClick(qmtest::child<QPushButton>(&panel, "Button84"), Qt::LeftButton);
         QCOMPARE(qmtest::child<QDateTimeEdit>(&panel, "DT54")->dateTime(), moment);
         QCOMPARE(ui->ui.messages, messages);
@@ -610,7 +607,8 @@ private Q_SLOTS:
 
         // "Edit" then "Save" stores whatever the pickers show.
         QTest::mouseClick(qmtest::child<QPushButton>(&panel, "Button44"), Qt::LeftButton);
-        qmtest::child<QTimeEdit>(&panel, "dt52")->setTime(QTime(14, 15, 0)); // the user's change goes into the row at once
+        qmtest::child<QTimeEdit>(&panel, "dt52")
+            ->setTime(QTime(14, 15, 0)); // the user's change goes into the row at once
         QCOMPARE(data->awakeQuery->text(QStringLiteral("time")), QStringLiteral("14:15:00"));
         QCOMPARE(data->awakeQuery->displayText(QStringLiteral("time")), QStringLiteral("2:15:00 PM"));
         qmtest::child<QDateEdit>(&panel, "dt51")->setDate(kToday.addDays(1));
@@ -668,7 +666,8 @@ private Q_SLOTS:
         QTest::mouseClick(qmtest::child<QPushButton>(&panel, "Button47"), Qt::LeftButton);
         QCOMPARE(qmtest::child<DBGrid>(&panel, "DBGrid5")->model()->rowCount(), 2);
         QCOMPARE(data->awakeQuery->text(QStringLiteral("content")), QStringLiteral("B"));
-        QCOMPARE(qmtest::child<DBGrid>(&panel, "DBGrid5")->model()->index(1, 0).data().toString(), QStringLiteral("5/13/2024"));
+        QCOMPARE(qmtest::child<DBGrid>(&panel, "DBGrid5")->model()->index(1, 0).data().toString(),
+            QStringLiteral("5/13/2024"));
         db().exec(QStringLiteral("delete from awake where content = 'C'"));
         qmtest::child<QCheckBox>(&panel, "dt53Check")->setChecked(false);
         QTest::mouseClick(qmtest::child<QPushButton>(&panel, "Button47"), Qt::LeftButton);
@@ -714,7 +713,8 @@ private Q_SLOTS:
         QTest::mouseClick(qmtest::child<QPushButton>(&panel, "Button58"), Qt::LeftButton);
         QCOMPARE(data->appointQuery->state(), RecordQuery::Edit);
         // On the box itself: the rest of a wide check box's row is not part of it.
-        QTest::mouseClick(qmtest::child<QCheckBox>(&panel, "DBCheckBox1"), Qt::LeftButton, {}, QPoint(6, qmtest::child<QCheckBox>(&panel, "DBCheckBox1")->height() / 2));
+        QTest::mouseClick(qmtest::child<QCheckBox>(&panel, "DBCheckBox1"), Qt::LeftButton, {},
+            QPoint(6, qmtest::child<QCheckBox>(&panel, "DBCheckBox1")->height() / 2));
         qmtest::child<QTimeEdit>(&panel, "dt72")->setTime(QTime(16, 0, 0));
         QTest::mouseClick(qmtest::child<QPushButton>(&panel, "Button60"), Qt::LeftButton);
         QCOMPARE(column(QStringLiteral("select \"time\" || ' ' || enable from appointment")),
@@ -756,7 +756,8 @@ private Q_SLOTS:
                 out << qmtest::child<DBGrid>(&panel, "DBGrid7")->model()->index(r, 0).data().toString();
             return out.join(u',');
         };
-        QTest::mouseClick(qmtest::child<QPushButton>(&panel, "Button61"), Qt::LeftButton); // empty text, no date: everyone with a person
+        QTest::mouseClick(qmtest::child<QPushButton>(&panel, "Button61"),
+            Qt::LeftButton); // empty text, no date: everyone with a person
         QCOMPARE(found(), QStringLiteral("Ann Lee,Joanna,Annette,O'Neil,A_B%C"));
         QTest::keyClicks(qmtest::child<QLineEdit>(&panel, "Edit71"), QStringLiteral("ann"));
         QTest::mouseClick(qmtest::child<QPushButton>(&panel, "Button61"), Qt::LeftButton);
@@ -785,7 +786,8 @@ private Q_SLOTS:
         QTest::mouseClick(qmtest::child<QPushButton>(&panel, "Button56"), Qt::LeftButton); // "Next"
         QCOMPARE(data->appointQuery->recNo(), 1);
         QTest::mouseClick(qmtest::child<QPushButton>(&panel, "Button55"), Qt::LeftButton); // "Prior"
-        QTest::mouseClick(qmtest::child<QPushButton>(&panel, "Button55"), Qt::LeftButton); // at the start: nothing happens
+        QTest::mouseClick(qmtest::child<QPushButton>(&panel, "Button55"),
+            Qt::LeftButton); // at the start: nothing happens
         QCOMPARE(data->appointQuery->recNo(), 0);
     }
 
