@@ -4,6 +4,7 @@
 #include "datamodule.h"
 #include "linkedmodules.h"
 #include "mainwindow.h"
+#include "mainwindowfixture.h"
 #include "testsupport.h"
 
 #include "alertspanel.h"
@@ -173,14 +174,13 @@ private Q_SLOTS:
 
     void refusedPostKeepsTheWindowOpen()
     {
-        qmtest::TempProgramFolder folder;
-        qmtest::ScopedUi ui;
-        DataModule data;
-        data.ADOConnection1.exec(QStringLiteral("create trigger refuse before insert on workMemo "
-                                                "begin select raise(abort, 'memo refused'); end"));
-        MainWindow w;
-        w.attachData(&data);
-        w.show();
+        qmtest::ShownMainWindow shown([](DataModule &data) {
+            data.ADOConnection1.exec(QStringLiteral("create trigger refuse before insert on workMemo "
+                                                    "begin select raise(abort, 'memo refused'); end"));
+        });
+        MainWindow &w = shown.window;
+        DataModule &data = shown.data;
+        qmtest::ScopedUi &ui = shown.ui;
         data.memoQuery->append();
         data.memoQuery->setText(QStringLiteral("TITLE"), QStringLiteral("t"));
         QVERIFY(!w.close());
@@ -419,12 +419,9 @@ private Q_SLOTS:
 
     void exitClosesThroughTheClosePath()
     {
-        qmtest::TempProgramFolder folder;
-        qmtest::ScopedUi ui;
-        DataModule data;
-        MainWindow w;
-        w.attachData(&data);
-        w.show();
+        qmtest::ShownMainWindow shown;
+        MainWindow &w = shown.window;
+        DataModule &data = shown.data;
         data.linkmanQuery->append();
         data.linkmanQuery->setText(QStringLiteral("NAME"), QStringLiteral("kept"));
         QTest::mouseClick(w.findChild<QPushButton *>("Button13"), Qt::LeftButton);
@@ -435,14 +432,11 @@ private Q_SLOTS:
 
     void topPanelLinesOpenTheirPanels()
     {
-        qmtest::TempProgramFolder folder;
-        qmtest::ScopedUi ui;
-        DataModule data;
-        data.ADOConnection1.exec(QStringLiteral("insert into plan (NAME) values ('first'), ('last')"));
-        data.planQuery->reopen();
-        MainWindow w;
-        w.attachData(&data);
-        w.show();
+        qmtest::ShownMainWindow shown([](DataModule &data) {
+            data.ADOConnection1.exec(QStringLiteral("insert into plan (NAME) values ('first'), ('last')"));
+            data.planQuery->reopen();
+        });
+        MainWindow &w = shown.window;
         Q_EMIT qmtest::child<ClickLabel>(&w, "Label9")->clicked();
         QCOMPARE(w.currentPanel()->objectName(), QStringLiteral("Panel5"));
         Q_EMIT qmtest::child<ClickLabel>(&w, "Label8")->clicked();

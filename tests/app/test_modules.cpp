@@ -4,6 +4,7 @@
 // works on the program's own data module; a module that is missing is named in a message.
 #include "datamodule.h"
 #include "mainwindow.h"
+#include "mainwindowfixture.h"
 #include "recordquery.h"
 #include "testsupport.h"
 #include "ui.h"
@@ -52,12 +53,9 @@ private Q_SLOTS:
     // once the module is back.
     void aMissingModuleIsSaid()
     {
-        qmtest::TempProgramFolder folder;
-        qmtest::ScopedUi ui;
-        DataModule data;
-        MainWindow w;
-        w.attachData(&data);
-        w.show();
+        qmtest::ShownMainWindow shown;
+        MainWindow &w = shown.window;
+        qmtest::ScopedUi &ui = shown.ui;
         const QString module = moduleFile("libquillmate-mail.so");
         QVERIFY(QFile::rename(module, module + ".away"));
         QTest::mouseClick(w.findChild<QPushButton *>("Button6"), Qt::LeftButton);
@@ -78,18 +76,16 @@ private Q_SLOTS:
     // The mail and library panels come from their modules and list the program's own rows.
     void panelsFromModulesWorkOnTheProgramsData()
     {
-        qmtest::TempProgramFolder folder;
-        qmtest::ScopedUi ui;
-        DataModule data;
-        data.ADOConnection1.exec(
-            QStringLiteral("insert into mail (subject, \"from\", kind) values ('Hello', 'a@b', '0')"));
-        data.ADOConnection1.exec(
-            QStringLiteral("insert into doc (fname, path, kind) values ('song.mp3', '/tmp', 'Music')"));
-        data.mailQuery->reopen();
-        data.docQuery->reopen();
-        MainWindow w;
-        w.attachData(&data);
-        w.show();
+        qmtest::ShownMainWindow shown([](DataModule &data) {
+            data.ADOConnection1.exec(
+                QStringLiteral("insert into mail (subject, \"from\", kind) values ('Hello', 'a@b', '0')"));
+            data.ADOConnection1.exec(
+                QStringLiteral("insert into doc (fname, path, kind) values ('song.mp3', '/tmp', 'Music')"));
+            data.mailQuery->reopen();
+            data.docQuery->reopen();
+        });
+        MainWindow &w = shown.window;
+        qmtest::ScopedUi &ui = shown.ui;
 
         QTest::mouseClick(w.findChild<QPushButton *>("Button6"), Qt::LeftButton);
         QVERIFY(mapped("libquillmate-mail.so"));
@@ -111,12 +107,9 @@ private Q_SLOTS:
     // "Print" shows the preview from the print module.
     void printingComesFromItsModule()
     {
-        qmtest::TempProgramFolder folder;
-        qmtest::ScopedUi ui;
-        DataModule data;
-        MainWindow w;
-        w.attachData(&data);
-        w.show();
+        qmtest::ShownMainWindow shown;
+        MainWindow &w = shown.window;
+        qmtest::ScopedUi &ui = shown.ui;
         QString title, name;
         QTimer::singleShot(0, [&] {
             QWidget *preview = QApplication::activeModalWidget();
