@@ -322,4 +322,4 @@ private Q_SLOTS:
 };
 
 QTEST_APPLESS_MAIN(TestGlyphRules)
-#include "test_glyphrules.moc"
+#include "test_notepaper_rules.moc"

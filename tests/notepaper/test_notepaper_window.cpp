@@ -175,4 +175,4 @@ private Q_SLOTS:
 };
 
 QTEST_MAIN(TestNoteWindow)
-#include "test_notewindow.moc"
+#include "test_notepaper_window.moc"
