@@ -1,7 +1,7 @@
 #pragma once
 // The picture viewer: the JPEG pictures of the program's pic folder as thumbnails, one of
 // which is handed to the painter by a double-click. Created for one modal use.
-#include "picturefile.h"
+#include "pictureresult.h"
 #include "thumbnails.h"
 
 #include <QDialog>

@@ -766,4 +766,4 @@ void TestPainterRules::truncatedJpegIsPartlyReadWithAWarning()
 }
 
 QTEST_MAIN(TestPainterRules)
-#include "tst_painter_rules.moc"
+#include "test_painter_rules.moc"

@@ -157,4 +157,4 @@ void TestPicturesWindow::clickMovesTheFrameDoubleClickHandsOver()
 QString programPathPic(const QString &name) { return QDir(pictureFolder()).filePath(name); }
 
 QTEST_MAIN(TestPicturesWindow)
-#include "tst_pictures_window.moc"
+#include "test_pictures_window.moc"

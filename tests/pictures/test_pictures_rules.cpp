@@ -326,4 +326,4 @@ void TestPicturesRules::failureIsRememberedUntilTheFileChanges()
 }
 
 QTEST_MAIN(TestPicturesRules)
-#include "tst_pictures_rules.moc"
+#include "test_pictures_rules.moc"
