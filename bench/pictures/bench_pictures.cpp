@@ -127,9 +127,9 @@ int runVariant(const QString &variant, const QString &programDir, int fullLimit,
         const long before = vmHwmKb();
         QElapsedTimer t;
         t.start();
-        PictureViewer viewer;
+        qm::PictureViewer viewer;
         QEventLoop loop;
-        QObject::connect(&viewer, &PictureViewer::thumbnailsLoaded, &loop, &QEventLoop::quit);
+        QObject::connect(&viewer, &qm::PictureViewer::thumbnailsLoaded, &loop, &QEventLoop::quit);
         // The first screenful: the sixteen thumbnails the window shows without scrolling.
         qint64 firstScreen = -1;
         QTimer poll;
@@ -147,7 +147,7 @@ int runVariant(const QString &variant, const QString &programDir, int fullLimit,
             loop.exec();
         if (firstScreen < 0)
             firstScreen = t.elapsed();
-        viewer.Contents->repaint();
+        viewer.findChild<QWidget *>(QStringLiteral("Contents"))->repaint();
         QApplication::processEvents();
         const qint64 ms = t.elapsed();
         int shown = 0;

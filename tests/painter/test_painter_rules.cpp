@@ -4,8 +4,8 @@
 #include "drawtools.h"
 #include "error.h"
 #include "jpegcodec.h"
-#include "jpegfixtures.h"
 #include "picturefile.h"
+#include "testimages.h"
 #include "testsupport.h"
 
 #include <QFile>
@@ -629,9 +629,7 @@ void TestPainterRules::readPictureByContentOrExtension()
         writeJpeg(src, path);
     } else {
         QByteArray bytes = content == QLatin1String("junk") ? QByteArray(500, 'x') : jpeg::encode(src, 90).left(200);
-        QFile f(path);
-        QVERIFY(f.open(QIODevice::WriteOnly));
-        f.write(bytes);
+        QVERIFY(qmtest::writeBytes(path, bytes));
     }
     QString error;
     QImage im;
@@ -673,11 +671,7 @@ void TestPainterRules::writeErrorsKeepTheOldFile()
     // write is cut short by a file-size limit (which holds for root too).
     const QString kept = dir.filePath(QStringLiteral("kept.bmp"));
     const QByteArray oldBytes("the old picture");
-    {
-        QFile f(kept);
-        QVERIFY(f.open(QIODevice::WriteOnly));
-        f.write(oldBytes);
-    }
+    QVERIFY(qmtest::writeBytes(kept, oldBytes));
     QImage big(400, 400, QImage::Format_RGB32);
     big.fill(Qt::red);
     rlimit saved{};
@@ -728,10 +722,7 @@ void TestPainterRules::declaredSizeBombIsRefusedBeforeDecoding()
     for (const Case &c :
         {Case{30000, 30000, true}, Case{60000, 60000, true}, Case{10001, 10000, true}, Case{2000, 1000, false}}) {
         const QString path = dir.filePath(QStringLiteral("bomb.jpg"));
-        QFile f(path);
-        QVERIFY(f.open(QIODevice::WriteOnly));
-        f.write(jpegDeclaring(c.w, c.h));
-        f.close();
+        QVERIFY(qmtest::writeBytes(path, qmtest::jpegDeclaring(c.w, c.h)));
         const QString size = QStringLiteral("%1 x %2").arg(c.w).arg(c.h);
         for (int how = 0; how < 2; ++how) {
             QString error;

@@ -1,10 +1,10 @@
 // The painter window: its controls, files, colours, the inserted picture and activation.
 #include "jpegcodec.h"
-#include "jpegfixtures.h"
 #include "painterwindow.h"
 #include "picturefile.h"
 #include "pictureviewer.h"
 #include "programfolder.h"
+#include "testimages.h"
 #include "testsupport.h"
 
 #include <QApplication>
@@ -35,21 +35,7 @@ bool allWhite(const QImage &im, int tolerance = 0)
     return true;
 }
 
-void writeJpeg(const QString &path, QSize size, QColor color)
-{
-    QImage im(size, QImage::Format_RGB32);
-    im.fill(color);
-    qm::writeJpeg(im, path);
-}
-
 void click(QWidget *w) { QTest::mouseClick(w, Qt::LeftButton, {}, QPoint(5, 5)); }
-
-void writeBytes(const QString &path, const QByteArray &bytes)
-{
-    QFile f(path);
-    QVERIFY(f.open(QIODevice::WriteOnly));
-    f.write(bytes);
-}
 
 void dragOn(QWidget *w, QPoint from, QPoint to)
 {
@@ -186,7 +172,7 @@ void TestPainterWindow::showingMaximisesAndStartsWhite()
 void TestPainterWindow::openJpegThenSaveBitmap()
 {
     const QString jpg = folder_->file(QStringLiteral("photo.jpg"));
-    writeJpeg(jpg, QSize(200, 100), QColor(200, 30, 30));
+    QVERIFY(qmtest::writeOneColourJpeg(jpg, QSize(200, 100), QColor(200, 30, 30)));
     open(jpg);
     QVERIFY(ui_->ui.errors.isEmpty());
     QCOMPARE(w_->canvas().size(), QSize(200, 100));
@@ -206,10 +192,7 @@ void TestPainterWindow::unreadableFileKeepsTheCanvas()
     const QImage before = w_->canvas().image();
     for (const char *name : {"PHOTO.JPG", "broken.bmp"}) {
         const QString path = folder_->file(QString::fromLatin1(name));
-        QFile f(path);
-        QVERIFY(f.open(QIODevice::WriteOnly));
-        f.write("not a picture at all, just some text");
-        f.close();
+        QVERIFY(qmtest::writeBytes(path, "not a picture at all, just some text"));
         open(path);
     }
     open(folder_->file(QStringLiteral("missing.jpg")));
@@ -283,7 +266,8 @@ void TestPainterWindow::gridClickSetsForeAndFillBoxes()
 
 void TestPainterWindow::insertDragAndStampPicture()
 {
-    writeJpeg(QDir(programPath(QStringLiteral("pic"))).filePath(QStringLiteral("sea.jpg")), QSize(60, 40), Qt::blue);
+    QVERIFY(qmtest::writeOneColourJpeg(QDir(programPath(QStringLiteral("pic"))).filePath(QStringLiteral("sea.jpg")),
+        QSize(60, 40), Qt::blue));
     bool handled = false;
     QTimer::singleShot(0, this, [&] {
         auto *viewer = qobject_cast<PictureViewer *>(QApplication::activeModalWidget());
@@ -399,7 +383,7 @@ void TestPainterWindow::newAndOpenAskBeforeDiscarding()
     QCOMPARE(ui_->ui.questions, QStringList{question});
     QCOMPARE(w_->canvas().image(), drawn);
     const QString jpg = folder_->file(QStringLiteral("other.jpg"));
-    writeJpeg(jpg, QSize(50, 40), Qt::red);
+    QVERIFY(qmtest::writeOneColourJpeg(jpg, QSize(50, 40), Qt::red));
     ui_->ui.fileAnswers << jpg;
     click(control<QLabel>("Label2"));
     QCOMPARE(ui_->ui.questions.size(), 2);
@@ -428,7 +412,7 @@ void TestPainterWindow::saveAsksBeforeReplacingTheRealFile()
     };
     for (const Case &c : {Case{control<QLabel>("Label3"), "keep.bmp"}, Case{control<QLabel>("Label7"), "keep.jpg"}}) {
         const QString existing = folder_->file(QString::fromLatin1(c.existing));
-        writeBytes(existing, "the user's own file");
+        QVERIFY(qmtest::writeBytes(existing, "the user's own file"));
         ui_->ui.clear();
         ui_->ui.answer = false;
         ui_->ui.fileAnswers << folder_->file(QStringLiteral("keep")); // typed without extension
@@ -447,7 +431,7 @@ void TestPainterWindow::declaredSizeBombIsRefused()
     dragOn(canvasView(), QPoint(10, 10), QPoint(60, 40));
     const QImage before = w_->canvas().image();
     const QString bomb = folder_->file(QStringLiteral("bomb.jpg"));
-    writeBytes(bomb, jpegDeclaring(60000, 60000));
+    QVERIFY(qmtest::writeBytes(bomb, qmtest::jpegDeclaring(60000, 60000)));
     QVERIFY(QFileInfo(bomb).size() < 1000);
     open(bomb);
     QCOMPARE(ui_->ui.errors.size(), 1);
@@ -465,14 +449,14 @@ void TestPainterWindow::truncatedJpegIsReportedAsPartlyRead()
             src.setPixel(x, y, qRgb(x, y, (x * y) & 0xff));
     const QByteArray whole = jpeg::encode(src, 90);
     const QString path = folder_->file(QStringLiteral("cut.jpg"));
-    writeBytes(path, whole.left(whole.size() * 6 / 10));
+    QVERIFY(qmtest::writeBytes(path, whole.left(whole.size() * 6 / 10)));
     open(path);
     QVERIFY(ui_->ui.errors.isEmpty());
     QCOMPARE(w_->canvas().size(), QSize(200, 160));
     QCOMPARE(ui_->ui.messages.size(), 1);
     QVERIFY2(ui_->ui.messages.first().startsWith(QStringLiteral("The picture was only partly read")),
         qPrintable(ui_->ui.messages.first()));
-    writeBytes(path, whole);
+    QVERIFY(qmtest::writeBytes(path, whole));
     ui_->ui.clear();
     open(path);
     QVERIFY(ui_->ui.messages.isEmpty());
