@@ -163,27 +163,24 @@ void PainterWindow::buildPalette()
         l->adjustSize();
         return l;
     };
-    label(QStringLiteral("ForeColor"), 396);
-    foreColorBox_ = new ColorBox(Qt::black, this);
-    foreColorBox_->setObjectName(QStringLiteral("ColorBox1"));
-    foreColorBox_->setGeometry(8, 410, 85, 22);
+    // A caption with its colour box below it.
+    auto colorBox = [&](const QString &caption, const char *name, const QColor &initial, int y) {
+        label(caption, y);
+        auto *box = new ColorBox(initial, this);
+        box->setObjectName(QString::fromLatin1(name));
+        box->setGeometry(8, y + 14, 85, 22);
+        return box;
+    };
+    foreColorBox_ = colorBox(QStringLiteral("ForeColor"), "ColorBox1", Qt::black, 396);
     connect(foreColorBox_, &ColorBox::colorChosen, this, [this](const QColor &c) { tools_.setForeColor(c); });
-
-    label(QStringLiteral("BackColor"), 434);
-    auto *backColorBox = new ColorBox(Qt::white, this);
-    backColorBox->setObjectName(QStringLiteral("ColorBox2"));
-    backColorBox->setGeometry(8, 448, 85, 22);
+    ColorBox *backColorBox = colorBox(QStringLiteral("BackColor"), "ColorBox2", Qt::white, 434);
     connect(backColorBox, &ColorBox::colorChosen, this, [this](const QColor &c) {
         tools_.setBackColor(c);
         QPalette p = canvasFrame_->palette();
         p.setColor(QPalette::Window, c);
         canvasFrame_->setPalette(p);
     });
-
-    label(QStringLiteral("FillColor"), 472);
-    fillColorBox_ = new ColorBox(Qt::white, this);
-    fillColorBox_->setObjectName(QStringLiteral("ColorBox4"));
-    fillColorBox_->setGeometry(8, 486, 85, 22);
+    fillColorBox_ = colorBox(QStringLiteral("FillColor"), "ColorBox4", Qt::white, 472);
     connect(fillColorBox_, &ColorBox::colorChosen, this, [this](const QColor &c) { tools_.setFillColor(c); });
 
     label(QStringLiteral("Width"), 514);
