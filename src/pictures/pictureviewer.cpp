@@ -79,23 +79,23 @@ PictureViewer::PictureViewer(QWidget *parent) : QDialog(parent)
     setPalette(pal);
     setAutoFillBackground(true);
 
-    scrollArea_ = new QScrollArea(this);
-    scrollArea_->setObjectName(QStringLiteral("ScrollBox"));
-    scrollArea_->setFrameShape(QFrame::NoFrame);
-    scrollArea_->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
-    scrollArea_->setWidgetResizable(false);
-    scrollArea_->verticalScrollBar()->setSingleStep(20);
-    scrollArea_->setPalette(pal);
+    auto *scrollArea = new QScrollArea(this);
+    scrollArea->setObjectName(QStringLiteral("ScrollBox"));
+    scrollArea->setFrameShape(QFrame::NoFrame);
+    scrollArea->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    scrollArea->setWidgetResizable(false);
+    scrollArea->verticalScrollBar()->setSingleStep(20);
+    scrollArea->setPalette(pal);
     auto *layout = new QVBoxLayout(this);
     layout->setContentsMargins(0, 0, 0, 0);
-    layout->addWidget(scrollArea_);
+    layout->addWidget(scrollArea);
 
     contents_ = new QWidget;
     contents_->setObjectName(QStringLiteral("Contents"));
     contents_->setPalette(pal);
     contents_->setAutoFillBackground(true);
     contents_->resize(480, 120);
-    scrollArea_->setWidget(contents_);
+    scrollArea->setWidget(contents_);
 
     selectionFrame_ = new QFrame(contents_);
     selectionFrame_->setObjectName(QStringLiteral("Shape1"));

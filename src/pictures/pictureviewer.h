@@ -11,7 +11,6 @@
 #include <QStringList>
 
 class QFrame;
-class QScrollArea;
 
 namespace qm {
 
@@ -77,7 +76,6 @@ private:
     void loadingFinished();
     void chosenDecoded();
 
-    QScrollArea *scrollArea_ = nullptr;
     QWidget *contents_ = nullptr;
     QFrame *selectionFrame_ = nullptr;
     ThumbnailLoader loader_;
