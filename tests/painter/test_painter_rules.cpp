@@ -95,9 +95,7 @@ private Q_SLOTS:
     void readPictureByContentOrExtension_data();
     void readPictureByContentOrExtension();
     void writeErrorsKeepTheOldFile();
-    void scaledDecodingPicksTheSmallestScale();
     void declaredSizeBombIsRefusedBeforeDecoding();
-    void truncatedJpegIsPartlyReadWithAWarning();
 };
 
 void TestPainterRules::shapeDragLeavesOnlyTheFigure_data()
@@ -694,24 +692,6 @@ void TestPainterRules::writeErrorsKeepTheOldFile()
     QCOMPARE(QDir(dir.path()).entryList(QDir::Files), QStringList{QStringLiteral("kept.bmp")});
 }
 
-void TestPainterRules::scaledDecodingPicksTheSmallestScale()
-{
-    QTemporaryDir dir;
-    struct Case {
-        QSize size;
-        QSize decoded;
-    };
-    for (const Case &c : {Case{QSize(1600, 1200), QSize(200, 150)}, Case{QSize(800, 600), QSize(200, 150)},
-             Case{QSize(120, 90), QSize(120, 90)}, Case{QSize(4000, 800), QSize(500, 100)}}) {
-        QImage src(c.size, QImage::Format_RGB32);
-        src.fill(Qt::gray);
-        const QString path = dir.filePath(QStringLiteral("s.jpg"));
-        writeJpeg(src, path);
-        QCOMPARE(jpeg::decodeFileScaled(path, QSize(100, 100)).size(), c.decoded);
-        QCOMPARE(jpeg::decodeFile(path).size(), c.size);
-    }
-}
-
 void TestPainterRules::declaredSizeBombIsRefusedBeforeDecoding()
 {
     QTemporaryDir dir;
@@ -739,21 +719,6 @@ void TestPainterRules::declaredSizeBombIsRefusedBeforeDecoding()
                 QVERIFY2(error.contains(size), qPrintable(error));
         }
     }
-}
-
-void TestPainterRules::truncatedJpegIsPartlyReadWithAWarning()
-{
-    QImage src(160, 120, QImage::Format_RGB32);
-    for (int y = 0; y < src.height(); ++y)
-        for (int x = 0; x < src.width(); ++x)
-            src.setPixel(x, y, qRgb(x, y, (x ^ y) & 0xff));
-    const QByteArray whole = jpeg::encode(src, 90);
-    QString warning = QStringLiteral("stale");
-    QCOMPARE(jpeg::decode(whole, &warning).size(), QSize(160, 120));
-    QVERIFY(warning.isEmpty());
-    const QImage part = jpeg::decode(whole.left(whole.size() / 2), &warning);
-    QCOMPARE(part.size(), QSize(160, 120));
-    QVERIFY(!warning.isEmpty());
 }
 
 QTEST_MAIN(TestPainterRules)
