@@ -134,7 +134,7 @@ int runVariant(const QString &variant, const QString &programDir, int fullLimit,
         qint64 firstScreen = -1;
         QTimer poll;
         QObject::connect(&poll, &QTimer::timeout, [&] {
-            const QList<qm::PicThumb *> thumbs = viewer.thumbnails();
+            const QList<qm::ThumbnailView *> thumbs = viewer.thumbnails();
             for (int i = 0; i < qMin<int>(16, int(thumbs.size())); ++i)
                 if (!thumbs[i]->loaded())
                     return;
@@ -151,7 +151,7 @@ int runVariant(const QString &variant, const QString &programDir, int fullLimit,
         QApplication::processEvents();
         const qint64 ms = t.elapsed();
         int shown = 0;
-        for (qm::PicThumb *th : viewer.thumbnails())
+        for (qm::ThumbnailView *th : viewer.thumbnails())
             shown += th->loaded();
         std::printf("%lld %ld %d %ld %lld\n", ms, vmHwmKb(), shown, before, firstScreen);
         return 0;

@@ -17,7 +17,8 @@
 
 namespace qm {
 
-PicThumb::PicThumb(int index, const QString &file, QWidget *parent) : QWidget(parent), index_(index), file_(file)
+ThumbnailView::ThumbnailView(int index, const QString &file, QWidget *parent)
+    : QWidget(parent), index_(index), file_(file)
 {
     setObjectName(QStringLiteral("Image%1").arg(index + 1));
     setCursor(Qt::PointingHandCursor);
@@ -25,13 +26,13 @@ PicThumb::PicThumb(int index, const QString &file, QWidget *parent) : QWidget(pa
     resize(kThumbnailSide, kThumbnailSide);
 }
 
-void PicThumb::setPicture(const QImage &image)
+void ThumbnailView::setPicture(const QImage &image)
 {
     picture_ = image;
     update();
 }
 
-void PicThumb::setFailed(const QString &reason)
+void ThumbnailView::setFailed(const QString &reason)
 {
     failed_ = true;
     picture_ = QImage();
@@ -40,7 +41,7 @@ void PicThumb::setFailed(const QString &reason)
     update();
 }
 
-void PicThumb::paintEvent(QPaintEvent *)
+void ThumbnailView::paintEvent(QPaintEvent *)
 {
     QPainter p(this);
     if (failed_) {
@@ -55,13 +56,13 @@ void PicThumb::paintEvent(QPaintEvent *)
     }
 }
 
-void PicThumb::mousePressEvent(QMouseEvent *e)
+void ThumbnailView::mousePressEvent(QMouseEvent *e)
 {
     if (e->button() == Qt::LeftButton)
         Q_EMIT clicked(this);
 }
 
-void PicThumb::mouseDoubleClickEvent(QMouseEvent *e)
+void ThumbnailView::mouseDoubleClickEvent(QMouseEvent *e)
 {
     if (e->button() == Qt::LeftButton)
         Q_EMIT doubleClicked(this);
@@ -130,9 +131,9 @@ void PictureViewer::loadFolder()
     // folder of large photographs neither freezes the window nor fills the memory.
     const QStringList files = listPictureFiles(pictureFolder());
     for (int i = 0; i < files.size(); ++i) {
-        auto *thumb = new PicThumb(i, files.at(i), contents_);
-        connect(thumb, &PicThumb::clicked, this, &PictureViewer::select);
-        connect(thumb, &PicThumb::doubleClicked, this, &PictureViewer::choose);
+        auto *thumb = new ThumbnailView(i, files.at(i), contents_);
+        connect(thumb, &ThumbnailView::clicked, this, &PictureViewer::select);
+        connect(thumb, &ThumbnailView::doubleClicked, this, &PictureViewer::choose);
         thumbs_ << thumb;
     }
     relayout();
@@ -154,13 +155,13 @@ void PictureViewer::relayout()
     selectionFrame_->move(at.topLeft() - QPoint(2, 2));
 }
 
-void PictureViewer::select(PicThumb *thumb)
+void PictureViewer::select(ThumbnailView *thumb)
 {
     selected_ = thumb;
     selectionFrame_->move(thumb->pos() - QPoint(2, 2));
 }
 
-void PictureViewer::choose(PicThumb *thumb)
+void PictureViewer::choose(ThumbnailView *thumb)
 {
     if (thumb->failed() || decoding())
         return;
@@ -191,7 +192,7 @@ void PictureViewer::thumbnailFailed(int index, const QString &reason)
     if (index < 0 || index >= thumbs_.size())
         return;
     // The others stay where they are: nothing shifts under the pointer.
-    PicThumb *thumb = thumbs_[index];
+    ThumbnailView *thumb = thumbs_[index];
     failures_ << QStringLiteral("%1: %2").arg(QFileInfo(thumb->file()).fileName(), reason);
     thumb->setFailed(reason);
 }

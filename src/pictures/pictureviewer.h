@@ -15,10 +15,10 @@ class QFrame;
 namespace qm {
 
 // One thumbnail: the picture squeezed into 100 x 100 with the hand pointer.
-class PicThumb : public QWidget {
+class ThumbnailView : public QWidget {
     Q_OBJECT
 public:
-    PicThumb(int index, const QString &file, QWidget *parent);
+    ThumbnailView(int index, const QString &file, QWidget *parent);
     int index() const { return index_; }
     const QString &file() const { return file_; }
     void setPicture(const QImage &image);
@@ -29,8 +29,8 @@ public:
     bool failed() const { return failed_; }
 
 Q_SIGNALS:
-    void clicked(PicThumb *thumb);
-    void doubleClicked(PicThumb *thumb);
+    void clicked(ThumbnailView *thumb);
+    void doubleClicked(ThumbnailView *thumb);
 
 protected:
     void paintEvent(QPaintEvent *) override;
@@ -51,7 +51,7 @@ public:
     ~PictureViewer() override;
 
     // The thumbnails shown, in their order; one that cannot be read keeps its place.
-    QList<PicThumb *> thumbnails() const { return thumbs_; }
+    QList<ThumbnailView *> thumbnails() const { return thumbs_; }
     // Whether thumbnails are still being decoded.
     bool loading() const;
     // The full-size picture handed over by the last double-click (null if none).
@@ -69,8 +69,8 @@ private:
     // Places a thumbnail for every picture of the folder and starts decoding them.
     void loadFolder();
     // A click moves the frame to the thumbnail; a double-click hands its picture over.
-    void select(PicThumb *thumb);
-    void choose(PicThumb *thumb);
+    void select(ThumbnailView *thumb);
+    void choose(ThumbnailView *thumb);
     void relayout();
     void thumbnailFailed(int index, const QString &reason);
     void loadingFinished();
@@ -79,8 +79,8 @@ private:
     QWidget *contents_ = nullptr;
     QFrame *selectionFrame_ = nullptr;
     ThumbnailLoader loader_;
-    QList<PicThumb *> thumbs_;
-    PicThumb *selected_ = nullptr;
+    QList<ThumbnailView *> thumbs_;
+    ThumbnailView *selected_ = nullptr;
     QStringList failures_;
     QImage chosen_;
     QFutureWatcher<PictureResult> decoding_;

@@ -39,7 +39,7 @@ void TestPicturesWindow::ninePicturesLandAtTheirPlaces()
     QSignalSpy loaded(&viewer, &PictureViewer::thumbnailsLoaded);
     viewer.show();
     QVERIFY(loaded.count() == 1 || loaded.wait(20000));
-    const QList<PicThumb *> thumbs = viewer.thumbnails();
+    const QList<ThumbnailView *> thumbs = viewer.thumbnails();
     QCOMPARE(thumbs.size(), 9);
     const QList<QPoint> places
         = {{10, 10}, {130, 10}, {250, 10}, {370, 10}, {10, 130}, {130, 130}, {250, 130}, {370, 130}, {10, 250}};
@@ -74,7 +74,7 @@ void TestPicturesWindow::badPictureKeepsItsPlaceAndIsNamedOnce()
     PictureViewer viewer;
     QSignalSpy loaded(&viewer, &PictureViewer::thumbnailsLoaded);
     QVERIFY(loaded.count() == 1 || loaded.wait(20000));
-    const QList<PicThumb *> thumbs = viewer.thumbnails();
+    const QList<ThumbnailView *> thumbs = viewer.thumbnails();
     QCOMPARE(thumbs.size(), 4);
     QStringList names;
     for (int i = 0; i < thumbs.size(); ++i) {
@@ -137,7 +137,7 @@ void TestPicturesWindow::clickMovesTheFrameDoubleClickHandsOver()
     QVERIFY(loaded.count() == 1 || loaded.wait(20000));
     viewer.show();
     QVERIFY(QTest::qWaitForWindowExposed(&viewer));
-    PicThumb *second = viewer.thumbnails().at(1);
+    ThumbnailView *second = viewer.thumbnails().at(1);
     QTest::mouseClick(second, Qt::LeftButton, {}, QPoint(50, 50));
     QVERIFY(selectionFrame(viewer));
     QCOMPARE(selectionFrame(viewer)->pos(), QPoint(128, 8));
