@@ -131,7 +131,7 @@ int main(int argc, char **argv)
     sender.join();
 
     const long long dropped = kernelDrops(port) - dropsBefore;
-    const int blocks = panel.conversationBox->document()->blockCount();
+    const int blocks = panel.findChild<QPlainTextEdit *>(QStringLiteral("Memo1"))->document()->blockCount();
     const long long lost = static_cast<long long>(sent) - dropped - shown;
     std::printf("datagrams sent:                 %d (in %lld ms)\n", sent.load(), static_cast<long long>(sendMs));
     std::printf("dropped by the kernel (buffer): %lld\n", dropped);

@@ -127,14 +127,14 @@ int runVariant(const QString &variant, const QString &programDir, int fullLimit,
         const long before = vmHwmKb();
         QElapsedTimer t;
         t.start();
-        PictureViewer viewer;
+        qm::PictureViewer viewer;
         QEventLoop loop;
-        QObject::connect(&viewer, &PictureViewer::thumbnailsLoaded, &loop, &QEventLoop::quit);
+        QObject::connect(&viewer, &qm::PictureViewer::thumbnailsLoaded, &loop, &QEventLoop::quit);
         // The first screenful: the sixteen thumbnails the window shows without scrolling.
         qint64 firstScreen = -1;
         QTimer poll;
         QObject::connect(&poll, &QTimer::timeout, [&] {
-            const QList<qm::PicThumb *> thumbs = viewer.thumbnails();
+            const QList<qm::ThumbnailView *> thumbs = viewer.thumbnails();
             for (int i = 0; i < qMin<int>(16, int(thumbs.size())); ++i)
                 if (!thumbs[i]->loaded())
                     return;
@@ -147,11 +147,11 @@ int runVariant(const QString &variant, const QString &programDir, int fullLimit,
             loop.exec();
         if (firstScreen < 0)
             firstScreen = t.elapsed();
-        viewer.Contents->repaint();
+        viewer.findChild<QWidget *>(QStringLiteral("Contents"))->repaint();
         QApplication::processEvents();
         const qint64 ms = t.elapsed();
         int shown = 0;
-        for (qm::PicThumb *th : viewer.thumbnails())
+        for (qm::ThumbnailView *th : viewer.thumbnails())
             shown += th->loaded();
         std::printf("%lld %ld %d %ld %lld\n", ms, vmHwmKb(), shown, before, firstScreen);
         return 0;

@@ -34,134 +34,134 @@ MessengerPanel::MessengerPanel(QWidget *parent, quint16 port) : QWidget(parent),
 {
     setObjectName(QStringLiteral("Panel13"));
 
-    conversationBox = new QPlainTextEdit(this);
-    conversationBox->setObjectName(QStringLiteral("Memo1"));
-    conversationBox->setReadOnly(true);
+    conversationBox_ = new QPlainTextEdit(this);
+    conversationBox_->setObjectName(QStringLiteral("Memo1"));
+    conversationBox_->setReadOnly(true);
     // Each entry is one paragraph: a flood from the network cannot grow it without end.
-    conversationBox->setMaximumBlockCount(kMaxEntries);
-    conversationBox->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
-    inputBox = new QPlainTextEdit(this);
-    inputBox->setObjectName(QStringLiteral("Memo2"));
-    inputBox->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
-    inputBox->setTabChangesFocus(true);
-    inputBox->setMaximumHeight(120);
-    inputBox->installEventFilter(this);
+    conversationBox_->setMaximumBlockCount(kMaxEntries);
+    conversationBox_->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
+    inputBox_ = new QPlainTextEdit(this);
+    inputBox_->setObjectName(QStringLiteral("Memo2"));
+    inputBox_->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
+    inputBox_->setTabChangesFocus(true);
+    inputBox_->setMaximumHeight(120);
+    inputBox_->installEventFilter(this);
 
-    friendLabel = new QLabel(QStringLiteral("Friend"), this);
+    auto *friendLabel = new QLabel(QStringLiteral("Friend"), this);
     friendLabel->setObjectName(QStringLiteral("Label1"));
-    friendBox = new QComboBox(this);
-    friendBox->setObjectName(QStringLiteral("ComboBox1"));
-    friendBox->setEditable(true);
-    friendBox->setInsertPolicy(QComboBox::NoInsert);
-    friendBox->setMinimumWidth(160);
-    friendLabel->setBuddy(friendBox);
-    SendButton = makeButton(this, "SendButton", QStringLiteral("Send"));
-    ClearButton = makeButton(this, "ClearButton", QStringLiteral("Clear"));
-    DesktopButton = makeButton(this, "DesktopButton", QStringLiteral("Send to desktop"));
-    ListBox1 = new QListWidget(this);
-    ListBox1->setObjectName(QStringLiteral("ListBox1"));
-    ListBox1->setMaximumWidth(180);
-    AddButton = makeButton(this, "AddButton", QStringLiteral("Add friend"));
-    DeleteButton = makeButton(this, "DeleteButton", QStringLiteral("Delete"));
+    friendBox_ = new QComboBox(this);
+    friendBox_->setObjectName(QStringLiteral("ComboBox1"));
+    friendBox_->setEditable(true);
+    friendBox_->setInsertPolicy(QComboBox::NoInsert);
+    friendBox_->setMinimumWidth(160);
+    friendLabel->setBuddy(friendBox_);
+    sendButton_ = makeButton(this, "SendButton", QStringLiteral("Send"));
+    QPushButton *clearButton = makeButton(this, "ClearButton", QStringLiteral("Clear"));
+    desktopButton_ = makeButton(this, "DesktopButton", QStringLiteral("Send to desktop"));
+    friendList_ = new QListWidget(this);
+    friendList_->setObjectName(QStringLiteral("ListBox1"));
+    friendList_->setMaximumWidth(180);
+    QPushButton *addButton = makeButton(this, "AddButton", QStringLiteral("Add friend"));
+    QPushButton *deleteButton = makeButton(this, "DeleteButton", QStringLiteral("Delete"));
 
-    UDP1 = new Endpoint(port, this);
-    UDP1->setObjectName(QStringLiteral("UDP1"));
-    ReceiveLabel = new QLabel(this);
-    ReceiveLabel->setObjectName(QStringLiteral("ReceiveLabel"));
-    ReceiveLabel->setWordWrap(true);
-    ReceiveLabel->setTextFormat(Qt::PlainText);
-    if (!UDP1->isReceiving()) {
-        ReceiveLabel->setText(QStringLiteral("Messages cannot be received: port %1 is in use by another program "
-                                             "(%2). Sending still works.")
-                                  .arg(port)
-                                  .arg(UDP1->bindError()));
+    endpoint_ = new Endpoint(port, this);
+    endpoint_->setObjectName(QStringLiteral("UDP1"));
+    receiveNotice_ = new QLabel(this);
+    receiveNotice_->setObjectName(QStringLiteral("ReceiveLabel"));
+    receiveNotice_->setWordWrap(true);
+    receiveNotice_->setTextFormat(Qt::PlainText);
+    if (!endpoint_->isReceiving()) {
+        receiveNotice_->setText(QStringLiteral("Messages cannot be received: port %1 is in use by another program "
+                                               "(%2). Sending still works.")
+                                    .arg(port)
+                                    .arg(endpoint_->bindError()));
     }
-    ReceiveLabel->setVisible(!UDP1->isReceiving());
+    receiveNotice_->setVisible(!endpoint_->isReceiving());
 
     auto *bottom = new QHBoxLayout;
     bottom->addWidget(friendLabel);
-    bottom->addWidget(friendBox, 1);
-    bottom->addWidget(SendButton);
-    bottom->addWidget(ClearButton);
-    bottom->addWidget(DesktopButton);
+    bottom->addWidget(friendBox_, 1);
+    bottom->addWidget(sendButton_);
+    bottom->addWidget(clearButton);
+    bottom->addWidget(desktopButton_);
     auto *left = new QVBoxLayout;
-    left->addWidget(conversationBox, 1);
-    left->addWidget(inputBox);
-    left->addWidget(ReceiveLabel);
+    left->addWidget(conversationBox_, 1);
+    left->addWidget(inputBox_);
+    left->addWidget(receiveNotice_);
     left->addLayout(bottom);
     auto *friendButtons = new QHBoxLayout;
-    friendButtons->addWidget(AddButton);
-    friendButtons->addWidget(DeleteButton);
+    friendButtons->addWidget(addButton);
+    friendButtons->addWidget(deleteButton);
     auto *right = new QVBoxLayout;
-    right->addWidget(ListBox1, 1);
+    right->addWidget(friendList_, 1);
     right->addLayout(friendButtons);
     auto *layout = new QHBoxLayout(this);
     layout->addLayout(left, 1);
     layout->addLayout(right);
 
-    connect(SendButton, &QPushButton::clicked, this, &MessengerPanel::send);
-    connect(ClearButton, &QPushButton::clicked, this, &MessengerPanel::clearInput);
-    connect(DesktopButton, &QPushButton::clicked, this, &MessengerPanel::sendToDesktop);
-    connect(AddButton, &QPushButton::clicked, this, &MessengerPanel::addFriend);
-    connect(DeleteButton, &QPushButton::clicked, this, &MessengerPanel::deleteFriend);
-    connect(ListBox1, &QListWidget::currentRowChanged, this, &MessengerPanel::pickFriend);
-    connect(ListBox1, &QListWidget::itemClicked, this, &MessengerPanel::pickFriend);
-    connect(UDP1, &Endpoint::received, this, &MessengerPanel::UDP1DataReceived);
-    connect(UDP1, &Endpoint::droppedTooLong, this, &MessengerPanel::noteDroppedDatagram);
+    connect(sendButton_, &QPushButton::clicked, this, &MessengerPanel::send);
+    connect(clearButton, &QPushButton::clicked, this, &MessengerPanel::clearInput);
+    connect(desktopButton_, &QPushButton::clicked, this, &MessengerPanel::sendToDesktop);
+    connect(addButton, &QPushButton::clicked, this, &MessengerPanel::addFriend);
+    connect(deleteButton, &QPushButton::clicked, this, &MessengerPanel::deleteFriend);
+    connect(friendList_, &QListWidget::currentRowChanged, this, &MessengerPanel::pickFriend);
+    connect(friendList_, &QListWidget::itemClicked, this, &MessengerPanel::pickFriend);
+    connect(endpoint_, &Endpoint::received, this, &MessengerPanel::receive);
+    connect(endpoint_, &Endpoint::droppedTooLong, this, &MessengerPanel::noteDroppedDatagram);
     connect(&qm::DesktopNotifier::instance(), &qm::DesktopNotifier::notDelivered, this,
         [this](const QString &kind, const QString &summary, const QString &body) {
             if (kind == QLatin1String("lan"))
                 showFallbackNotice(summary, body);
         });
 
-    LoadFriendList();
-    if (friendBox->count() > 0)
-        friendBox->setCurrentIndex(0);
+    loadFriendList();
+    if (friendBox_->count() > 0)
+        friendBox_->setCurrentIndex(0);
 }
 
-void MessengerPanel::focusInput() { inputBox->setFocus(Qt::OtherFocusReason); }
+void MessengerPanel::focusInput() { inputBox_->setFocus(Qt::OtherFocusReason); }
 
-void MessengerPanel::LoadFriendList()
+void MessengerPanel::loadFriendList()
 {
     qm::guarded([this] {
         const auto friends = readFriendFile(friendFilePath());
         if (!friends)
             return;
-        const QSignalBlocker blockList(ListBox1);
-        const QSignalBlocker blockBox(friendBox);
-        ListBox1->clear();
-        friendBox->clear();
-        ListBox1->addItems(*friends);
-        friendBox->addItems(*friends);
+        const QSignalBlocker blockList(friendList_);
+        const QSignalBlocker blockBox(friendBox_);
+        friendList_->clear();
+        friendBox_->clear();
+        friendList_->addItems(*friends);
+        friendBox_->addItems(*friends);
     });
 }
 
-void MessengerPanel::SaveFriendList()
+void MessengerPanel::saveFriendList()
 {
     QStringList friends;
-    for (int i = 0; i < ListBox1->count(); ++i)
-        friends << ListBox1->item(i)->text();
+    for (int i = 0; i < friendList_->count(); ++i)
+        friends << friendList_->item(i)->text();
     qm::guarded([&] { rewriteFriendFile(friendFilePath(), friends); });
 }
 
 void MessengerPanel::addFriendEntry(const QString &name)
 {
-    const QSignalBlocker blockBox(friendBox);
-    friendBox->addItem(name);
-    ListBox1->addItem(name);
+    const QSignalBlocker blockBox(friendBox_);
+    friendBox_->addItem(name);
+    friendList_->addItem(name);
 }
 
 void MessengerPanel::setSending(bool sending)
 {
     sending_ = sending;
-    SendButton->setEnabled(!sending);
-    DesktopButton->setEnabled(!sending);
+    sendButton_->setEnabled(!sending);
+    desktopButton_->setEnabled(!sending);
 }
 
 void MessengerPanel::sendDatagram(const QByteArray &datagram, std::function<void()> onSent)
 {
     setSending(true);
-    UDP1->send(friendBox->currentText(), datagram, [this, onSent](const QString &error) {
+    endpoint_->send(friendBox_->currentText(), datagram, [this, onSent](const QString &error) {
         setSending(false);
         if (!error.isEmpty()) {
             qm::showMessage(error);
@@ -173,27 +173,27 @@ void MessengerPanel::sendDatagram(const QByteArray &datagram, std::function<void
 
 void MessengerPanel::send()
 {
-    const QString text = inputBox->toPlainText();
+    const QString text = inputBox_->toPlainText();
     if (text.isEmpty() || sending_)
         return;
     sendDatagram(messageDatagram(computerName_, text), [this, text] {
         addEntries({entryText(QStringLiteral("I say>> ") + text)});
         // A name look-up may take a moment; keep whatever was typed meanwhile.
-        if (inputBox->toPlainText() == text)
-            inputBox->clear();
-        inputBox->setFocus(Qt::OtherFocusReason);
+        if (inputBox_->toPlainText() == text)
+            inputBox_->clear();
+        inputBox_->setFocus(Qt::OtherFocusReason);
     });
 }
 
 void MessengerPanel::sendToDesktop()
 {
-    const QString text = inputBox->toPlainText();
+    const QString text = inputBox_->toPlainText();
     if (text.isEmpty() || sending_)
         return;
     sendDatagram(desktopDatagram(computerName_, text), [] {});
 }
 
-void MessengerPanel::clearInput() { inputBox->clear(); }
+void MessengerPanel::clearInput() { inputBox_->clear(); }
 
 void MessengerPanel::addFriend()
 {
@@ -206,26 +206,26 @@ void MessengerPanel::deleteFriend()
     // The two lists hold the same friends in the same order; an entry is removed from
     // both so they stay in step. The list's selection is the choice; without one, the friend
     // the box shows, but never one it merely kept an index of while an address was typed.
-    int row = ListBox1->currentRow();
-    if (row < 0 || !ListBox1->currentItem()->isSelected())
-        row = friendBox->findText(friendBox->currentText(), Qt::MatchFixedString | Qt::MatchCaseSensitive);
-    if (row < 0 || row >= ListBox1->count())
+    int row = friendList_->currentRow();
+    if (row < 0 || !friendList_->currentItem()->isSelected())
+        row = friendBox_->findText(friendBox_->currentText(), Qt::MatchFixedString | Qt::MatchCaseSensitive);
+    if (row < 0 || row >= friendList_->count())
         return;
     {
-        const QSignalBlocker blockList(ListBox1);
-        const QSignalBlocker blockBox(friendBox);
-        delete ListBox1->takeItem(row);
-        friendBox->removeItem(row);
-        ListBox1->setCurrentRow(-1);
+        const QSignalBlocker blockList(friendList_);
+        const QSignalBlocker blockBox(friendBox_);
+        delete friendList_->takeItem(row);
+        friendBox_->removeItem(row);
+        friendList_->setCurrentRow(-1);
     }
-    SaveFriendList();
+    saveFriendList();
 }
 
 void MessengerPanel::pickFriend()
 {
-    const int row = ListBox1->currentRow();
-    if (row >= 0 && row < friendBox->count())
-        friendBox->setCurrentIndex(row);
+    const int row = friendList_->currentRow();
+    if (row >= 0 && row < friendBox_->count())
+        friendBox_->setCurrentIndex(row);
 }
 
 void MessengerPanel::addEntries(const QStringList &lines)
@@ -233,11 +233,11 @@ void MessengerPanel::addEntries(const QStringList &lines)
     if (lines.isEmpty())
         return;
     // Entries carry their own line breaks as line separators, so each is one paragraph.
-    conversationBox->appendPlainText(lines.join(QLatin1Char('\n')));
+    conversationBox_->appendPlainText(lines.join(QLatin1Char('\n')));
     Q_EMIT entriesAdded(static_cast<int>(lines.size()));
 }
 
-void MessengerPanel::UDP1DataReceived(const QList<QByteArray> &datagrams)
+void MessengerPanel::receive(const QList<QByteArray> &datagrams)
 {
     QStringList lines;
     lines.reserve(datagrams.size());
@@ -290,7 +290,7 @@ void MessengerPanel::showFallbackNotice(const QString &summary, const QString &t
 
 bool MessengerPanel::eventFilter(QObject *watched, QEvent *event)
 {
-    if (watched == inputBox && (event->type() == QEvent::KeyPress || event->type() == QEvent::KeyRelease)) {
+    if (watched == inputBox_ && (event->type() == QEvent::KeyPress || event->type() == QEvent::KeyRelease)) {
         auto *key = static_cast<QKeyEvent *>(event);
         const bool enter = key->key() == Qt::Key_Return || key->key() == Qt::Key_Enter;
         if (enter && event->type() == QEvent::KeyPress && (key->modifiers() & Qt::ControlModifier)) {

@@ -27,8 +27,6 @@ public:
     // The menu's "LAN Message" brought the panel forward: the input takes the focus.
     Q_INVOKABLE void focusInput();
 
-    void LoadFriendList();
-    void SaveFriendList();
     // A friend added by the dialog: at the end of both lists.
     void addFriendEntry(const QString &name);
 
@@ -36,21 +34,8 @@ public:
     using Notifier = std::function<void(const QString &from, const QString &text)>;
     void setDesktopNotifier(Notifier notifier) { notifier_ = std::move(notifier); }
 
-    lan::Endpoint *endpoint() const { return UDP1; }
+    lan::Endpoint *endpoint() const { return endpoint_; }
     QString computerName() const { return computerName_; }
-
-    QPlainTextEdit *conversationBox; // the conversation
-    QPlainTextEdit *inputBox; // the input
-    QLabel *friendLabel; // "Friend"
-    QComboBox *friendBox; // the friend box
-    QPushButton *SendButton; // "Send"
-    QPushButton *ClearButton; // "Clear"
-    QPushButton *DesktopButton; // "Send to desktop"
-    QListWidget *ListBox1; // the friend list
-    QPushButton *AddButton; // "Add friend"
-    QPushButton *DeleteButton; // "Delete"
-    QLabel *ReceiveLabel; // shown when the port is taken
-    lan::Endpoint *UDP1;
 
 Q_SIGNALS:
     // Entries were added to the conversation (count of them).
@@ -68,7 +53,10 @@ protected:
     bool eventFilter(QObject *watched, QEvent *event) override;
 
 private:
-    void UDP1DataReceived(const QList<QByteArray> &datagrams);
+    void loadFriendList();
+    void saveFriendList();
+    // Datagrams that arrived: each one an entry of the conversation.
+    void receive(const QList<QByteArray> &datagrams);
     void sendDatagram(const QByteArray &datagram, std::function<void()> onSent);
     void addEntries(const QStringList &lines);
     void setSending(bool sending);
@@ -76,6 +64,14 @@ private:
     void showFallbackNotice(const QString &summary, const QString &text);
     void noteDroppedDatagram(const QString &sender);
 
+    QPlainTextEdit *conversationBox_ = nullptr;
+    QPlainTextEdit *inputBox_ = nullptr;
+    QComboBox *friendBox_ = nullptr; // the friend a message goes to, picked or typed
+    QPushButton *sendButton_ = nullptr;
+    QPushButton *desktopButton_ = nullptr; // "Send to desktop"
+    QListWidget *friendList_ = nullptr;
+    QLabel *receiveNotice_ = nullptr; // shown when the port is taken
+    lan::Endpoint *endpoint_ = nullptr;
     QString computerName_;
     bool sending_ = false;
     bool ctrlEnterDown_ = false;

@@ -23,7 +23,7 @@
 #include <QWindow>
 #include <QtConcurrent/QtConcurrentRun>
 
-using namespace qm;
+namespace qm {
 
 namespace {
 
@@ -78,84 +78,84 @@ PainterWindow::PainterWindow(QWidget *parent) : QWidget(parent, Qt::Window)
 
 void PainterWindow::buildTopBar()
 {
-    Panel2 = new QFrame(this);
-    Panel2->setObjectName(QStringLiteral("Panel2"));
-    Panel2->setFrameShape(QFrame::StyledPanel);
-    Panel2->setGeometry(0, 0, width(), 41);
+    topBar_ = new QFrame(this);
+    topBar_->setObjectName(QStringLiteral("Panel2"));
+    topBar_->setFrameShape(QFrame::StyledPanel);
+    topBar_->setGeometry(0, 0, width(), 41);
     QStyle *st = style();
+    // Each command is a picture button with its caption beside it; both run it.
     struct Entry {
-        QToolButton **image;
-        const char *imageName;
+        const char *buttonName;
         QStyle::StandardPixmap icon;
         QString hint;
-        ClickLabel **label;
         const char *labelName;
         const char *caption;
         void (PainterWindow::*command)();
     };
     const Entry entries[] = {
-        {&Image1, "Image1", QStyle::SP_FileIcon, QString::fromUtf8("新建"), &Label1, "Label1", "New",
-            &PainterWindow::newPicture},
-        {&Image2, "Image2", QStyle::SP_DialogOpenButton, QString::fromUtf8("打开"), &Label2, "Label2", "Open",
+        {"Image1", QStyle::SP_FileIcon, QString::fromUtf8("新建"), "Label1", "New", &PainterWindow::newPicture},
+        {"Image2", QStyle::SP_DialogOpenButton, QString::fromUtf8("打开"), "Label2", "Open",
             &PainterWindow::openPicture},
-        {&Image3, "Image3", QStyle::SP_DialogSaveButton, QString::fromUtf8("保存"), &Label3, "Label3", "Save",
+        {"Image3", QStyle::SP_DialogSaveButton, QString::fromUtf8("保存"), "Label3", "Save",
             &PainterWindow::savePicture},
-        {&Image6, "Image6", QStyle::SP_ArrowRight, QString::fromUtf8("导出"), &Label7, "Label7", "Export",
-            &PainterWindow::exportJpeg},
-        {&Image4, "Image4", QStyle::SP_FileDialogDetailedView, QString::fromUtf8("打印"), &Label4, "Label4", "Print",
-            nullptr},
-        {&Image5, "Image5", QStyle::SP_DialogHelpButton, QString::fromUtf8("帮助"), &Label5, "Label5", "Help", nullptr},
-        {&Image9, "Image9", QStyle::SP_DialogCloseButton, QString::fromUtf8("退出"), &Label6, "Label6", "Exit",
+        {"Image6", QStyle::SP_ArrowRight, QString::fromUtf8("导出"), "Label7", "Export", &PainterWindow::exportJpeg},
+        {"Image4", QStyle::SP_FileDialogDetailedView, QString::fromUtf8("打印"), "Label4", "Print", nullptr},
+        {"Image5", QStyle::SP_DialogHelpButton, QString::fromUtf8("帮助"), "Label5", "Help", nullptr},
+        {"Image9", QStyle::SP_DialogCloseButton, QString::fromUtf8("退出"), "Label6", "Exit",
             &PainterWindow::exitPainter},
     };
     int x = 8;
     for (const Entry &e : entries) {
-        *e.image = pictureButton(Panel2, QString::fromLatin1(e.imageName), st->standardIcon(e.icon), e.hint);
-        (*e.image)->move(x, 4);
-        *e.label = new ClickLabel(QString::fromLatin1(e.caption), Panel2);
-        (*e.label)->setObjectName(QString::fromLatin1(e.labelName));
-        (*e.label)->setCursor(Qt::PointingHandCursor);
-        (*e.label)->adjustSize();
-        (*e.label)->move(x + 34, 12);
+        QToolButton *button
+            = pictureButton(topBar_, QString::fromLatin1(e.buttonName), st->standardIcon(e.icon), e.hint);
+        button->move(x, 4);
+        auto *label = new ClickLabel(QString::fromLatin1(e.caption), topBar_);
+        label->setObjectName(QString::fromLatin1(e.labelName));
+        label->setCursor(Qt::PointingHandCursor);
+        label->adjustSize();
+        label->move(x + 34, 12);
         if (e.command) {
-            connect(*e.image, &QToolButton::clicked, this, e.command);
-            connect(*e.label, &ClickLabel::clicked, this, e.command);
+            connect(button, &QToolButton::clicked, this, e.command);
+            connect(label, &ClickLabel::clicked, this, e.command);
         }
-        x += 34 + (*e.label)->width() + 14;
+        x += 34 + label->width() + 14;
     }
 }
 
 void PainterWindow::buildPalette()
 {
-    Panel1 = new PalettePanel(this);
-    Panel1->setObjectName(QStringLiteral("Panel1"));
-    Panel1->setGeometry(8, 53, 85, 340);
-    Panel1->setAutoFillBackground(true);
-    QPalette white = Panel1->palette();
+    palettePanel_ = new PalettePanel(this);
+    palettePanel_->setObjectName(QStringLiteral("Panel1"));
+    palettePanel_->setGeometry(8, 53, 85, 340);
+    palettePanel_->setAutoFillBackground(true);
+    QPalette white = palettePanel_->palette();
     white.setColor(QPalette::Window, Qt::white);
-    Panel1->setPalette(white);
-    connect(Panel1, &PalettePanel::pointerOverBackground, this, &PainterWindow::commitTextFromPalette);
+    palettePanel_->setPalette(white);
+    connect(palettePanel_, &PalettePanel::pointerOverBackground, this, &PainterWindow::commitTextFromPalette);
 
-    Shape1 = new QFrame(Panel1);
-    Shape1->setObjectName(QStringLiteral("Shape1"));
-    Shape1->setStyleSheet(QStringLiteral("QFrame#Shape1 { border: 1px solid black; background: transparent; }"));
-    Shape1->resize(34, 34);
+    chosenToolFrame_ = new QFrame(palettePanel_);
+    chosenToolFrame_->setObjectName(QStringLiteral("Shape1"));
+    chosenToolFrame_->setStyleSheet(
+        QStringLiteral("QFrame#Shape1 { border: 1px solid black; background: transparent; }"));
+    chosenToolFrame_->resize(34, 34);
 
     auto place = [](int index) { return QPoint(index % 2 == 0 ? 8 : 45, 6 + (index / 2) * 41); };
     for (int code = ToolSelect; code <= ToolZoomOut; ++code) {
-        QToolButton *b = pictureButton(Panel1, QStringLiteral("SpeedButton%1").arg(code), toolIcon(code),
+        QToolButton *b = pictureButton(palettePanel_, QStringLiteral("SpeedButton%1").arg(code), toolIcon(code),
             QString::fromLatin1(kToolHints[code - 1]));
         b->move(place(code - 1));
         connect(b, &QToolButton::clicked, this, [this, code] { chooseTool(code); });
-        toolButtons << b;
+        toolButtons_ << b;
     }
-    Image12 = pictureButton(Panel1, QStringLiteral("Image12"), toolIcon(15), QStringLiteral("Insert picture"));
-    Image12->move(place(14));
-    connect(Image12, &QToolButton::clicked, this, &PainterWindow::insertPicture);
-    Image11 = pictureButton(Panel1, QStringLiteral("Image11"), toolIcon(16), QStringLiteral("Export as JPG"));
-    Image11->move(place(15));
-    connect(Image11, &QToolButton::clicked, this, &PainterWindow::exportJpeg);
-    Shape1->lower();
+    QToolButton *insertButton
+        = pictureButton(palettePanel_, QStringLiteral("Image12"), toolIcon(15), QStringLiteral("Insert picture"));
+    insertButton->move(place(14));
+    connect(insertButton, &QToolButton::clicked, this, &PainterWindow::insertPicture);
+    QToolButton *exportButton
+        = pictureButton(palettePanel_, QStringLiteral("Image11"), toolIcon(16), QStringLiteral("Export as JPG"));
+    exportButton->move(place(15));
+    connect(exportButton, &QToolButton::clicked, this, &PainterWindow::exportJpeg);
+    chosenToolFrame_->lower();
 
     auto label = [this](const QString &text, int y) {
         auto *l = new QLabel(text, this);
@@ -163,99 +163,96 @@ void PainterWindow::buildPalette()
         l->adjustSize();
         return l;
     };
-    label(QStringLiteral("ForeColor"), 396);
-    ColorBox1 = new ColorBox(Qt::black, this);
-    ColorBox1->setObjectName(QStringLiteral("ColorBox1"));
-    ColorBox1->setGeometry(8, 410, 85, 22);
-    connect(ColorBox1, &ColorBox::colorChosen, this, [this](const QColor &c) { tools_.setForeColor(c); });
-
-    label(QStringLiteral("BackColor"), 434);
-    ColorBox2 = new ColorBox(Qt::white, this);
-    ColorBox2->setObjectName(QStringLiteral("ColorBox2"));
-    ColorBox2->setGeometry(8, 448, 85, 22);
-    connect(ColorBox2, &ColorBox::colorChosen, this, [this](const QColor &c) {
+    // A caption with its colour box below it.
+    auto colorBox = [&](const QString &caption, const char *name, const QColor &initial, int y) {
+        label(caption, y);
+        auto *box = new ColorBox(initial, this);
+        box->setObjectName(QString::fromLatin1(name));
+        box->setGeometry(8, y + 14, 85, 22);
+        return box;
+    };
+    foreColorBox_ = colorBox(QStringLiteral("ForeColor"), "ColorBox1", Qt::black, 396);
+    connect(foreColorBox_, &ColorBox::colorChosen, this, [this](const QColor &c) { tools_.setForeColor(c); });
+    ColorBox *backColorBox = colorBox(QStringLiteral("BackColor"), "ColorBox2", Qt::white, 434);
+    connect(backColorBox, &ColorBox::colorChosen, this, [this](const QColor &c) {
         tools_.setBackColor(c);
-        QPalette p = canvasFrame->palette();
+        QPalette p = canvasFrame_->palette();
         p.setColor(QPalette::Window, c);
-        canvasFrame->setPalette(p);
+        canvasFrame_->setPalette(p);
     });
-
-    label(QStringLiteral("FillColor"), 472);
-    ColorBox4 = new ColorBox(Qt::white, this);
-    ColorBox4->setObjectName(QStringLiteral("ColorBox4"));
-    ColorBox4->setGeometry(8, 486, 85, 22);
-    connect(ColorBox4, &ColorBox::colorChosen, this, [this](const QColor &c) { tools_.setFillColor(c); });
+    fillColorBox_ = colorBox(QStringLiteral("FillColor"), "ColorBox4", Qt::white, 472);
+    connect(fillColorBox_, &ColorBox::colorChosen, this, [this](const QColor &c) { tools_.setFillColor(c); });
 
     label(QStringLiteral("Width"), 514);
-    widthBox = new QComboBox(this);
-    widthBox->setObjectName(QStringLiteral("ComboBox1"));
-    widthBox->setEditable(true);
-    widthBox->setInsertPolicy(QComboBox::NoInsert);
-    widthBox->addItems({QStringLiteral("1"), QStringLiteral("2"), QStringLiteral("4"), QStringLiteral("5"),
+    widthBox_ = new QComboBox(this);
+    widthBox_->setObjectName(QStringLiteral("ComboBox1"));
+    widthBox_->setEditable(true);
+    widthBox_->setInsertPolicy(QComboBox::NoInsert);
+    widthBox_->addItems({QStringLiteral("1"), QStringLiteral("2"), QStringLiteral("4"), QStringLiteral("5"),
         QStringLiteral("10"), QStringLiteral("15"), QStringLiteral("20")});
-    widthBox->setGeometry(45, 510, 48, 22);
-    connect(widthBox, &QComboBox::currentTextChanged, this, &PainterWindow::widthEdited);
-    connect(widthBox->lineEdit(), &QLineEdit::editingFinished, this, &PainterWindow::widthFinished);
+    widthBox_->setGeometry(45, 510, 48, 22);
+    connect(widthBox_, &QComboBox::currentTextChanged, this, &PainterWindow::widthEdited);
+    connect(widthBox_->lineEdit(), &QLineEdit::editingFinished, this, &PainterWindow::widthFinished);
 
-    Labelx = new QLabel(QString::fromUtf8("X：，Y："), this);
-    Labelx->setObjectName(QStringLiteral("Labelx"));
-    Labelx->setGeometry(8, 536, 90, 16);
+    positionLabel_ = new QLabel(QString::fromUtf8("X：，Y："), this);
+    positionLabel_->setObjectName(QStringLiteral("Labelx"));
+    positionLabel_->setGeometry(8, 536, 90, 16);
 
-    ColorGrid1 = new ColorGrid(this);
-    ColorGrid1->setObjectName(QStringLiteral("ColorGrid1"));
-    ColorGrid1->setGeometry(8, 554, 84, 48);
-    connect(ColorGrid1, &ColorGrid::leftClicked, this, &PainterWindow::pickGridColours);
+    colorGrid_ = new ColorGrid(this);
+    colorGrid_->setObjectName(QStringLiteral("ColorGrid1"));
+    colorGrid_->setGeometry(8, 554, 84, 48);
+    connect(colorGrid_, &ColorGrid::leftClicked, this, &PainterWindow::pickGridColours);
 }
 
 void PainterWindow::buildCanvasArea()
 {
-    canvasFrame = new QFrame(this);
-    canvasFrame->setObjectName(QStringLiteral("Panel3"));
-    canvasFrame->setFrameStyle(QFrame::Panel | QFrame::Sunken);
-    canvasFrame->setAutoFillBackground(true);
-    QPalette white = canvasFrame->palette();
+    canvasFrame_ = new QFrame(this);
+    canvasFrame_->setObjectName(QStringLiteral("Panel3"));
+    canvasFrame_->setFrameStyle(QFrame::Panel | QFrame::Sunken);
+    canvasFrame_->setAutoFillBackground(true);
+    QPalette white = canvasFrame_->palette();
     white.setColor(QPalette::Window, Qt::white);
-    canvasFrame->setPalette(white);
-    canvasFrame->setGeometry(102, 53, 647, 519);
+    canvasFrame_->setPalette(white);
+    canvasFrame_->setGeometry(102, 53, 647, 519);
 
-    drawImg = new CanvasView(canvas_, canvasFrame);
-    drawImg->setObjectName(QStringLiteral("drawImg"));
-    drawImg->setGeometry(canvasClientRect());
-    connect(drawImg, &CanvasView::pressed, this, &PainterWindow::canvasPressed);
-    connect(drawImg, &CanvasView::moved, this, &PainterWindow::canvasMoved);
-    connect(drawImg, &CanvasView::released, this, [this](QPoint, Qt::MouseButton) { canvasReleased(); });
+    canvasView_ = new CanvasView(canvas_, canvasFrame_);
+    canvasView_->setObjectName(QStringLiteral("drawImg"));
+    canvasView_->setGeometry(canvasClientRect());
+    connect(canvasView_, &CanvasView::pressed, this, &PainterWindow::canvasPressed);
+    connect(canvasView_, &CanvasView::moved, this, &PainterWindow::canvasMoved);
+    connect(canvasView_, &CanvasView::released, this, [this](QPoint, Qt::MouseButton) { canvasReleased(); });
 
-    img = new OverlayView(canvasFrame);
-    img->setObjectName(QStringLiteral("img"));
-    img->move(128, 112);
-    img->hide();
-    connect(img, &OverlayView::pressed, this, &PainterWindow::overlayPressed);
-    connect(img, &OverlayView::moved, this, &PainterWindow::overlayMoved);
-    connect(img, &OverlayView::released, this, &PainterWindow::overlayReleased);
-    connect(img, &OverlayView::doubleClicked, this, &PainterWindow::overlayDoubleClicked);
+    overlay_ = new OverlayView(canvasFrame_);
+    overlay_->setObjectName(QStringLiteral("img"));
+    overlay_->move(128, 112);
+    overlay_->hide();
+    connect(overlay_, &OverlayView::pressed, this, &PainterWindow::overlayPressed);
+    connect(overlay_, &OverlayView::moved, this, &PainterWindow::overlayMoved);
+    connect(overlay_, &OverlayView::released, this, &PainterWindow::overlayReleased);
+    connect(overlay_, &OverlayView::doubleClicked, this, &PainterWindow::overlayDoubleClicked);
 
-    textBox = new QPlainTextEdit(canvasFrame);
-    textBox->setObjectName(QStringLiteral("Memo1"));
-    textBox->resize(217, 65);
-    textBox->setFont(DrawTools::textBoxFont());
-    textBox->hide();
+    textBox_ = new QPlainTextEdit(canvasFrame_);
+    textBox_->setObjectName(QStringLiteral("Memo1"));
+    textBox_->resize(217, 65);
+    textBox_->setFont(DrawTools::textBoxFont());
+    textBox_->hide();
 }
 
-QRect PainterWindow::canvasClientRect() const { return QRect(QPoint(0, 0), canvasFrame->contentsRect().size()); }
+QRect PainterWindow::canvasClientRect() const { return QRect(QPoint(0, 0), canvasFrame_->contentsRect().size()); }
 
 void PainterWindow::resizeEvent(QResizeEvent *e)
 {
     QWidget::resizeEvent(e);
-    if (!canvasFrame)
+    if (!canvasFrame_)
         return;
     // The canvas area follows the window's four edges; the top bar its width.
-    Panel2->setGeometry(0, 0, width(), 41);
-    canvasFrame->setGeometry(102, 53, qMax(10, width() - 102 - 29), qMax(10, height() - 53 - 35));
+    topBar_->setGeometry(0, 0, width(), 41);
+    canvasFrame_->setGeometry(102, 53, qMax(10, width() - 102 - 29), qMax(10, height() - 53 - 35));
     if (freshAfterActivation_) {
         startNew();
         return;
     }
-    tools_.setViewSize(canvasFrame->contentsRect().size());
+    tools_.setViewSize(canvasFrame_->contentsRect().size());
     applyViewSize();
 }
 
@@ -322,10 +319,10 @@ void PainterWindow::newPicture()
 
 void PainterWindow::startNew()
 {
-    textBox->hide();
-    drawImg->setGeometry(canvasClientRect());
-    tools_.newPicture(drawImg->size());
-    drawImg->update();
+    textBox_->hide();
+    canvasView_->setGeometry(canvasClientRect());
+    tools_.newPicture(canvasView_->size());
+    canvasView_->update();
 }
 
 void PainterWindow::openPicture()
@@ -345,7 +342,7 @@ void PainterWindow::openPicture()
     // A large photograph takes a while to decode: the window keeps answering meanwhile.
     // The canvas takes no strokes meanwhile: the opened picture would replace them unasked.
     QApplication::setOverrideCursor(Qt::BusyCursor);
-    drawImg->setEnabled(false);
+    canvasView_->setEnabled(false);
     opening_.setFuture(QtConcurrent::run(
         [name] { return catchingErrors([&](QString *warning) { return readPicture(name, warning); }); }));
 }
@@ -353,7 +350,7 @@ void PainterWindow::openPicture()
 void PainterWindow::openDecoded()
 {
     QApplication::restoreOverrideCursor();
-    drawImg->setEnabled(true);
+    canvasView_->setEnabled(true);
     const PictureResult o = opening_.result();
     if (!o.error.isEmpty()) {
         Ui::instance().error(o.error);
@@ -371,13 +368,13 @@ QStringList PainterWindow::shownTextLines() const
 {
     // The lines as the box wraps them at its own width and in its own font.
     QStringList lines;
-    const QTextDocument *doc = textBox->document();
-    const qreal width = textBox->viewport()->width() - 2 * doc->documentMargin();
+    const QTextDocument *doc = textBox_->document();
+    const qreal width = textBox_->viewport()->width() - 2 * doc->documentMargin();
     QTextOption option = doc->defaultTextOption();
-    option.setWrapMode(textBox->wordWrapMode());
+    option.setWrapMode(textBox_->wordWrapMode());
     for (QTextBlock block = doc->begin(); block.isValid(); block = block.next()) {
         const QString text = block.text();
-        QTextLayout layout(text, textBox->font());
+        QTextLayout layout(text, textBox_->font());
         layout.setTextOption(option);
         layout.beginLayout();
         QStringList wrapped;
@@ -399,11 +396,11 @@ QStringList PainterWindow::shownTextLines() const
 
 void PainterWindow::commitText(const QFont &font)
 {
-    if (!textBox->isVisible())
+    if (!textBox_->isVisible())
         return;
-    tools_.commitText(tools_.toPicture(textBox->pos() - drawImg->pos()), shownTextLines(), font);
-    textBox->hide();
-    drawImg->update();
+    tools_.commitText(tools_.toPicture(textBox_->pos() - canvasView_->pos()), shownTextLines(), font);
+    textBox_->hide();
+    canvasView_->update();
 }
 
 void PainterWindow::savePicture()
@@ -435,12 +432,12 @@ void PainterWindow::insertPicture()
 {
     OwnModal own(ownModal_);
     tools_.flushPending();
-    drawImg->update();
+    canvasView_->update();
     PictureViewer viewer(this);
     connect(&viewer, &PictureViewer::pictureChosen, this, [this](const QImage &picture) {
-        img->setPicture(picture);
-        img->show();
-        img->raise();
+        overlay_->setPicture(picture);
+        overlay_->show();
+        overlay_->raise();
     });
     viewer.exec();
 }
@@ -448,30 +445,30 @@ void PainterWindow::insertPicture()
 void PainterWindow::chooseTool(int code)
 {
     tools_.chooseTool(code);
-    drawImg->update();
-    Shape1->move(toolButtons.at(code - 1)->pos() - QPoint(1, 1));
+    canvasView_->update();
+    chosenToolFrame_->move(toolButtons_.at(code - 1)->pos() - QPoint(1, 1));
     const QString file = toolCursorFile(code);
     if (file.isEmpty()) {
-        drawImg->setCursor(Qt::CrossCursor);
+        canvasView_->setCursor(Qt::CrossCursor);
     } else {
         CursorSlot::load(programPath(file));
-        drawImg->setCursor(CursorSlot::cursor());
+        canvasView_->setCursor(CursorSlot::cursor());
     }
 }
 
 void PainterWindow::pickGridColours()
 {
-    tools_.gridClick(ColorGrid1->foregroundColor(), ColorGrid1->backgroundColor());
-    const QSignalBlocker b1(ColorBox1), b4(ColorBox4);
-    ColorBox1->setColor(tools_.foreColor());
-    ColorBox4->setColor(tools_.fillColor());
-    drawImg->update();
+    tools_.gridClick(colorGrid_->foregroundColor(), colorGrid_->backgroundColor());
+    const QSignalBlocker b1(foreColorBox_), b4(fillColorBox_);
+    foreColorBox_->setColor(tools_.foreColor());
+    fillColorBox_->setColor(tools_.fillColor());
+    canvasView_->update();
 }
 
 void PainterWindow::widthEdited()
 {
     bool ok = false;
-    const int w = widthBox->currentText().trimmed().toInt(&ok);
+    const int w = widthBox_->currentText().trimmed().toInt(&ok);
     if (ok)
         tools_.setWidth(w); // out of range: refused when the typing is finished
 }
@@ -479,20 +476,20 @@ void PainterWindow::widthEdited()
 void PainterWindow::widthFinished()
 {
     bool ok = false;
-    const int w = widthBox->currentText().trimmed().toInt(&ok);
+    const int w = widthBox_->currentText().trimmed().toInt(&ok);
     if (ok && w >= DrawTools::kMinWidth && w <= DrawTools::kMaxWidth)
         return;
     Ui::instance().error(QStringLiteral("Width must be a whole number from %1 to %2.")
                              .arg(DrawTools::kMinWidth)
                              .arg(DrawTools::kMaxWidth));
-    const QSignalBlocker block(widthBox);
-    widthBox->setEditText(QString::number(tools_.width()));
+    const QSignalBlocker block(widthBox_);
+    widthBox_->setEditText(QString::number(tools_.width()));
 }
 
 void PainterWindow::applyViewSize()
 {
-    drawImg->resize(tools_.viewSize());
-    drawImg->update();
+    canvasView_->resize(tools_.viewSize());
+    canvasView_->update();
 }
 
 void PainterWindow::canvasPressed(QPoint p, Qt::MouseButton button)
@@ -506,35 +503,35 @@ void PainterWindow::canvasPressed(QPoint p, Qt::MouseButton button)
         applyViewSize();
         return;
     case PressEffect::PlaceTextBox: {
-        textBox->move(drawImg->mapTo(canvasFrame, p));
-        QPalette pal = textBox->palette();
+        textBox_->move(canvasView_->mapTo(canvasFrame_, p));
+        QPalette pal = textBox_->palette();
         pal.setColor(QPalette::Text, tools_.foreColor());
-        textBox->setPalette(pal);
-        textBox->show();
-        textBox->raise();
-        textBox->setFocus();
+        textBox_->setPalette(pal);
+        textBox_->show();
+        textBox_->raise();
+        textBox_->setFocus();
         return;
     }
     case PressEffect::None:
         break;
     }
-    drawImg->update();
+    canvasView_->update();
 }
 
 void PainterWindow::canvasMoved(QPoint p)
 {
     const QPoint at = tools_.toPicture(p);
-    Labelx->setText(QStringLiteral("X,Y: %1,%2").arg(at.x()).arg(at.y()));
+    positionLabel_->setText(QStringLiteral("X,Y: %1,%2").arg(at.x()).arg(at.y()));
     if (!tools_.drawing())
         return;
     tools_.move(p);
-    drawImg->update();
+    canvasView_->update();
 }
 
 void PainterWindow::canvasReleased()
 {
     tools_.release();
-    drawImg->update();
+    canvasView_->update();
 }
 
 void PainterWindow::overlayPressed(QPoint p)
@@ -546,7 +543,7 @@ void PainterWindow::overlayPressed(QPoint p)
 void PainterWindow::overlayMoved(QPoint p)
 {
     if (dragging_)
-        img->move(img->pos() + p - grab_);
+        overlay_->move(overlay_->pos() + p - grab_);
 }
 
 void PainterWindow::overlayReleased() { dragging_ = false; }
@@ -555,9 +552,11 @@ void PainterWindow::overlayDoubleClicked()
 {
     dragging_ = false;
     freshAfterActivation_ = false;
-    tools_.stamp(tools_.toPicture(img->pos() - drawImg->pos()), img->picture());
-    img->hide();
-    drawImg->update();
+    tools_.stamp(tools_.toPicture(overlay_->pos() - canvasView_->pos()), overlay_->picture());
+    overlay_->hide();
+    canvasView_->update();
 }
 
 void PainterWindow::commitTextFromPalette() { commitText(DrawTools::paletteCommitFont()); }
+
+} // namespace qm

@@ -1,11 +1,11 @@
 #pragma once
-// The painter window "Painter": created once and shown by the main window's "Painter"
-// button (show()). Showing it maximises it and starts a fresh canvas unless the picture
-// holds unsaved changes; coming back to it from another window keeps the picture.
+// The painter window "Painter": made on first use by the main window's "Painter" button,
+// then kept hidden between uses and shown again (show()). Showing it maximises it and starts a fresh canvas unless the
+// picture holds unsaved changes; coming back to it from another window keeps the picture.
 #include "canvas.h"
 #include "drawtools.h"
 #include "drawwidgets.h"
-#include "picturefile.h"
+#include "pictureresult.h"
 
 #include <QFutureWatcher>
 #include <QList>
@@ -19,34 +19,15 @@ class QPlainTextEdit;
 class QToolButton;
 class QWindow;
 
+namespace qm {
+
 class PainterWindow : public QWidget {
     Q_OBJECT
 public:
     explicit PainterWindow(QWidget *parent = nullptr);
 
-    // Top bar: picture buttons and their labels.
-    QFrame *Panel2 = nullptr;
-    QToolButton *Image1 = nullptr, *Image2 = nullptr, *Image3 = nullptr, *Image6 = nullptr, *Image4 = nullptr,
-                *Image5 = nullptr, *Image9 = nullptr;
-    qm::ClickLabel *Label1 = nullptr, *Label2 = nullptr, *Label3 = nullptr, *Label7 = nullptr, *Label4 = nullptr,
-                   *Label5 = nullptr, *Label6 = nullptr;
-    // Palette: SpeedButton1..SpeedButton14 by tool code, then Insert picture and Export as JPG.
-    qm::PalettePanel *Panel1 = nullptr;
-    QList<QToolButton *> toolButtons; // index = code - 1
-    QToolButton *Image12 = nullptr, *Image11 = nullptr;
-    QFrame *Shape1 = nullptr;
-    qm::ColorBox *ColorBox1 = nullptr, *ColorBox2 = nullptr, *ColorBox4 = nullptr;
-    QComboBox *widthBox = nullptr;
-    QLabel *Labelx = nullptr;
-    qm::ColorGrid *ColorGrid1 = nullptr;
-    // Canvas area with the canvas control, the overlay and the text box.
-    QFrame *canvasFrame = nullptr;
-    qm::CanvasView *drawImg = nullptr;
-    qm::OverlayView *img = nullptr;
-    QPlainTextEdit *textBox = nullptr;
-
-    qm::DrawTools &tools() { return tools_; }
-    const qm::Canvas &canvas() const { return canvas_; }
+    DrawTools &tools() { return tools_; }
+    const Canvas &canvas() const { return canvas_; }
 
     // Whether the picture may be dropped: true when it holds no unsaved change or the
     // user agrees to discard it. The program asks this before it closes.
@@ -54,7 +35,7 @@ public:
     // Whether an opened picture is still being decoded.
     bool opening() const { return opening_.isRunning(); }
 
-    // Commands.
+    // Commands of the top bar and the palette.
     void newPicture();
     void openPicture();
     void savePicture();
@@ -62,18 +43,6 @@ public:
     void exitPainter();
     void insertPicture();
     void chooseTool(int code);
-    void pickGridColours();
-    void windowActivated();
-
-    // Canvas and overlay mouse handlers.
-    void canvasPressed(QPoint p, Qt::MouseButton button);
-    void canvasMoved(QPoint p);
-    void canvasReleased();
-    void overlayPressed(QPoint p);
-    void overlayMoved(QPoint p);
-    void overlayReleased();
-    void overlayDoubleClicked();
-    void commitTextFromPalette();
 
 Q_SIGNALS:
     // An Open finished: the picture is shown, or its error was reported.
@@ -87,6 +56,17 @@ private:
     void buildTopBar();
     void buildPalette();
     void buildCanvasArea();
+    void pickGridColours();
+    void windowActivated();
+    // Canvas and overlay mouse handlers.
+    void canvasPressed(QPoint p, Qt::MouseButton button);
+    void canvasMoved(QPoint p);
+    void canvasReleased();
+    void overlayPressed(QPoint p);
+    void overlayMoved(QPoint p);
+    void overlayReleased();
+    void overlayDoubleClicked();
+    void commitTextFromPalette();
     void commitText(const QFont &font);
     QStringList shownTextLines() const;
     void startNew();
@@ -98,12 +78,30 @@ private:
     void widthFinished();
     QRect canvasClientRect() const;
 
-    qm::Canvas canvas_;
-    qm::DrawTools tools_{canvas_};
+    // Top bar with the picture buttons and their captions.
+    QFrame *topBar_ = nullptr;
+    // Palette: the tool buttons by tool code (index = code - 1) and the frame around the chosen one.
+    PalettePanel *palettePanel_ = nullptr;
+    QList<QToolButton *> toolButtons_;
+    QFrame *chosenToolFrame_ = nullptr;
+    ColorBox *foreColorBox_ = nullptr, *fillColorBox_ = nullptr;
+    QComboBox *widthBox_ = nullptr;
+    QLabel *positionLabel_ = nullptr;
+    ColorGrid *colorGrid_ = nullptr;
+    // Canvas area with the canvas control, the inserted picture's overlay and the text box.
+    QFrame *canvasFrame_ = nullptr;
+    CanvasView *canvasView_ = nullptr;
+    OverlayView *overlay_ = nullptr;
+    QPlainTextEdit *textBox_ = nullptr;
+
+    Canvas canvas_;
+    DrawTools tools_{canvas_};
     bool cameFromOtherWindow_ = false;
     bool freshAfterActivation_ = false;
     int ownModal_ = 0;
     bool dragging_ = false;
     QPoint grab_;
-    QFutureWatcher<qm::PictureResult> opening_;
+    QFutureWatcher<PictureResult> opening_;
 };
+
+} // namespace qm

@@ -40,7 +40,8 @@ void writeFile(const QString &path, const QByteArray &bytes)
     // Written beside the target and moved over it, so a failed write keeps the old file.
     QSaveFile f(path);
     if (!f.open(QIODevice::WriteOnly) || f.write(bytes) != bytes.size() || !f.commit())
-        throw Error(QStringLiteral("Cannot create file \"%1\". %2").arg(QDir::toNativeSeparators(path), f.errorString()));
+        throw Error(
+            QStringLiteral("Cannot create file \"%1\". %2").arg(QDir::toNativeSeparators(path), f.errorString()));
 }
 
 } // namespace
@@ -56,22 +57,6 @@ QImage readPicture(const QString &path, QString *warning)
     if (bitmapContent || (!jpegContent && bitmapName))
         return readBitmap(bytes);
     return jpeg::decode(bytes, warning);
-}
-
-PictureResult catchingErrors(const std::function<QImage(QString *warning)> &read)
-{
-    PictureResult r;
-    try {
-        r.picture = read(&r.warning);
-    } catch (const Error &e) {
-        r.error = e.message();
-    }
-    return r;
-}
-
-QString partlyReadMessage(const QString &warning)
-{
-    return QStringLiteral("The picture was only partly read: %1").arg(warning);
 }
 
 void writeBitmap(const QImage &picture, const QString &path)

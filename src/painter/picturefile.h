@@ -3,7 +3,6 @@
 // the decoder's or the file system's reason.
 #include <QImage>
 #include <QString>
-#include <functional>
 
 namespace qm {
 
@@ -11,17 +10,6 @@ namespace qm {
 // extension in any case when the content says nothing.
 // A JPEG stream that ends early gives the part read, and *warning (if given) says why.
 QImage readPicture(const QString &path, QString *warning = nullptr);
-
-// What a decode on a worker thread hands back: the picture or the error, and a warning
-// when the picture was only partly read.
-struct PictureResult {
-    QImage picture;
-    QString error, warning;
-};
-// Runs read, which may throw qm::Error and may set a warning, and keeps its outcome.
-PictureResult catchingErrors(const std::function<QImage(QString *warning)> &read);
-// What the user is told about a warning of the decoder.
-QString partlyReadMessage(const QString &warning);
 
 // Writes the picture as a Windows bitmap, whatever the name's extension.
 void writeBitmap(const QImage &picture, const QString &path);

@@ -17,7 +17,8 @@
 
 namespace qm {
 
-PicThumb::PicThumb(int index, const QString &file, QWidget *parent) : QWidget(parent), index_(index), file_(file)
+ThumbnailView::ThumbnailView(int index, const QString &file, QWidget *parent)
+    : QWidget(parent), index_(index), file_(file)
 {
     setObjectName(QStringLiteral("Image%1").arg(index + 1));
     setCursor(Qt::PointingHandCursor);
@@ -25,13 +26,13 @@ PicThumb::PicThumb(int index, const QString &file, QWidget *parent) : QWidget(pa
     resize(kThumbnailSide, kThumbnailSide);
 }
 
-void PicThumb::setPicture(const QImage &image)
+void ThumbnailView::setPicture(const QImage &image)
 {
     picture_ = image;
     update();
 }
 
-void PicThumb::setFailed(const QString &reason)
+void ThumbnailView::setFailed(const QString &reason)
 {
     failed_ = true;
     picture_ = QImage();
@@ -40,7 +41,7 @@ void PicThumb::setFailed(const QString &reason)
     update();
 }
 
-void PicThumb::paintEvent(QPaintEvent *)
+void ThumbnailView::paintEvent(QPaintEvent *)
 {
     QPainter p(this);
     if (failed_) {
@@ -55,21 +56,17 @@ void PicThumb::paintEvent(QPaintEvent *)
     }
 }
 
-void PicThumb::mousePressEvent(QMouseEvent *e)
+void ThumbnailView::mousePressEvent(QMouseEvent *e)
 {
     if (e->button() == Qt::LeftButton)
         Q_EMIT clicked(this);
 }
 
-void PicThumb::mouseDoubleClickEvent(QMouseEvent *e)
+void ThumbnailView::mouseDoubleClickEvent(QMouseEvent *e)
 {
     if (e->button() == Qt::LeftButton)
         Q_EMIT doubleClicked(this);
 }
-
-} // namespace qm
-
-using qm::PicThumb;
 
 PictureViewer::PictureViewer(QWidget *parent) : QDialog(parent)
 {
@@ -83,38 +80,38 @@ PictureViewer::PictureViewer(QWidget *parent) : QDialog(parent)
     setPalette(pal);
     setAutoFillBackground(true);
 
-    ScrollBox = new QScrollArea(this);
-    ScrollBox->setObjectName(QStringLiteral("ScrollBox"));
-    ScrollBox->setFrameShape(QFrame::NoFrame);
-    ScrollBox->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
-    ScrollBox->setWidgetResizable(false);
-    ScrollBox->verticalScrollBar()->setSingleStep(20);
-    ScrollBox->setPalette(pal);
+    auto *scrollArea = new QScrollArea(this);
+    scrollArea->setObjectName(QStringLiteral("ScrollBox"));
+    scrollArea->setFrameShape(QFrame::NoFrame);
+    scrollArea->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    scrollArea->setWidgetResizable(false);
+    scrollArea->verticalScrollBar()->setSingleStep(20);
+    scrollArea->setPalette(pal);
     auto *layout = new QVBoxLayout(this);
     layout->setContentsMargins(0, 0, 0, 0);
-    layout->addWidget(ScrollBox);
+    layout->addWidget(scrollArea);
 
-    Contents = new QWidget;
-    Contents->setObjectName(QStringLiteral("Contents"));
-    Contents->setPalette(pal);
-    Contents->setAutoFillBackground(true);
-    Contents->resize(480, 120);
-    ScrollBox->setWidget(Contents);
+    contents_ = new QWidget;
+    contents_->setObjectName(QStringLiteral("Contents"));
+    contents_->setPalette(pal);
+    contents_->setAutoFillBackground(true);
+    contents_->resize(480, 120);
+    scrollArea->setWidget(contents_);
 
-    Shape1 = new QFrame(Contents);
-    Shape1->setObjectName(QStringLiteral("Shape1"));
-    Shape1->setGeometry(8, 8, 104, 104);
-    Shape1->setStyleSheet(QStringLiteral("QFrame#Shape1 { background: white; border: 1px solid black; }"));
-    Shape1->lower();
+    selectionFrame_ = new QFrame(contents_);
+    selectionFrame_->setObjectName(QStringLiteral("Shape1"));
+    selectionFrame_->setGeometry(8, 8, 104, 104);
+    selectionFrame_->setStyleSheet(QStringLiteral("QFrame#Shape1 { background: white; border: 1px solid black; }"));
+    selectionFrame_->lower();
 
-    connect(&loader_, &qm::ThumbnailLoader::thumbnailReady, this, [this](int i, const QImage &image) {
-        if (i >= 0 && i < all_.size())
-            all_[i]->setPicture(image);
+    connect(&loader_, &ThumbnailLoader::thumbnailReady, this, [this](int i, const QImage &image) {
+        if (i >= 0 && i < thumbs_.size())
+            thumbs_[i]->setPicture(image);
     });
-    connect(&loader_, &qm::ThumbnailLoader::thumbnailFailed, this, &PictureViewer::thumbnailFailed);
-    connect(&loader_, &qm::ThumbnailLoader::finished, this, &PictureViewer::loadingFinished);
+    connect(&loader_, &ThumbnailLoader::thumbnailFailed, this, &PictureViewer::thumbnailFailed);
+    connect(&loader_, &ThumbnailLoader::finished, this, &PictureViewer::loadingFinished);
     connect(&decoding_, &QFutureWatcherBase::finished, this, &PictureViewer::chosenDecoded);
-    FormCreate();
+    loadFolder();
 }
 
 PictureViewer::~PictureViewer()
@@ -128,16 +125,15 @@ PictureViewer::~PictureViewer()
 
 bool PictureViewer::loading() const { return loader_.isRunning(); }
 
-void PictureViewer::FormCreate()
+void PictureViewer::loadFolder()
 {
     // The places are known at once; the pictures arrive as the workers decode them, so a
     // folder of large photographs neither freezes the window nor fills the memory.
-    const QStringList files = qm::listPictureFiles(qm::pictureFolder());
+    const QStringList files = listPictureFiles(pictureFolder());
     for (int i = 0; i < files.size(); ++i) {
-        auto *thumb = new PicThumb(i, files.at(i), Contents);
-        connect(thumb, &PicThumb::clicked, this, &PictureViewer::ImageClick);
-        connect(thumb, &PicThumb::doubleClicked, this, &PictureViewer::ImageDblClick);
-        all_ << thumb;
+        auto *thumb = new ThumbnailView(i, files.at(i), contents_);
+        connect(thumb, &ThumbnailView::clicked, this, &PictureViewer::select);
+        connect(thumb, &ThumbnailView::doubleClicked, this, &PictureViewer::choose);
         thumbs_ << thumb;
     }
     relayout();
@@ -150,22 +146,22 @@ void PictureViewer::FormCreate()
 void PictureViewer::relayout()
 {
     for (int i = 0; i < thumbs_.size(); ++i) {
-        thumbs_[i]->setGeometry(qm::thumbnailPlace(i));
+        thumbs_[i]->setGeometry(thumbnailPlace(i));
         thumbs_[i]->show();
     }
     const int rows = (int(thumbs_.size()) + 3) / 4;
-    Contents->resize(480, qMax(1, rows) * 120 + 10);
-    const QRect at = selected_ ? selected_->geometry() : qm::thumbnailPlace(0);
-    Shape1->move(at.topLeft() - QPoint(2, 2));
+    contents_->resize(480, qMax(1, rows) * 120 + 10);
+    const QRect at = selected_ ? selected_->geometry() : thumbnailPlace(0);
+    selectionFrame_->move(at.topLeft() - QPoint(2, 2));
 }
 
-void PictureViewer::ImageClick(PicThumb *thumb)
+void PictureViewer::select(ThumbnailView *thumb)
 {
     selected_ = thumb;
-    Shape1->move(thumb->pos() - QPoint(2, 2));
+    selectionFrame_->move(thumb->pos() - QPoint(2, 2));
 }
 
-void PictureViewer::ImageDblClick(PicThumb *thumb)
+void PictureViewer::choose(ThumbnailView *thumb)
 {
     if (thumb->failed() || decoding())
         return;
@@ -173,19 +169,19 @@ void PictureViewer::ImageDblClick(PicThumb *thumb)
     QApplication::setOverrideCursor(Qt::BusyCursor);
     const QString file = thumb->file();
     decoding_.setFuture(QtConcurrent::run(
-        [file] { return qm::catchingErrors([&](QString *warning) { return qm::jpeg::decodeFile(file, warning); }); }));
+        [file] { return catchingErrors([&](QString *warning) { return jpeg::decodeFile(file, warning); }); }));
 }
 
 void PictureViewer::chosenDecoded()
 {
     QApplication::restoreOverrideCursor();
-    const qm::PictureResult d = decoding_.result();
+    const PictureResult d = decoding_.result();
     if (!d.error.isEmpty()) {
-        qm::Ui::instance().error(d.error);
+        Ui::instance().error(d.error);
         return;
     }
     if (!d.warning.isEmpty())
-        qm::Ui::instance().message(qm::partlyReadMessage(d.warning));
+        Ui::instance().message(partlyReadMessage(d.warning));
     chosen_ = d.picture;
     Q_EMIT pictureChosen(chosen_);
     accept();
@@ -193,10 +189,10 @@ void PictureViewer::chosenDecoded()
 
 void PictureViewer::thumbnailFailed(int index, const QString &reason)
 {
-    if (index < 0 || index >= all_.size())
+    if (index < 0 || index >= thumbs_.size())
         return;
     // The others stay where they are: nothing shifts under the pointer.
-    PicThumb *thumb = all_[index];
+    ThumbnailView *thumb = thumbs_[index];
     failures_ << QStringLiteral("%1: %2").arg(QFileInfo(thumb->file()).fileName(), reason);
     thumb->setFailed(reason);
 }
@@ -206,7 +202,9 @@ void PictureViewer::loadingFinished()
     if (!failures_.isEmpty()) {
         const QString text = QStringLiteral("These pictures could not be read:\n") + failures_.join(QLatin1Char('\n'));
         failures_.clear();
-        qm::Ui::instance().error(text);
+        Ui::instance().error(text);
     }
     Q_EMIT thumbnailsLoaded();
 }
+
+} // namespace qm

@@ -1,7 +1,7 @@
 #pragma once
 // The picture viewer: the JPEG pictures of the program's pic folder as thumbnails, one of
 // which is handed to the painter by a double-click. Created for one modal use.
-#include "picturefile.h"
+#include "pictureresult.h"
 #include "thumbnails.h"
 
 #include <QDialog>
@@ -11,15 +11,14 @@
 #include <QStringList>
 
 class QFrame;
-class QScrollArea;
 
 namespace qm {
 
 // One thumbnail: the picture squeezed into 100 x 100 with the hand pointer.
-class PicThumb : public QWidget {
+class ThumbnailView : public QWidget {
     Q_OBJECT
 public:
-    PicThumb(int index, const QString &file, QWidget *parent);
+    ThumbnailView(int index, const QString &file, QWidget *parent);
     int index() const { return index_; }
     const QString &file() const { return file_; }
     void setPicture(const QImage &image);
@@ -30,8 +29,8 @@ public:
     bool failed() const { return failed_; }
 
 Q_SIGNALS:
-    void clicked(qm::PicThumb *thumb);
-    void doubleClicked(qm::PicThumb *thumb);
+    void clicked(ThumbnailView *thumb);
+    void doubleClicked(ThumbnailView *thumb);
 
 protected:
     void paintEvent(QPaintEvent *) override;
@@ -45,29 +44,20 @@ private:
     bool failed_ = false;
 };
 
-} // namespace qm
-
 class PictureViewer : public QDialog {
     Q_OBJECT
 public:
     explicit PictureViewer(QWidget *parent = nullptr);
     ~PictureViewer() override;
 
-    QScrollArea *ScrollBox = nullptr;
-    QWidget *Contents = nullptr;
-    QFrame *Shape1 = nullptr;
     // The thumbnails shown, in their order; one that cannot be read keeps its place.
-    QList<qm::PicThumb *> thumbnails() const { return thumbs_; }
+    QList<ThumbnailView *> thumbnails() const { return thumbs_; }
     // Whether thumbnails are still being decoded.
     bool loading() const;
     // The full-size picture handed over by the last double-click (null if none).
     QImage chosenPicture() const { return chosen_; }
     // Whether a double-clicked picture is still being decoded.
     bool decoding() const { return decoding_.isRunning(); }
-
-    void FormCreate();
-    void ImageClick(qm::PicThumb *thumb);
-    void ImageDblClick(qm::PicThumb *thumb);
 
 Q_SIGNALS:
     // A thumbnail was double-clicked; the picture is at its full size.
@@ -76,16 +66,24 @@ Q_SIGNALS:
     void thumbnailsLoaded();
 
 private:
+    // Places a thumbnail for every picture of the folder and starts decoding them.
+    void loadFolder();
+    // A click moves the frame to the thumbnail; a double-click hands its picture over.
+    void select(ThumbnailView *thumb);
+    void choose(ThumbnailView *thumb);
     void relayout();
     void thumbnailFailed(int index, const QString &reason);
     void loadingFinished();
     void chosenDecoded();
 
-    qm::ThumbnailLoader loader_;
-    QList<qm::PicThumb *> thumbs_;
-    QList<qm::PicThumb *> all_;
-    qm::PicThumb *selected_ = nullptr;
+    QWidget *contents_ = nullptr;
+    QFrame *selectionFrame_ = nullptr;
+    ThumbnailLoader loader_;
+    QList<ThumbnailView *> thumbs_;
+    ThumbnailView *selected_ = nullptr;
     QStringList failures_;
     QImage chosen_;
-    QFutureWatcher<qm::PictureResult> decoding_;
+    QFutureWatcher<PictureResult> decoding_;
 };
+
+} // namespace qm

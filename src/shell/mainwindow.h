@@ -17,11 +17,11 @@ class QUrl;
 class QMenu;
 class QPushButton;
 class QStackedWidget;
-class PainterWindow;
 
 namespace qm {
 
 class NotepaperWindow;
+class PainterWindow;
 class AlertsPanel;
 class AppointmentsPanel;
 class ClickLabel;

@@ -101,7 +101,9 @@ private Q_SLOTS:
         QUdpSocket peer;
         const QByteArray datagram = "PEER says>> hello after the frame";
         QCOMPARE(peer.writeDatagram(datagram, QHostAddress(QHostAddress::LocalHost), w.lanPort), datagram.size());
-        QTRY_VERIFY(lan->conversationBox->toPlainText().contains(QStringLiteral("hello after the frame")));
+        QTRY_VERIFY(lan->findChild<QPlainTextEdit *>(QStringLiteral("Memo1"))
+                        ->toPlainText()
+                        .contains(QStringLiteral("hello after the frame")));
         QVERIFY(ticks.wait(3000));
         QVERIFY(!w.reminders()->alertWindow()->isVisible());
         QCOMPARE(started.count(), 1);

@@ -47,7 +47,7 @@ int main(int argc, char **argv)
         say(QStringLiteral("notice: ") + from + QLatin1Char('|') + text);
     });
     QObject::connect(&panel, &qm::MessengerPanel::entriesAdded, [&panel](int count) {
-        QTextBlock b = panel.conversationBox->document()->lastBlock();
+        QTextBlock b = panel.findChild<QPlainTextEdit *>(QStringLiteral("Memo1"))->document()->lastBlock();
         QStringList lines;
         for (int i = 0; i < count && b.isValid(); ++i, b = b.previous())
             lines.prepend(b.text());
@@ -67,8 +67,8 @@ int main(int argc, char **argv)
         const QString rest = line.section(QLatin1Char(' '), 1);
         QString text = rest.section(QLatin1Char('\t'), 1);
         text.replace(QStringLiteral("\\n"), QStringLiteral("\n"));
-        panel.friendBox->setEditText(rest.section(QLatin1Char('\t'), 0, 0));
-        panel.inputBox->setPlainText(text);
+        panel.findChild<QComboBox *>(QStringLiteral("ComboBox1"))->setEditText(rest.section(QLatin1Char('\t'), 0, 0));
+        panel.findChild<QPlainTextEdit *>(QStringLiteral("Memo2"))->setPlainText(text);
         if (command == QLatin1String("send"))
             panel.send();
         else if (command == QLatin1String("desktop"))

@@ -49,6 +49,34 @@ QStringList items(const QComboBox *box)
         out << box->itemText(i);
     return out;
 }
+
+// The panel's controls, found by their object names (the panel is a pointer of any kind);
+// a missing one ends the run loudly.
+template <typename T, typename Panel> T *control(const Panel &panel, const char *name)
+{
+    T *c = panel->template findChild<T *>(QString::fromLatin1(name));
+    if (!c)
+        qFatal("The messenger panel has no control %s", name);
+    return c;
+}
+template <typename Panel> QPlainTextEdit *conversationBox(const Panel &panel)
+{
+    return control<QPlainTextEdit>(panel, "Memo1");
+}
+template <typename Panel> QPlainTextEdit *inputBox(const Panel &panel)
+{
+    return control<QPlainTextEdit>(panel, "Memo2");
+}
+template <typename Panel> QComboBox *friendBox(const Panel &panel) { return control<QComboBox>(panel, "ComboBox1"); }
+template <typename Panel> QListWidget *friendList(const Panel &panel)
+{
+    return control<QListWidget>(panel, "ListBox1");
+}
+template <typename Panel> QLabel *receiveLabel(const Panel &panel) { return control<QLabel>(panel, "ReceiveLabel"); }
+template <typename Panel> QPushButton *button(const Panel &panel, const char *name)
+{
+    return control<QPushButton>(panel, name);
+}
 } // namespace
 
 class TestMessengerPanel : public QObject {
@@ -64,7 +92,7 @@ private:
     {
         auto panel = std::make_unique<MessengerPanel>(nullptr, panelPort);
         panel->endpoint()->setRemotePort(peer->localPort());
-        panel->friendBox->setEditText(QStringLiteral("127.0.0.1"));
+        friendBox(panel)->setEditText(QStringLiteral("127.0.0.1"));
         return panel;
     }
 
@@ -118,7 +146,7 @@ private Q_SLOTS:
         for (const QString &c : captions)
             QVERIFY2(found.contains(c), qPrintable(c));
         QVERIFY(panel->endpoint()->isReceiving());
-        QVERIFY(!panel->ReceiveLabel->isVisibleTo(panel.get()));
+        QVERIFY(!receiveLabel(panel)->isVisibleTo(panel.get()));
     }
 
     void sendShowsAndDelivers()
@@ -126,28 +154,28 @@ private Q_SLOTS:
         auto panel = makePanel();
         panel->show();
         QVERIFY(QTest::qWaitForWindowExposed(panel.get()));
-        panel->inputBox->setPlainText(QStringLiteral("hello"));
-        QTest::mouseClick(panel->SendButton, Qt::LeftButton);
+        inputBox(panel)->setPlainText(QStringLiteral("hello"));
+        QTest::mouseClick(button(panel, "SendButton"), Qt::LeftButton);
         QCOMPARE(nextAtPeer(), (panel->computerName() + QStringLiteral(" says>> hello")).toUtf8());
-        QCOMPARE(entries(panel->conversationBox), QStringList{QStringLiteral("I say>> hello")});
-        QCOMPARE(panel->inputBox->toPlainText(), QString());
-        QVERIFY(panel->inputBox->hasFocus());
+        QCOMPARE(entries(conversationBox(panel)), QStringList{QStringLiteral("I say>> hello")});
+        QCOMPARE(inputBox(panel)->toPlainText(), QString());
+        QVERIFY(inputBox(panel)->hasFocus());
         QVERIFY(ui->ui.messages.isEmpty());
     }
 
     void twoLinesAreOneDatagramAndOneEntry()
     {
         auto panel = makePanel();
-        panel->inputBox->setPlainText(QStringLiteral("first\nsecond"));
+        inputBox(panel)->setPlainText(QStringLiteral("first\nsecond"));
         panel->send();
         QCOMPARE(nextAtPeer(), (panel->computerName() + QStringLiteral(" says>> first\r\nsecond")).toUtf8());
         QVERIFY(!peer->hasPendingDatagrams());
         sendToPanel("PC2 says>> line one\r\nline two");
-        QTRY_COMPARE(entries(panel->conversationBox).size(), 2);
-        QCOMPARE(entries(panel->conversationBox),
+        QTRY_COMPARE(entries(conversationBox(panel)).size(), 2);
+        QCOMPARE(entries(conversationBox(panel)),
             (QStringList{QStringLiteral("I say>> first\u2028second"),
                 QStringLiteral("PC2 says>> line one\u2028line two")}));
-        QCOMPARE(panel->conversationBox->toPlainText(),
+        QCOMPARE(conversationBox(panel)->toPlainText(),
             QStringLiteral("I say>> first\nsecond\nPC2 says>> line one\nline two"));
     }
 
@@ -156,19 +184,19 @@ private Q_SLOTS:
         auto panel = makePanel();
         panel->show();
         panel->focusInput();
-        QTest::keyClicks(panel->inputBox, QStringLiteral("hi"));
-        QTest::keyClick(panel->inputBox, Qt::Key_Return, Qt::ControlModifier);
+        QTest::keyClicks(inputBox(panel), QStringLiteral("hi"));
+        QTest::keyClick(inputBox(panel), Qt::Key_Return, Qt::ControlModifier);
         QCOMPARE(nextAtPeer(), (panel->computerName() + QStringLiteral(" says>> hi")).toUtf8());
-        QCOMPARE(entries(panel->conversationBox), QStringList{QStringLiteral("I say>> hi")});
+        QCOMPARE(entries(conversationBox(panel)), QStringList{QStringLiteral("I say>> hi")});
         // Ctrl let go before Enter: still sent on Enter's release.
-        QTest::keyClicks(panel->inputBox, QStringLiteral("again"));
-        QTest::keyPress(panel->inputBox, Qt::Key_Return, Qt::ControlModifier);
-        QTest::keyRelease(panel->inputBox, Qt::Key_Return);
+        QTest::keyClicks(inputBox(panel), QStringLiteral("again"));
+        QTest::keyPress(inputBox(panel), Qt::Key_Return, Qt::ControlModifier);
+        QTest::keyRelease(inputBox(panel), Qt::Key_Return);
         QCOMPARE(nextAtPeer(), (panel->computerName() + QStringLiteral(" says>> again")).toUtf8());
         // A plain Enter is a line break in the text.
-        QTest::keyClicks(panel->inputBox, QStringLiteral("a"));
-        QTest::keyClick(panel->inputBox, Qt::Key_Return);
-        QCOMPARE(panel->inputBox->toPlainText(), QStringLiteral("a\n"));
+        QTest::keyClicks(inputBox(panel), QStringLiteral("a"));
+        QTest::keyClick(inputBox(panel), Qt::Key_Return);
+        QCOMPARE(inputBox(panel)->toPlainText(), QStringLiteral("a\n"));
     }
 
     void nothingIsSentInTheseCases_data()
@@ -195,8 +223,8 @@ private Q_SLOTS:
         QFETCH(QString, input);
         QFETCH(QString, message);
         auto panel = makePanel();
-        panel->friendBox->setEditText(friendText);
-        panel->inputBox->setPlainText(input);
+        friendBox(panel)->setEditText(friendText);
+        inputBox(panel)->setPlainText(input);
         panel->send();
         if (message.isEmpty()) {
             QVERIFY(ui->ui.messages.isEmpty());
@@ -204,9 +232,9 @@ private Q_SLOTS:
             QTRY_COMPARE(ui->ui.messages.size(), 1);
             QVERIFY2(ui->ui.messages.first().startsWith(message), qPrintable(ui->ui.messages.first()));
         }
-        QCOMPARE(panel->inputBox->toPlainText(), input); // never cut, never lost
-        QCOMPARE(entries(panel->conversationBox), QStringList());
-        QVERIFY(panel->SendButton->isEnabled());
+        QCOMPARE(inputBox(panel)->toPlainText(), input); // never cut, never lost
+        QCOMPARE(entries(conversationBox(panel)), QStringList());
+        QVERIFY(button(panel, "SendButton")->isEnabled());
         QCOMPARE(nextAtPeer(200), QByteArray("<nothing>"));
     }
 
@@ -228,20 +256,20 @@ private Q_SLOTS:
         QSignalSpy added(panel.get(), &MessengerPanel::entriesAdded);
         sendToPanel("first");
         sendToPanel(bytes);
-        QTRY_COMPARE(entries(panel->conversationBox).size(), 2);
-        QCOMPARE(entries(panel->conversationBox).last(), entry);
-        QCOMPARE(panel->conversationBox->document()->toRawText().right(entry.size()), entry);
+        QTRY_COMPARE(entries(conversationBox(panel)).size(), 2);
+        QCOMPARE(entries(conversationBox(panel)).last(), entry);
+        QCOMPARE(conversationBox(panel)->document()->toRawText().right(entry.size()), entry);
     }
 
     void clearEmptiesOnlyTheInput()
     {
         auto panel = makePanel();
         sendToPanel("PC2 says>> kept");
-        QTRY_COMPARE(entries(panel->conversationBox).size(), 1);
-        panel->inputBox->setPlainText(QStringLiteral("draft"));
-        QTest::mouseClick(panel->ClearButton, Qt::LeftButton);
-        QCOMPARE(panel->inputBox->toPlainText(), QString());
-        QCOMPARE(entries(panel->conversationBox), QStringList{QStringLiteral("PC2 says>> kept")});
+        QTRY_COMPARE(entries(conversationBox(panel)).size(), 1);
+        inputBox(panel)->setPlainText(QStringLiteral("draft"));
+        QTest::mouseClick(button(panel, "ClearButton"), Qt::LeftButton);
+        QCOMPARE(inputBox(panel)->toPlainText(), QString());
+        QCOMPARE(entries(conversationBox(panel)), QStringList{QStringLiteral("PC2 says>> kept")});
     }
 
     void sendToDesktop()
@@ -249,17 +277,17 @@ private Q_SLOTS:
         auto panel = makePanel();
         QStringList notices;
         panel->setDesktopNotifier([&](const QString &from, const QString &text) { notices << from + "|" + text; });
-        panel->friendBox->setEditText(QStringLiteral("127.0.0.1"));
-        panel->inputBox->setPlainText(QStringLiteral("see you"));
-        QTest::mouseClick(panel->DesktopButton, Qt::LeftButton);
+        friendBox(panel)->setEditText(QStringLiteral("127.0.0.1"));
+        inputBox(panel)->setPlainText(QStringLiteral("see you"));
+        QTest::mouseClick(button(panel, "DesktopButton"), Qt::LeftButton);
         QCOMPARE(nextAtPeer(), (panel->computerName() + QStringLiteral(" says to your desktop>> see you")).toUtf8());
-        QCOMPARE(entries(panel->conversationBox), QStringList()); // no echo
-        QCOMPARE(panel->inputBox->toPlainText(), QStringLiteral("see you"));
+        QCOMPARE(entries(conversationBox(panel)), QStringList()); // no echo
+        QCOMPARE(inputBox(panel)->toPlainText(), QStringLiteral("see you"));
         // Arriving, it is a line of the conversation and a notice on the desktop.
         sendToPanel("PC2 says to your desktop>> <i>lunch</i>?");
         QTRY_COMPARE(notices.size(), 1);
         QCOMPARE(notices.first(), QStringLiteral("PC2|<i>lunch</i>?"));
-        QCOMPARE(entries(panel->conversationBox),
+        QCOMPARE(entries(conversationBox(panel)),
             QStringList{QStringLiteral("PC2 says to your desktop>> <i>lunch</i>?")});
     }
 
@@ -268,7 +296,7 @@ private Q_SLOTS:
         auto panel = makePanel();
         sendToPanel("PC2 says to your desktop>> <b>first</b>");
         sendToPanel("PC3 says to your desktop>> second");
-        QTRY_COMPARE(entries(panel->conversationBox).size(), 2);
+        QTRY_COMPARE(entries(conversationBox(panel)).size(), 2);
         QList<QMessageBox *> popups;
         for (QWidget *w : QApplication::topLevelWidgets()) {
             if (auto *box = qobject_cast<QMessageBox *>(w); box && box->isVisible())
@@ -284,7 +312,7 @@ private Q_SLOTS:
         first->close();
         for (int i = 0; i < 3; ++i)
             sendToPanel("PC4 says to your desktop>> third " + QByteArray::number(i));
-        QTRY_COMPARE(entries(panel->conversationBox).size(), 5);
+        QTRY_COMPARE(entries(conversationBox(panel)).size(), 5);
         popups.clear();
         for (QWidget *w : QApplication::topLevelWidgets()) {
             if (auto *box = qobject_cast<QMessageBox *>(w))
@@ -304,14 +332,14 @@ private Q_SLOTS:
         sendToPanel(head + QByteArray(65000 - head.size(), 'x'));
         sendToPanel(head + QByteArray(2049 - head.size(), 'y'));
         sendToPanel(head + QByteArray(2048 - head.size(), 'z')); // the limit itself arrives
-        QTRY_COMPARE(entries(panel->conversationBox).size(), 2);
-        QCOMPARE(entries(panel->conversationBox).first(), note);
-        QCOMPARE(entries(panel->conversationBox).last(),
+        QTRY_COMPARE(entries(conversationBox(panel)).size(), 2);
+        QCOMPARE(entries(conversationBox(panel)).first(), note);
+        QCOMPARE(entries(conversationBox(panel)).last(),
             QString::fromLatin1(head + QByteArray(2048 - head.size(), 'z')));
         sendToPanel(head + QByteArray(3000, 'w'));
         sendToPanel("PC2 says>> short");
-        QTRY_COMPARE(entries(panel->conversationBox).size(), 3);
-        QCOMPARE(entries(panel->conversationBox).last(), QStringLiteral("PC2 says>> short"));
+        QTRY_COMPARE(entries(conversationBox(panel)).size(), 3);
+        QCOMPARE(entries(conversationBox(panel)).last(), QStringLiteral("PC2 says>> short"));
     }
 
     void conversationKeepsTheLatestFiveThousandEntries()
@@ -325,7 +353,7 @@ private Q_SLOTS:
                 sendToPanel("PC2 says>> " + QByteArray::number(i));
             QTRY_COMPARE_WITH_TIMEOUT(arrived, (burst + 1) * 500, 20000);
         }
-        const QStringList shown = entries(panel->conversationBox);
+        const QStringList shown = entries(conversationBox(panel));
         QCOMPARE(shown.size(), 5000);
         QCOMPARE(shown.first(), QStringLiteral("PC2 says>> 1000"));
         QCOMPARE(shown.last(), QStringLiteral("PC2 says>> 5999"));
@@ -340,17 +368,17 @@ private Q_SLOTS:
             f.write("PC1\r\nPC2\r\nPC3\r\n");
         }
         auto panel = makePanel(); // makes the box show a typed address
-        panel->friendBox->setCurrentIndex(2);
-        panel->friendBox->setEditText(QStringLiteral("192.168.1.50"));
-        QCOMPARE(panel->ListBox1->currentRow(), -1);
-        QTest::mouseClick(panel->DeleteButton, Qt::LeftButton);
-        QCOMPARE(items(panel->ListBox1), (QStringList{"PC1", "PC2", "PC3"}));
-        QCOMPARE(items(panel->friendBox), (QStringList{"PC1", "PC2", "PC3"}));
+        friendBox(panel)->setCurrentIndex(2);
+        friendBox(panel)->setEditText(QStringLiteral("192.168.1.50"));
+        QCOMPARE(friendList(panel)->currentRow(), -1);
+        QTest::mouseClick(button(panel, "DeleteButton"), Qt::LeftButton);
+        QCOMPARE(items(friendList(panel)), (QStringList{"PC1", "PC2", "PC3"}));
+        QCOMPARE(items(friendBox(panel)), (QStringList{"PC1", "PC2", "PC3"}));
         QCOMPARE(readFile(file), QByteArray("PC1\r\nPC2\r\nPC3\r\n"));
         // The friend the box shows is the one removed.
-        panel->friendBox->setCurrentIndex(1);
-        QTest::mouseClick(panel->DeleteButton, Qt::LeftButton);
-        QCOMPARE(items(panel->ListBox1), (QStringList{"PC1", "PC3"}));
+        friendBox(panel)->setCurrentIndex(1);
+        QTest::mouseClick(button(panel, "DeleteButton"), Qt::LeftButton);
+        QCOMPARE(items(friendList(panel)), (QStringList{"PC1", "PC3"}));
         QCOMPARE(readFile(file), QByteArray("PC1\r\nPC3\r\n"));
     }
 
@@ -359,7 +387,7 @@ private Q_SLOTS:
         const QString file = folder->file(QStringLiteral("data/friend.dat"));
         {
             auto panel = makePanel();
-            QCOMPARE(panel->ListBox1->count(), 0);
+            QCOMPARE(friendList(panel)->count(), 0);
             // The first "Add friend" creates the file.
             for (const QString &name : {QStringLiteral("PC1"), QStringLiteral("10.0.0.2"), QStringLiteral("PC3")}) {
                 AddFriendDialog dialog(panel.get());
@@ -374,35 +402,35 @@ private Q_SLOTS:
                     QCOMPARE(readFile(file), QByteArray("PC1\r\n"));
             }
             QCOMPARE(readFile(file), QByteArray("PC1\r\n10.0.0.2\r\nPC3\r\n"));
-            QCOMPARE(items(panel->ListBox1), (QStringList{"PC1", "10.0.0.2", "PC3"}));
-            QCOMPARE(items(panel->friendBox), (QStringList{"PC1", "10.0.0.2", "PC3"}));
+            QCOMPARE(items(friendList(panel)), (QStringList{"PC1", "10.0.0.2", "PC3"}));
+            QCOMPARE(items(friendBox(panel)), (QStringList{"PC1", "10.0.0.2", "PC3"}));
             // Cancel adds nothing.
             AddFriendDialog cancelled(panel.get());
             cancelled.findChild<QLineEdit *>(QStringLiteral("Edit1"))->setText(QStringLiteral("nobody"));
             QTest::mouseClick(cancelled.findChild<QPushButton *>(QStringLiteral("Button2")), Qt::LeftButton);
-            QCOMPARE(panel->ListBox1->count(), 3);
+            QCOMPARE(friendList(panel)->count(), 3);
             // A click in the list picks the same friend in the box; "Delete" removes it.
-            panel->ListBox1->setCurrentRow(1);
-            QCOMPARE(panel->friendBox->currentText(), QStringLiteral("10.0.0.2"));
+            friendList(panel)->setCurrentRow(1);
+            QCOMPARE(friendBox(panel)->currentText(), QStringLiteral("10.0.0.2"));
             // Clicking the already chosen friend picks it in the box again.
-            panel->friendBox->setCurrentIndex(0);
-            const QRect row1 = panel->ListBox1->visualItemRect(panel->ListBox1->item(1));
-            QTest::mouseClick(panel->ListBox1->viewport(), Qt::LeftButton, {}, row1.center());
-            QCOMPARE(panel->friendBox->currentText(), QStringLiteral("10.0.0.2"));
-            QTest::mouseClick(panel->DeleteButton, Qt::LeftButton);
+            friendBox(panel)->setCurrentIndex(0);
+            const QRect row1 = friendList(panel)->visualItemRect(friendList(panel)->item(1));
+            QTest::mouseClick(friendList(panel)->viewport(), Qt::LeftButton, {}, row1.center());
+            QCOMPARE(friendBox(panel)->currentText(), QStringLiteral("10.0.0.2"));
+            QTest::mouseClick(button(panel, "DeleteButton"), Qt::LeftButton);
             QCOMPARE(readFile(file), QByteArray("PC1\r\nPC3\r\n"));
-            QCOMPARE(items(panel->friendBox), (QStringList{"PC1", "PC3"}));
+            QCOMPARE(items(friendBox(panel)), (QStringList{"PC1", "PC3"}));
         }
         // After a restart: the remaining friends in their order, the first one chosen.
         auto panel = makePanel();
-        QCOMPARE(items(panel->ListBox1), (QStringList{"PC1", "PC3"}));
-        QCOMPARE(items(panel->friendBox), (QStringList{"PC1", "PC3"}));
+        QCOMPARE(items(friendList(panel)), (QStringList{"PC1", "PC3"}));
+        QCOMPARE(items(friendBox(panel)), (QStringList{"PC1", "PC3"}));
         panel.reset(new MessengerPanel(nullptr, qmtest::freeUdpPort()));
-        QCOMPARE(panel->friendBox->currentText(), QStringLiteral("PC1"));
+        QCOMPARE(friendBox(panel)->currentText(), QStringLiteral("PC1"));
         // With only the box's choice, "Delete" removes that friend from both lists.
-        panel->friendBox->setCurrentIndex(1);
+        friendBox(panel)->setCurrentIndex(1);
         panel->deleteFriend();
-        QCOMPARE(items(panel->ListBox1), QStringList{"PC1"});
+        QCOMPARE(items(friendList(panel)), QStringList{"PC1"});
         QCOMPARE(readFile(file), QByteArray("PC1\r\n"));
         QVERIFY(ui->ui.errors.isEmpty());
     }
@@ -411,10 +439,10 @@ private Q_SLOTS:
     {
         auto panel = makePanel();
         panel->addFriendEntry(QStringLiteral("PC1"));
-        panel->ListBox1->setCurrentRow(0);
+        friendList(panel)->setCurrentRow(0);
         panel->deleteFriend();
-        QCOMPARE(panel->ListBox1->count(), 0);
-        QCOMPARE(panel->friendBox->count(), 0);
+        QCOMPARE(friendList(panel)->count(), 0);
+        QCOMPARE(friendBox(panel)->count(), 0);
         QVERIFY(!QFile::exists(folder->file(QStringLiteral("data/friend.dat"))));
     }
 
@@ -428,7 +456,7 @@ private Q_SLOTS:
             dialog->findChild<QPushButton *>(QStringLiteral("Button1"))->click();
         });
         panel->addFriend();
-        QCOMPARE(items(panel->ListBox1), QStringList{"PC9"});
+        QCOMPARE(items(friendList(panel)), QStringList{"PC9"});
     }
 
     void portInUse()
@@ -437,12 +465,12 @@ private Q_SLOTS:
         QVERIFY(other.bind(QHostAddress::Any, panelPort));
         auto panel = makePanel();
         QVERIFY(!panel->endpoint()->isReceiving());
-        QVERIFY(panel->ReceiveLabel->isVisibleTo(panel.get()));
-        QVERIFY(panel->ReceiveLabel->text().contains(QStringLiteral("cannot be received")));
-        panel->inputBox->setPlainText(QStringLiteral("still here"));
+        QVERIFY(receiveLabel(panel)->isVisibleTo(panel.get()));
+        QVERIFY(receiveLabel(panel)->text().contains(QStringLiteral("cannot be received")));
+        inputBox(panel)->setPlainText(QStringLiteral("still here"));
         panel->send();
         QCOMPARE(nextAtPeer(), (panel->computerName() + QStringLiteral(" says>> still here")).toUtf8());
-        QCOMPARE(entries(panel->conversationBox), QStringList{QStringLiteral("I say>> still here")});
+        QCOMPARE(entries(conversationBox(panel)), QStringList{QStringLiteral("I say>> still here")});
     }
 };
 

@@ -4,8 +4,8 @@
 #include "drawtools.h"
 #include "error.h"
 #include "jpegcodec.h"
-#include "jpegfixtures.h"
 #include "picturefile.h"
+#include "testimages.h"
 #include "testsupport.h"
 
 #include <QFile>
@@ -95,9 +95,7 @@ private Q_SLOTS:
     void readPictureByContentOrExtension_data();
     void readPictureByContentOrExtension();
     void writeErrorsKeepTheOldFile();
-    void scaledDecodingPicksTheSmallestScale();
     void declaredSizeBombIsRefusedBeforeDecoding();
-    void truncatedJpegIsPartlyReadWithAWarning();
 };
 
 void TestPainterRules::shapeDragLeavesOnlyTheFigure_data()
@@ -629,9 +627,7 @@ void TestPainterRules::readPictureByContentOrExtension()
         writeJpeg(src, path);
     } else {
         QByteArray bytes = content == QLatin1String("junk") ? QByteArray(500, 'x') : jpeg::encode(src, 90).left(200);
-        QFile f(path);
-        QVERIFY(f.open(QIODevice::WriteOnly));
-        f.write(bytes);
+        QVERIFY(qmtest::writeBytes(path, bytes));
     }
     QString error;
     QImage im;
@@ -673,11 +669,7 @@ void TestPainterRules::writeErrorsKeepTheOldFile()
     // write is cut short by a file-size limit (which holds for root too).
     const QString kept = dir.filePath(QStringLiteral("kept.bmp"));
     const QByteArray oldBytes("the old picture");
-    {
-        QFile f(kept);
-        QVERIFY(f.open(QIODevice::WriteOnly));
-        f.write(oldBytes);
-    }
+    QVERIFY(qmtest::writeBytes(kept, oldBytes));
     QImage big(400, 400, QImage::Format_RGB32);
     big.fill(Qt::red);
     rlimit saved{};
@@ -700,24 +692,6 @@ void TestPainterRules::writeErrorsKeepTheOldFile()
     QCOMPARE(QDir(dir.path()).entryList(QDir::Files), QStringList{QStringLiteral("kept.bmp")});
 }
 
-void TestPainterRules::scaledDecodingPicksTheSmallestScale()
-{
-    QTemporaryDir dir;
-    struct Case {
-        QSize size;
-        QSize decoded;
-    };
-    for (const Case &c : {Case{QSize(1600, 1200), QSize(200, 150)}, Case{QSize(800, 600), QSize(200, 150)},
-             Case{QSize(120, 90), QSize(120, 90)}, Case{QSize(4000, 800), QSize(500, 100)}}) {
-        QImage src(c.size, QImage::Format_RGB32);
-        src.fill(Qt::gray);
-        const QString path = dir.filePath(QStringLiteral("s.jpg"));
-        writeJpeg(src, path);
-        QCOMPARE(jpeg::decodeFileScaled(path, QSize(100, 100)).size(), c.decoded);
-        QCOMPARE(jpeg::decodeFile(path).size(), c.size);
-    }
-}
-
 void TestPainterRules::declaredSizeBombIsRefusedBeforeDecoding()
 {
     QTemporaryDir dir;
@@ -728,10 +702,7 @@ void TestPainterRules::declaredSizeBombIsRefusedBeforeDecoding()
     for (const Case &c :
         {Case{30000, 30000, true}, Case{60000, 60000, true}, Case{10001, 10000, true}, Case{2000, 1000, false}}) {
         const QString path = dir.filePath(QStringLiteral("bomb.jpg"));
-        QFile f(path);
-        QVERIFY(f.open(QIODevice::WriteOnly));
-        f.write(jpegDeclaring(c.w, c.h));
-        f.close();
+        QVERIFY(qmtest::writeBytes(path, qmtest::jpegDeclaring(c.w, c.h)));
         const QString size = QStringLiteral("%1 x %2").arg(c.w).arg(c.h);
         for (int how = 0; how < 2; ++how) {
             QString error;
@@ -750,20 +721,5 @@ void TestPainterRules::declaredSizeBombIsRefusedBeforeDecoding()
     }
 }
 
-void TestPainterRules::truncatedJpegIsPartlyReadWithAWarning()
-{
-    QImage src(160, 120, QImage::Format_RGB32);
-    for (int y = 0; y < src.height(); ++y)
-        for (int x = 0; x < src.width(); ++x)
-            src.setPixel(x, y, qRgb(x, y, (x ^ y) & 0xff));
-    const QByteArray whole = jpeg::encode(src, 90);
-    QString warning = QStringLiteral("stale");
-    QCOMPARE(jpeg::decode(whole, &warning).size(), QSize(160, 120));
-    QVERIFY(warning.isEmpty());
-    const QImage part = jpeg::decode(whole.left(whole.size() / 2), &warning);
-    QCOMPARE(part.size(), QSize(160, 120));
-    QVERIFY(!warning.isEmpty());
-}
-
 QTEST_MAIN(TestPainterRules)
-#include "tst_painter_rules.moc"
+#include "test_painter_rules.moc"

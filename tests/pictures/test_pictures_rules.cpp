@@ -3,6 +3,7 @@
 #include "error.h"
 #include "exiffixture.h"
 #include "jpegcodec.h"
+#include "testimages.h"
 #include "testsupport.h"
 #include "thumbnailcache.h"
 #include "thumbnails.h"
@@ -20,29 +21,6 @@
 using namespace qm;
 
 namespace {
-void writeJpegFile(const QString &path, QSize size, QColor color)
-{
-    QImage im(size, QImage::Format_RGB32);
-    im.fill(color);
-    QFile f(path);
-    QVERIFY(f.open(QIODevice::WriteOnly));
-    f.write(jpeg::encode(im, 90));
-}
-
-QByteArray jpegOf(QSize size, QColor color)
-{
-    QImage im(size, QImage::Format_RGB32);
-    im.fill(color);
-    return jpeg::encode(im, 90);
-}
-
-void writeBytes(const QString &path, const QByteArray &bytes)
-{
-    QFile f(path);
-    QVERIFY(f.open(QIODevice::WriteOnly));
-    f.write(bytes);
-}
-
 // Gives the file a modification time of its own, as a later edit would.
 void touch(const QString &path, qint64 secondsFromNow)
 {
@@ -99,8 +77,8 @@ void TestPicturesRules::initTestCase()
 
 void TestPicturesRules::placesOfNinePictures()
 {
-    const QList<QPoint> expected = {{10, 10},  {130, 10},  {250, 10},  {370, 10}, {10, 130},
-                                    {130, 130}, {250, 130}, {370, 130}, {10, 250}};
+    const QList<QPoint> expected
+        = {{10, 10}, {130, 10}, {250, 10}, {370, 10}, {10, 130}, {130, 130}, {250, 130}, {370, 130}, {10, 250}};
     for (int i = 0; i < expected.size(); ++i)
         QCOMPARE(thumbnailPlace(i), QRect(expected[i], QSize(100, 100)));
 }
@@ -111,7 +89,7 @@ void TestPicturesRules::listingTakesJpgFilesOnly()
     const QString pic = pictureFolder();
     QCOMPARE(QDir(pic).absolutePath(), QDir(folder.file(QStringLiteral("pic"))).absolutePath());
     for (const char *name : {"b.jpg", "A.JPG", "c.jpeg", "d.png", "e.jpg.txt"})
-        writeJpegFile(QDir(pic).filePath(QString::fromLatin1(name)), QSize(8, 8), Qt::red);
+        QVERIFY(qmtest::writeOneColourJpeg(QDir(pic).filePath(QString::fromLatin1(name)), QSize(8, 8), Qt::red));
     QDir(pic).mkdir(QStringLiteral("folder.jpg"));
     QStringList names;
     for (const QString &f : listPictureFiles(pic))
@@ -120,7 +98,7 @@ void TestPicturesRules::listingTakesJpgFilesOnly()
 
     // A picture the user may not read is listed, so that the viewer names it.
     const QString locked = QDir(pic).filePath(QStringLiteral("c.jpg"));
-    writeJpegFile(locked, QSize(8, 8), Qt::red);
+    QVERIFY(qmtest::writeOneColourJpeg(locked, QSize(8, 8), Qt::red));
     QVERIFY(QFile::setPermissions(locked, QFileDevice::WriteOwner));
     names.clear();
     for (const QString &f : listPictureFiles(pic))
@@ -153,10 +131,7 @@ void TestPicturesRules::thumbnailIsTheWholePictureSqueezed()
         for (int x = 400; x < 800; ++x)
             im.setPixel(x, y, qRgb(0, 0, 255));
     const QString path = dir.filePath(QStringLiteral("p.jpg"));
-    QFile f(path);
-    QVERIFY(f.open(QIODevice::WriteOnly));
-    f.write(jpeg::encode(im, 90));
-    f.close();
+    QVERIFY(qmtest::writeBytes(path, jpeg::encode(im, 90)));
     const QImage thumb = decodeThumbnail(path);
     QCOMPARE(thumb.size(), QSize(100, 100));
     QVERIFY(qRed(thumb.pixel(10, 50)) > 200 && qBlue(thumb.pixel(10, 50)) < 60);
@@ -171,11 +146,9 @@ void TestPicturesRules::loaderReportsEveryPictureAndEachFailure()
     for (int i = 0; i < 12; ++i) {
         const QString path = dir.filePath(QStringLiteral("p%1.jpg").arg(i, 2, 10, QLatin1Char('0')));
         if (i == 5) {
-            QFile f(path);
-            QVERIFY(f.open(QIODevice::WriteOnly));
-            f.write("this is no picture");
+            QVERIFY(qmtest::writeBytes(path, "this is no picture"));
         } else {
-            writeJpegFile(path, QSize(640, 480), QColor::fromHsv(i * 30, 200, 200));
+            QVERIFY(qmtest::writeOneColourJpeg(path, QSize(640, 480), QColor::fromHsv(i * 30, 200, 200)));
         }
         files << path;
     }
@@ -211,7 +184,7 @@ void TestPicturesRules::cachedThumbnailSparesTheDecoder()
     QFETCH(bool, decoded);
     qmtest::TempProgramFolder folder(false);
     const QString path = QDir(pictureFolder()).filePath(QStringLiteral("my photo.jpg"));
-    writeJpegFile(path, QSize(640, 480), Qt::red);
+    QVERIFY(qmtest::writeOneColourJpeg(path, QSize(640, 480), Qt::red));
     CacheKey stamp = cacheKeyFor(path);
     QVERIFY(stamp.uri.startsWith(QStringLiteral("file:///")) && stamp.uri.endsWith(QStringLiteral("/my%20photo.jpg")));
     QVERIFY(readCachedThumbnail(stamp).isNull()); // nothing cached yet
@@ -236,7 +209,7 @@ void TestPicturesRules::cachedThumbnailSparesTheDecoder()
     QCOMPARE(pictureDecodeCount() - before, decoded ? 1 : 0);
 
     // A later edit of the picture (new MTime) is thumbnailed again.
-    writeJpegFile(path, QSize(640, 480), Qt::blue);
+    QVERIFY(qmtest::writeOneColourJpeg(path, QSize(640, 480), Qt::blue));
     touch(path, 120);
     QVERIFY(near(loadThumbnail(path).image.pixel(50, 50), Qt::blue));
     QCOMPARE(pictureDecodeCount() - before, decoded ? 2 : 1);
@@ -246,7 +219,7 @@ void TestPicturesRules::cacheFilesArePrivateStampedAndWhole()
 {
     qmtest::TempProgramFolder folder(false);
     const QString path = QDir(pictureFolder()).filePath(QStringLiteral("wide.jpg"));
-    writeJpegFile(path, QSize(1600, 400), Qt::yellow);
+    QVERIFY(qmtest::writeOneColourJpeg(path, QSize(1600, 400), Qt::yellow));
     QVERIFY(loadThumbnail(path).error.isEmpty());
 
     const QString cache = folder.file(QStringLiteral("cache/thumbnails"));
@@ -286,9 +259,11 @@ void TestPicturesRules::exifThumbnailIsUsedWhenLargeEnough()
     qmtest::TempProgramFolder folder(false);
     const QString path = QDir(pictureFolder()).filePath(QStringLiteral("camera.jpg"));
     // The camera's thumbnail is magenta so that it shows apart from the cyan picture.
-    const QByteArray picture = jpegOf(QSize(1200, 900), Qt::cyan);
-    writeBytes(path,
-        exifSize.isEmpty() ? picture : qmtest::withExifThumbnail(picture, jpegOf(exifSize, Qt::magenta), bigEndian));
+    const QByteArray picture = qmtest::oneColourJpeg(QSize(1200, 900), Qt::cyan);
+    QVERIFY(qmtest::writeBytes(path,
+        exifSize.isEmpty()
+            ? picture
+            : qmtest::withExifThumbnail(picture, qmtest::oneColourJpeg(exifSize, Qt::magenta), bigEndian)));
     QCOMPARE(jpeg::decodeFile(path).size(), QSize(1200, 900)); // still a sound JPEG
     const int before = pictureDecodeCount();
     const ThumbnailResult r = loadThumbnail(path);
@@ -301,7 +276,7 @@ void TestPicturesRules::failureIsRememberedUntilTheFileChanges()
 {
     qmtest::TempProgramFolder folder(false);
     const QString path = QDir(pictureFolder()).filePath(QStringLiteral("broken.jpg"));
-    writeBytes(path, "this is no picture");
+    QVERIFY(qmtest::writeBytes(path, "this is no picture"));
     const int before = pictureDecodeCount();
     const ThumbnailResult first = loadThumbnail(path);
     QVERIFY(first.image.isNull());
@@ -318,7 +293,7 @@ void TestPicturesRules::failureIsRememberedUntilTheFileChanges()
     QCOMPARE(pictureDecodeCount() - before, 1);
 
     // Mended (new MTime): tried again.
-    writeJpegFile(path, QSize(300, 200), Qt::red);
+    QVERIFY(qmtest::writeOneColourJpeg(path, QSize(300, 200), Qt::red));
     touch(path, 120);
     const ThumbnailResult mended = loadThumbnail(path);
     QVERIFY(near(mended.image.pixel(50, 50), Qt::red));
@@ -326,4 +301,4 @@ void TestPicturesRules::failureIsRememberedUntilTheFileChanges()
 }
 
 QTEST_MAIN(TestPicturesRules)
-#include "tst_pictures_rules.moc"
+#include "test_pictures_rules.moc"

@@ -1,6 +1,7 @@
 // The picture viewer window over a real pic folder of JPEG files.
 #include "jpegcodec.h"
 #include "pictureviewer.h"
+#include "testimages.h"
 #include "testsupport.h"
 
 #include <QDir>
@@ -14,14 +15,8 @@ using namespace qm;
 QString programPathPic(const QString &name);
 
 namespace {
-void writePicture(const QString &name, QSize size, QColor color)
-{
-    QImage im(size, QImage::Format_RGB32);
-    im.fill(color);
-    QFile f(programPathPic(name));
-    QVERIFY(f.open(QIODevice::WriteOnly));
-    f.write(jpeg::encode(im, 90));
-}
+// The frame that marks the chosen thumbnail.
+QFrame *selectionFrame(const PictureViewer &viewer) { return viewer.findChild<QFrame *>(QStringLiteral("Shape1")); }
 } // namespace
 
 class TestPicturesWindow : public QObject {
@@ -38,12 +33,13 @@ void TestPicturesWindow::ninePicturesLandAtTheirPlaces()
     qmtest::TempProgramFolder folder(false);
     qmtest::ScopedUi ui;
     for (int i = 0; i < 9; ++i)
-        writePicture(QStringLiteral("pic%1.jpg").arg(i), QSize(300, 200), QColor::fromHsv(i * 40, 255, 255));
+        QVERIFY(qmtest::writeOneColourJpeg(programPathPic(QStringLiteral("pic%1.jpg").arg(i)), QSize(300, 200),
+            QColor::fromHsv(i * 40, 255, 255)));
     PictureViewer viewer;
     QSignalSpy loaded(&viewer, &PictureViewer::thumbnailsLoaded);
     viewer.show();
     QVERIFY(loaded.count() == 1 || loaded.wait(20000));
-    const QList<PicThumb *> thumbs = viewer.thumbnails();
+    const QList<ThumbnailView *> thumbs = viewer.thumbnails();
     QCOMPARE(thumbs.size(), 9);
     const QList<QPoint> places
         = {{10, 10}, {130, 10}, {250, 10}, {370, 10}, {10, 130}, {130, 130}, {250, 130}, {370, 130}, {10, 250}};
@@ -57,7 +53,8 @@ void TestPicturesWindow::ninePicturesLandAtTheirPlaces()
         const QColor got = QColor::fromRgb(thumbs[i]->picture().pixel(50, 50));
         QVERIFY(qAbs(got.red() - expected.red()) < 12 && qAbs(got.blue() - expected.blue()) < 12);
     }
-    QCOMPARE(viewer.Shape1->geometry(), QRect(8, 8, 104, 104));
+    QVERIFY(selectionFrame(viewer));
+    QCOMPARE(selectionFrame(viewer)->geometry(), QRect(8, 8, 104, 104));
     QCOMPARE(viewer.size(), QSize(511, 506));
     QVERIFY(ui.ui.errors.isEmpty());
 }
@@ -66,18 +63,18 @@ void TestPicturesWindow::badPictureKeepsItsPlaceAndIsNamedOnce()
 {
     qmtest::TempProgramFolder folder(false);
     qmtest::ScopedUi ui;
-    writePicture(QStringLiteral("a.jpg"), QSize(120, 120), Qt::red);
+    QVERIFY(qmtest::writeOneColourJpeg(programPathPic(QStringLiteral("a.jpg")), QSize(120, 120), Qt::red));
     QFile bad(programPathPic(QStringLiteral("b.jpg")));
     QVERIFY(bad.open(QIODevice::WriteOnly));
     bad.write(QByteArray(300, '\0'));
     bad.close();
-    writePicture(QStringLiteral("c.jpg"), QSize(120, 120), Qt::green);
-    writePicture(QStringLiteral("d.jpg"), QSize(120, 120), Qt::blue);
+    QVERIFY(qmtest::writeOneColourJpeg(programPathPic(QStringLiteral("c.jpg")), QSize(120, 120), Qt::green));
+    QVERIFY(qmtest::writeOneColourJpeg(programPathPic(QStringLiteral("d.jpg")), QSize(120, 120), Qt::blue));
 
     PictureViewer viewer;
     QSignalSpy loaded(&viewer, &PictureViewer::thumbnailsLoaded);
     QVERIFY(loaded.count() == 1 || loaded.wait(20000));
-    const QList<PicThumb *> thumbs = viewer.thumbnails();
+    const QList<ThumbnailView *> thumbs = viewer.thumbnails();
     QCOMPARE(thumbs.size(), 4);
     QStringList names;
     for (int i = 0; i < thumbs.size(); ++i) {
@@ -124,7 +121,8 @@ void TestPicturesWindow::emptyFolderShowsOnlyTheFrame()
     QSignalSpy loaded(&viewer, &PictureViewer::thumbnailsLoaded);
     QVERIFY(loaded.count() == 1 || loaded.wait(5000));
     QVERIFY(viewer.thumbnails().isEmpty());
-    QCOMPARE(viewer.Shape1->pos(), QPoint(8, 8));
+    QVERIFY(selectionFrame(viewer));
+    QCOMPARE(selectionFrame(viewer)->pos(), QPoint(8, 8));
     QVERIFY(ui.ui.errors.isEmpty());
 }
 
@@ -132,16 +130,17 @@ void TestPicturesWindow::clickMovesTheFrameDoubleClickHandsOver()
 {
     qmtest::TempProgramFolder folder(false);
     qmtest::ScopedUi ui;
-    writePicture(QStringLiteral("1.jpg"), QSize(200, 150), Qt::red);
-    writePicture(QStringLiteral("2.jpg"), QSize(800, 600), Qt::blue);
+    QVERIFY(qmtest::writeOneColourJpeg(programPathPic(QStringLiteral("1.jpg")), QSize(200, 150), Qt::red));
+    QVERIFY(qmtest::writeOneColourJpeg(programPathPic(QStringLiteral("2.jpg")), QSize(800, 600), Qt::blue));
     PictureViewer viewer;
     QSignalSpy loaded(&viewer, &PictureViewer::thumbnailsLoaded);
     QVERIFY(loaded.count() == 1 || loaded.wait(20000));
     viewer.show();
     QVERIFY(QTest::qWaitForWindowExposed(&viewer));
-    PicThumb *second = viewer.thumbnails().at(1);
+    ThumbnailView *second = viewer.thumbnails().at(1);
     QTest::mouseClick(second, Qt::LeftButton, {}, QPoint(50, 50));
-    QCOMPARE(viewer.Shape1->pos(), QPoint(128, 8));
+    QVERIFY(selectionFrame(viewer));
+    QCOMPARE(selectionFrame(viewer)->pos(), QPoint(128, 8));
 
     QSignalSpy chosen(&viewer, &PictureViewer::pictureChosen);
     QTest::mouseDClick(second, Qt::LeftButton, {}, QPoint(50, 50));
@@ -157,4 +156,4 @@ void TestPicturesWindow::clickMovesTheFrameDoubleClickHandsOver()
 QString programPathPic(const QString &name) { return QDir(pictureFolder()).filePath(name); }
 
 QTEST_MAIN(TestPicturesWindow)
-#include "tst_pictures_window.moc"
+#include "test_pictures_window.moc"

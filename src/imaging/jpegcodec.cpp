@@ -36,7 +36,21 @@ void keepWarning(j_common_ptr cinfo)
         (*cinfo->err->format_message)(cinfo, err->warning);
 }
 
-void quietMessage(j_common_ptr) {}
+void quietMessage(j_common_ptr) { }
+
+// Sets up err as the error manager of one libjpeg object: fatal errors jump back to
+// err.jump with their message kept; the first warning is kept or, for the encoder, dropped.
+// Each function that uses it still calls setjmp itself, as a jump may only return into a
+// frame that is still live.
+jpeg_error_mgr *useErrorManager(ErrorManager &err, bool keepWarnings)
+{
+    jpeg_error_mgr *manager = jpeg_std_error(&err.pub);
+    manager->error_exit = errorExit;
+    manager->output_message = keepWarnings ? keepWarning : quietMessage;
+    err.message[0] = 0;
+    err.warning[0] = 0;
+    return manager;
+}
 
 struct DecodeJob {
     FILE *file = nullptr;
@@ -61,11 +75,7 @@ bool runDecode(DecodeJob *job)
 {
     jpeg_decompress_struct cinfo;
     std::memset(&cinfo, 0, sizeof cinfo);
-    cinfo.err = jpeg_std_error(&job->err.pub);
-    job->err.pub.error_exit = errorExit;
-    job->err.pub.output_message = keepWarning;
-    job->err.message[0] = 0;
-    job->err.warning[0] = 0;
+    cinfo.err = useErrorManager(job->err, true);
     if (setjmp(job->err.jump)) {
         jpeg_destroy_decompress(&cinfo);
         return false;
@@ -75,7 +85,7 @@ bool runDecode(DecodeJob *job)
         jpeg_stdio_src(&cinfo, job->file);
     else
         jpeg_mem_src(&cinfo, reinterpret_cast<const unsigned char *>(job->data->constData()),
-                     static_cast<unsigned long>(job->data->size()));
+            static_cast<unsigned long>(job->data->size()));
     cinfo.mem->max_memory_to_use = kMaxDecoderMemory;
     jpeg_read_header(&cinfo, TRUE);
     if (qint64(cinfo.image_width) * qint64(cinfo.image_height) > kMaxPixels) {
@@ -89,18 +99,18 @@ bool runDecode(DecodeJob *job)
     const bool cmyk = cinfo.jpeg_color_space == JCS_CMYK || cinfo.jpeg_color_space == JCS_YCCK;
     cinfo.out_color_space = cmyk ? JCS_CMYK : JCS_EXT_BGRX; // BGRX is QImage's RGB32 in memory
     if (job->atLeast.isValid()) {
-        cinfo.scale_num = static_cast<unsigned>(chooseScale(static_cast<int>(cinfo.image_width),
-                                                            static_cast<int>(cinfo.image_height), job->atLeast));
+        cinfo.scale_num = static_cast<unsigned>(
+            chooseScale(static_cast<int>(cinfo.image_width), static_cast<int>(cinfo.image_height), job->atLeast));
         cinfo.scale_denom = 8;
         cinfo.dct_method = JDCT_IFAST;
         cinfo.do_fancy_upsampling = FALSE;
     }
     jpeg_start_decompress(&cinfo);
-    *job->out = QImage(static_cast<int>(cinfo.output_width), static_cast<int>(cinfo.output_height),
-                       QImage::Format_RGB32);
+    *job->out
+        = QImage(static_cast<int>(cinfo.output_width), static_cast<int>(cinfo.output_height), QImage::Format_RGB32);
     if (job->out->isNull()) {
         std::snprintf(job->err.message, sizeof job->err.message, "Not enough memory for a %ux%u picture",
-                      cinfo.output_width, cinfo.output_height);
+            cinfo.output_width, cinfo.output_height);
         jpeg_destroy_decompress(&cinfo);
         return false;
     }
@@ -160,10 +170,7 @@ bool runEncode(EncodeJob *job)
 {
     jpeg_compress_struct cinfo;
     std::memset(&cinfo, 0, sizeof cinfo);
-    cinfo.err = jpeg_std_error(&job->err.pub);
-    job->err.pub.error_exit = errorExit;
-    job->err.pub.output_message = quietMessage;
-    job->err.message[0] = 0;
+    cinfo.err = useErrorManager(job->err, false);
     if (setjmp(job->err.jump)) {
         jpeg_destroy_compress(&cinfo);
         return false;

@@ -1,10 +1,10 @@
 // The painter window: its controls, files, colours, the inserted picture and activation.
 #include "jpegcodec.h"
-#include "jpegfixtures.h"
 #include "painterwindow.h"
 #include "picturefile.h"
 #include "pictureviewer.h"
 #include "programfolder.h"
+#include "testimages.h"
 #include "testsupport.h"
 
 #include <QApplication>
@@ -35,21 +35,7 @@ bool allWhite(const QImage &im, int tolerance = 0)
     return true;
 }
 
-void writeJpeg(const QString &path, QSize size, QColor color)
-{
-    QImage im(size, QImage::Format_RGB32);
-    im.fill(color);
-    qm::writeJpeg(im, path);
-}
-
 void click(QWidget *w) { QTest::mouseClick(w, Qt::LeftButton, {}, QPoint(5, 5)); }
-
-void writeBytes(const QString &path, const QByteArray &bytes)
-{
-    QFile f(path);
-    QVERIFY(f.open(QIODevice::WriteOnly));
-    f.write(bytes);
-}
 
 void dragOn(QWidget *w, QPoint from, QPoint to)
 {
@@ -88,12 +74,29 @@ private Q_SLOTS:
     void widthBoxRefusesWhatIsNotOneToTwoHundred();
 
 private:
+    // The window's controls, found by their object names; a missing one ends the run loudly.
+    template <typename T = QWidget> T *control(const char *name) const
+    {
+        T *c = w_->findChild<T *>(QString::fromLatin1(name));
+        if (!c)
+            qFatal("The painter has no control %s", name);
+        return c;
+    }
+    QToolButton *toolButton(int code) const
+    {
+        return control<QToolButton>(QStringLiteral("SpeedButton%1").arg(code).toLatin1().constData());
+    }
+    CanvasView *canvasView() const { return control<CanvasView>("drawImg"); }
+    OverlayView *overlay() const { return control<OverlayView>("img"); }
+    QPlainTextEdit *textBox() const { return control<QPlainTextEdit>("Memo1"); }
+    QComboBox *widthBox() const { return control<QComboBox>("ComboBox1"); }
+
     // Open through the file dialog seam, waiting for the picture to be decoded.
     void open(const QString &path)
     {
         ui_->ui.fileAnswers << path;
         QSignalSpy done(w_, &PainterWindow::openFinished);
-        click(w_->Label2);
+        click(control<QLabel>("Label2"));
         QVERIFY(done.count() > 0 || done.wait(20000));
     }
 
@@ -136,47 +139,47 @@ void TestPainterWindow::layoutAndInitialState()
     for (int i = 0; i < labels.size(); ++i)
         QCOMPARE(w_->findChild<QLabel *>(labels[i])->text(), captions[i]);
     QCOMPARE(w_->findChild<QLabel *>(QStringLiteral("Labelx"))->text(), QString::fromUtf8("X：，Y："));
-    QCOMPARE(w_->widthBox->currentText(), QStringLiteral("1"));
-    QCOMPARE(w_->ColorBox1->color(), QColor(Qt::black));
-    QCOMPARE(w_->ColorBox2->color(), QColor(Qt::white));
-    QCOMPARE(w_->ColorBox4->color(), QColor(Qt::white));
+    QCOMPARE(widthBox()->currentText(), QStringLiteral("1"));
+    QCOMPARE(control<ColorBox>("ColorBox1")->color(), QColor(Qt::black));
+    QCOMPARE(control<ColorBox>("ColorBox2")->color(), QColor(Qt::white));
+    QCOMPARE(control<ColorBox>("ColorBox4")->color(), QColor(Qt::white));
     QCOMPARE(w_->tools().tool(), int(ToolSelect));
-    QCOMPARE(w_->Shape1->geometry(), QRect(w_->toolButtons[0]->pos() - QPoint(1, 1), QSize(34, 34)));
-    QCOMPARE(w_->Panel1->geometry(), QRect(8, 53, 85, 340));
-    QVERIFY(!w_->img->isVisible());
-    QVERIFY(!w_->textBox->isVisible());
+    QCOMPARE(control<QFrame>("Shape1")->geometry(), QRect(toolButton(ToolSelect)->pos() - QPoint(1, 1), QSize(34, 34)));
+    QCOMPARE(control<QWidget>("Panel1")->geometry(), QRect(8, 53, 85, 340));
+    QVERIFY(!overlay()->isVisible());
+    QVERIFY(!textBox()->isVisible());
 
-    click(w_->toolButtons[ToolEllipse - 1]);
+    click(toolButton(ToolEllipse));
     QCOMPARE(w_->tools().tool(), int(ToolEllipse));
-    QCOMPARE(w_->Shape1->pos(), w_->toolButtons[ToolEllipse - 1]->pos() - QPoint(1, 1));
+    QCOMPARE(control<QFrame>("Shape1")->pos(), toolButton(ToolEllipse)->pos() - QPoint(1, 1));
 
-    QTest::mouseMove(w_->drawImg, QPoint(120, 45));
-    QCOMPARE(w_->Labelx->text(), QStringLiteral("X,Y: 120,45"));
+    QTest::mouseMove(canvasView(), QPoint(120, 45));
+    QCOMPARE(control<QLabel>("Labelx")->text(), QStringLiteral("X,Y: 120,45"));
 
-    click(w_->Label6); // Exit hides, does not destroy
+    click(control<QLabel>("Label6")); // Exit hides, does not destroy
     QVERIFY(!w_->isVisible());
 }
 
 void TestPainterWindow::showingMaximisesAndStartsWhite()
 {
     QVERIFY(w_->isMaximized());
-    QCOMPARE(w_->drawImg->pos(), QPoint(0, 0));
-    QCOMPARE(w_->drawImg->size(), w_->canvasFrame->contentsRect().size());
-    QCOMPARE(w_->canvas().size(), w_->drawImg->size());
+    QCOMPARE(canvasView()->pos(), QPoint(0, 0));
+    QCOMPARE(canvasView()->size(), control<QFrame>("Panel3")->contentsRect().size());
+    QCOMPARE(w_->canvas().size(), canvasView()->size());
     QVERIFY(allWhite(w_->canvas().image()));
 }
 
 void TestPainterWindow::openJpegThenSaveBitmap()
 {
     const QString jpg = folder_->file(QStringLiteral("photo.jpg"));
-    writeJpeg(jpg, QSize(200, 100), QColor(200, 30, 30));
+    QVERIFY(qmtest::writeOneColourJpeg(jpg, QSize(200, 100), QColor(200, 30, 30)));
     open(jpg);
     QVERIFY(ui_->ui.errors.isEmpty());
     QCOMPARE(w_->canvas().size(), QSize(200, 100));
-    QCOMPARE(w_->drawImg->size(), QSize(200, 100));
+    QCOMPARE(canvasView()->size(), QSize(200, 100));
 
     ui_->ui.fileAnswers << folder_->file(QStringLiteral("saved")); // no extension typed
-    click(w_->Image3);
+    click(control<QToolButton>("Image3"));
     QImage saved;
     QVERIFY(saved.load(folder_->file(QStringLiteral("saved.bmp")), "BMP"));
     QCOMPARE(saved.size(), QSize(200, 100));
@@ -185,14 +188,11 @@ void TestPainterWindow::openJpegThenSaveBitmap()
 
 void TestPainterWindow::unreadableFileKeepsTheCanvas()
 {
-    dragOn(w_->drawImg, QPoint(10, 10), QPoint(60, 40)); // a dashed frame
+    dragOn(canvasView(), QPoint(10, 10), QPoint(60, 40)); // a dashed frame
     const QImage before = w_->canvas().image();
     for (const char *name : {"PHOTO.JPG", "broken.bmp"}) {
         const QString path = folder_->file(QString::fromLatin1(name));
-        QFile f(path);
-        QVERIFY(f.open(QIODevice::WriteOnly));
-        f.write("not a picture at all, just some text");
-        f.close();
+        QVERIFY(qmtest::writeBytes(path, "not a picture at all, just some text"));
         open(path);
     }
     open(folder_->file(QStringLiteral("missing.jpg")));
@@ -204,23 +204,23 @@ void TestPainterWindow::unreadableFileKeepsTheCanvas()
 
 void TestPainterWindow::saveCommitsTheTextExportLeavesItOut()
 {
-    click(w_->toolButtons[ToolText - 1]);
-    QTest::mouseClick(w_->drawImg, Qt::LeftButton, {}, QPoint(30, 40));
-    QVERIFY(w_->textBox->isVisible());
-    QCOMPARE(w_->textBox->pos(), QPoint(30, 40));
-    QCOMPARE(w_->textBox->size(), QSize(217, 65));
-    w_->textBox->setPlainText(QStringLiteral("Hello\nWorld"));
+    click(toolButton(ToolText));
+    QTest::mouseClick(canvasView(), Qt::LeftButton, {}, QPoint(30, 40));
+    QVERIFY(textBox()->isVisible());
+    QCOMPARE(textBox()->pos(), QPoint(30, 40));
+    QCOMPARE(textBox()->size(), QSize(217, 65));
+    textBox()->setPlainText(QStringLiteral("Hello\nWorld"));
 
     const QString jpg = folder_->file(QStringLiteral("out.jpg"));
     ui_->ui.fileAnswers << jpg;
-    click(w_->Label7);
-    QVERIFY(w_->textBox->isVisible());
+    click(control<QLabel>("Label7"));
+    QVERIFY(textBox()->isVisible());
     QVERIFY(allWhite(readPicture(jpg), 8));
 
     const QString bmp = folder_->file(QStringLiteral("out.bmp"));
     ui_->ui.fileAnswers << bmp;
-    click(w_->Label3);
-    QVERIFY(!w_->textBox->isVisible());
+    click(control<QLabel>("Label3"));
+    QVERIFY(!textBox()->isVisible());
     QVERIFY(ui_->ui.errors.isEmpty());
     // The saved bitmap holds the text in the box's own font at the box's place.
     Canvas expected(w_->canvas().size());
@@ -231,39 +231,43 @@ void TestPainterWindow::saveCommitsTheTextExportLeavesItOut()
 
 void TestPainterWindow::pointingAtThePaletteCommitsInArial()
 {
-    click(w_->toolButtons[ToolText - 1]);
-    QTest::mouseClick(w_->drawImg, Qt::LeftButton, {}, QPoint(50, 20));
-    w_->textBox->setPlainText(QStringLiteral("Note"));
-    QTest::mouseMove(w_->Panel1, QPoint(80, 330)); // the panel's background, below the buttons
-    QVERIFY(!w_->textBox->isVisible());
+    click(toolButton(ToolText));
+    QTest::mouseClick(canvasView(), Qt::LeftButton, {}, QPoint(50, 20));
+    textBox()->setPlainText(QStringLiteral("Note"));
+    QTest::mouseMove(control<QWidget>("Panel1"), QPoint(80, 330)); // the panel's background, below the buttons
+    QVERIFY(!textBox()->isVisible());
     Canvas expected(w_->canvas().size());
     expected.textOut(QPoint(50, 20), QStringLiteral("Note"), DrawTools::paletteCommitFont(), Qt::black);
     QCOMPARE(w_->canvas().image(), expected.image());
-    QCOMPARE(w_->textBox->toPlainText(), QStringLiteral("Note")); // the text stays in the box
+    QCOMPARE(textBox()->toPlainText(), QStringLiteral("Note")); // the text stays in the box
 }
 
 void TestPainterWindow::gridClickSetsForeAndFillBoxes()
 {
     // Red is the second cell of the third row.
-    QTest::mouseClick(w_->ColorGrid1, Qt::LeftButton, {}, w_->ColorGrid1->cellRect(9).center());
-    QCOMPARE(w_->ColorBox1->color(), QColor(255, 0, 0));
-    QCOMPARE(w_->ColorBox4->color(), QColor(Qt::black));
+    QTest::mouseClick(control<ColorGrid>("ColorGrid1"), Qt::LeftButton, {},
+        control<ColorGrid>("ColorGrid1")->cellRect(9).center());
+    QCOMPARE(control<ColorBox>("ColorBox1")->color(), QColor(255, 0, 0));
+    QCOMPARE(control<ColorBox>("ColorBox4")->color(), QColor(Qt::black));
     QCOMPARE(w_->tools().foreColor(), QColor(255, 0, 0));
-    click(w_->toolButtons[ToolRectangle - 1]);
-    dragOn(w_->drawImg, QPoint(20, 20), QPoint(80, 60));
+    click(toolButton(ToolRectangle));
+    dragOn(canvasView(), QPoint(20, 20), QPoint(80, 60));
     QCOMPARE(w_->canvas().image().pixel(20, 20), qRgb(255, 0, 0));
     QCOMPARE(w_->canvas().image().pixel(50, 40), qRgb(0, 0, 0));
     // A right click picks the background only; the next left click takes it.
-    QTest::mouseClick(w_->ColorGrid1, Qt::RightButton, {}, w_->ColorGrid1->cellRect(11).center());
-    QCOMPARE(w_->ColorBox4->color(), QColor(Qt::black));
-    QTest::mouseClick(w_->ColorGrid1, Qt::LeftButton, {}, w_->ColorGrid1->cellRect(12).center());
-    QCOMPARE(w_->ColorBox1->color(), QColor(0, 0, 255));
-    QCOMPARE(w_->ColorBox4->color(), QColor(255, 255, 0));
+    QTest::mouseClick(control<ColorGrid>("ColorGrid1"), Qt::RightButton, {},
+        control<ColorGrid>("ColorGrid1")->cellRect(11).center());
+    QCOMPARE(control<ColorBox>("ColorBox4")->color(), QColor(Qt::black));
+    QTest::mouseClick(control<ColorGrid>("ColorGrid1"), Qt::LeftButton, {},
+        control<ColorGrid>("ColorGrid1")->cellRect(12).center());
+    QCOMPARE(control<ColorBox>("ColorBox1")->color(), QColor(0, 0, 255));
+    QCOMPARE(control<ColorBox>("ColorBox4")->color(), QColor(255, 255, 0));
 }
 
 void TestPainterWindow::insertDragAndStampPicture()
 {
-    writeJpeg(QDir(programPath(QStringLiteral("pic"))).filePath(QStringLiteral("sea.jpg")), QSize(60, 40), Qt::blue);
+    QVERIFY(qmtest::writeOneColourJpeg(QDir(programPath(QStringLiteral("pic"))).filePath(QStringLiteral("sea.jpg")),
+        QSize(60, 40), Qt::blue));
     bool handled = false;
     QTimer::singleShot(0, this, [&] {
         auto *viewer = qobject_cast<PictureViewer *>(QApplication::activeModalWidget());
@@ -274,29 +278,29 @@ void TestPainterWindow::insertDragAndStampPicture()
         QTest::mouseDClick(viewer->thumbnails().first(), Qt::LeftButton, {}, QPoint(50, 50));
         handled = true;
     });
-    click(w_->Image12);
+    click(control<QToolButton>("Image12"));
     QVERIFY(handled);
-    QVERIFY(w_->img->isVisible());
-    QCOMPARE(w_->img->geometry(), QRect(128, 112, 60, 40));
+    QVERIFY(overlay()->isVisible());
+    QCOMPARE(overlay()->geometry(), QRect(128, 112, 60, 40));
 
     // The pointer moves in the canvas area; the overlay follows with the grab point under it.
-    auto local = [&](QPoint inArea) { return inArea - w_->img->pos(); };
-    QTest::mousePress(w_->img, Qt::LeftButton, {}, local(QPoint(138, 122)));
-    QTest::mouseMove(w_->img, local(QPoint(150, 130)));
-    QCOMPARE(w_->img->pos(), QPoint(140, 120));
-    QTest::mouseMove(w_->img, local(QPoint(158, 137)));
-    QTest::mouseRelease(w_->img, Qt::LeftButton, {}, local(QPoint(158, 137)));
-    QCOMPARE(w_->img->pos(), QPoint(148, 127));
-    QTest::mouseMove(w_->img, local(QPoint(300, 300))); // released: no more dragging
-    QCOMPARE(w_->img->pos(), QPoint(148, 127));
+    auto local = [&](QPoint inArea) { return inArea - overlay()->pos(); };
+    QTest::mousePress(overlay(), Qt::LeftButton, {}, local(QPoint(138, 122)));
+    QTest::mouseMove(overlay(), local(QPoint(150, 130)));
+    QCOMPARE(overlay()->pos(), QPoint(140, 120));
+    QTest::mouseMove(overlay(), local(QPoint(158, 137)));
+    QTest::mouseRelease(overlay(), Qt::LeftButton, {}, local(QPoint(158, 137)));
+    QCOMPARE(overlay()->pos(), QPoint(148, 127));
+    QTest::mouseMove(overlay(), local(QPoint(300, 300))); // released: no more dragging
+    QCOMPARE(overlay()->pos(), QPoint(148, 127));
 
     const QString before = folder_->file(QStringLiteral("before.bmp"));
     ui_->ui.fileAnswers << before;
-    click(w_->Image3);
+    click(control<QToolButton>("Image3"));
     QVERIFY(allWhite(readPicture(before)));
 
-    QTest::mouseDClick(w_->img, Qt::LeftButton, {}, QPoint(5, 5));
-    QVERIFY(!w_->img->isVisible());
+    QTest::mouseDClick(overlay(), Qt::LeftButton, {}, QPoint(5, 5));
+    QVERIFY(!overlay()->isVisible());
     const QImage &im = w_->canvas().image();
     QVERIFY(qBlue(im.pixel(148, 127)) > 240 && qRed(im.pixel(148, 127)) < 15);
     QVERIFY(qBlue(im.pixel(207, 166)) > 240);
@@ -313,9 +317,9 @@ void TestPainterWindow::closingTheViewerLeavesTheOverlay()
         if (QWidget *viewer = QApplication::activeModalWidget())
             viewer->close();
     });
-    click(w_->Image12);
-    QVERIFY(!w_->img->isVisible());
-    QVERIFY(w_->img->picture().isNull());
+    click(control<QToolButton>("Image12"));
+    QVERIFY(!overlay()->isVisible());
+    QVERIFY(overlay()->picture().isNull());
 }
 
 void TestPainterWindow::activationKeepsThePicture()
@@ -328,8 +332,8 @@ void TestPainterWindow::activationKeepsThePicture()
     w_->activateWindow();
     QVERIFY(QTest::qWaitForWindowActive(w_));
 
-    click(w_->toolButtons[ToolLine - 1]);
-    dragOn(w_->drawImg, QPoint(10, 10), QPoint(90, 50));
+    click(toolButton(ToolLine));
+    dragOn(canvasView(), QPoint(10, 10), QPoint(90, 50));
     const QImage drawn = w_->canvas().image();
     QVERIFY(!allWhite(drawn));
 
@@ -348,7 +352,7 @@ void TestPainterWindow::activationKeepsThePicture()
     QVERIFY(w_->isMaximized());
 
     // Exit hides; "Painter" shows the changed picture as it was left.
-    click(w_->Label6);
+    click(control<QLabel>("Label6"));
     w_->show();
     QTest::qWait(50);
     QCOMPARE(w_->canvas().image(), drawn);
@@ -356,7 +360,7 @@ void TestPainterWindow::activationKeepsThePicture()
 
     // Once saved, "Painter" starts afresh.
     ui_->ui.fileAnswers << folder_->file(QStringLiteral("kept.bmp"));
-    click(w_->Label3);
+    click(control<QLabel>("Label3"));
     QVERIFY(!w_->tools().pictureChanged());
     w_->hide();
     w_->show();
@@ -370,18 +374,18 @@ void TestPainterWindow::newAndOpenAskBeforeDiscarding()
     const QString question = QStringLiteral("The picture has changed. Discard the changes?");
     QVERIFY(w_->mayDiscard()); // nothing drawn: no question
     QVERIFY(ui_->ui.questions.isEmpty());
-    click(w_->toolButtons[ToolRectangle - 1]);
-    dragOn(w_->drawImg, QPoint(10, 10), QPoint(60, 40));
+    click(toolButton(ToolRectangle));
+    dragOn(canvasView(), QPoint(10, 10), QPoint(60, 40));
     const QImage drawn = w_->canvas().image();
 
     ui_->ui.answer = false;
-    click(w_->Label1);
+    click(control<QLabel>("Label1"));
     QCOMPARE(ui_->ui.questions, QStringList{question});
     QCOMPARE(w_->canvas().image(), drawn);
     const QString jpg = folder_->file(QStringLiteral("other.jpg"));
-    writeJpeg(jpg, QSize(50, 40), Qt::red);
+    QVERIFY(qmtest::writeOneColourJpeg(jpg, QSize(50, 40), Qt::red));
     ui_->ui.fileAnswers << jpg;
-    click(w_->Label2);
+    click(control<QLabel>("Label2"));
     QCOMPARE(ui_->ui.questions.size(), 2);
     QCOMPARE(ui_->ui.fileAnswers.size(), 1); // no file dialog after No
     QCOMPARE(w_->canvas().image(), drawn);
@@ -393,22 +397,22 @@ void TestPainterWindow::newAndOpenAskBeforeDiscarding()
     QCOMPARE(w_->canvas().size(), QSize(50, 40));
     QVERIFY(w_->mayDiscard()); // an opened picture is unchanged
     ui_->ui.questions.clear();
-    click(w_->Label1);
+    click(control<QLabel>("Label1"));
     QVERIFY(ui_->ui.questions.isEmpty());
     QVERIFY(allWhite(w_->canvas().image()));
 }
 
 void TestPainterWindow::saveAsksBeforeReplacingTheRealFile()
 {
-    click(w_->toolButtons[ToolLine - 1]);
-    dragOn(w_->drawImg, QPoint(10, 10), QPoint(90, 50));
+    click(toolButton(ToolLine));
+    dragOn(canvasView(), QPoint(10, 10), QPoint(90, 50));
     struct Case {
         QLabel *command;
         const char *existing;
     };
-    for (const Case &c : {Case{w_->Label3, "keep.bmp"}, Case{w_->Label7, "keep.jpg"}}) {
+    for (const Case &c : {Case{control<QLabel>("Label3"), "keep.bmp"}, Case{control<QLabel>("Label7"), "keep.jpg"}}) {
         const QString existing = folder_->file(QString::fromLatin1(c.existing));
-        writeBytes(existing, "the user's own file");
+        QVERIFY(qmtest::writeBytes(existing, "the user's own file"));
         ui_->ui.clear();
         ui_->ui.answer = false;
         ui_->ui.fileAnswers << folder_->file(QStringLiteral("keep")); // typed without extension
@@ -424,10 +428,10 @@ void TestPainterWindow::saveAsksBeforeReplacingTheRealFile()
 
 void TestPainterWindow::declaredSizeBombIsRefused()
 {
-    dragOn(w_->drawImg, QPoint(10, 10), QPoint(60, 40));
+    dragOn(canvasView(), QPoint(10, 10), QPoint(60, 40));
     const QImage before = w_->canvas().image();
     const QString bomb = folder_->file(QStringLiteral("bomb.jpg"));
-    writeBytes(bomb, jpegDeclaring(60000, 60000));
+    QVERIFY(qmtest::writeBytes(bomb, qmtest::jpegDeclaring(60000, 60000)));
     QVERIFY(QFileInfo(bomb).size() < 1000);
     open(bomb);
     QCOMPARE(ui_->ui.errors.size(), 1);
@@ -445,14 +449,14 @@ void TestPainterWindow::truncatedJpegIsReportedAsPartlyRead()
             src.setPixel(x, y, qRgb(x, y, (x * y) & 0xff));
     const QByteArray whole = jpeg::encode(src, 90);
     const QString path = folder_->file(QStringLiteral("cut.jpg"));
-    writeBytes(path, whole.left(whole.size() * 6 / 10));
+    QVERIFY(qmtest::writeBytes(path, whole.left(whole.size() * 6 / 10)));
     open(path);
     QVERIFY(ui_->ui.errors.isEmpty());
     QCOMPARE(w_->canvas().size(), QSize(200, 160));
     QCOMPARE(ui_->ui.messages.size(), 1);
     QVERIFY2(ui_->ui.messages.first().startsWith(QStringLiteral("The picture was only partly read")),
         qPrintable(ui_->ui.messages.first()));
-    writeBytes(path, whole);
+    QVERIFY(qmtest::writeBytes(path, whole));
     ui_->ui.clear();
     open(path);
     QVERIFY(ui_->ui.messages.isEmpty());
@@ -461,38 +465,38 @@ void TestPainterWindow::truncatedJpegIsReportedAsPartlyRead()
 void TestPainterWindow::drawingAfterZoomLandsUnderThePointer()
 {
     const QSize picture = w_->canvas().size();
-    click(w_->toolButtons[ToolZoomIn - 1]);
-    QTest::mouseClick(w_->drawImg, Qt::LeftButton, {}, QPoint(5, 5));
-    QCOMPARE(w_->drawImg->size(), picture * 2);
-    click(w_->toolButtons[ToolLine - 1]);
-    dragOn(w_->drawImg, QPoint(40, 60), QPoint(80, 60));
+    click(toolButton(ToolZoomIn));
+    QTest::mouseClick(canvasView(), Qt::LeftButton, {}, QPoint(5, 5));
+    QCOMPARE(canvasView()->size(), picture * 2);
+    click(toolButton(ToolLine));
+    dragOn(canvasView(), QPoint(40, 60), QPoint(80, 60));
     QCOMPARE(w_->canvas().image().pixel(20, 30), qRgb(0, 0, 0));
     QCOMPARE(w_->canvas().image().pixel(40, 60), qRgb(255, 255, 255));
     // On screen the stroke starts under the press point.
-    const QImage shown = w_->drawImg->grab(QRect(0, 0, 200, 200)).toImage();
+    const QImage shown = canvasView()->grab(QRect(0, 0, 200, 200)).toImage();
     QCOMPARE(shown.pixel(41, 61), qRgb(0, 0, 0));
     QCOMPARE(shown.pixel(41, 70), qRgb(255, 255, 255));
-    QTest::mouseMove(w_->drawImg, QPoint(120, 46));
-    QCOMPARE(w_->Labelx->text(), QStringLiteral("X,Y: 60,23"));
+    QTest::mouseMove(canvasView(), QPoint(120, 46));
+    QCOMPARE(control<QLabel>("Labelx")->text(), QStringLiteral("X,Y: 60,23"));
     // The pencil's offset is in screen pixels: 16 left and 16 below the pointer on screen.
-    click(w_->toolButtons[ToolPencil - 1]);
-    dragOn(w_->drawImg, QPoint(100, 100), QPoint(140, 100));
+    click(toolButton(ToolPencil));
+    dragOn(canvasView(), QPoint(100, 100), QPoint(140, 100));
     QCOMPARE(w_->canvas().image().pixel(42, 58), qRgb(0, 0, 0)); // ((100-16)/2, (100+16)/2)
     // Zoom out halves it again.
-    click(w_->toolButtons[ToolZoomOut - 1]);
-    QTest::mouseClick(w_->drawImg, Qt::LeftButton, {}, QPoint(5, 5));
-    QCOMPARE(w_->drawImg->size(), picture);
+    click(toolButton(ToolZoomOut));
+    QTest::mouseClick(canvasView(), Qt::LeftButton, {}, QPoint(5, 5));
+    QCOMPARE(canvasView()->size(), picture);
 }
 
 void TestPainterWindow::textCommitFollowsTheWordWrap()
 {
-    click(w_->toolButtons[ToolText - 1]);
-    QTest::mouseClick(w_->drawImg, Qt::LeftButton, {}, QPoint(30, 40));
-    w_->textBox->setPlainText(QStringLiteral("wrap wrap wrap wrap wrap wrap wrap wrap wrap"));
-    QTest::mouseMove(w_->Panel1, QPoint(80, 330));
-    QVERIFY(!w_->textBox->isVisible());
+    click(toolButton(ToolText));
+    QTest::mouseClick(canvasView(), Qt::LeftButton, {}, QPoint(30, 40));
+    textBox()->setPlainText(QStringLiteral("wrap wrap wrap wrap wrap wrap wrap wrap wrap"));
+    QTest::mouseMove(control<QWidget>("Panel1"), QPoint(80, 330));
+    QVERIFY(!textBox()->isVisible());
     const QImage &im = w_->canvas().image();
-    const int boxRight = 30 + w_->textBox->width();
+    const int boxRight = 30 + textBox()->width();
     int rightmost = 0, lowest = 0;
     for (int y = 0; y < im.height(); ++y)
         for (int x = 0; x < im.width(); ++x)
@@ -510,41 +514,41 @@ void TestPainterWindow::toolCursorsFromFiles()
                      programPath(QStringLiteral("icon/") + QString::fromLatin1(name))),
             name);
     for (int code = ToolPencil; code <= ToolZoomOut; ++code) {
-        click(w_->toolButtons[code - 1]);
-        const QCursor c = w_->drawImg->cursor();
+        click(toolButton(code));
+        const QCursor c = canvasView()->cursor();
         QCOMPARE(c.shape(), Qt::BitmapCursor);
         QCOMPARE(c.pixmap().size(), QSize(32, 32));
     }
-    click(w_->toolButtons[ToolLine - 1]);
-    QCOMPARE(w_->drawImg->cursor().shape(), Qt::CrossCursor);
+    click(toolButton(ToolLine));
+    QCOMPARE(canvasView()->cursor().shape(), Qt::CrossCursor);
     QFile::remove(programPath(QStringLiteral("icon/2.cur")));
-    click(w_->toolButtons[ToolErase - 1]);
-    QCOMPARE(w_->drawImg->cursor().shape(), Qt::ArrowCursor);
+    click(toolButton(ToolErase));
+    QCOMPARE(canvasView()->cursor().shape(), Qt::ArrowCursor);
 }
 
 void TestPainterWindow::widthBoxRefusesWhatIsNotOneToTwoHundred()
 {
     const QString refusal = QStringLiteral("Width must be a whole number from 1 to 200.");
-    w_->widthBox->setEditText(QStringLiteral("10"));
-    Q_EMIT w_->widthBox->lineEdit()->editingFinished();
+    widthBox()->setEditText(QStringLiteral("10"));
+    Q_EMIT widthBox()->lineEdit()->editingFinished();
     QCOMPARE(w_->tools().width(), 10);
     QVERIFY(ui_->ui.errors.isEmpty());
     for (const char *text : {"abc", "0", "-3", "201", "100000000", "2147483647", "99999999999", "1.5"}) {
         ui_->ui.clear();
-        w_->widthBox->setEditText(QString::fromLatin1(text));
-        Q_EMIT w_->widthBox->lineEdit()->editingFinished();
+        widthBox()->setEditText(QString::fromLatin1(text));
+        Q_EMIT widthBox()->lineEdit()->editingFinished();
         QCOMPARE(ui_->ui.errors, QStringList{refusal});
         QVERIFY2(w_->tools().width() == 10, text); // the pen keeps its width
-        QCOMPARE(w_->widthBox->currentText(), QStringLiteral("10"));
+        QCOMPARE(widthBox()->currentText(), QStringLiteral("10"));
     }
     for (const char *text : {"1", "200"}) {
         ui_->ui.clear();
-        w_->widthBox->setEditText(QString::fromLatin1(text));
-        Q_EMIT w_->widthBox->lineEdit()->editingFinished();
+        widthBox()->setEditText(QString::fromLatin1(text));
+        Q_EMIT widthBox()->lineEdit()->editingFinished();
         QVERIFY(ui_->ui.errors.isEmpty());
         QCOMPARE(w_->tools().width(), QString::fromLatin1(text).toInt());
     }
 }
 
 QTEST_MAIN(TestPainterWindow)
-#include "tst_painter_window.moc"
+#include "test_painter_window.moc"
