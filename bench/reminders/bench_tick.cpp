@@ -100,7 +100,10 @@ int main(int argc, char **argv)
          *label9 = new QLabel(&window);
     NoPowerOff noPowerOff;
     auto *reminders = new qm::Reminders(
-        &data, timeLabel, label11, label8, label9, [] { return false; }, [] {}, &window, &noPowerOff);
+        &data, [] { return false; }, [] {}, &window, &noPowerOff);
+    // The tick's lines go to labels, as in the main window's top panel.
+    QObject::connect(reminders, &qm::Reminders::ticked, &window,
+        [=](const qm::TickOutcome &outcome) { qm::showTickIn(outcome, timeLabel, label11, label8, label9); });
 
     // Nothing due.
     qm::ReminderRules rules(&data);

@@ -12,7 +12,6 @@
 #include <QDBusConnection>
 #include <QDBusConnectionInterface>
 #include <QDBusMessage>
-#include <QLabel>
 #include <QSignalSpy>
 #include <QtTest>
 #include <memory>
@@ -159,10 +158,8 @@ private Q_SLOTS:
         DataModule data;
         NoPowerOff powerOff;
         auto window = std::make_unique<QWidget>();
-        auto *labels = new QLabel(window.get());
         auto *reminders = new Reminders(
-            &data, labels, new QLabel(window.get()), new QLabel(window.get()), new QLabel(window.get()),
-            [] { return true; }, [] {}, window.get(), &powerOff);
+            &data, [] { return true; }, [] {}, window.get(), &powerOff);
         data.ADOConnection1.exec(QStringLiteral("insert into awake values ('5/10/2024', '9:00:00 AM', 'Call Bob')"));
         reminders->tick();
         QVERIFY(reminders->alertWindow()->isVisible()); // the window stays
