@@ -1,9 +1,10 @@
 #include "recordpanel.h"
 #include "datetexts.h"
+#include "dbgrid.h"
 #include "error.h"
+#include "namedbutton.h"
 #include "panelheading.h"
 #include "recorddialogs.h"
-#include "recordgridmodel.h"
 #include "recordquery.h"
 #include "reportpreview.h"
 #include "ui.h"
@@ -38,18 +39,14 @@ RecordPanel::RecordPanel(RecordKind kind, QWidget *parent) : QWidget(parent), ki
     grid_->viewport()->installEventFilter(this);
 
     auto *buttons = new QHBoxLayout;
-    const QStringList captions{QStringLiteral("Prior"), QStringLiteral("Next"), QStringLiteral("Add"),
-        QStringLiteral("Edit"), QStringLiteral("Delete"), QStringLiteral("Print")};
-    const QList<void (RecordPanel::*)()> handlers{&RecordPanel::PriorClick, &RecordPanel::NextClick,
-        &RecordPanel::AddClick, &RecordPanel::EditClick, &RecordPanel::DeleteClick, &RecordPanel::PrintClick};
-    for (int i = 0; i < captions.size(); ++i) {
-        auto *b = new QPushButton(captions[i], this);
-        b->setObjectName(traits.buttons[i]);
-        connect(b, &QPushButton::clicked, this, handlers[i]);
+    const RecordButtons &names = traits.buttons;
+    for (QPushButton *b : {namedButton(QStringLiteral("Prior"), names.prior, this, this, &RecordPanel::PriorClick),
+             namedButton(QStringLiteral("Next"), names.next, this, this, &RecordPanel::NextClick),
+             namedButton(QStringLiteral("Add"), names.add, this, this, &RecordPanel::AddClick),
+             namedButton(QStringLiteral("Edit"), names.edit, this, this, &RecordPanel::EditClick),
+             namedButton(QStringLiteral("Delete"), names.remove, this, this, &RecordPanel::DeleteClick),
+             print_ = namedButton(QStringLiteral("Print"), names.print, this, this, &RecordPanel::PrintClick)})
         buttons->addWidget(b);
-        if (i == 5)
-            print_ = b;
-    }
     buttons->addStretch();
     layout->addLayout(buttons);
 
@@ -69,46 +66,19 @@ void RecordPanel::buildSearchBar(QWidget *bar)
     const RecordPanelTraits &traits = recordPanelTraits(kind_);
     auto *row = new QHBoxLayout(bar);
     row->setContentsMargins(0, 0, 0, 0);
-    auto addBox = [&](const QString &name, const QString &caption) {
-        row->addWidget(new QLabel(caption, bar));
+    for (const SearchBox &b : traits.searchBoxes) {
+        row->addWidget(new QLabel(b.caption, bar));
         auto *box = new QLineEdit(bar);
-        box->setObjectName(name);
+        box->setObjectName(b.name);
         box->setMinimumWidth(100);
         connect(box, &QLineEdit::returnPressed, this, &RecordPanel::QueryClick);
         row->addWidget(box, 1);
         boxes_ << box;
-    };
-    switch (kind_) {
-    case RecordKind::Plan:
-        addBox(QStringLiteral("PlanName"), QStringLiteral("Plan name"));
-        row->addWidget(addPicker(bar, QStringLiteral("dt1"), QStringLiteral("Make date"), true));
-        row->addWidget(addPicker(bar, QStringLiteral("dt2"), QStringLiteral("Realize date"), false));
-        break;
-    case RecordKind::Memo:
-        addBox(QStringLiteral("Edit21"), QStringLiteral("Title"));
-        row->addWidget(addPicker(bar, QStringLiteral("dt21"), QStringLiteral("Date"), false));
-        break;
-    case RecordKind::Diary:
-        row->addWidget(addPicker(bar, QStringLiteral("dt31"), QStringLiteral("From"), true));
-        row->addWidget(addPicker(bar, QStringLiteral("dt32"), QStringLiteral("To"), true));
-        break;
-    case RecordKind::Linkman:
-        addBox(QStringLiteral("Edit41"), QStringLiteral("Name"));
-        addBox(QStringLiteral("Edit42"), QStringLiteral("Address"));
-        addBox(QStringLiteral("Edit43"), QStringLiteral("Company"));
-        break;
-    case RecordKind::Link:
-        addBox(QStringLiteral("Edit81"), QStringLiteral("Keyword"));
-        break;
     }
-    auto *query = new QPushButton(QStringLiteral("Query"), bar);
-    query->setObjectName(traits.buttons[6]);
-    connect(query, &QPushButton::clicked, this, &RecordPanel::QueryClick);
-    auto *all = new QPushButton(QStringLiteral("All"), bar);
-    all->setObjectName(traits.buttons[7]);
-    connect(all, &QPushButton::clicked, this, &RecordPanel::AllClick);
-    row->addWidget(query);
-    row->addWidget(all);
+    for (const SearchDate &d : traits.searchDates)
+        row->addWidget(addPicker(bar, d.name, d.caption, d.ticked));
+    row->addWidget(namedButton(QStringLiteral("Query"), traits.buttons.query, bar, this, &RecordPanel::QueryClick));
+    row->addWidget(namedButton(QStringLiteral("All"), traits.buttons.all, bar, this, &RecordPanel::AllClick));
     if (boxes_.isEmpty())
         row->addStretch();
 }
@@ -180,12 +150,8 @@ void RecordPanel::runDialog(bool adding)
             query_->append();
         std::unique_ptr<RecordDialog> dialog(makeRecordDialog(kind_, query_, window()));
         if (adding) {
-            // A new plan is made and to be realised today unless the user says otherwise.
-            if (kind_ == RecordKind::Plan) {
-                const QString today = DateTexts::dateToText(QDate::currentDate());
-                query_->setDefault(QStringLiteral("FROMDATE"), today);
-                query_->setDefault(QStringLiteral("TODATE"), today);
-            }
+            for (const QString &column : traits.startsToday)
+                query_->setDefault(column, DateTexts::dateToText(QDate::currentDate()));
         } else {
             dialog->setWindowTitle(traits.editCaption);
             query_->edit(); // on an empty list this starts a new row

@@ -3,10 +3,10 @@
 #include "datamodule.h"
 #include "datetexts.h"
 #include "daytimepickers.h"
+#include "dbgrid.h"
 #include "error.h"
 #include "fieldbinder.h"
 #include "panelheading.h"
-#include "recordgridmodel.h"
 #include "reminders.h"
 #include "ui.h"
 

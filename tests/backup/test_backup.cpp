@@ -2,6 +2,7 @@
 // folder, a second connection writing at the same time, the commands as the menu runs them.
 #include "backupcommands.h"
 #include "databasecopy.h"
+#include "dbgrid.h"
 #include "datamodule.h"
 #include "helpandreader.h"
 #include "longtasks.h"

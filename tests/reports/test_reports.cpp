@@ -96,7 +96,7 @@ private Q_SLOTS:
         panel.QueryClick();
         QCOMPARE(data.memoQuery->recordCount(), 2);
         data.memoQuery->first();
-        auto *print = panel.findChild<QPushButton *>(recordPanelTraits(RecordKind::Memo).buttons[5]);
+        auto *print = panel.findChild<QPushButton *>(recordPanelTraits(RecordKind::Memo).buttons.print);
         QVERIFY(print->isEnabled());
         const Preview seen = previewOf([&] { print->click(); }, out.filePath("memo.pdf"));
         QCOMPARE(seen.title, QStringLiteral("Print memo"));
