@@ -2,8 +2,8 @@
 // folder, a second connection writing at the same time, the commands as the menu runs them.
 #include "backupcommands.h"
 #include "databasecopy.h"
-#include "dbgrid.h"
 #include "datamodule.h"
+#include "dbgrid.h"
 #include "helpandreader.h"
 #include "longtasks.h"
 #include "mainwindow.h"
