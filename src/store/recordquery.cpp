@@ -201,7 +201,12 @@ void RecordQuery::load(int atLeast) const
     complete_ = true;
     if (lazy_) {
         complete_ = false;
-        rowids_ = readIds(std::max(atLeast, kFirstRows));
+        try {
+            rowids_ = readIds(std::max(atLeast, kFirstRows));
+        } catch (const Error &) {
+            complete_ = true; // a failed first read is reported once, not again by the next page
+            throw;
+        }
         return;
     }
     // Paged texts only need the rowids here.

@@ -388,6 +388,11 @@ private Q_SLOTS:
         QVERIFY(errors.isEmpty()); // not in the middle of the getter
         QTRY_COMPARE(errors.size(), 1);
         QVERIFY2(errors.first().contains(QStringLiteral("no such table")), qPrintable(errors.first()));
+        // A grid scrolling on asks for no more rows, so the failure is not reported twice.
+        QVERIFY(!r.canFetchMore());
+        r.fetchMore();
+        QCoreApplication::processEvents();
+        QCOMPARE(errors.size(), 1);
     }
 
     void gridEditsGoThroughTheQuery()
