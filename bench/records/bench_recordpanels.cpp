@@ -57,15 +57,15 @@ int main(int argc, char **argv)
         measure("show the panel", [&] { w.showPanel(panel); });
         measure("search (a name)", [&] {
             panel->findChild<QLineEdit *>(kind == RecordKind::Plan ? "PlanName" : "Edit41")->setText("99999");
-            panel->QueryClick();
+            panel->search();
         });
         if (kind == RecordKind::Plan) {
             measure("search (every row's date)", [&] {
                 panel->findChild<QLineEdit *>("PlanName")->clear();
-                panel->QueryClick(); // Make date is ticked: every date is read
+                panel->search(); // Make date is ticked: every date is read
             });
         }
-        measure("list all", [&] { panel->AllClick(); });
+        measure("list all", [&] { panel->showAll(); });
         measure("jump to the last row", [&] { panel->query()->last(); });
         measure("add a row", [&] {
             RecordQuery *q = panel->query();

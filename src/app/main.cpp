@@ -6,6 +6,7 @@
 #include "error.h"
 #include "mainwindow.h"
 #include "programfolder.h"
+#include "queryerrors.h"
 #include "singleinstance.h"
 #include "splashscreen.h"
 #include "ui.h"
@@ -101,6 +102,9 @@ int main(int argc, char **argv)
         return 1;
     }
     qm::DataM = dataM.get();
+    // What the queries cannot hand to a caller (a read of rows asked for by a view) is shown.
+    for (qm::RecordQuery *query : dataM->queries())
+        qm::showQueryErrors(query);
     mainFrm->attachData(dataM.get());
     QObject::connect(&instance, &qm::SingleInstance::showRequested, mainFrm.get(), [&mainFrm, reportReady] {
         mainFrm->showAndFocus();

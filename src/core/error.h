@@ -1,6 +1,10 @@
 #pragma once
 // Errors that end a handler. A handler runs its work through guarded(), which shows
 // the error's own text in an error box and lets the program go on.
+//
+// Error itself is for every layer. showError() and guarded() are the window side's: they
+// are defined with the Ui in qm_widgets, and the rules libraries throw Error (or report
+// through a signal or handler) instead of calling them.
 #include <QString>
 #include <exception>
 

@@ -1,5 +1,4 @@
 #include "secretstore.h"
-#include "ui.h"
 
 #include <QEventLoop>
 #include <qt6keychain/keychain.h>
@@ -10,6 +9,7 @@ namespace {
 
 const QString kService = QStringLiteral("Quillmate");
 SecretStore *installed = nullptr;
+SecretStore::Notice notice;
 
 // Runs a keychain job to its end. The desktop store answers within milliseconds, also
 // with an error when none runs; user input waits meanwhile so nothing re-enters.
@@ -35,6 +35,16 @@ SecretStore &SecretStore::instance()
 }
 
 void SecretStore::install(SecretStore *store) { installed = store; }
+
+void SecretStore::setNotice(Notice n) { notice = std::move(n); }
+
+void SecretStore::tell(const QString &text)
+{
+    if (notice)
+        notice(text);
+    else
+        qWarning("%s", qPrintable(text));
+}
 
 void KeychainSecretStore::fallBack() { available_ = false; }
 
@@ -68,7 +78,7 @@ bool KeychainSecretStore::write(const QString &key, const QString &secret)
     memory_.write(key, secret);
     if (!told_) {
         told_ = true;
-        showMessage(kUnavailableMessage);
+        tell(kUnavailableMessage);
     }
     return false;
 }

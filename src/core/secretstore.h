@@ -1,9 +1,10 @@
 #pragma once
 // Where account passwords are kept: the desktop's secret store, never the database.
 // Tests install their own store; without a desktop store the passwords live in memory
-// for the run and the user is told so once.
+// for the run and the user is told so once, through the notice the window side sets.
 #include <QHash>
 #include <QString>
+#include <functional>
 
 namespace qm {
 
@@ -20,6 +21,12 @@ public:
     static SecretStore &instance();
     // Replaces the store in use (nullptr restores the desktop's). Not owned.
     static void install(SecretStore *store);
+
+    // How a store tells the user something (the desktop's store being out of reach): the
+    // window side sets its message box here. Until then the text goes to the log.
+    using Notice = std::function<void(const QString &text)>;
+    static void setNotice(Notice notice);
+    static void tell(const QString &text);
 };
 
 // Secrets in memory. `lasting` says what write() reports: a test stands it in for a

@@ -1,12 +1,13 @@
 #include "librarypanel.h"
 #include "database.h"
+#include "dbgrid.h"
 #include "error.h"
 #include "folderscan.h"
 #include "libraryrules.h"
 #include "longtasks.h"
+#include "namedbutton.h"
 #include "panelheading.h"
 #include "playlist.h"
-#include "recordgridmodel.h"
 #include "recordquery.h"
 #include "shellopen.h"
 #include "ui.h"
@@ -129,9 +130,8 @@ LibraryPanel::LibraryPanel(QWidget *parent) : QWidget(parent)
 
     auto *bar = new QHBoxLayout;
     auto button = [this, bar](const char *name, const char *caption, void (LibraryPanel::*handler)()) {
-        auto *b = new QPushButton(QString::fromLatin1(caption), this);
-        b->setObjectName(QString::fromLatin1(name));
-        connect(b, &QPushButton::clicked, this, [this, handler] { guarded([this, handler] { (this->*handler)(); }); });
+        QPushButton *b = namedButton(QString::fromLatin1(caption), QString::fromLatin1(name), this, this,
+            [this, handler] { guarded([this, handler] { (this->*handler)(); }); });
         bar->addWidget(b);
         return b;
     };

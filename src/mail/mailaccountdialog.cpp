@@ -1,9 +1,10 @@
 #include "mailaccountdialog.h"
 #include "datamodule.h"
+#include "dbgrid.h"
 #include "error.h"
 #include "fieldbinder.h"
 #include "mailstore.h"
-#include "recordgridmodel.h"
+#include "namedbutton.h"
 #include "secretstore.h"
 #include "ui.h"
 
@@ -50,18 +51,16 @@ MailAccountDialog::MailAccountDialog(DataModule *data, QWidget *parent) : QDialo
             {QStringLiteral("POP"), QStringLiteral("POP Server"), 130},
             {QStringLiteral("SMTP"), QStringLiteral("SMTP Server"), 130}});
 
-    auto button = [this](const QString &text, const char *name, void (MailAccountDialog::*handler)()) {
-        auto *b = new QPushButton(text, this);
-        b->setObjectName(QString::fromLatin1(name));
-        b->setAutoDefault(false);
-        connect(b, &QPushButton::clicked, this, handler);
-        return b;
-    };
-    newButton = button(QStringLiteral("New"), "newButton", &MailAccountDialog::newAccount);
-    editButton = button(QStringLiteral("Edit"), "editButton", &MailAccountDialog::editAccount);
-    saveButton = button(QStringLiteral("Save"), "saveButton", &MailAccountDialog::save);
-    deleteButton = button(QStringLiteral("Delete"), "deleteButton", &MailAccountDialog::deleteAccount);
-    closeButton = button(QStringLiteral("Close"), "closeButton", &MailAccountDialog::accept);
+    newButton
+        = namedButton(QStringLiteral("New"), QStringLiteral("newButton"), this, this, &MailAccountDialog::newAccount);
+    editButton = namedButton(QStringLiteral("Edit"), QStringLiteral("editButton"), this, this,
+        &MailAccountDialog::editAccount);
+    saveButton
+        = namedButton(QStringLiteral("Save"), QStringLiteral("saveButton"), this, this, &MailAccountDialog::save);
+    deleteButton = namedButton(QStringLiteral("Delete"), QStringLiteral("deleteButton"), this, this,
+        &MailAccountDialog::deleteAccount);
+    closeButton
+        = namedButton(QStringLiteral("Close"), QStringLiteral("closeButton"), this, this, &MailAccountDialog::accept);
     auto *buttons = new QVBoxLayout;
     for (QPushButton *b : {newButton, editButton, saveButton, deleteButton, closeButton})
         buttons->addWidget(b);

@@ -1,14 +1,15 @@
 #include "mailpanel.h"
 #include "datamodule.h"
+#include "dbgrid.h"
 #include "error.h"
 #include "longtasks.h"
 #include "mailaccountdialog.h"
 #include "mailreading.h"
 #include "mailreceiver.h"
 #include "mailwindow.h"
+#include "namedbutton.h"
 #include "panelheading.h"
 #include "progresswindow.h"
-#include "recordgridmodel.h"
 #include "reportprinting.h"
 #include "ui.h"
 
@@ -48,19 +49,14 @@ MailPanel::MailPanel(DataModule *data, QWidget *parent) : QWidget(parent), data_
     setObjectName(QStringLiteral("Panel6"));
     QLabel *heading = panelHeading(QStringLiteral("Emails"), this);
 
-    auto button = [this](const QString &text, const char *name) {
-        auto *b = new QPushButton(text, this);
-        b->setObjectName(QString::fromLatin1(name));
-        return b;
-    };
-    configButton = button(QStringLiteral("Config"), "Button54");
-    receiveButton = button(QStringLiteral("Receive"), "Button46");
-    priorButton = button(QStringLiteral("Prior"), "priorButton");
-    nextButton = button(QStringLiteral("Next"), "nextButton");
-    newButton = button(QStringLiteral("New"), "Button51");
-    editButton = button(QStringLiteral("Edit"), "editButton");
-    deleteButton = button(QStringLiteral("Delete"), "deleteButton");
-    printButton = button(QStringLiteral("Print"), "printButton");
+    configButton = namedButton(QStringLiteral("Config"), QStringLiteral("Button54"), this);
+    receiveButton = namedButton(QStringLiteral("Receive"), QStringLiteral("Button46"), this);
+    priorButton = namedButton(QStringLiteral("Prior"), QStringLiteral("priorButton"), this);
+    nextButton = namedButton(QStringLiteral("Next"), QStringLiteral("nextButton"), this);
+    newButton = namedButton(QStringLiteral("New"), QStringLiteral("Button51"), this);
+    editButton = namedButton(QStringLiteral("Edit"), QStringLiteral("editButton"), this);
+    deleteButton = namedButton(QStringLiteral("Delete"), QStringLiteral("deleteButton"), this);
+    printButton = namedButton(QStringLiteral("Print"), QStringLiteral("printButton"), this);
     connect(configButton, &QPushButton::clicked, this, &MailPanel::config);
     connect(receiveButton, &QPushButton::clicked, this, &MailPanel::receive);
     connect(priorButton, &QPushButton::clicked, this, &MailPanel::prior);

@@ -5,6 +5,7 @@
 #include "mailsender.h"
 #include "mailstore.h"
 #include "mailview.h"
+#include "namedbutton.h"
 #include "progresswindow.h"
 #include "shellopen.h"
 #include "ui.h"
@@ -63,13 +64,6 @@ MailWindow::MailWindow(DataModule *data, QWidget *parent)
         binder_->bind(edit, column);
         return edit;
     };
-    auto button = [this](const QString &text, const char *name, void (MailWindow::*handler)()) {
-        auto *b = new QPushButton(text, this);
-        b->setObjectName(QString::fromLatin1(name));
-        b->setAutoDefault(false); // Enter in a field sends nothing
-        connect(b, &QPushButton::clicked, this, handler);
-        return b;
-    };
     // To is typed or picked from the address book, whose choice replaces the text.
     toBox = new QComboBox(this);
     toBox->setObjectName(QStringLiteral("toBox"));
@@ -81,10 +75,12 @@ MailWindow::MailWindow(DataModule *data, QWidget *parent)
     ccEdit = lineEdit("ccEdit", QStringLiteral("CC"));
     subjectEdit = lineEdit("subjectEdit", QStringLiteral("SUBJECT"));
     attachEdit = lineEdit("attachEdit", QStringLiteral("ATTACH"));
-    attachButton = button(QStringLiteral("Attach"), "attachButton", &MailWindow::attach);
-    sendButton = button(QStringLiteral("Send"), "sendButton", &MailWindow::send);
-    saveButton = button(QStringLiteral("Save"), "saveButton", &MailWindow::save);
-    closeButton = button(QStringLiteral("Close"), "closeButton", &MailWindow::cancelAndClose);
+    attachButton
+        = namedButton(QStringLiteral("Attach"), QStringLiteral("attachButton"), this, this, &MailWindow::attach);
+    sendButton = namedButton(QStringLiteral("Send"), QStringLiteral("sendButton"), this, this, &MailWindow::send);
+    saveButton = namedButton(QStringLiteral("Save"), QStringLiteral("saveButton"), this, this, &MailWindow::save);
+    closeButton
+        = namedButton(QStringLiteral("Close"), QStringLiteral("closeButton"), this, this, &MailWindow::cancelAndClose);
 
     contentMemo = new QPlainTextEdit(this);
     contentMemo->setObjectName(QStringLiteral("contentMemo"));

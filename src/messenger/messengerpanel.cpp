@@ -3,6 +3,7 @@
 #include "desktopnotifier.h"
 #include "error.h"
 #include "friendfile.h"
+#include "namedbutton.h"
 #include "ui.h"
 
 #include <QComboBox>
@@ -20,15 +21,6 @@
 namespace qm {
 
 using namespace lan;
-
-namespace {
-QPushButton *makeButton(QWidget *parent, const char *name, const QString &caption)
-{
-    auto *b = new QPushButton(caption, parent);
-    b->setObjectName(QString::fromLatin1(name));
-    return b;
-}
-} // namespace
 
 MessengerPanel::MessengerPanel(QWidget *parent, quint16 port) : QWidget(parent), computerName_(localComputerName())
 {
@@ -55,14 +47,14 @@ MessengerPanel::MessengerPanel(QWidget *parent, quint16 port) : QWidget(parent),
     friendBox_->setInsertPolicy(QComboBox::NoInsert);
     friendBox_->setMinimumWidth(160);
     friendLabel->setBuddy(friendBox_);
-    sendButton_ = makeButton(this, "SendButton", QStringLiteral("Send"));
-    QPushButton *clearButton = makeButton(this, "ClearButton", QStringLiteral("Clear"));
-    desktopButton_ = makeButton(this, "DesktopButton", QStringLiteral("Send to desktop"));
+    sendButton_ = namedButton(QStringLiteral("Send"), QStringLiteral("SendButton"), this);
+    QPushButton *clearButton = namedButton(QStringLiteral("Clear"), QStringLiteral("ClearButton"), this);
+    desktopButton_ = namedButton(QStringLiteral("Send to desktop"), QStringLiteral("DesktopButton"), this);
     friendList_ = new QListWidget(this);
     friendList_->setObjectName(QStringLiteral("ListBox1"));
     friendList_->setMaximumWidth(180);
-    QPushButton *addButton = makeButton(this, "AddButton", QStringLiteral("Add friend"));
-    QPushButton *deleteButton = makeButton(this, "DeleteButton", QStringLiteral("Delete"));
+    QPushButton *addButton = namedButton(QStringLiteral("Add friend"), QStringLiteral("AddButton"), this);
+    QPushButton *deleteButton = namedButton(QStringLiteral("Delete"), QStringLiteral("DeleteButton"), this);
 
     endpoint_ = new Endpoint(port, this);
     endpoint_->setObjectName(QStringLiteral("UDP1"));

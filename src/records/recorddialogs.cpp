@@ -2,6 +2,7 @@
 #include "datetexts.h"
 #include "error.h"
 #include "fieldbinder.h"
+#include "namedbutton.h"
 #include "recordquery.h"
 #include "ui.h"
 #include "windowplacement.h"
@@ -25,76 +26,26 @@
 
 namespace qm {
 
-namespace {
-
-enum class Box { Line, Date, Memo, Kind };
-
-struct Field {
-    const char *caption;
-    const char *column;
-    Box box;
-};
-
-QList<Field> fieldsOf(RecordKind kind)
-{
-    switch (kind) {
-    case RecordKind::Plan:
-        return {{"Plan name", "NAME", Box::Line}, {"Make date", "FROMDATE", Box::Date},
-            {"Realize date", "TODATE", Box::Date}, {"Author", "AUTHOR", Box::Line}, {"Content", "CONTENT", Box::Memo}};
-    case RecordKind::Memo:
-        return {{"Title", "TITLE", Box::Line}, {"Content", "CONTENT", Box::Memo}};
-    case RecordKind::Diary:
-        return {{"Feel", "HEART", Box::Line}, {"Content", "CONTENT", Box::Memo}};
-    case RecordKind::Linkman:
-        return {{"Name", "NAME", Box::Line}, {"Telephone", "TEL", Box::Line}, {"Fax", "FAX", Box::Line},
-            {"eMail\uFF1A", "EMAIL", Box::Line}, {"Address", "ADDR", Box::Line}, {"Company", "COMPANY", Box::Line},
-            {"ICQ\uFF1A", "QQ", Box::Line}, {"Kind", "KIND", Box::Kind}};
-    case RecordKind::Link: // edited in place on its panel
-        break;
-    }
-    return {};
-}
-
-QSize sizeOf(RecordKind kind)
-{
-    switch (kind) {
-    case RecordKind::Plan:
-        return {495, 463};
-    case RecordKind::Memo:
-        return {505, 453};
-    case RecordKind::Diary:
-        return {502, 463};
-    case RecordKind::Linkman:
-        return {390, 362};
-    case RecordKind::Link:
-        break;
-    }
-    return {};
-}
-
-} // namespace
-
 RecordDialog::RecordDialog(RecordKind kind, RecordQuery *query, QWidget *parent)
     : QDialog(parent), kind_(kind), query_(query), binder_(new FieldBinder(query, this))
 {
     const RecordPanelTraits &traits = recordPanelTraits(kind);
-    setObjectName(
-        QStringLiteral("%1Frm").arg(traits.table == QLatin1String("workMemo") ? QStringLiteral("memo") : traits.table));
+    setObjectName(traits.dialog);
     setWindowTitle(traits.addCaption);
     setModal(true);
     auto *layout = new QVBoxLayout(this);
     auto *form = new QFormLayout;
     int edits = 0, dates = 0;
-    for (const Field &f : fieldsOf(kind)) {
-        const QString caption = QString::fromUtf8(f.caption);
-        const QString column = QString::fromLatin1(f.column);
+    for (const DialogField &f : traits.fields) {
+        const QString &caption = f.caption;
+        const QString &column = f.column;
         switch (f.box) {
-        case Box::Line:
-        case Box::Date: {
+        case FieldBox::Line:
+        case FieldBox::Date: {
             auto *edit = new QLineEdit(this);
             edit->setObjectName(QStringLiteral("DBEdit%1").arg(++edits));
             binder_->bind(edit, column);
-            if (f.box == Box::Line) {
+            if (f.box == FieldBox::Line) {
                 form->addRow(caption, edit);
                 break;
             }
@@ -104,7 +55,7 @@ RecordDialog::RecordDialog(RecordKind kind, RecordQuery *query, QWidget *parent)
             form->addRow(caption, row);
             break;
         }
-        case Box::Memo: {
+        case FieldBox::Memo: {
             auto *memo = new QPlainTextEdit(this);
             memo->setObjectName(QStringLiteral("DBMemo1"));
             memo->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
@@ -112,7 +63,7 @@ RecordDialog::RecordDialog(RecordKind kind, RecordQuery *query, QWidget *parent)
             form->addRow(caption, memo);
             break;
         }
-        case Box::Kind: {
+        case FieldBox::Kind: {
             auto *kindBox = new QComboBox(this);
             kindBox->setObjectName(QStringLiteral("DBComboBox1"));
             kindBox->setEditable(true);
@@ -134,20 +85,15 @@ RecordDialog::RecordDialog(RecordKind kind, RecordQuery *query, QWidget *parent)
     }
     layout->addLayout(form, 1);
     auto *buttons = new QHBoxLayout;
-    Button68 = new QPushButton(QStringLiteral("Save"), this);
-    Button68->setObjectName(QStringLiteral("Button68"));
-    Button69 = new QPushButton(QStringLiteral("Cancel"), this);
-    Button69->setObjectName(QStringLiteral("Button69"));
-    Button68->setAutoDefault(false);
-    Button69->setAutoDefault(false);
-    connect(Button68, &QPushButton::clicked, this, &RecordDialog::save);
-    connect(Button69, &QPushButton::clicked, this, &RecordDialog::cancel);
+    saveButton_ = namedButton(QStringLiteral("Save"), QStringLiteral("Button68"), this, this, &RecordDialog::save);
+    cancelButton_
+        = namedButton(QStringLiteral("Cancel"), QStringLiteral("Button69"), this, this, &RecordDialog::cancel);
     buttons->addStretch();
-    buttons->addWidget(Button68);
-    buttons->addWidget(Button69);
+    buttons->addWidget(saveButton_);
+    buttons->addWidget(cancelButton_);
     buttons->addStretch();
     layout->addLayout(buttons);
-    setFixedSize(sizeOf(kind));
+    setFixedSize(traits.dialogSize);
 }
 
 QToolButton *RecordDialog::dateDropDown(const QString &name, const QString &column)
@@ -205,8 +151,7 @@ void RecordDialog::save()
     }
     guarded([this] {
         query_->post();
-        // The diary shows the date the database gave the new entry at once.
-        if (kind_ == RecordKind::Diary)
+        if (recordPanelTraits(kind_).rereadAfterSave)
             query_->refresh();
         accept();
     });
@@ -222,20 +167,21 @@ void RecordDialog::reject()
     QDialog::reject();
 }
 
+namespace {
+template <typename Dialog> RecordDialog *make(RecordQuery *query, QWidget *parent) { return new Dialog(query, parent); }
+} // namespace
+
 RecordDialog *makeRecordDialog(RecordKind kind, RecordQuery *query, QWidget *parent)
 {
-    switch (kind) {
-    case RecordKind::Plan:
-        return new PlanDialog(query, parent);
-    case RecordKind::Memo:
-        return new MemoDialog(query, parent);
-    case RecordKind::Diary:
-        return new DiaryDialog(query, parent);
-    case RecordKind::Linkman:
-        return new ContactDialog(query, parent);
-    case RecordKind::Link:
-        break;
-    }
+    // The dialog class of each kind that has one (the website notes are edited in place).
+    const struct {
+        RecordKind kind;
+        RecordDialog *(*make)(RecordQuery *, QWidget *);
+    } dialogs[] = {{RecordKind::Plan, &make<PlanDialog>}, {RecordKind::Memo, &make<MemoDialog>},
+        {RecordKind::Diary, &make<DiaryDialog>}, {RecordKind::Linkman, &make<ContactDialog>}};
+    for (const auto &d : dialogs)
+        if (d.kind == kind)
+            return d.make(query, parent);
     return nullptr;
 }
 

@@ -23,9 +23,6 @@ public:
     void save();
     void cancel();
 
-    QPushButton *Button68 = nullptr;
-    QPushButton *Button69 = nullptr;
-
     // Cancel, Escape and the frame's close button: the row's change is dropped.
     void reject() override;
 
@@ -39,6 +36,8 @@ private:
     RecordKind kind_;
     RecordQuery *query_;
     FieldBinder *binder_;
+    QPushButton *saveButton_ = nullptr; // "Button68"
+    QPushButton *cancelButton_ = nullptr; // "Button69"
 };
 
 class PlanDialog : public RecordDialog {

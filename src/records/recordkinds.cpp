@@ -7,12 +7,133 @@ namespace {
 
 QList<GridColumn> cols(std::initializer_list<GridColumn> c) { return QList<GridColumn>(c); }
 
-QStringList buttonNames(std::initializer_list<int> n)
+// Prior, Next, Add, Edit, Delete, Print, Query, All: "ButtonN" by number (0: none).
+RecordButtons buttonNames(int prior, int next, int add, int edit, int remove, int print, int query, int all)
 {
-    QStringList out;
-    for (int i : n)
-        out << QStringLiteral("Button%1").arg(i);
-    return out;
+    auto name = [](int n) { return n ? QStringLiteral("Button%1").arg(n) : QString(); };
+    return {name(prior), name(next), name(add), name(edit), name(remove), name(print), name(query), name(all)};
+}
+
+QString txt(const char *latin1) { return QString::fromLatin1(latin1); }
+
+RecordPanelTraits planTraits()
+{
+    RecordPanelTraits t;
+    t.kind = RecordKind::Plan;
+    t.table = txt("plan");
+    t.panel = txt("Panel1");
+    t.heading = txt("Make plan");
+    t.grid = txt("DBGrid1");
+    t.columns = cols({{txt("NAME"), txt("Plan name"), 243}, {txt("CONTENT"), txt("Plan content"), 291},
+        {txt("FROMDATE"), txt("Make date"), 111}, {txt("TODATE"), txt("Realize date"), 107},
+        {txt("AUTHOR"), txt("Author"), 107}});
+    t.buttons = buttonNames(14, 15, 16, 17, 18, 79, 19, 9);
+    t.searchBoxes = {{txt("PlanName"), txt("Plan name"), txt("name")}};
+    t.searchDates = {{txt("dt1"), txt("Make date"), true, txt("fromdate")},
+        {txt("dt2"), txt("Realize date"), false, txt("todate")}};
+    t.dialog = txt("planFrm");
+    t.addCaption = txt("Add Plan");
+    t.editCaption = txt("Edit Plan");
+    t.dialogSize = {495, 463};
+    t.fields = {{txt("Plan name"), txt("NAME"), FieldBox::Line}, {txt("Make date"), txt("FROMDATE"), FieldBox::Date},
+        {txt("Realize date"), txt("TODATE"), FieldBox::Date}, {txt("Author"), txt("AUTHOR"), FieldBox::Line},
+        {txt("Content"), txt("CONTENT"), FieldBox::Memo}};
+    // A new plan is made and to be realised today unless the user says otherwise.
+    t.startsToday = {txt("FROMDATE"), txt("TODATE")};
+    t.required = {{txt("NAME"), txt("Plan name can't be null!")}, {txt("AUTHOR"), txt("Author can't be null!")},
+        {txt("CONTENT"), txt("Content can't be null!")}};
+    return t;
+}
+
+RecordPanelTraits memoTraits()
+{
+    RecordPanelTraits t;
+    t.kind = RecordKind::Memo;
+    t.table = txt("workMemo");
+    t.panel = txt("Panel2");
+    t.heading = txt("Memo");
+    t.grid = txt("DBGrid2");
+    t.columns = cols(
+        {{txt("TITLE"), txt("Title"), 175}, {txt("CONTENT"), txt("Content"), 550}, {txt("DATE"), txt("Date"), 111}});
+    t.buttons = buttonNames(20, 21, 22, 23, 24, 26, 25, 69);
+    t.searchBoxes = {{txt("Edit21"), txt("Title"), txt("title")}};
+    t.searchDates = {{txt("dt21"), txt("Date"), false, txt("date")}};
+    t.dialog = txt("memoFrm");
+    t.addCaption = txt("Add memo");
+    t.editCaption = txt("Edit memo");
+    t.dialogSize = {505, 453};
+    t.fields = {{txt("Title"), txt("TITLE"), FieldBox::Line}, {txt("Content"), txt("CONTENT"), FieldBox::Memo}};
+    t.required = {{txt("TITLE"), txt("Title can't be null!")}, {txt("CONTENT"), txt("Content can't be null!")}};
+    return t;
+}
+
+RecordPanelTraits diaryTraits()
+{
+    RecordPanelTraits t;
+    t.kind = RecordKind::Diary;
+    t.table = txt("diary");
+    t.panel = txt("Panel3");
+    t.heading = txt("Write diary");
+    t.grid = txt("DBGrid3");
+    t.columns = cols(
+        {{txt("DATE"), txt("Date"), 132}, {txt("HEART"), txt("Feel"), 79}, {txt("CONTENT"), txt("Content"), 625}});
+    t.buttons = buttonNames(27, 28, 29, 30, 31, 32, 33, 74);
+    // From and To are days, both included, and both must be given.
+    t.searchDates = {{txt("dt31"), txt("From"), true, QString()}, {txt("dt32"), txt("To"), true, QString()}};
+    t.rangeColumn = txt("date");
+    t.dialog = txt("diaryFrm");
+    t.addCaption = txt("Write diary");
+    t.editCaption = txt("Edit diary");
+    t.dialogSize = {502, 463};
+    t.fields = {{txt("Feel"), txt("HEART"), FieldBox::Line}, {txt("Content"), txt("CONTENT"), FieldBox::Memo}};
+    t.rereadAfterSave = true;
+    t.required = {{txt("CONTENT"), txt("Content can't be null!")}};
+    return t;
+}
+
+RecordPanelTraits linkmanTraits()
+{
+    RecordPanelTraits t;
+    t.kind = RecordKind::Linkman;
+    t.table = txt("linkman");
+    t.panel = txt("Panel4");
+    t.heading = txt("Address list");
+    t.grid = txt("DBGrid4");
+    t.columns = cols({{txt("NAME"), txt("Name"), 86}, {txt("TEL"), txt("Telephone"), 105}, {txt("QQ"), txt("ICQ"), 84},
+        {txt("EMAIL"), txt("eMail"), 124}, {txt("ADDR"), txt("Address"), 163}, {txt("COMPANY"), txt("Company"), 106},
+        {txt("FAX"), txt("Fax"), 93}, {txt("KIND"), txt("Kind"), 67, linkmanKinds()}});
+    t.buttons = buttonNames(34, 35, 36, 37, 38, 39, 40, 78);
+    t.searchBoxes = {{txt("Edit41"), txt("Name"), txt("name")}, {txt("Edit42"), txt("Address"), txt("addr")},
+        {txt("Edit43"), txt("Company"), txt("company")}};
+    t.emptyBoxesMatchAll = true;
+    t.dialog = txt("linkmanFrm");
+    t.addCaption = txt("Add linkman");
+    t.editCaption = txt("Edit Address list");
+    t.dialogSize = {390, 362};
+    t.fields = {{txt("Name"), txt("NAME"), FieldBox::Line}, {txt("Telephone"), txt("TEL"), FieldBox::Line},
+        {txt("Fax"), txt("FAX"), FieldBox::Line}, {QStringLiteral("eMail\uFF1A"), txt("EMAIL"), FieldBox::Line},
+        {txt("Address"), txt("ADDR"), FieldBox::Line}, {txt("Company"), txt("COMPANY"), FieldBox::Line},
+        {QStringLiteral("ICQ\uFF1A"), txt("QQ"), FieldBox::Line}, {txt("Kind"), txt("KIND"), FieldBox::Kind}};
+    t.required = {{txt("NAME"), txt("Name can't be null!")}, {txt("KIND"), txt("kind can't be null!")}};
+    t.emailColumn = txt("EMAIL");
+    return t;
+}
+
+RecordPanelTraits linkTraits()
+{
+    RecordPanelTraits t;
+    t.kind = RecordKind::Link;
+    t.table = txt("links");
+    t.panel = txt("Panel8");
+    t.heading = txt("Website Note");
+    t.grid = txt("DBGrid8");
+    t.columns = cols(
+        {{txt("NAME"), txt("Website Name"), 142}, {txt("LINK"), txt("URL"), 151}, {txt("KIND"), txt("Kind"), 74}});
+    t.buttons = buttonNames(48, 62, 63, 64, 65, 0, 67, 99);
+    // Notes are found by kind only; an empty keyword lists every note with a kind.
+    t.searchBoxes = {{txt("Edit81"), txt("Keyword"), txt("kind")}};
+    t.required = {{txt("NAME"), txt("Website name can't be null!")}, {txt("LINK"), txt("URL can't be null!")}};
+    return t;
 }
 
 } // namespace
@@ -24,46 +145,9 @@ QStringList linkmanKinds()
 
 const RecordPanelTraits &recordPanelTraits(RecordKind kind)
 {
-    static const QList<RecordPanelTraits> allTraits{
-        {RecordKind::Plan, QStringLiteral("plan"), QStringLiteral("Panel1"), QStringLiteral("Make plan"),
-            QStringLiteral("DBGrid1"),
-            cols({{QStringLiteral("NAME"), QStringLiteral("Plan name"), 243},
-                {QStringLiteral("CONTENT"), QStringLiteral("Plan content"), 291},
-                {QStringLiteral("FROMDATE"), QStringLiteral("Make date"), 111},
-                {QStringLiteral("TODATE"), QStringLiteral("Realize date"), 107},
-                {QStringLiteral("AUTHOR"), QStringLiteral("Author"), 107}}),
-            buttonNames({14, 15, 16, 17, 18, 79, 19, 9}), QStringLiteral("Add Plan"), QStringLiteral("Edit Plan")},
-        {RecordKind::Memo, QStringLiteral("workMemo"), QStringLiteral("Panel2"), QStringLiteral("Memo"),
-            QStringLiteral("DBGrid2"),
-            cols({{QStringLiteral("TITLE"), QStringLiteral("Title"), 175},
-                {QStringLiteral("CONTENT"), QStringLiteral("Content"), 550},
-                {QStringLiteral("DATE"), QStringLiteral("Date"), 111}}),
-            buttonNames({20, 21, 22, 23, 24, 26, 25, 69}), QStringLiteral("Add memo"), QStringLiteral("Edit memo")},
-        {RecordKind::Diary, QStringLiteral("diary"), QStringLiteral("Panel3"), QStringLiteral("Write diary"),
-            QStringLiteral("DBGrid3"),
-            cols({{QStringLiteral("DATE"), QStringLiteral("Date"), 132},
-                {QStringLiteral("HEART"), QStringLiteral("Feel"), 79},
-                {QStringLiteral("CONTENT"), QStringLiteral("Content"), 625}}),
-            buttonNames({27, 28, 29, 30, 31, 32, 33, 74}), QStringLiteral("Write diary"), QStringLiteral("Edit diary")},
-        {RecordKind::Linkman, QStringLiteral("linkman"), QStringLiteral("Panel4"), QStringLiteral("Address list"),
-            QStringLiteral("DBGrid4"),
-            cols({{QStringLiteral("NAME"), QStringLiteral("Name"), 86},
-                {QStringLiteral("TEL"), QStringLiteral("Telephone"), 105},
-                {QStringLiteral("QQ"), QStringLiteral("ICQ"), 84},
-                {QStringLiteral("EMAIL"), QStringLiteral("eMail"), 124},
-                {QStringLiteral("ADDR"), QStringLiteral("Address"), 163},
-                {QStringLiteral("COMPANY"), QStringLiteral("Company"), 106},
-                {QStringLiteral("FAX"), QStringLiteral("Fax"), 93},
-                {QStringLiteral("KIND"), QStringLiteral("Kind"), 67, linkmanKinds()}}),
-            buttonNames({34, 35, 36, 37, 38, 39, 40, 78}), QStringLiteral("Add linkman"),
-            QStringLiteral("Edit Address list")},
-        {RecordKind::Link, QStringLiteral("links"), QStringLiteral("Panel8"), QStringLiteral("Website Note"),
-            QStringLiteral("DBGrid8"),
-            cols({{QStringLiteral("NAME"), QStringLiteral("Website Name"), 142},
-                {QStringLiteral("LINK"), QStringLiteral("URL"), 151},
-                {QStringLiteral("KIND"), QStringLiteral("Kind"), 74}}),
-            buttonNames({48, 62, 63, 64, 65, 0 /* no Print */, 67, 99}), QString(), QString()},
-    };
+    // In the order of RecordKind.
+    static const QList<RecordPanelTraits> allTraits{planTraits(), memoTraits(), diaryTraits(), linkmanTraits(),
+        linkTraits()};
     return allTraits[int(kind)];
 }
 
@@ -79,98 +163,49 @@ QString listAllSql(RecordKind kind) { return QStringLiteral("select * from ") + 
 
 SearchSql buildSearch(RecordKind kind, const SearchInput &in)
 {
-    auto text = [&](int i) { return in.texts.value(i); };
-    auto ticked = [&](int i) { return in.ticked.value(i); };
+    const RecordPanelTraits &traits = recordPanelTraits(kind);
     auto day = [&](int i) { return in.dates.value(i).toString(Qt::ISODate); };
-    const QString like = QStringLiteral(" like ? escape '\\'");
-    // A date condition matches the day itself (not every date text that contains it).
-    const QString sameDay = QStringLiteral(" and dayof(%1) = dayof(?)");
     SearchSql s;
-    switch (kind) {
-    case RecordKind::Plan:
-        s.sql = QStringLiteral("select * from plan where name") + like;
-        s.params << containing(text(0));
-        if (ticked(0)) {
-            s.sql += sameDay.arg(QLatin1String("fromdate"));
-            s.params << day(0);
-        }
-        if (ticked(1)) {
-            s.sql += sameDay.arg(QLatin1String("todate"));
-            s.params << day(1);
-        }
-        break;
-    case RecordKind::Memo:
-        s.sql = QStringLiteral("select * from workMemo where title") + like;
-        s.params << containing(text(0));
-        if (ticked(0)) {
-            s.sql += sameDay.arg(QLatin1String("date"));
-            s.params << day(0);
-        }
-        break;
-    case RecordKind::Diary:
-        if (!ticked(0) || !ticked(1)) {
+    s.sql = QStringLiteral("select * from ") + traits.table;
+    if (!traits.rangeColumn.isEmpty()) {
+        if (!in.ticked.value(0) || !in.ticked.value(1)) {
             s.message = QStringLiteral("Please select date!");
-            break;
+            s.sql.clear();
+            return s;
         }
-        // From and To are days, both included.
-        s.sql = QStringLiteral("select * from diary where dayof(date) >= dayof(?) and dayof(date) <= dayof(?)");
+        s.sql += QStringLiteral(" where dayof(%1) >= dayof(?) and dayof(%1) <= dayof(?)").arg(traits.rangeColumn);
         s.params << day(0) << day(1);
-        break;
-    case RecordKind::Linkman: {
-        // An empty box adds no condition.
-        QStringList conditions;
-        const char *columns[] = {"name", "addr", "company"};
-        for (int i = 0; i < 3; ++i) {
-            if (text(i).isEmpty())
-                continue;
-            conditions << QLatin1String(columns[i]) + like;
-            s.params << containing(text(i));
-        }
-        s.sql = QStringLiteral("select * from linkman");
-        if (!conditions.isEmpty())
-            s.sql += QStringLiteral(" where ") + conditions.join(QStringLiteral(" and "));
-        break;
+        return s;
     }
-    case RecordKind::Link:
-        // Notes are found by kind only; an empty keyword lists every note with a kind.
-        s.sql = QStringLiteral("select * from links where kind") + like;
-        s.params << containing(text(0));
-        break;
+    QStringList conditions;
+    for (int i = 0; i < traits.searchBoxes.size(); ++i) {
+        const QString text = in.texts.value(i);
+        if (traits.emptyBoxesMatchAll && text.isEmpty())
+            continue;
+        conditions << traits.searchBoxes[i].column + QStringLiteral(" like ? escape '\\'");
+        s.params << containing(text);
     }
+    // A date condition matches the day itself (not every date text that contains it).
+    for (int i = 0; i < traits.searchDates.size(); ++i) {
+        if (!in.ticked.value(i))
+            continue;
+        conditions << QStringLiteral("dayof(%1) = dayof(?)").arg(traits.searchDates[i].column);
+        s.params << day(i);
+    }
+    if (!conditions.isEmpty())
+        s.sql += QStringLiteral(" where ") + conditions.join(QStringLiteral(" and "));
     return s;
 }
 
 QString firstFailedCheck(RecordKind kind, const std::function<QString(const QString &)> &field)
 {
-    struct Check {
-        const char *field;
-        const char *message;
-    };
-    QList<Check> required;
-    switch (kind) {
-    case RecordKind::Plan:
-        required = {{"NAME", "Plan name can't be null!"}, {"AUTHOR", "Author can't be null!"},
-            {"CONTENT", "Content can't be null!"}};
-        break;
-    case RecordKind::Memo:
-        required = {{"TITLE", "Title can't be null!"}, {"CONTENT", "Content can't be null!"}};
-        break;
-    case RecordKind::Diary:
-        required = {{"CONTENT", "Content can't be null!"}};
-        break;
-    case RecordKind::Linkman:
-        required = {{"NAME", "Name can't be null!"}, {"KIND", "kind can't be null!"}};
-        break;
-    case RecordKind::Link:
-        required = {{"NAME", "Website name can't be null!"}, {"LINK", "URL can't be null!"}};
-        break;
-    }
+    const RecordPanelTraits &traits = recordPanelTraits(kind);
     // Only the empty text counts as empty: blanks pass.
-    for (const Check &c : required)
-        if (field(QLatin1String(c.field)).isEmpty())
-            return QString::fromLatin1(c.message);
-    if (kind == RecordKind::Linkman) {
-        const QString email = field(QStringLiteral("EMAIL"));
+    for (const RequiredField &r : traits.required)
+        if (field(r.column).isEmpty())
+            return r.message;
+    if (!traits.emailColumn.isEmpty()) {
+        const QString email = field(traits.emailColumn);
         if (!email.isEmpty() && !email.contains(u'@'))
             return QStringLiteral("Email is invalid!");
     }

@@ -1,10 +1,13 @@
 #pragma once
 // The four record panels (plans, memos, diary, address book) are one pattern; this is
 // their table of differences, and the rules they run without widgets: the search each
-// builds and the checks of its edit dialog.
+// builds and the checks of its edit dialog. Everything that differs between the kinds is
+// a row of this table; the panel, the dialog and the rules read it and never ask which
+// kind they are.
 #include "recordgridmodel.h"
 
 #include <QDate>
+#include <QSize>
 #include <QString>
 #include <QStringList>
 #include <QVariantList>
@@ -15,6 +18,36 @@ namespace qm {
 // Link: the website notes, edited in place on their panel rather than in a dialog.
 enum class RecordKind { Plan, Memo, Diary, Linkman, Link };
 
+// The object names of a panel's buttons (an empty name: the panel has no such button).
+struct RecordButtons {
+    QString prior, next, add, edit, remove, print, query, all;
+};
+
+// A text box of the search bar: what it finds with LIKE.
+struct SearchBox {
+    QString name, caption; // object name, label
+    QString column;
+};
+
+// A date picker of the search bar with its tick box: only a ticked date takes part.
+struct SearchDate {
+    QString name, caption; // object name of the picker (its box: name + "Check"), caption
+    bool ticked; // at start
+    QString column; // a ticked date finds that day in this column
+};
+
+// A box of the edit dialog.
+enum class FieldBox { Line, Date, Memo, Kind };
+struct DialogField {
+    QString caption, column;
+    FieldBox box;
+};
+
+// A column Save requires, with the message when it is empty.
+struct RequiredField {
+    QString column, message;
+};
+
 struct RecordPanelTraits {
     RecordKind kind;
     QString table;
@@ -22,9 +55,28 @@ struct RecordPanelTraits {
     QString heading; // shown at the top of the panel
     QString grid;
     QList<GridColumn> columns;
-    // Prior, Next, Add, Edit, Delete, Print, Query, All
-    QStringList buttons;
+    RecordButtons buttons;
+
+    // The search bar: its text boxes, then its date pickers. With a date range, the two
+    // pickers are From and To over rangeColumn, both required; otherwise each condition
+    // is joined with "and", and an empty box adds none when emptyBoxesMatchAll.
+    QList<SearchBox> searchBoxes;
+    QList<SearchDate> searchDates;
+    QString rangeColumn;
+    bool emptyBoxesMatchAll = false;
+
+    // The edit dialog (none for the website notes).
+    QString dialog; // its objectName
     QString addCaption, editCaption;
+    QSize dialogSize;
+    QList<DialogField> fields;
+    QStringList startsToday; // date columns a new row proposes today for
+    bool rereadAfterSave = false; // shows what the database filled in (the diary's date)
+
+    // The checks of Save, in order: the required columns, then an e-mail column that,
+    // when filled, must hold an "@".
+    QList<RequiredField> required;
+    QString emailColumn;
 };
 
 const RecordPanelTraits &recordPanelTraits(RecordKind kind);

@@ -1,9 +1,10 @@
 #include "recordpanel.h"
 #include "datetexts.h"
+#include "dbgrid.h"
 #include "error.h"
+#include "namedbutton.h"
 #include "panelheading.h"
 #include "recorddialogs.h"
-#include "recordgridmodel.h"
 #include "recordquery.h"
 #include "reportpreview.h"
 #include "ui.h"
@@ -33,23 +34,19 @@ RecordPanel::RecordPanel(RecordKind kind, QWidget *parent) : QWidget(parent), ki
     grid_ = new DBGrid(this);
     grid_->setObjectName(traits.grid);
     layout->addWidget(grid_, 1);
-    connect(grid_, &QAbstractItemView::doubleClicked, this, [this] { EditClick(); });
+    connect(grid_, &QAbstractItemView::doubleClicked, this, [this] { edit(); });
     // The view reports double-clicks on cells only; on an empty list Edit starts a row.
     grid_->viewport()->installEventFilter(this);
 
     auto *buttons = new QHBoxLayout;
-    const QStringList captions{QStringLiteral("Prior"), QStringLiteral("Next"), QStringLiteral("Add"),
-        QStringLiteral("Edit"), QStringLiteral("Delete"), QStringLiteral("Print")};
-    const QList<void (RecordPanel::*)()> handlers{&RecordPanel::PriorClick, &RecordPanel::NextClick,
-        &RecordPanel::AddClick, &RecordPanel::EditClick, &RecordPanel::DeleteClick, &RecordPanel::PrintClick};
-    for (int i = 0; i < captions.size(); ++i) {
-        auto *b = new QPushButton(captions[i], this);
-        b->setObjectName(traits.buttons[i]);
-        connect(b, &QPushButton::clicked, this, handlers[i]);
+    const RecordButtons &names = traits.buttons;
+    for (QPushButton *b : {namedButton(QStringLiteral("Prior"), names.prior, this, this, &RecordPanel::prior),
+             namedButton(QStringLiteral("Next"), names.next, this, this, &RecordPanel::next),
+             namedButton(QStringLiteral("Add"), names.add, this, this, &RecordPanel::add),
+             namedButton(QStringLiteral("Edit"), names.edit, this, this, &RecordPanel::edit),
+             namedButton(QStringLiteral("Delete"), names.remove, this, this, &RecordPanel::remove),
+             print_ = namedButton(QStringLiteral("Print"), names.print, this, this, &RecordPanel::print)})
         buttons->addWidget(b);
-        if (i == 5)
-            print_ = b;
-    }
     buttons->addStretch();
     layout->addLayout(buttons);
 
@@ -69,46 +66,19 @@ void RecordPanel::buildSearchBar(QWidget *bar)
     const RecordPanelTraits &traits = recordPanelTraits(kind_);
     auto *row = new QHBoxLayout(bar);
     row->setContentsMargins(0, 0, 0, 0);
-    auto addBox = [&](const QString &name, const QString &caption) {
-        row->addWidget(new QLabel(caption, bar));
+    for (const SearchBox &b : traits.searchBoxes) {
+        row->addWidget(new QLabel(b.caption, bar));
         auto *box = new QLineEdit(bar);
-        box->setObjectName(name);
+        box->setObjectName(b.name);
         box->setMinimumWidth(100);
-        connect(box, &QLineEdit::returnPressed, this, &RecordPanel::QueryClick);
+        connect(box, &QLineEdit::returnPressed, this, &RecordPanel::search);
         row->addWidget(box, 1);
         boxes_ << box;
-    };
-    switch (kind_) {
-    case RecordKind::Plan:
-        addBox(QStringLiteral("PlanName"), QStringLiteral("Plan name"));
-        row->addWidget(addPicker(bar, QStringLiteral("dt1"), QStringLiteral("Make date"), true));
-        row->addWidget(addPicker(bar, QStringLiteral("dt2"), QStringLiteral("Realize date"), false));
-        break;
-    case RecordKind::Memo:
-        addBox(QStringLiteral("Edit21"), QStringLiteral("Title"));
-        row->addWidget(addPicker(bar, QStringLiteral("dt21"), QStringLiteral("Date"), false));
-        break;
-    case RecordKind::Diary:
-        row->addWidget(addPicker(bar, QStringLiteral("dt31"), QStringLiteral("From"), true));
-        row->addWidget(addPicker(bar, QStringLiteral("dt32"), QStringLiteral("To"), true));
-        break;
-    case RecordKind::Linkman:
-        addBox(QStringLiteral("Edit41"), QStringLiteral("Name"));
-        addBox(QStringLiteral("Edit42"), QStringLiteral("Address"));
-        addBox(QStringLiteral("Edit43"), QStringLiteral("Company"));
-        break;
-    case RecordKind::Link:
-        addBox(QStringLiteral("Edit81"), QStringLiteral("Keyword"));
-        break;
     }
-    auto *query = new QPushButton(QStringLiteral("Query"), bar);
-    query->setObjectName(traits.buttons[6]);
-    connect(query, &QPushButton::clicked, this, &RecordPanel::QueryClick);
-    auto *all = new QPushButton(QStringLiteral("All"), bar);
-    all->setObjectName(traits.buttons[7]);
-    connect(all, &QPushButton::clicked, this, &RecordPanel::AllClick);
-    row->addWidget(query);
-    row->addWidget(all);
+    for (const SearchDate &d : traits.searchDates)
+        row->addWidget(addPicker(bar, d.name, d.caption, d.ticked));
+    row->addWidget(namedButton(QStringLiteral("Query"), traits.buttons.query, bar, this, &RecordPanel::search));
+    row->addWidget(namedButton(QStringLiteral("All"), traits.buttons.all, bar, this, &RecordPanel::showAll));
     if (boxes_.isEmpty())
         row->addStretch();
 }
@@ -160,12 +130,12 @@ SearchInput RecordPanel::searchInput() const
     return in;
 }
 
-void RecordPanel::PriorClick()
+void RecordPanel::prior()
 {
     guarded([this] { query_->prior(); });
 }
 
-void RecordPanel::NextClick()
+void RecordPanel::next()
 {
     guarded([this] { query_->next(); });
 }
@@ -180,12 +150,8 @@ void RecordPanel::runDialog(bool adding)
             query_->append();
         std::unique_ptr<RecordDialog> dialog(makeRecordDialog(kind_, query_, window()));
         if (adding) {
-            // A new plan is made and to be realised today unless the user says otherwise.
-            if (kind_ == RecordKind::Plan) {
-                const QString today = DateTexts::dateToText(QDate::currentDate());
-                query_->setDefault(QStringLiteral("FROMDATE"), today);
-                query_->setDefault(QStringLiteral("TODATE"), today);
-            }
+            for (const QString &column : traits.startsToday)
+                query_->setDefault(column, DateTexts::dateToText(QDate::currentDate()));
         } else {
             dialog->setWindowTitle(traits.editCaption);
             query_->edit(); // on an empty list this starts a new row
@@ -194,10 +160,10 @@ void RecordPanel::runDialog(bool adding)
     });
 }
 
-void RecordPanel::AddClick() { runDialog(true); }
-void RecordPanel::EditClick() { runDialog(false); }
+void RecordPanel::add() { runDialog(true); }
+void RecordPanel::edit() { runDialog(false); }
 
-void RecordPanel::DeleteClick()
+void RecordPanel::remove()
 {
     if (!query_ || !query_->isActive() || query_->isEmpty()) {
         showMessage(QStringLiteral("No records!"));
@@ -208,7 +174,7 @@ void RecordPanel::DeleteClick()
     guarded([this] { query_->remove(); });
 }
 
-void RecordPanel::QueryClick()
+void RecordPanel::search()
 {
     const SearchSql search = buildSearch(kind_, searchInput());
     if (!search.message.isEmpty()) {
@@ -223,7 +189,7 @@ void RecordPanel::QueryClick()
     });
 }
 
-void RecordPanel::AllClick()
+void RecordPanel::showAll()
 {
     guarded([this] {
         query_->settle();
@@ -236,14 +202,14 @@ bool RecordPanel::eventFilter(QObject *watched, QEvent *event)
     if (watched == grid_->viewport() && event->type() == QEvent::MouseButtonDblClick) {
         const auto *e = static_cast<QMouseEvent *>(event);
         if (e->button() == Qt::LeftButton && query_ && grid_->model() && grid_->model()->rowCount() == 0) {
-            EditClick();
+            edit();
             return true;
         }
     }
     return QWidget::eventFilter(watched, event);
 }
 
-void RecordPanel::PrintClick() { Q_EMIT printRequested(kind_); }
+void RecordPanel::print() { Q_EMIT printRequested(kind_); }
 
 void RecordPanel::connectNotify(const QMetaMethod &signal)
 {

@@ -32,14 +32,14 @@ public:
     void setSearchDates(const QDate &date);
 
     // The operations of the panel's buttons.
-    void PriorClick();
-    void NextClick();
-    void AddClick();
-    void EditClick();
-    void DeleteClick();
-    void QueryClick();
-    void AllClick();
-    void PrintClick();
+    void prior();
+    void next();
+    void add();
+    void edit();
+    void remove();
+    void search();
+    void showAll();
+    void print();
 
     // What the search bar holds now.
     SearchInput searchInput() const;

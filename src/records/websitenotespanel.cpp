@@ -1,8 +1,9 @@
 #include "websitenotespanel.h"
+#include "dbgrid.h"
 #include "error.h"
 #include "fieldbinder.h"
+#include "namedbutton.h"
 #include "panelheading.h"
-#include "recordgridmodel.h"
 #include "recordkinds.h"
 #include "recordquery.h"
 #include "ui.h"
@@ -39,13 +40,6 @@ WebsiteNotesPanel::WebsiteNotesPanel(RecordQuery *query, QWidget *parent)
     connect(grid_, &QAbstractItemView::doubleClicked, this, &WebsiteNotesPanel::openCurrent);
     layout->addWidget(grid_, 1);
 
-    auto button = [this](QWidget *box, const QString &caption, const QString &name, void (WebsiteNotesPanel::*act)()) {
-        auto *b = new QPushButton(caption, box);
-        b->setObjectName(name);
-        connect(b, &QPushButton::clicked, this, act);
-        return b;
-    };
-    // traits.buttons: Prior, Next, Add, Edit, Delete, (no Print), Query, All
     auto *row = new QHBoxLayout;
     auto *searchBox = new QGroupBox(QStringLiteral("Query"), this);
     searchBox->setObjectName(QStringLiteral("GroupBox3"));
@@ -55,10 +49,14 @@ WebsiteNotesPanel::WebsiteNotesPanel(RecordQuery *query, QWidget *parent)
     keyword_->setObjectName(QStringLiteral("Edit81"));
     connect(keyword_, &QLineEdit::returnPressed, this, &WebsiteNotesPanel::search);
     searchRow->addWidget(keyword_, 1);
-    searchRow->addWidget(button(searchBox, QStringLiteral("Query"), traits.buttons[6], &WebsiteNotesPanel::search));
-    searchRow->addWidget(button(searchBox, QStringLiteral("All"), traits.buttons[7], &WebsiteNotesPanel::listAll));
-    searchRow->addWidget(button(searchBox, QStringLiteral("Prior"), traits.buttons[0], &WebsiteNotesPanel::prior));
-    searchRow->addWidget(button(searchBox, QStringLiteral("Next"), traits.buttons[1], &WebsiteNotesPanel::next));
+    searchRow->addWidget(
+        namedButton(QStringLiteral("Query"), traits.buttons.query, searchBox, this, &WebsiteNotesPanel::search));
+    searchRow->addWidget(
+        namedButton(QStringLiteral("All"), traits.buttons.all, searchBox, this, &WebsiteNotesPanel::listAll));
+    searchRow->addWidget(
+        namedButton(QStringLiteral("Prior"), traits.buttons.prior, searchBox, this, &WebsiteNotesPanel::prior));
+    searchRow->addWidget(
+        namedButton(QStringLiteral("Next"), traits.buttons.next, searchBox, this, &WebsiteNotesPanel::next));
     row->addWidget(searchBox, 1);
 
     auto *editBox = new QGroupBox(QStringLiteral("Add or Edit"), this);
@@ -76,11 +74,14 @@ WebsiteNotesPanel::WebsiteNotesPanel(RecordQuery *query, QWidget *parent)
     }
     editColumn->addLayout(form);
     auto *editButtons = new QHBoxLayout;
-    editButtons->addWidget(button(editBox, QStringLiteral("Add"), traits.buttons[2], &WebsiteNotesPanel::add));
-    editButtons->addWidget(button(editBox, QStringLiteral("Edit"), traits.buttons[3], &WebsiteNotesPanel::edit));
-    editButtons->addWidget(button(editBox, QStringLiteral("Delete"), traits.buttons[4], &WebsiteNotesPanel::remove));
     editButtons->addWidget(
-        button(editBox, QStringLiteral("Save"), QStringLiteral("Button66"), &WebsiteNotesPanel::save));
+        namedButton(QStringLiteral("Add"), traits.buttons.add, editBox, this, &WebsiteNotesPanel::add));
+    editButtons->addWidget(
+        namedButton(QStringLiteral("Edit"), traits.buttons.edit, editBox, this, &WebsiteNotesPanel::edit));
+    editButtons->addWidget(
+        namedButton(QStringLiteral("Delete"), traits.buttons.remove, editBox, this, &WebsiteNotesPanel::remove));
+    editButtons->addWidget(
+        namedButton(QStringLiteral("Save"), QStringLiteral("Button66"), editBox, this, &WebsiteNotesPanel::save));
     editColumn->addLayout(editButtons);
     row->addWidget(editBox, 1);
     layout->addLayout(row);

@@ -2,9 +2,10 @@
 #include "clock.h"
 #include "datamodule.h"
 #include "datetexts.h"
+#include "dbgrid.h"
 #include "fieldbinder.h"
+#include "namedbutton.h"
 #include "panelheading.h"
-#include "recordgridmodel.h"
 #include "reminders.h"
 #include "ui.h"
 
@@ -50,10 +51,10 @@ AlertsPanel::AlertsPanel(DataModule *data, Reminders *reminders, QWidget *parent
     contentEdit_ = new QPlainTextEdit(editGroup);
     contentEdit_->setObjectName(QStringLiteral("DBMemo51"));
     contentEdit_->setTabChangesFocus(true);
-    QPushButton *addButton = button(QStringLiteral("Add"), "Button43", editGroup);
-    QPushButton *editButton = button(QStringLiteral("Edit"), "Button44", editGroup);
-    QPushButton *deleteButton = button(QStringLiteral("Delete"), "Button45", editGroup);
-    QPushButton *saveButton = button(QStringLiteral("Save"), "Button42", editGroup);
+    QPushButton *addButton = namedButton(QStringLiteral("Add"), QStringLiteral("Button43"), editGroup);
+    QPushButton *editButton = namedButton(QStringLiteral("Edit"), QStringLiteral("Button44"), editGroup);
+    QPushButton *deleteButton = namedButton(QStringLiteral("Delete"), QStringLiteral("Button45"), editGroup);
+    QPushButton *saveButton = namedButton(QStringLiteral("Save"), QStringLiteral("Button42"), editGroup);
     auto *form = new QGridLayout(editGroup);
     form->addWidget(caption(QStringLiteral("Alert &date"), dayEdit, editGroup), 0, 0);
     form->addWidget(dayEdit, 0, 1);
@@ -72,8 +73,8 @@ AlertsPanel::AlertsPanel(DataModule *data, Reminders *reminders, QWidget *parent
     shutdownTime_ = new QDateTimeEdit(now, shutdownGroup);
     shutdownTime_->setObjectName(QStringLiteral("DT54"));
     shutdownTime_->setDisplayFormat(DateTexts::longTimeFormat()); // the date is kept but not shown
-    QPushButton *setUpShutdownButton = button(QStringLiteral("Setup"), "Button84", shutdownGroup);
-    cancelShutdownButton_ = button(QStringLiteral("Cancel"), "Button85", shutdownGroup);
+    QPushButton *setUpShutdownButton = namedButton(QStringLiteral("Setup"), QStringLiteral("Button84"), shutdownGroup);
+    cancelShutdownButton_ = namedButton(QStringLiteral("Cancel"), QStringLiteral("Button85"), shutdownGroup);
     cancelShutdownButton_->setEnabled(false);
     auto *shutRow = new QHBoxLayout(shutdownGroup);
     shutRow->addWidget(shutdownTime_, 1);
@@ -82,8 +83,8 @@ AlertsPanel::AlertsPanel(DataModule *data, Reminders *reminders, QWidget *parent
 
     // The date search and the grid.
     QDateEdit *searchDate = makeDateSearch("dt53", "dt53Check");
-    QPushButton *queryButton = button(QStringLiteral("Query"), "Button47", this);
-    QPushButton *allButton = button(QStringLiteral("All"), "Button97", this);
+    QPushButton *queryButton = namedButton(QStringLiteral("Query"), QStringLiteral("Button47"), this);
+    QPushButton *allButton = namedButton(QStringLiteral("All"), QStringLiteral("Button97"), this);
     auto *searchRow = new QHBoxLayout;
     searchRow->addWidget(caption(QStringLiteral("Date"), searchDate, this));
     searchRow->addWidget(searchByDate());

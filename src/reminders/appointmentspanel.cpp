@@ -2,10 +2,11 @@
 #include "clock.h"
 #include "datamodule.h"
 #include "datetexts.h"
+#include "dbgrid.h"
 #include "error.h"
 #include "fieldbinder.h"
+#include "namedbutton.h"
 #include "panelheading.h"
-#include "recordgridmodel.h"
 #include "textfunctions.h"
 #include "ui.h"
 
@@ -49,10 +50,10 @@ AppointmentsPanel::AppointmentsPanel(DataModule *data, QWidget *parent)
     personSearchEdit_ = new QLineEdit(this);
     personSearchEdit_->setObjectName(QStringLiteral("Edit71"));
     QDateEdit *searchDate = makeDateSearch("dt73", "dt73Check");
-    QPushButton *queryButton = button(QStringLiteral("Query"), "Button61", this);
-    QPushButton *allButton = button(QStringLiteral("All"), "Button98", this);
-    QPushButton *priorButton = button(QStringLiteral("Prior"), "Button55", this);
-    QPushButton *nextButton = button(QStringLiteral("Next"), "Button56", this);
+    QPushButton *queryButton = namedButton(QStringLiteral("Query"), QStringLiteral("Button61"), this);
+    QPushButton *allButton = namedButton(QStringLiteral("All"), QStringLiteral("Button98"), this);
+    QPushButton *priorButton = namedButton(QStringLiteral("Prior"), QStringLiteral("Button55"), this);
+    QPushButton *nextButton = namedButton(QStringLiteral("Next"), QStringLiteral("Button56"), this);
     auto *searchRow = new QHBoxLayout;
     searchRow->addWidget(caption(QStringLiteral("Object"), personSearchEdit_, this));
     searchRow->addWidget(personSearchEdit_, 1);
@@ -92,10 +93,10 @@ AppointmentsPanel::AppointmentsPanel(DataModule *data, QWidget *parent)
     auto *contentEdit = new QPlainTextEdit(editGroup);
     contentEdit->setObjectName(QStringLiteral("DBMemo71"));
     contentEdit->setTabChangesFocus(true);
-    QPushButton *addButton = button(QStringLiteral("Add"), "Button57", editGroup);
-    QPushButton *newButton = button(QStringLiteral("New"), "Button58", editGroup);
-    QPushButton *deleteButton = button(QStringLiteral("Delete"), "Button59", editGroup);
-    QPushButton *saveButton = button(QStringLiteral("Save"), "Button60", editGroup);
+    QPushButton *addButton = namedButton(QStringLiteral("Add"), QStringLiteral("Button57"), editGroup);
+    QPushButton *newButton = namedButton(QStringLiteral("New"), QStringLiteral("Button58"), editGroup);
+    QPushButton *deleteButton = namedButton(QStringLiteral("Delete"), QStringLiteral("Button59"), editGroup);
+    QPushButton *saveButton = namedButton(QStringLiteral("Save"), QStringLiteral("Button60"), editGroup);
     auto *form = new QGridLayout(editGroup);
     auto *objectRow = new QHBoxLayout;
     objectRow->setSpacing(0);

@@ -10,7 +10,6 @@
 #include <QCheckBox>
 #include <QDateEdit>
 #include <QLabel>
-#include <QPushButton>
 
 namespace qm {
 
@@ -112,13 +111,6 @@ void TimedRowsPanel::showAll()
         query_->settle();
         query_->requery(QStringLiteral("select * from ") + texts_.table);
     });
-}
-
-QPushButton *TimedRowsPanel::button(const QString &text, const char *name, QWidget *parent)
-{
-    auto *b = new QPushButton(text, parent);
-    b->setObjectName(QString::fromLatin1(name));
-    return b;
 }
 
 QLabel *TimedRowsPanel::caption(const QString &text, QWidget *buddy, QWidget *parent)

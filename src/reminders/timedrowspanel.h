@@ -10,7 +10,6 @@
 class QCheckBox;
 class QDateEdit;
 class QLabel;
-class QPushButton;
 class QTimeEdit;
 
 namespace qm {
@@ -63,7 +62,6 @@ protected:
     // A new row is read back once saved (its defaults come from the database).
     bool rereadNewRows_ = false;
 
-    static QPushButton *button(const QString &text, const char *name, QWidget *parent);
     static QLabel *caption(const QString &text, QWidget *buddy, QWidget *parent);
 
 private:

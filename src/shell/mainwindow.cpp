@@ -541,7 +541,7 @@ void MainWindow::openLastPlan()
     RecordPanel *plans = recordPanel(RecordKind::Plan);
     if (!guarded([plans] { plans->query()->last(); }))
         return;
-    plans->EditClick();
+    plans->edit();
 }
 
 RecordPanel *MainWindow::recordPanel(RecordKind kind)

@@ -1,5 +1,6 @@
 #include "fieldbinder.h"
 #include "error.h"
+#include "queryerrors.h"
 #include "recordquery.h"
 
 #include <QCheckBox>
@@ -14,6 +15,7 @@ namespace qm {
 
 FieldBinder::FieldBinder(RecordQuery *query, QObject *parent) : QObject(parent), query_(query)
 {
+    showQueryErrors(query_);
     connect(query_, &RecordQuery::reset, this, &FieldBinder::refresh);
     connect(query_, &RecordQuery::currentChanged, this, &FieldBinder::refresh);
     connect(query_, &RecordQuery::stateChanged, this, &FieldBinder::refresh);

@@ -2,7 +2,8 @@
 // Binds edit controls to columns of a query's current row. The controls show the current
 // row (refreshed on every move, re-read and change, without raising their own change
 // signals); what the user types goes into the query at once, which puts the row into
-// editing (or starts a new row on an empty query).
+// editing (or starts a new row on an empty query). The query's failures are shown in the
+// error box unless its owner handles them already (showQueryErrors).
 #include <QList>
 #include <QObject>
 #include <QPointer>

@@ -2,10 +2,11 @@
 // A table model over a RecordQuery: one row per record, the chosen columns with their
 // titles. Editing a cell moves the query to that row (settling any other pending row)
 // and puts the value into the pending row; the query then holds it until a move,
-// post or close. The pending values show in the grid as they are typed.
+// post or close. The pending values show in the grid as they are typed. A typed text
+// the query refuses goes to the query's error handler. The grid itself is DBGrid
+// (dbgrid.h, on the window side).
 #include <QAbstractTableModel>
-#include <QPointer>
-#include <QTableView>
+#include <QStringList>
 
 namespace qm {
 
@@ -42,36 +43,6 @@ private:
     RecordQuery *query_;
     QList<GridColumn> columns_;
     bool resetting_ = false;
-};
-
-// A grid on a query: the model above, with the grid's current row and the query's
-// current row kept the same both ways. Column widths and pick lists come from the
-// columns. Typing (or F2, or a click on the current cell) edits in place; Esc outside a
-// cell editor drops the row's pending change. A double-click is left to the screen.
-// A grid that has not been shown yet does not read its query: hidden panels cost nothing
-// at start-up.
-class DBGrid : public QTableView {
-    Q_OBJECT
-public:
-    explicit DBGrid(QWidget *parent = nullptr);
-    void setDataSource(RecordQuery *query, const QList<GridColumn> &columns = {});
-    RecordGridModel *gridModel() const { return model_; }
-    // The query rows of the selected grid rows, for deleting a selection.
-    QList<int> selectedRecordRows() const;
-
-protected:
-    void keyPressEvent(QKeyEvent *event) override;
-    void showEvent(QShowEvent *event) override;
-
-private:
-    void followQuery(int row);
-    void followGrid(const QModelIndex &current, const QModelIndex &previous);
-    void attachModel();
-
-    QPointer<RecordQuery> query_;
-    QList<GridColumn> columns_;
-    RecordGridModel *model_ = nullptr;
-    bool syncing_ = false;
 };
 
 } // namespace qm

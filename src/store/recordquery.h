@@ -1,5 +1,6 @@
 #pragma once
-// RecordQuery: the one way the screens read and write records.
+// RecordQuery: the one way the screens read and write records. Its snapshot of rows is
+// kept in recordquery.cpp, its edit state machine in recordediting.cpp.
 //
 // A query holds an SQL text with its bound values, a static snapshot of the rows it
 // selected (each row addressed by SQLite's rowid), a current row and a state:
@@ -34,13 +35,16 @@
 // columns hold true/false and show as "True"/"False".
 //
 // Errors (SQL the engine rejects, a date text cdate() cannot read, a closed query) are
-// thrown as qm::Error with the engine's own message.
+// thrown as qm::Error with the engine's own message. Where no caller can catch one
+// (rows read when a view asks for them, a grid's refused cell) it goes to the query's
+// error handler, which the window side sets to show it; the query never shows anything.
 #include <QHash>
 #include <QObject>
 #include <QString>
 #include <QVariant>
 #include <QVariantList>
 #include <QVector>
+#include <functional>
 #include <vector>
 
 namespace qm {
@@ -161,6 +165,14 @@ public:
     QString displayAt(int row, int column) const;
     void setValueAt(int row, int column, const QVariant &value);
 
+    // --- Failures no caller can catch: a read of rows asked for by a view or a getter
+    // (reported once control is back in the event loop; the rows read so far stay) and
+    // what the views on the query refuse. Without a handler they go to the log.
+    using ErrorHandler = std::function<void(const QString &message)>;
+    void setErrorHandler(ErrorHandler handler) { errorHandler_ = std::move(handler); }
+    bool hasErrorHandler() const { return bool(errorHandler_); }
+    void reportError(const QString &message) const;
+
 Q_SIGNALS:
     void aboutToReset();
     void reset(); // opened, closed or re-read
@@ -207,8 +219,10 @@ private:
     QString storedDate(int column, const QString &text) const;
     QString display(int column, const QVariant &v) const;
     void rereadRow(int row);
+    void reportLater(const QString &message) const;
 
     Database *db_;
+    ErrorHandler errorHandler_;
     QString sql_;
     QVariantList params_;
     QString table_;

@@ -3,6 +3,7 @@
 #include "backupcommands.h"
 #include "databasecopy.h"
 #include "datamodule.h"
+#include "dbgrid.h"
 #include "helpandreader.h"
 #include "longtasks.h"
 #include "mainwindow.h"
@@ -162,7 +163,7 @@ private Q_SLOTS:
         panel.setQuery(data.memoQuery);
         panel.show();
         panel.findChild<QLineEdit *>("Edit21")->setText("Budget");
-        panel.QueryClick();
+        panel.search();
         QCOMPARE(data.memoQuery->recordCount(), 7);
         data.accountQuery->reopen();
         QCOMPARE(data.accountQuery->recordCount(), 0);

@@ -2,9 +2,9 @@
 // served by a small HTTP server on 127.0.0.1 that the test starts itself.
 #include "browserloader.h"
 #include "datamodule.h"
+#include "dbgrid.h"
 #include "mainwindow.h"
 #include "programfolder.h"
-#include "recordgridmodel.h"
 #include "testsupport.h"
 #include "webbrowser.h"
 

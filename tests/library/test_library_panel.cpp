@@ -3,12 +3,12 @@
 // searches and removals, and playback of real media files the test makes (headless).
 #include "browserloader.h"
 #include "datamodule.h"
+#include "dbgrid.h"
 #include "emptyfile.h"
 #include "librarypanel.h"
 #include "linkedmodules.h"
 #include "longtasks.h"
 #include "mainwindow.h"
-#include "recordgridmodel.h"
 #include "shellopen.h"
 #include "testsupport.h"
 #include "videowindow.h"

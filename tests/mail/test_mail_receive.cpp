@@ -2,13 +2,13 @@
 // started on loopback, and a scripted server that drops a connection mid-message.
 #include "database.h"
 #include "datamodule.h"
+#include "dbgrid.h"
 #include "dovecotserver.h"
 #include "mailaccountdialog.h"
 #include "mailpanel.h"
 #include "mailreceiver.h"
 #include "mailstore.h"
 #include "progresswindow.h"
-#include "recordgridmodel.h"
 #include "secretstore.h"
 #include "testsupport.h"
 

@@ -3,6 +3,7 @@
 // Delete, the page switch, composing, Save, Attach, and Send's checks, failures and success
 // against a real Postfix on loopback that delivers into a real Dovecot.
 #include "datamodule.h"
+#include "dbgrid.h"
 #include "dovecotserver.h"
 #include "mailaccountdialog.h"
 #include "mailpanel.h"
@@ -14,7 +15,6 @@
 #include "mailwindow.h"
 #include "postfixserver.h"
 #include "progresswindow.h"
-#include "recordgridmodel.h"
 #include "secretstore.h"
 #include "shellopen.h"
 #include "testsupport.h"

@@ -2,8 +2,8 @@
 // panels, and the edit dialogs.
 #include "datamodule.h"
 #include "datetexts.h"
+#include "dbgrid.h"
 #include "recorddialogs.h"
-#include "recordgridmodel.h"
 #include "recordpanel.h"
 #include "testsupport.h"
 
@@ -128,7 +128,7 @@ class RecordPanelsTest : public QObject {
                 type(d, c.kind, it.key(), it.key() == c.key ? keyText : it.value().toString());
             click(d, "Button68");
         });
-        click(&panel, recordPanelTraits(c.kind).buttons[2]);
+        click(&panel, recordPanelTraits(c.kind).buttons.add);
     }
 
 private Q_SLOTS:
@@ -163,10 +163,10 @@ private Q_SLOTS:
         panel.setQuery(queryOf(c.kind));
         panel.show();
         RecordQuery *q = queryOf(c.kind);
-        const QStringList &b = traits.buttons; // Prior, Next, Add, Edit, Delete, Print, Query, All
+        const RecordButtons &b = traits.buttons;
 
         // Delete on an empty list: a message, no question.
-        click(&panel, b[4]);
+        click(&panel, b.remove);
         QCOMPARE(ui->ui.messages, QStringList{"No records!"});
         QVERIFY(ui->ui.questions.isEmpty());
 
@@ -179,10 +179,10 @@ private Q_SLOTS:
 
         // Prior on the first row and Next on the last change nothing and say nothing.
         q->first();
-        click(&panel, b[0]);
+        click(&panel, b.prior);
         QCOMPARE(q->recNo(), 0);
         q->last();
-        click(&panel, b[1]);
+        click(&panel, b.next);
         QCOMPARE(q->recNo(), 1);
         QCOMPARE(ui->ui.messages.size(), 1);
 
@@ -193,7 +193,7 @@ private Q_SLOTS:
             QCOMPARE(q->state(), RecordQuery::Edit);
             click(d, "Button69");
         });
-        click(&panel, b[3]);
+        click(&panel, b.edit);
         QCOMPARE(q->text(c.key), QStringLiteral("it's second"));
         QCOMPARE(q->state(), RecordQuery::Browse);
 
@@ -206,25 +206,25 @@ private Q_SLOTS:
                 ->setText("it's");
             if (c.kind == RecordKind::Plan)
                 panel.findChild<QCheckBox *>("dt1Check")->setChecked(false);
-            click(&panel, b[6]);
+            click(&panel, b.query);
             QCOMPARE(q->recordCount(), 1);
             QCOMPARE(q->text(c.key), QStringLiteral("it's second"));
         } else {
-            click(&panel, b[6]); // From and To ticked and on today: both entries
+            click(&panel, b.query); // From and To ticked and on today: both entries
             QCOMPARE(q->recordCount(), 2);
         }
         QVERIFY(ui->ui.errors.isEmpty());
-        click(&panel, b[7]);
+        click(&panel, b.all);
         QCOMPARE(q->recordCount(), 2);
 
         // Delete: No keeps the row, Yes removes it.
         q->first();
         ui->ui.answer = false;
-        click(&panel, b[4]);
+        click(&panel, b.remove);
         QCOMPARE(ui->ui.questions.last(), QStringLiteral("Are you sure\uFF1F"));
         QCOMPARE(count(c.table), 2);
         ui->ui.answer = true;
-        click(&panel, b[4]);
+        click(&panel, b.remove);
         QCOMPARE(count(c.table), 1);
         QCOMPARE(q->recordCount(), 1);
     }
@@ -320,7 +320,7 @@ private Q_SLOTS:
             else
                 d->close(); // the frame's close button
         });
-        click(&panel, recordPanelTraits(c.kind).buttons[adding ? 2 : 3]);
+        click(&panel, adding ? recordPanelTraits(c.kind).buttons.add : recordPanelTraits(c.kind).buttons.edit);
         QCOMPARE(q->state(), RecordQuery::Browse);
         q->first(); // a move stores nothing
         QCOMPARE(count(c.table), adding ? 0 : 1);
@@ -368,7 +368,7 @@ private Q_SLOTS:
             QTRY_COMPARE(q->state(), RecordQuery::Edit);
         };
         typeInCell(QStringLiteral("typed"));
-        click(&panel, traits.buttons[all ? 7 : 6]);
+        click(&panel, all ? traits.buttons.all : traits.buttons.query);
         QCOMPARE(q->state(), RecordQuery::Browse);
         QCOMPARE(data->ADOConnection1.scalar("select " + c.key + " from " + c.table).toString(),
             QStringLiteral("typed"));
@@ -378,7 +378,7 @@ private Q_SLOTS:
         q->first();
         typeInCell(QStringLiteral("refused"));
         const QString sql = q->sql();
-        click(&panel, traits.buttons[all ? 7 : 6]);
+        click(&panel, all ? traits.buttons.all : traits.buttons.query);
         QCOMPARE(ui->ui.errors, QStringList{"refused"});
         QCOMPARE(q->state(), RecordQuery::Edit);
         QCOMPARE(q->text(c.key), QStringLiteral("refused"));
@@ -560,7 +560,7 @@ private Q_SLOTS:
         panel.setQuery(data->linkmanQuery);
         panel.show();
         panel.findChild<QLineEdit *>("Edit41")->setText(typed);
-        click(&panel, recordPanelTraits(RecordKind::Linkman).buttons[6]); // "Query"
+        click(&panel, recordPanelTraits(RecordKind::Linkman).buttons.query);
         QCOMPARE(data->linkmanQuery->recordCount(), 1);
         QCOMPARE(data->linkmanQuery->text("NAME"), found);
         QVERIFY(ui->ui.errors.isEmpty());

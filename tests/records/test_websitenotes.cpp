@@ -2,7 +2,7 @@
 // database in a temporary program folder.
 #include "collectdialog.h"
 #include "datamodule.h"
-#include "recordgridmodel.h"
+#include "dbgrid.h"
 #include "testsupport.h"
 #include "websitenotespanel.h"
 

@@ -8,8 +8,8 @@
 #include "countdownwindow.h"
 #include "datamodule.h"
 #include "datetexts.h"
+#include "dbgrid.h"
 #include "error.h"
-#include "recordgridmodel.h"
 #include "reminders.h"
 #include "testsupport.h"
 

@@ -93,10 +93,10 @@ private Q_SLOTS:
         panel.setQuery(data.memoQuery);
         panel.show();
         panel.findChild<QLineEdit *>("Edit21")->setText("Budget");
-        panel.QueryClick();
+        panel.search();
         QCOMPARE(data.memoQuery->recordCount(), 2);
         data.memoQuery->first();
-        auto *print = panel.findChild<QPushButton *>(recordPanelTraits(RecordKind::Memo).buttons[5]);
+        auto *print = panel.findChild<QPushButton *>(recordPanelTraits(RecordKind::Memo).buttons.print);
         QVERIFY(print->isEnabled());
         const Preview seen = previewOf([&] { print->click(); }, out.filePath("memo.pdf"));
         QCOMPARE(seen.title, QStringLiteral("Print memo"));
@@ -126,9 +126,9 @@ private Q_SLOTS:
         RecordPanel panel(RecordKind::Linkman);
         panel.setQuery(data.linkmanQuery);
         panel.show();
-        panel.AllClick();
+        panel.showAll();
         data.linkmanQuery->moveTo(3);
-        const Preview seen = previewOf([&] { panel.PrintClick(); }, out.filePath("contacts.pdf"));
+        const Preview seen = previewOf([&] { panel.print(); }, out.filePath("contacts.pdf"));
         QCOMPARE(seen.title, QStringLiteral("Print linkman"));
         QCOMPARE(seen.pages, 3);
         QCOMPARE(seen.printed.size(), 3);
@@ -170,7 +170,7 @@ private Q_SLOTS:
         DataModule data;
         RecordPanel panel(RecordKind::Plan);
         panel.setQuery(data.planQuery);
-        const Preview seen = previewOf([&] { panel.PrintClick(); }, out.filePath("empty.pdf"));
+        const Preview seen = previewOf([&] { panel.print(); }, out.filePath("empty.pdf"));
         QCOMPARE(seen.title, QStringLiteral("Print plan"));
         QCOMPARE(seen.pages, 1);
         QCOMPARE(seen.printed.size(), 1);

@@ -1,17 +1,10 @@
-// RecordQuery's editing rules, the grid model and the field binder, on a real database
-// file in a temporary program folder.
-#include "database.h"
-#include "datetexts.h"
+// RecordQuery's editing rules and the grid model, on a real database file in a
+// temporary program folder (the grid and the field binder: test_storewidgets).
 #include "error.h"
-#include "fieldbinder.h"
+#include "planrows.h"
 #include "recordgridmodel.h"
-#include "recordquery.h"
-#include "testsupport.h"
 
 #include <QAbstractItemModelTester>
-#include <QCheckBox>
-#include <QLineEdit>
-#include <QPlainTextEdit>
 #include <QSignalSpy>
 #include <QtTest>
 #include <functional>
@@ -20,41 +13,12 @@ using namespace qm;
 
 Q_DECLARE_METATYPE(std::function<void(qm::RecordQuery &)>)
 
-class RecordQueryTest : public QObject {
+class RecordQueryTest : public QObject, qmtest::PlanRows {
     Q_OBJECT
 
-    std::unique_ptr<qmtest::TempProgramFolder> folder;
-    std::unique_ptr<Database> db;
-    std::unique_ptr<RecordQuery> q;
-
-    QStringList storedNames(const QString &table = QStringLiteral("plan"))
-    {
-        QStringList out;
-        RecordQuery r(db.get(), QStringLiteral("check"));
-        r.requery(QStringLiteral("select * from %1").arg(table));
-        for (r.first(); !r.eof(); r.next())
-            out << r.text(QStringLiteral("name"));
-        return out;
-    }
-
 private Q_SLOTS:
-    void init()
-    {
-        DateTexts::setLocale(QLocale(QLocale::English, QLocale::UnitedStates));
-        folder = std::make_unique<qmtest::TempProgramFolder>();
-        db = std::make_unique<Database>();
-        db->open(folder->databasePath());
-        for (const char *n : {"A", "B", "C"})
-            db->exec(QStringLiteral("insert into plan (NAME, AUTHOR) values (?, 'me')"), {QString::fromLatin1(n)});
-        q = std::make_unique<RecordQuery>(db.get(), QStringLiteral("planQuery"));
-        q->requery(QStringLiteral("select * from plan"));
-    }
-    void cleanup()
-    {
-        q.reset();
-        db.reset();
-        folder.reset();
-    }
+    void init() { openPlanRows(); }
+    void cleanup() { closePlanRows(); }
 
     void editingRules_data()
     {
@@ -409,6 +373,28 @@ private Q_SLOTS:
         QCOMPARE(m.displayText(QStringLiteral("date")), DateTexts::showDate(QDate::currentDate()));
     }
 
+    // A read no caller can catch (a deferred query asked for its rows by a getter) goes to
+    // the query's handler once control is back in the event loop; the query keeps no rows.
+    void readFailuresGoToTheErrorHandler()
+    {
+        RecordQuery r(db.get(), QStringLiteral("deferred"));
+        QStringList errors;
+        r.setErrorHandler([&errors](const QString &message) { errors << message; });
+        r.setSql(QStringLiteral("select * from plan"));
+        r.open(RecordQuery::Deferred);
+        db->exec(QStringLiteral("drop table plan"));
+        QCOMPARE(r.recNo(), -1);
+        QVERIFY(r.eof());
+        QVERIFY(errors.isEmpty()); // not in the middle of the getter
+        QTRY_COMPARE(errors.size(), 1);
+        QVERIFY2(errors.first().contains(QStringLiteral("no such table")), qPrintable(errors.first()));
+        // A grid scrolling on asks for no more rows, so the failure is not reported twice.
+        QVERIFY(!r.canFetchMore());
+        r.fetchMore();
+        QCoreApplication::processEvents();
+        QCOMPARE(errors.size(), 1);
+    }
+
     void gridEditsGoThroughTheQuery()
     {
         RecordGridModel model(q.get(), {{QStringLiteral("name"), QStringLiteral("Plan name")}});
@@ -432,78 +418,6 @@ private Q_SLOTS:
         QCOMPARE(model.rowCount(), 3);
     }
 
-    void gridAndQueryShareTheCurrentRow()
-    {
-        DBGrid grid;
-        grid.setDataSource(q.get(), {{QStringLiteral("NAME"), QStringLiteral("Name"), 120}});
-        QVERIFY(!grid.model()); // a grid not yet shown leaves its query unread
-        grid.show();
-        QCOMPARE(grid.columnWidth(0), 120);
-        QCOMPARE(grid.currentIndex().row(), 0);
-        q->last();
-        QCOMPARE(grid.currentIndex().row(), 2);
-        grid.setCurrentIndex(grid.model()->index(1, 0));
-        QCOMPARE(q->recNo(), 1);
-        q->setText(QStringLiteral("NAME"), QStringLiteral("B2"));
-        grid.setCurrentIndex(grid.model()->index(0, 0));
-        QCOMPARE(storedNames(), (QStringList{"A", "B2", "C"}));
-    }
-
-    void hiddenControlsLeaveADeferredQueryUnread()
-    {
-        RecordQuery r(db.get(), QStringLiteral("deferred"));
-        r.setSql(QStringLiteral("select * from plan"));
-        r.open(RecordQuery::Deferred);
-        QWidget panel;
-        auto *name = new QLineEdit(&panel);
-        FieldBinder binder(&r);
-        binder.bind(name, QStringLiteral("NAME"));
-        QVERIFY(!r.isLoaded());
-        panel.show();
-        QVERIFY(r.isLoaded());
-        QCOMPARE(name->text(), QStringLiteral("A"));
-    }
-
-    void typingIntoBoundControlsEdits()
-    {
-        qmtest::ScopedUi ui;
-        QLineEdit name;
-        QPlainTextEdit content;
-        QCheckBox box;
-        FieldBinder binder(q.get());
-        binder.bind(&name, QStringLiteral("NAME"));
-        binder.bind(&content, QStringLiteral("content"));
-        QCOMPARE(name.text(), QStringLiteral("A"));
-        q->next();
-        QCOMPARE(name.text(), QStringLiteral("B"));
-        QCOMPARE(q->state(), RecordQuery::Browse);
-        QTest::keyClicks(&name, QStringLiteral("x"));
-        QCOMPARE(q->state(), RecordQuery::Edit);
-        QTest::keyClicks(&content, QStringLiteral("line"));
-        QCOMPARE(q->text(QStringLiteral("CONTENT")), QStringLiteral("line"));
-        q->next(); // posts
-        QCOMPARE(name.text(), QStringLiteral("C"));
-        QCOMPARE(content.toPlainText(), QString());
-        QCOMPARE(storedNames(), (QStringList{"A", "Bx", "C"}));
-
-        // On an empty query typing starts a new row.
-        q->requery(QStringLiteral("select * from plan where 1=2"));
-        QCOMPARE(name.text(), QString());
-        QTest::keyClicks(&name, QStringLiteral("N"));
-        QCOMPARE(q->state(), RecordQuery::Insert);
-
-        // A check box writes true and false.
-        RecordQuery a(db.get(), QStringLiteral("appointQuery"));
-        a.requery(QStringLiteral("select * from appointment"));
-        FieldBinder ab(&a);
-        ab.bind(&box, QStringLiteral("ENABLE"));
-        box.click();
-        QCOMPARE(a.state(), RecordQuery::Insert);
-        a.post();
-        QCOMPARE(db->scalar(QStringLiteral("select enable from appointment")).toInt(), 1);
-        QVERIFY(box.isChecked());
-        QVERIFY(ui.ui.errors.isEmpty());
-    }
     // Every column that holds a date or a time stores ISO texts and shows the locale's;
     // a text that is no date or time is refused, typed or posted.
     void dateColumnsStoreIsoAndRefuseOtherText_data()
@@ -577,10 +491,11 @@ private Q_SLOTS:
         QFETCH(QString, typed);
         QFETCH(QString, stored);
         QFETCH(QString, shown);
-        qmtest::ScopedUi ui;
         db->exec(QStringLiteral("delete from ") + table);
         RecordQuery r(db.get(), table + QStringLiteral("Query"));
         r.requery(QStringLiteral("select * from ") + table);
+        QStringList errors; // what the grid refuses goes to the query's handler
+        r.setErrorHandler([&errors](const QString &message) { errors << message; });
         const QString stored1 = QStringLiteral("select \"%1\" from %2").arg(column, table);
 
         // Typed into a grid cell.
@@ -588,7 +503,7 @@ private Q_SLOTS:
         r.append();
         const bool taken = model.setData(model.index(r.recNo(), 0), typed, Qt::EditRole);
         QCOMPARE(taken, !stored.isEmpty());
-        QCOMPARE(ui.ui.errors.size(), stored.isEmpty() ? 1 : 0);
+        QCOMPARE(errors.size(), stored.isEmpty() ? 1 : 0);
         if (!stored.isEmpty()) {
             QCOMPARE(model.index(r.recNo(), 0).data().toString(), shown);
             r.post();
