@@ -17,10 +17,7 @@ void Canvas::reset(QSize size)
     image_.fill(Qt::white);
 }
 
-void Canvas::setImage(const QImage &image)
-{
-    image_ = image.convertToFormat(QImage::Format_RGB32);
-}
+void Canvas::setImage(const QImage &image) { image_ = image.convertToFormat(QImage::Format_RGB32); }
 
 QRect Canvas::span(QPoint a, QPoint b)
 {
@@ -29,8 +26,7 @@ QRect Canvas::span(QPoint a, QPoint b)
     return QRect(left, top, right - left, bottom - top);
 }
 
-template <typename F>
-void Canvas::paint(bool outlined, F &&draw)
+template <typename F> void Canvas::paint(bool outlined, F &&draw)
 {
     if (image_.isNull())
         return;

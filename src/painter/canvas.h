@@ -58,8 +58,7 @@ public:
     static QRect span(QPoint a, QPoint b);
 
 private:
-    template <typename F>
-    void paint(bool outlined, F &&draw);
+    template <typename F> void paint(bool outlined, F &&draw);
 
     QImage image_;
 };

@@ -10,15 +10,24 @@ namespace qm {
 QString toolCursorFile(int tool)
 {
     switch (tool) {
-    case ToolPencil: return QStringLiteral("icon/PEN04.cur");
-    case ToolBrush: return QStringLiteral("icon/pen06.cur");
-    case ToolPaint: return QStringLiteral("icon/5.cur");
-    case ToolText: return QStringLiteral("icon/6.cur");
-    case ToolStraw: return QStringLiteral("icon/1.cur");
-    case ToolErase: return QStringLiteral("icon/2.cur");
-    case ToolZoomIn: return QStringLiteral("icon/4.cur");
-    case ToolZoomOut: return QStringLiteral("icon/3.cur");
-    default: return QString();
+    case ToolPencil:
+        return QStringLiteral("icon/PEN04.cur");
+    case ToolBrush:
+        return QStringLiteral("icon/pen06.cur");
+    case ToolPaint:
+        return QStringLiteral("icon/5.cur");
+    case ToolText:
+        return QStringLiteral("icon/6.cur");
+    case ToolStraw:
+        return QStringLiteral("icon/1.cur");
+    case ToolErase:
+        return QStringLiteral("icon/2.cur");
+    case ToolZoomIn:
+        return QStringLiteral("icon/4.cur");
+    case ToolZoomOut:
+        return QStringLiteral("icon/3.cur");
+    default:
+        return QString();
     }
 }
 
@@ -293,9 +302,9 @@ const QString &DrawTools::textBoxFontFamily()
     // serif face stands in, so that the two commits still look different.
     static const QString family = [] {
         const QString name = QString::fromUtf8("方正舒体");
-        QFont::insertSubstitutions(name, {QStringLiteral("FZShuTi"), QStringLiteral("AR PL UKai CN"),
-                                          QStringLiteral("AR PL UKai TW"), QStringLiteral("DejaVu Serif"),
-                                          QStringLiteral("Serif")});
+        QFont::insertSubstitutions(name,
+            {QStringLiteral("FZShuTi"), QStringLiteral("AR PL UKai CN"), QStringLiteral("AR PL UKai TW"),
+                QStringLiteral("DejaVu Serif"), QStringLiteral("Serif")});
         return name;
     }();
     return family;

@@ -81,7 +81,7 @@ void ColorBox::setColor(const QColor &c)
     setCurrentIndex(i);
 }
 
-ColorGrid::ColorGrid(QWidget *parent) : QWidget(parent) {}
+ColorGrid::ColorGrid(QWidget *parent) : QWidget(parent) { }
 
 QColor ColorGrid::foregroundColor() const { return standardColors()[size_t(fg_)]; }
 QColor ColorGrid::backgroundColor() const { return standardColors()[size_t(bg_)]; }
@@ -159,18 +159,28 @@ QIcon toolIcon(int code)
         p.drawRect(4, 4, 16, 16);
         break;
     }
-    case ToolLine: p.drawLine(4, 20, 20, 4); break;
-    case ToolRectangle: p.drawRect(4, 6, 16, 12); break;
-    case ToolEllipse: p.drawEllipse(3, 6, 18, 12); break;
-    case ToolRound: p.drawRoundedRect(3, 5, 18, 14, 5, 5); break;
-    case ToolPolygon: p.drawPolyline(QPolygon({QPoint(3, 20), QPoint(8, 5), QPoint(14, 16), QPoint(21, 4)})); break;
+    case ToolLine:
+        p.drawLine(4, 20, 20, 4);
+        break;
+    case ToolRectangle:
+        p.drawRect(4, 6, 16, 12);
+        break;
+    case ToolEllipse:
+        p.drawEllipse(3, 6, 18, 12);
+        break;
+    case ToolRound:
+        p.drawRoundedRect(3, 5, 18, 14, 5, 5);
+        break;
+    case ToolPolygon:
+        p.drawPolyline(QPolygon({QPoint(3, 20), QPoint(8, 5), QPoint(14, 16), QPoint(21, 4)}));
+        break;
     case ToolPencil:
         p.setBrush(QColor(240, 200, 60));
         p.drawPolygon(QPolygon({QPoint(5, 19), QPoint(16, 4), QPoint(20, 8), QPoint(9, 21)}));
         break;
     case ToolBrush:
         for (QPoint d : {QPoint(5, 6), QPoint(9, 4), QPoint(13, 8), QPoint(7, 11), QPoint(12, 13), QPoint(17, 10),
-                         QPoint(15, 17), QPoint(8, 18), QPoint(19, 19), QPoint(4, 15)})
+                 QPoint(15, 17), QPoint(8, 18), QPoint(19, 19), QPoint(4, 15)})
             p.drawPoint(d);
         break;
     case ToolPaint:
@@ -218,7 +228,8 @@ QIcon toolIcon(int code)
         p.drawText(QRect(2, 4, 20, 16), Qt::AlignCenter, QStringLiteral("JPG"));
         break;
     }
-    default: break;
+    default:
+        break;
     }
     return QIcon(pm);
 }

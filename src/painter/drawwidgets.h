@@ -1,8 +1,8 @@
 #pragma once
 // The painter window's own controls: the canvas control, the inserted-picture overlay,
 // clickable labels, the colour boxes, the colour grid and the palette panel.
-#include "clicklabel.h"
 #include "canvas.h"
+#include "clicklabel.h"
 
 #include <QComboBox>
 #include <QFrame>

@@ -8,19 +8,18 @@ namespace qm {
 inline const std::array<QColor, 16> &standardColors()
 {
     static const std::array<QColor, 16> colors = {
-        QColor(0, 0, 0),       QColor(128, 0, 0),   QColor(0, 128, 0),   QColor(128, 128, 0),   // black maroon green olive
-        QColor(0, 0, 128),     QColor(128, 0, 128), QColor(0, 128, 128), QColor(192, 192, 192), // navy purple teal silver
-        QColor(128, 128, 128), QColor(255, 0, 0),   QColor(0, 255, 0),   QColor(255, 255, 0),   // gray red lime yellow
-        QColor(0, 0, 255),     QColor(255, 0, 255), QColor(0, 255, 255), QColor(255, 255, 255), // blue fuchsia aqua white
+        QColor(0, 0, 0), QColor(128, 0, 0), QColor(0, 128, 0), QColor(128, 128, 0), // black maroon green olive
+        QColor(0, 0, 128), QColor(128, 0, 128), QColor(0, 128, 128), QColor(192, 192, 192), // navy purple teal silver
+        QColor(128, 128, 128), QColor(255, 0, 0), QColor(0, 255, 0), QColor(255, 255, 0), // gray red lime yellow
+        QColor(0, 0, 255), QColor(255, 0, 255), QColor(0, 255, 255), QColor(255, 255, 255), // blue fuchsia aqua white
     };
     return colors;
 }
 
 inline const std::array<const char *, 16> &standardColorNames()
 {
-    static const std::array<const char *, 16> names = {"Black", "Maroon", "Green",  "Olive", "Navy",    "Purple",
-                                                       "Teal",  "Silver", "Gray",   "Red",   "Lime",    "Yellow",
-                                                       "Blue",  "Fuchsia", "Aqua",  "White"};
+    static const std::array<const char *, 16> names = {"Black", "Maroon", "Green", "Olive", "Navy", "Purple", "Teal",
+        "Silver", "Gray", "Red", "Lime", "Yellow", "Blue", "Fuchsia", "Aqua", "White"};
     return names;
 }
 
