@@ -4,6 +4,7 @@
 #include "datamodule.h"
 #include "dbgrid.h"
 #include "mainwindow.h"
+#include "nextdialog.h"
 #include "programfolder.h"
 #include "testsupport.h"
 #include "webbrowser.h"
@@ -23,6 +24,8 @@
 #include <QtTest>
 
 using namespace qm;
+
+using qmtest::onNextDialog;
 
 namespace {
 
@@ -75,21 +78,6 @@ private:
 QByteArray page(const char *title, const char *body)
 {
     return QByteArray("<html><head><title>") + title + "</title></head><body>" + body + "</body></html>";
-}
-
-// Runs act on the next modal dialog once it is shown (the opener is blocked in exec()).
-void onNextDialog(std::function<void(QDialog *)> act)
-{
-    auto *timer = new QTimer;
-    timer->setInterval(20);
-    QObject::connect(timer, &QTimer::timeout, [timer, act] {
-        if (auto *d = qobject_cast<QDialog *>(QApplication::activeModalWidget())) {
-            timer->stop();
-            timer->deleteLater();
-            act(d);
-        }
-    });
-    timer->start();
 }
 
 } // namespace

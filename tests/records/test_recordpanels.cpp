@@ -3,6 +3,7 @@
 #include "datamodule.h"
 #include "datetexts.h"
 #include "dbgrid.h"
+#include "nextdialog.h"
 #include "recorddialogs.h"
 #include "recordpanel.h"
 #include "testsupport.h"
@@ -21,22 +22,9 @@
 
 using namespace qm;
 
-namespace {
+using qmtest::onNextDialog;
 
-// Runs act on the next modal dialog once it is shown (the opener is blocked in exec()).
-void onNextDialog(std::function<void(QDialog *)> act)
-{
-    auto *timer = new QTimer;
-    timer->setInterval(10);
-    QObject::connect(timer, &QTimer::timeout, [timer, act] {
-        if (auto *d = qobject_cast<QDialog *>(QApplication::activeModalWidget())) {
-            timer->stop();
-            timer->deleteLater();
-            act(d);
-        }
-    });
-    timer->start();
-}
+namespace {
 
 // The dialog box that holds each column, by kind.
 QString boxOf(RecordKind kind, const QString &column)

@@ -50,15 +50,7 @@ class ReminderRulesTest : public QObject {
     {
         db().exec(QStringLiteral("insert into plan (name, todate) values (?, ?)"), {name, todate});
     }
-    QStringList stored(const QString &sql)
-    {
-        QStringList out;
-        RecordQuery q(&db(), QStringLiteral("check"));
-        q.requery(sql);
-        for (q.first(); !q.eof(); q.next())
-            out << q.text(q.fieldName(0));
-        return out;
-    }
+    QStringList stored(const QString &sql) { return qmtest::firstColumn(db(), sql); }
 
 private Q_SLOTS:
     void init()

@@ -85,15 +85,7 @@ class RemindersWindowsTest : public QObject {
     Reminders *reminders = nullptr;
 
     Database &db() { return data->ADOConnection1; }
-    QStringList column(const QString &sql)
-    {
-        QStringList out;
-        RecordQuery q(&db(), QStringLiteral("check"));
-        q.requery(sql);
-        for (q.first(); !q.eof(); q.next())
-            out << q.text(q.fieldName(0));
-        return out;
-    }
+    QStringList column(const QString &sql) { return qmtest::firstColumn(db(), sql); }
     InPlacePanel inPlace(bool alerts)
     {
         InPlacePanel p;

@@ -15,6 +15,7 @@
 #endif
 #if QM_HAVE_STORE
 #include "database.h"
+#include "recordquery.h"
 #endif
 
 namespace qmtest {
@@ -109,5 +110,17 @@ TempProgramFolder::~TempProgramFolder()
 }
 
 QString TempProgramFolder::file(const QString &relative) const { return QDir(dir_.path()).filePath(relative); }
+
+#if QM_HAVE_STORE
+QStringList firstColumn(qm::Database &db, const QString &sql)
+{
+    QStringList out;
+    qm::RecordQuery q(&db, QStringLiteral("check"));
+    q.requery(sql);
+    for (q.first(); !q.eof(); q.next())
+        out << q.text(q.fieldName(0));
+    return out;
+}
+#endif
 
 } // namespace qmtest

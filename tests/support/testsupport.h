@@ -4,10 +4,15 @@
 
 #include <QObject>
 #include <QString>
+#include <QStringList>
 #include <QTemporaryDir>
 
 class QProcess;
 class QProcessEnvironment;
+
+namespace qm {
+class Database;
+}
 
 namespace qmtest {
 
@@ -55,6 +60,10 @@ public:
     ~ScopedUi() { qm::Ui::install(nullptr); }
     qm::RecordingUi ui;
 };
+
+// The first column of what sql selects, as texts, read through a RecordQuery as the
+// windows read it (tests that link the store).
+QStringList firstColumn(qm::Database &db, const QString &sql);
 
 // The control of that object name under parent; a missing one stops the test run with
 // its name, as a test reaches controls by the names of the program's screens.
