@@ -41,13 +41,9 @@ AlertsPanel::AlertsPanel(DataModule *data, Reminders *reminders, QWidget *parent
     // Add or Edit Alerts.
     auto *editGroup = new QGroupBox(QStringLiteral("Add or Edit Alerts"), this);
     editGroup->setObjectName(QStringLiteral("GroupBox4"));
-    auto *dayEdit = new QDateEdit(now.date(), editGroup);
-    dayEdit->setObjectName(QStringLiteral("dt51"));
-    dayEdit->setCalendarPopup(true);
-    dayEdit->setDisplayFormat(DateTexts::shortDateFormat());
-    auto *timeEdit = new QTimeEdit(now.time(), editGroup);
-    timeEdit->setObjectName(QStringLiteral("dt52"));
-    timeEdit->setDisplayFormat(DateTexts::longTimeFormat());
+    const Pickers pickers = makePickers(editGroup, "dt51", "dt52");
+    QDateEdit *dayEdit = pickers.day;
+    QTimeEdit *timeEdit = pickers.time;
     contentEdit_ = new QPlainTextEdit(editGroup);
     contentEdit_->setObjectName(QStringLiteral("DBMemo51"));
     contentEdit_->setTabChangesFocus(true);
@@ -113,7 +109,6 @@ AlertsPanel::AlertsPanel(DataModule *data, Reminders *reminders, QWidget *parent
     page->addLayout(body, 1);
 
     binder()->bind(contentEdit_, QStringLiteral("CONTENT"));
-    setPickers(dayEdit, timeEdit);
     // A time changed after "Setup" counts without a new "Setup", by the same rule. The
     // picker itself is left alone while it reports its own change.
     connect(shutdownTime_, &QDateTimeEdit::dateTimeChanged, this, [this](const QDateTime &picked) {

@@ -41,7 +41,6 @@ AppointmentsPanel::AppointmentsPanel(DataModule *data, QWidget *parent)
 {
     setObjectName(QStringLiteral("Panel7"));
     rereadNewRows_ = true;
-    const QDateTime now = Clock::now();
 
     QLabel *heading = panelHeading(QStringLiteral("My Appointment"), this);
     heading->setObjectName(QStringLiteral("Label71"));
@@ -79,13 +78,9 @@ AppointmentsPanel::AppointmentsPanel(DataModule *data, QWidget *parent)
     personLookup_->setFixedWidth(24);
     personLookup_->setToolTip(QStringLiteral("Choose from the address book"));
     personLookup_->view()->setMinimumWidth(180);
-    auto *dayEdit = new QDateEdit(now.date(), editGroup);
-    dayEdit->setObjectName(QStringLiteral("dt71"));
-    dayEdit->setCalendarPopup(true);
-    dayEdit->setDisplayFormat(DateTexts::shortDateFormat());
-    auto *timeEdit = new QTimeEdit(now.time(), editGroup);
-    timeEdit->setObjectName(QStringLiteral("dt72"));
-    timeEdit->setDisplayFormat(DateTexts::longTimeFormat());
+    const Pickers pickers = makePickers(editGroup, "dt71", "dt72");
+    QDateEdit *dayEdit = pickers.day;
+    QTimeEdit *timeEdit = pickers.time;
     auto *placeEdit = new QLineEdit(editGroup);
     placeEdit->setObjectName(QStringLiteral("DBEdit74"));
     auto *alertCheck = new QCheckBox(QStringLiteral("Alert"), editGroup);
@@ -132,7 +127,6 @@ AppointmentsPanel::AppointmentsPanel(DataModule *data, QWidget *parent)
     binder()->bind(placeEdit, QStringLiteral("PLACE"));
     binder()->bind(alertCheck, QStringLiteral("ENABLE"));
     binder()->bind(contentEdit, QStringLiteral("CONTENT"));
-    setPickers(dayEdit, timeEdit);
 
     connect(personLookup_, &LookupComboBox::aboutToShowPopup, this, &AppointmentsPanel::refreshLookup);
     connect(personLookup_, qOverload<int>(&QComboBox::activated), this, &AppointmentsPanel::lookupChosen);

@@ -10,6 +10,7 @@
 #include <QCheckBox>
 #include <QDateEdit>
 #include <QLabel>
+#include <QTimeEdit>
 
 namespace qm {
 
@@ -19,9 +20,23 @@ TimedRowsPanel::TimedRowsPanel(RecordQuery *query, Texts texts, QWidget *parent)
     binder_ = new FieldBinder(query_, this);
 }
 
-void TimedRowsPanel::setPickers(QDateEdit *day, QTimeEdit *time)
+QDateEdit *TimedRowsPanel::dayPicker(const char *name, QWidget *parent)
 {
+    auto *day = new QDateEdit(Clock::now().date(), parent);
+    day->setObjectName(QString::fromLatin1(name));
+    day->setCalendarPopup(true);
+    day->setDisplayFormat(DateTexts::shortDateFormat());
+    return day;
+}
+
+TimedRowsPanel::Pickers TimedRowsPanel::makePickers(QWidget *host, const char *dayName, const char *timeName)
+{
+    QDateEdit *day = dayPicker(dayName, host);
+    auto *time = new QTimeEdit(Clock::now().time(), host);
+    time->setObjectName(QString::fromLatin1(timeName));
+    time->setDisplayFormat(DateTexts::longTimeFormat());
     pickers_ = new DayTimePickers(day, time, query_, this);
+    return {day, time};
 }
 
 QDateEdit *TimedRowsPanel::makeDateSearch(const char *pickerName, const char *checkName)
@@ -29,10 +44,7 @@ QDateEdit *TimedRowsPanel::makeDateSearch(const char *pickerName, const char *ch
     searchByDate_ = new QCheckBox(this);
     searchByDate_->setObjectName(QString::fromLatin1(checkName));
     searchByDate_->setToolTip(QStringLiteral("Search by this date"));
-    searchDate_ = new QDateEdit(Clock::now().date(), this);
-    searchDate_->setObjectName(QString::fromLatin1(pickerName));
-    searchDate_->setCalendarPopup(true);
-    searchDate_->setDisplayFormat(DateTexts::shortDateFormat());
+    searchDate_ = dayPicker(pickerName, this);
     connect(searchDate_, &QDateEdit::dateChanged, searchByDate_, [this] { searchByDate_->setChecked(true); });
     return searchDate_;
 }

@@ -43,8 +43,13 @@ protected:
     };
     TimedRowsPanel(RecordQuery *query, Texts texts, QWidget *parent);
 
-    // The pickers of the row's day and time; made by the panel, called once.
-    void setPickers(QDateEdit *day, QTimeEdit *time);
+    // The pickers of the row's day and time (today and now until a row is shown), in host;
+    // called once.
+    struct Pickers {
+        QDateEdit *day;
+        QTimeEdit *time;
+    };
+    Pickers makePickers(QWidget *host, const char *dayName, const char *timeName);
     // The day search: the picker and its tick box ("search by this date"), ticked
     // whenever the day changes.
     QDateEdit *makeDateSearch(const char *pickerName, const char *checkName);
@@ -65,6 +70,8 @@ protected:
     static QLabel *caption(const QString &text, QWidget *buddy, QWidget *parent);
 
 private:
+    static QDateEdit *dayPicker(const char *name, QWidget *parent);
+
     RecordQuery *query_;
     Texts texts_;
     FieldBinder *binder_ = nullptr;
