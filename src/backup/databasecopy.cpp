@@ -1,5 +1,6 @@
 #include "databasecopy.h"
 #include "error.h"
+#include "ownschema.h"
 
 #include <QDir>
 #include <QFile>
@@ -122,6 +123,9 @@ QString restoreProblem(const QString &path, sqlite3 *reference)
             return QStringLiteral("%1 is damaged: %2").arg(name, check.join(QLatin1Char(' ')).left(300));
         const QStringList present = tables(file.db);
         for (const QString &table : tables(reference)) {
+            // Tables of our own are created when absent: an older backup lacks them rightly.
+            if (isOwnSchemaObject(table))
+                continue;
             if (!present.contains(table, Qt::CaseInsensitive))
                 return QStringLiteral("%1 is not a Quillmate database: the table %2 is missing.").arg(name, table);
             const QSet<QString> has = columnsOf(file.db, table);

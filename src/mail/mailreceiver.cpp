@@ -180,7 +180,6 @@ void MailReceiver::work(QList<MailAccount> accounts, QSet<QString> known, QStrin
     Database db;
     try {
         db.open(databaseFile);
-        makeDecidedUidTable(db);
     } catch (const Error &e) {
         post([this, m = e.message()] { end(m); });
         return;

@@ -46,12 +46,6 @@ QSet<QString> textSet(Database &db, const QString &sql, const QVariantList &para
 
 QSet<QString> knownMailIds(Database &db) { return textSet(db, QStringLiteral("select msgid from mailid"), {}); }
 
-void makeDecidedUidTable(Database &db)
-{
-    db.exec(QStringLiteral("create table if not exists mailuidl (account text not null, uidl text not null, "
-                           "primary key (account, uidl)) without rowid"));
-}
-
 QSet<QString> decidedUids(Database &db, const QString &account)
 {
     return textSet(db, QStringLiteral("select uidl from mailuidl where account = ?"), {account});

@@ -15,9 +15,6 @@ class DataModule;
 // Every message id recorded in mailid.
 QSet<QString> knownMailIds(Database &db);
 
-// Makes the table of the servers' unique ids of messages already decided, where absent
-// (older database files have none). Throws qm::Error.
-void makeDecidedUidTable(Database &db);
 // The unique ids of the account's messages already decided (stored, or known by their id).
 QSet<QString> decidedUids(Database &db, const QString &account);
 

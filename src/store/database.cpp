@@ -3,6 +3,8 @@
 #include "datefunctions.h"
 #include "datetexts.h"
 #include "error.h"
+#include "logging.h"
+#include "ownschema.h"
 #include "storagefault.h"
 #include "textfunctions.h"
 
@@ -81,6 +83,12 @@ void Database::open(const QString &path, DateRewrite rewrite)
         exec(QStringLiteral("pragma synchronous = full"));
         registerDateFunctions(db_);
         registerTextFunctions(db_);
+        try {
+            ensureOwnSchema(*this);
+        } catch (const Error &e) {
+            // A read-only or busy file still opens; what needs a missing table names it then.
+            qCWarning(lcStore) << "Tables of the program's own could not be created:" << e.message();
+        }
         try {
             if (rewrite == DateRewrite::AtOpen)
                 rewriteDatesAsIso();

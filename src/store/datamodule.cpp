@@ -1,5 +1,6 @@
 #include "datamodule.h"
 #include "error.h"
+#include "ownschema.h"
 
 #include <QFileInfo>
 
@@ -79,6 +80,8 @@ void DataModule::databaseReplaced()
     // A restored copy may be older: bring its texts up to date as an opening does.
     QString firstError;
     try {
+        // A backup taken before one of our tables existed gets it now.
+        ensureOwnSchema(ADOConnection1);
         ADOConnection1.rewriteDatesAsIso();
     } catch (const Error &e) {
         firstError = e.message();

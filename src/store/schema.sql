@@ -1,5 +1,6 @@
 -- The Quillmate database. Made once, when data/orgdb.db does not exist yet; the program
--- itself never creates or alters tables.
+-- never alters these tables. Its own tables, indexes and triggers beside them are listed
+-- in ownschema.cpp and created, when absent, whenever a database is opened.
 --
 -- Conventions:
 --  * Dates and times are ISO texts (yyyy-MM-dd, HH:mm:ss; for mail yyyy-MM-dd HH:mm:ss,

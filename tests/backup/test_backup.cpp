@@ -7,6 +7,7 @@
 #include "helpandreader.h"
 #include "longtasks.h"
 #include "mainwindow.h"
+#include "ownschema.h"
 #include "programfolder.h"
 #include "recordpanel.h"
 #include "recordquery.h"
@@ -255,6 +256,32 @@ private Q_SLOTS:
         QFile f(folder.databasePath());
         QVERIFY(f.open(QIODevice::ReadOnly));
         QCOMPARE(f.readAll(), before);
+    }
+
+    // A backup taken before one of our own tables existed restores, and gets them.
+    void restoreAcceptsABackupThatLacksOurOwnTables()
+    {
+        TempProgramFolder folder;
+        ScopedUi ui;
+        DataModule data;
+        addMemos(data.ADOConnection1, "old", 2);
+        const QString old = folder.file("old.db");
+        backupDatabase(data.ADOConnection1.handle(), old);
+        // Dropped through a bare connection: opening it as a Database would make them again.
+        {
+            sqlite3 *raw = nullptr;
+            QCOMPARE(sqlite3_open(QFile::encodeName(old).constData(), &raw), SQLITE_OK);
+            for (const OwnSchemaObject &o : ownSchema())
+                if (o.kind == OwnSchemaObject::Kind::Table)
+                    sqlite3_exec(raw, ("drop table " + o.name).toUtf8().constData(), nullptr, nullptr, nullptr);
+            sqlite3_close(raw);
+        }
+        ui.ui.fileAnswers << old;
+        restoreCommand(&data);
+        QCOMPARE(ui.ui.messages, QStringList{"Data resotre successfully!"});
+        for (const OwnSchemaObject &o : ownSchema())
+            QCOMPARE(data.ADOConnection1.scalar("select count(*) from sqlite_master where name = ?", {o.name}).toInt(), 1);
+        QCOMPARE(countRows(folder.databasePath(), "workMemo"), 2);
     }
 
     void refusedWhileALongRunIsUnderWay()

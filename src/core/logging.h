@@ -1,0 +1,12 @@
+#pragma once
+// One logging category per area; QT_LOGGING_RULES="qm.mail.debug=true" turns one on.
+#include <QLoggingCategory>
+
+namespace qm {
+Q_DECLARE_LOGGING_CATEGORY(lcStore)
+Q_DECLARE_LOGGING_CATEGORY(lcBackup)
+Q_DECLARE_LOGGING_CATEGORY(lcMail)
+Q_DECLARE_LOGGING_CATEGORY(lcLibrary)
+Q_DECLARE_LOGGING_CATEGORY(lcBrowser)
+Q_DECLARE_LOGGING_CATEGORY(lcMessenger)
+} // namespace qm
