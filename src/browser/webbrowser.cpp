@@ -321,12 +321,6 @@ void WebBrowser::notify(QWebEngineView *view, const QString &text)
     tab->notice->setVisible(!text.isEmpty());
 }
 
-QString WebBrowser::noticeAt(int index) const
-{
-    auto *tab = static_cast<PageTab *>(pages_->widget(index));
-    return tab && !tab->notice->isHidden() ? tab->notice->text() : QString();
-}
-
 int WebBrowser::tabCount() const { return pages_->count(); }
 
 QWebEngineView *WebBrowser::viewAt(int index) const
@@ -502,7 +496,8 @@ void WebBrowser::watchSave(QWebEngineDownloadRequest *request)
 {
     const QString target
         = QFileInfo(QDir(request->downloadDirectory()), request->downloadFileName()).absoluteFilePath();
-    const FileBefore before = savesBefore_.take(target);
+    // A save this browser did not start is taken as the file stands now.
+    const FileBefore before = savesBefore_.contains(target) ? savesBefore_.take(target) : FileBefore::of(target);
     connect(request, &QWebEngineDownloadRequest::stateChanged, this,
         [this, request, target, before](QWebEngineDownloadRequest::DownloadState state) {
             QString reason;

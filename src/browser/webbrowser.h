@@ -47,8 +47,6 @@ public:
     int tabCount() const;
     QWebEngineView *activeView() const;
     QWebEngineView *viewAt(int index) const;
-    // The line above a tab's page that says what the browser refused it ("" when none).
-    QString noticeAt(int index) const;
     QWebEngineProfile *profile() const { return profile_; }
 
 Q_SIGNALS:
