@@ -435,9 +435,11 @@ void WebBrowser::save()
     if (path.isEmpty())
         return;
     const QFileInfo file(path);
-    if (!file.absoluteDir().exists()) {
-        showMessage(tr("The page could not be saved: the folder %1 does not exist.")
-                        .arg(QDir::toNativeSeparators(file.absolutePath())));
+    const QFileInfo folder(file.absolutePath());
+    if (!folder.isDir()) {
+        const QString shown = QDir::toNativeSeparators(folder.absoluteFilePath());
+        showMessage(folder.exists() ? tr("The page could not be saved: %1 is not a folder.").arg(shown)
+                                    : tr("The page could not be saved: the folder %1 does not exist.").arg(shown));
         return;
     }
     const QString suffix = file.suffix().toLower();
