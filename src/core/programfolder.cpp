@@ -14,6 +14,12 @@ QString &overrideDir()
     return d;
 }
 
+bool &overrideInstalled()
+{
+    static bool installed = false;
+    return installed;
+}
+
 // P/share/quillmate and P/libexec/quillmate of an installed copy in P/bin.
 QString installedPath(const char *relative)
 {
@@ -40,7 +46,17 @@ QString programDir()
     return QCoreApplication::applicationDirPath();
 }
 
-void setProgramDir(const QString &dir) { overrideDir() = QDir(dir).absolutePath(); }
+void setProgramDir(const QString &dir)
+{
+    overrideDir() = QDir(dir).absolutePath();
+    overrideInstalled() = false;
+}
+
+void setInstalledProgramDir(const QString &binDir)
+{
+    overrideDir() = QDir(binDir).absolutePath();
+    overrideInstalled() = true;
+}
 
 QString programPath(const QString &relative)
 {
@@ -58,7 +74,9 @@ QString programPath(const QString &relative)
 
 bool installedLayout()
 {
-    return overrideDir().isEmpty() && !QFileInfo(QDir(programDir()).filePath(QStringLiteral("data"))).isDir();
+    if (!overrideDir().isEmpty())
+        return overrideInstalled();
+    return !QFileInfo(QDir(programDir()).filePath(QStringLiteral("data"))).isDir();
 }
 
 QString dataDir() { return installedLayout() ? userDataDir() : programPath(QStringLiteral("data")); }

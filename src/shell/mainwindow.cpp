@@ -178,7 +178,7 @@ void MainWindow::buildMenu(QWidget *host)
             },
             true},
         {"Website Note", 8, panel("Panel8"), true},
-        {"Web Browser", 75, [this] { openInBrowser(QUrl()); }, true},
+        {"Web Browser", 75, [this] { showBrowser(); }, true},
         {"My Entertainment", 71,
             [this] {
                 showPanel(panelNamed(QStringLiteral("Panel12")));
@@ -561,13 +561,21 @@ QWidget *MainWindow::currentPanel() const { return panels_->currentWidget(); }
 
 void MainWindow::openInBrowser(const QUrl &url)
 {
+    if (!showBrowser())
+        return;
+    if (!QMetaObject::invokeMethod(browser_, "open", Q_ARG(QUrl, url)))
+        qWarning("The browser offers no open(QUrl)");
+}
+
+bool MainWindow::showBrowser()
+{
     // The web engine is loaded and started on first use: start-up pays nothing for it.
     if (!browser_) {
         QString error;
         browser_ = createBrowser(overlayBar_, browserOverlay_, &error);
         if (!browser_) {
             Ui::instance().error(QStringLiteral("The web browser cannot be started: ") + error);
-            return;
+            return false;
         }
         browserOverlay_->layout()->addWidget(browser_);
         if (!connect(browser_, SIGNAL(collectRequested(QUrl)), this, SLOT(collectPage(QUrl))))
@@ -575,8 +583,7 @@ void MainWindow::openInBrowser(const QUrl &url)
     }
     browserOverlay_->raise();
     browserOverlay_->show();
-    if (!QMetaObject::invokeMethod(browser_, "open", Q_ARG(QUrl, url)))
-        qWarning("The browser offers no open(QUrl)");
+    return true;
 }
 
 void MainWindow::openPage(const QUrl &page) { openInBrowser(page); }
