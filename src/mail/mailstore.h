@@ -15,10 +15,13 @@ class DataModule;
 // Every message id recorded in mailid.
 QSet<QString> knownMailIds(Database &db);
 
+// The ids in mailid with the fingerprints kept beside them (mailseen).
+SeenMessages seenMessages(Database &db);
+
 // The unique ids of the account's messages already decided (stored, or known by their id).
 QSet<QString> decidedUids(Database &db, const QString &account);
 
-// Records each mail's id, its row of the Receive Box and its unique id, with the unique ids
+// Records each mail's id (with its fingerprint), its row of the Receive Box and its unique id, with the unique ids
 // of the account's messages found known, in one transaction: a refused write leaves none
 // of them. KIND and DATE come from the table's defaults. Throws qm::Error.
 void storeReceivedMail(Database &db, const QList<ReceivedMail> &mails, const QString &account = {},

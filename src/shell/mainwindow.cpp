@@ -41,6 +41,7 @@
 #include <QPushButton>
 #include <QSignalBlocker>
 #include <QStackedWidget>
+#include <QStatusBar>
 #include <QSystemTrayIcon>
 #include <QUrl>
 #include <QVBoxLayout>
@@ -76,6 +77,9 @@ MainWindow::MainWindow(QWidget *parent) : QMainWindow(parent)
     trayAvailable = [] { return QSystemTrayIcon::isSystemTrayAvailable(); };
     lanPort = lan::kPort;
     buildWindow();
+    // Passing notices ("No new mail.") show at the bottom and go by themselves.
+    statusBar()->setObjectName(QStringLiteral("statusBar"));
+    Ui::setStatusBar(statusBar());
     // A click on one of our desktop notices brings the program forward.
     connect(&DesktopNotifier::instance(), &DesktopNotifier::activated, this, &MainWindow::showAndFocus);
 }

@@ -18,6 +18,13 @@ QList<OwnSchemaObject> makeSchema()
         {Kind::Table, QStringLiteral("mailuidl"),
             QStringLiteral("create table if not exists mailuidl (account text not null, uidl text not null, "
                            "primary key (account, uidl)) without rowid")},
+        // Each received message's id with its body size and header digest, to tell apart
+        // different messages that share a Message-ID.
+        {Kind::Table, QStringLiteral("mailseen"),
+            QStringLiteral("create table if not exists mailseen (msgid text not null, size integer not null, "
+                           "digest text not null)")},
+        {Kind::Index, QStringLiteral("mailseen_msgid"),
+            QStringLiteral("create index if not exists mailseen_msgid on mailseen (msgid)")},
     };
 }
 
