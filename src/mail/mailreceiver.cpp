@@ -355,7 +355,8 @@ void MailReceiver::receiveAll(const QList<MailAccount> &accounts, const QString 
         struct Slot {
             int n = 0;
             QString id;
-            MessageFingerprint fingerprint;
+            QByteArray headerDigest; // from TOP
+            MessageFingerprint fingerprint; // from the whole message
             bool fetch = false, fetched = false, parsed = false;
             QByteArray held; // fetched, but an earlier one in the window decides
             QByteArray failure; // why it was passed over
@@ -390,9 +391,9 @@ void MailReceiver::receiveAll(const QList<MailAccount> &accounts, const QString 
                     return;
                 }
                 s.id = messageId(answer.body, a, uids.value(s.n));
-                // A message known by its id alone is never fetched whole; one whose id
-                // has fingerprints kept is compared with them once it has come.
-                if (known.knownById(s.id) || claimed.contains(s.id))
+                s.headerDigest = fingerprintOf(answer.body).headerDigest;
+                // A known message is never fetched whole.
+                if (known.knownByHeaders(s.id, s.headerDigest) || claimed.contains(s.id))
                     return;
                 claimed.insert(s.id, int(slots.size()) - 1);
                 s.fetch = true;
@@ -409,7 +410,8 @@ void MailReceiver::receiveAll(const QList<MailAccount> &accounts, const QString 
             auto decide = [&](size_t end) {
                 for (; decided < end && !stop_; ++decided) {
                     Slot &s = slots[decided];
-                    if (!s.fetch && !known.knownById(s.id)) {
+                    const bool knownByHeaders = !s.fetch && known.knownByHeaders(s.id, s.headerDigest);
+                    if (!s.fetch && !knownByHeaders) {
                         // The one fetched for this id was passed over or differs: this one comes now.
                         pop.pipelineRetrieve({s.n}, [&](int, Pop3Answer &answer) {
                             if (!answer.ok) {
@@ -420,11 +422,11 @@ void MailReceiver::receiveAll(const QList<MailAccount> &accounts, const QString 
                             s.held = std::move(answer.body);
                         });
                     }
-                    if ((s.fetch || !known.knownById(s.id)) && !s.fetched) {
+                    if (!knownByHeaders && !s.fetched) {
                         passOver(s.failure); // the next run tries it again
                         continue;
                     }
-                    if (s.fetched ? known.isKnown(s.id, s.fingerprint) : known.knownById(s.id)) {
+                    if (knownByHeaders || known.isKnown(s.id, s.fingerprint)) {
                         if (!passKnown(s.n))
                             return false;
                         continue;

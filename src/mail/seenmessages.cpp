@@ -68,6 +68,19 @@ MessageFingerprint fingerprintOf(const QByteArray &message)
     return {qMax<qint64>(0, size), digest.result().toHex().left(32)};
 }
 
+bool SeenMessages::knownByHeaders(const QString &id, const QByteArray &headerDigest) const
+{
+    if (!ids_.contains(id))
+        return false;
+    const auto kept = kept_.equal_range(id);
+    if (kept.first == kept.second)
+        return true;
+    for (auto it = kept.first; it != kept.second; ++it)
+        if (it->headerDigest == headerDigest)
+            return true;
+    return false;
+}
+
 bool SeenMessages::isKnown(const QString &id, const MessageFingerprint &fingerprint) const
 {
     if (!ids_.contains(id))

@@ -24,6 +24,8 @@ struct MessageFingerprint {
     }
 };
 
+// The fingerprint of a whole message; of a header block alone, the digest is the same
+// and the size 0.
 MessageFingerprint fingerprintOf(const QByteArray &message);
 
 class SeenMessages {
@@ -33,8 +35,9 @@ public:
         : ids_(std::move(ids)), kept_(std::move(kept))
     {
     }
-    // Known by its id alone: nothing kept to compare with, so the headers decide.
-    bool knownById(const QString &id) const { return ids_.contains(id) && !kept_.contains(id); }
+    // Known from its header block alone (as TOP gives it): the id is known and nothing
+    // was kept for it, or a kept header digest matches.
+    bool knownByHeaders(const QString &id, const QByteArray &headerDigest) const;
     // The same message as one received: its id is known and, where fingerprints were
     // kept for it, one of them matches.
     bool isKnown(const QString &id, const MessageFingerprint &fingerprint) const;

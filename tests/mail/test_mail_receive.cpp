@@ -288,19 +288,22 @@ void MailReceiveTest::sameIdTwiceAndMissingIds()
 {
     server->addUser(QStringLiteral("ann"), QStringLiteral("pw1"));
     server->deliver(QStringLiteral("ann"), plainMessage(QStringLiteral("<same@x>"), QStringLiteral("first")));
+    // A different message that carries the same Message-ID is a message of its own; the
+    // same message delivered again is not.
     server->deliver(QStringLiteral("ann"), plainMessage(QStringLiteral("<same@x>"), QStringLiteral("second")));
+    server->deliver(QStringLiteral("ann"), plainMessage(QStringLiteral("<same@x>"), QStringLiteral("first")));
     server->deliver(QStringLiteral("ann"), plainMessage(QString(), QStringLiteral("no id one")));
     server->deliver(QStringLiteral("ann"), plainMessage(QString(), QStringLiteral("no id two")));
     QVERIFY2(server->start(), qPrintable(server->error()));
     addAccount(QStringLiteral("ann"), QStringLiteral("pw1"), server->server());
     receive();
     QCOMPARE(data->ADOConnection1.scalar(QStringLiteral("select group_concat(subject, ',') from mail")).toString(),
-        QStringLiteral("first,no id one,no id two"));
+        QStringLiteral("first,second,no id one,no id two"));
     QCOMPARE(count(QStringLiteral("select count(distinct msgid) from mailid")), 3);
     QCOMPARE(count(QStringLiteral("select count(*) from mailid where msgid = ''")), 0);
     receive();
-    QCOMPARE(count(QStringLiteral("select count(*) from mail")), 3);
-    QCOMPARE(count(QStringLiteral("select count(*) from mailid")), 3);
+    QCOMPARE(count(QStringLiteral("select count(*) from mail")), 4);
+    QCOMPARE(count(QStringLiteral("select count(*) from mailid")), 4);
 }
 
 void MailReceiveTest::decidedMessagesAreNotAskedForAgain()
@@ -317,7 +320,7 @@ void MailReceiveTest::decidedMessagesAreNotAskedForAgain()
     server->addUser(ann, QStringLiteral("pw1"));
     server->deliver(ann, plainMessage(QStringLiteral("<k1@x>"), QStringLiteral("s1")));
     server->deliver(ann, plainMessage(QString(), QStringLiteral("no id")));
-    server->deliver(ann, plainMessage(QStringLiteral("<k1@x>"), QStringLiteral("same id"))); // known by its id
+    server->deliver(ann, plainMessage(QStringLiteral("<k1@x>"), QStringLiteral("s1"))); // the same message again
     QVERIFY2(server->start(), qPrintable(server->error()));
     addAccount(ann, QStringLiteral("pw1"), server->server());
     receive();
@@ -363,7 +366,11 @@ void MailReceiveTest::wrongPasswordOnSecondOfThree()
     addAccount(QStringLiteral("two"), QStringLiteral("wrong"), server->server());
     addAccount(QStringLiteral("three"), QStringLiteral("right"), server->server());
     receive();
-    QCOMPARE(ui->ui.messages, QStringList{QStringLiteral("Connect server failed!")});
+    // The Part's words, then the server's own reason.
+    QCOMPARE(ui->ui.messages.size(), 1);
+    QVERIFY2(ui->ui.messages[0].startsWith(QStringLiteral("Connect server failed!\n-ERR"))
+            && ui->ui.messages[0].contains(QStringLiteral("Authentication failed")),
+        qPrintable(ui->ui.messages[0]));
     QCOMPARE(data->ADOConnection1.scalar(QStringLiteral("select group_concat(subject) from mail")).toString(),
         QStringLiteral("one"));
     QCOMPARE(started, QList<int>{1});
@@ -467,7 +474,7 @@ void MailReceiveTest::refusedTopInAPipeline()
     script.refuseTop = 2;
     script.messages << plainMessage(QStringLiteral("<a@x>"), QStringLiteral("s1"))
                     << plainMessage(QStringLiteral("<b@x>"), QStringLiteral("s2"))
-                    << plainMessage(QStringLiteral("<b@x>"), QStringLiteral("s3"))
+                    << plainMessage(QStringLiteral("<b@x>"), QStringLiteral("s2")) // the same message again
                     << plainMessage(QStringLiteral("<c@x>"), QStringLiteral("s4"));
     addAccount(QStringLiteral("ann"), QStringLiteral("pw"), QStringLiteral("127.0.0.1:%1").arg(script.serverPort()));
     receive();
@@ -582,7 +589,9 @@ void MailReceiveTest::tlsWithCheckedCertificates()
     addAccount(QStringLiteral("ann"), QStringLiteral("pw"), server->server());
     // The test's own certificate is not trusted by the system: the run refuses it.
     receive();
-    QCOMPARE(ui->ui.messages, QStringList{QStringLiteral("Connect server failed!")});
+    QCOMPARE(ui->ui.messages.size(), 1);
+    QVERIFY2(ui->ui.messages[0].startsWith(QStringLiteral("Connect server failed!\nSSL certificate problem")),
+        qPrintable(ui->ui.messages[0]));
     QCOMPARE(count(QStringLiteral("select count(*) from mail")), 0);
 
     ui->ui.clear();
