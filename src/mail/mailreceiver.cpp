@@ -408,9 +408,13 @@ void MailReceiver::receiveAll(const QList<MailAccount> &accounts, const QString 
             // Counts or keeps the slots before end, in order; false when the run must end.
             size_t decided = 0;
             auto decide = [&](size_t end) {
-                for (; decided < end && !stop_; ++decided) {
+                // Once cancelled, what has come whole is still kept, in order, up to the
+                // first message that would need the server.
+                for (; decided < end; ++decided) {
                     Slot &s = slots[decided];
                     const bool knownByHeaders = !s.fetch && known.knownByHeaders(s.id, s.headerDigest);
+                    if (stop_ && !knownByHeaders && !s.fetched)
+                        return true;
                     if (!s.fetch && !knownByHeaders) {
                         // The one fetched for this id was passed over or differs: this one comes now.
                         pop.pipelineRetrieve({s.n}, [&](int, Pop3Answer &answer) {
