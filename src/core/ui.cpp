@@ -5,8 +5,8 @@
 #include <QFileDialog>
 #include <QMessageBox>
 #include <QPointer>
-#include <QStatusBar>
 #include <QPushButton>
+#include <QStatusBar>
 #include <cstdio>
 
 namespace qm {

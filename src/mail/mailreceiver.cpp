@@ -13,12 +13,12 @@
 #include <QElapsedTimer>
 #include <QFileInfo>
 #include <QThread>
-#include <sqlite3.h>
 #include <chrono>
 #include <condition_variable>
 #include <deque>
 #include <functional>
 #include <mutex>
+#include <sqlite3.h>
 #include <thread>
 #include <utility>
 #include <vector>
@@ -205,7 +205,9 @@ void MailReceiver::work(QList<MailAccount> accounts, QString mailboxDir, QString
         receiveAll(accounts, mailboxDir, databaseFile);
     } catch (const std::bad_alloc &) {
         // A server's announcement or a message too large for memory ends the run, not the program.
-        post([this] { end(tr("Receiving stopped: a message from the server did not fit into memory."), Failure::Server); });
+        post([this] {
+            end(tr("Receiving stopped: a message from the server did not fit into memory."), Failure::Server);
+        });
     }
 }
 
@@ -217,7 +219,8 @@ void MailReceiver::passOver(const QByteArray &reason)
         tally_.reasons << why;
 }
 
-void MailReceiver::receiveAll(const QList<MailAccount> &accounts, const QString &mailboxDir, const QString &databaseFile)
+void MailReceiver::receiveAll(const QList<MailAccount> &accounts, const QString &mailboxDir,
+    const QString &databaseFile)
 {
     Database db;
     SeenMessages known;

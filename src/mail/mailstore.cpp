@@ -76,8 +76,8 @@ void storeReceivedMail(Database &db, const QList<ReceivedMail> &mails, const QSt
         Statement id{db.prepare(QStringLiteral("insert into mailid (msgid) values (?)"), {none})};
         Statement row{db.prepare(QStringLiteral("insert into mail (\"from\", subject, content) values (?, ?, ?)"),
             {none, none, none})};
-        Statement seen{db.prepare(
-            QStringLiteral("insert into mailseen (msgid, size, digest) values (?, ?, ?)"), {none, 0, none})};
+        Statement seen{
+            db.prepare(QStringLiteral("insert into mailseen (msgid, size, digest) values (?, ?, ?)"), {none, 0, none})};
         // A unique id seen again (the same message listed twice) is no failure.
         Statement uidl{db.prepare(QStringLiteral("insert or ignore into mailuidl (account, uidl) values (?, ?)"),
             {account, none})};

@@ -172,7 +172,7 @@ bool Pop3Client::openRaw()
         // The server's reason first, then libcurl's detailed words, then its plain ones.
         error_ = !lastServerError_.isEmpty() ? QString::fromUtf8(lastServerError_)
             : curlError_[0]                  ? QString::fromUtf8(curlError_)
-                                             : QString::fromUtf8(curl_easy_strerror(rc != CURLE_OK ? rc : CURLE_COULDNT_CONNECT));
+                            : QString::fromUtf8(curl_easy_strerror(rc != CURLE_OK ? rc : CURLE_COULDNT_CONNECT));
         curl_easy_cleanup(c);
         return false;
     }
@@ -275,8 +275,7 @@ bool Pop3Client::answer(bool multiLine, Pop3Answer *answer, qint64 expected)
     qint64 windowStart = received_;
     while (!reader_.next(multiLine, answer, qsizetype(qMin<qint64>(expected, kMaxReserve)))) {
         if (reader_.pending() > limits.maxLineBytes) {
-            error_ = tr("The server sent a line longer than %1 KB without a line end.")
-                         .arg(limits.maxLineBytes / 1024);
+            error_ = tr("The server sent a line longer than %1 KB without a line end.").arg(limits.maxLineBytes / 1024);
             gaveUp_ = true;
             return false;
         }

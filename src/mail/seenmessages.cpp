@@ -13,8 +13,8 @@ bool isTraceField(const QByteArray &name)
     static const QSet<QByteArray> trace{"received", "return-path", "delivered-to", "x-original-to", "status",
         "x-status", "x-uid", "x-uidl", "x-keywords", "content-length", "lines", "authentication-results",
         "received-spf", "x-received", "x-envelope-from", "x-envelope-to", "envelope-to"};
-    return trace.contains(name) || name.startsWith("arc-") || name.startsWith("x-spam")
-        || name.startsWith("x-virus") || name.startsWith("x-mozilla");
+    return trace.contains(name) || name.startsWith("arc-") || name.startsWith("x-spam") || name.startsWith("x-virus")
+        || name.startsWith("x-mozilla");
 }
 
 qsizetype headerEnd(const QByteArray &message, qsizetype *bodyStart)

@@ -17,13 +17,13 @@
 #include <QFile>
 #include <QLabel>
 #include <QLineEdit>
+#include <QPointer>
 #include <QPushButton>
 #include <QRegularExpression>
 #include <QSignalSpy>
 #include <QTcpServer>
 #include <QTcpSocket>
 #include <QTest>
-#include <QPointer>
 #include <QThread>
 #include <QTimer>
 #include <memory>
@@ -68,6 +68,7 @@ public:
     QByteArray listAnswer; // LIST's lines as given, when set (a server that lies)
     int trickleRetr = 0; // the message whose RETR comes one byte at a time, slowly
     int garbageRetr = 0; // the message whose RETR is "+OK" and then bytes without a line end
+    int refuseRetr = 0; // the message whose RETR is answered "-ERR"
     bool splitAnswers = false; // each answer goes in two writes, cut at an awkward byte
     QList<int> retrieved, topped; // RETR and TOP asked for, in order
 
@@ -172,6 +173,10 @@ private:
                     continue;
                 }
                 retrieved << n;
+                if (n == refuseRetr) {
+                    s->write("-ERR this message is locked\r\n");
+                    continue;
+                }
                 if (n == trickleRetr) {
                     dribble(s, "+OK\r\n" + stuffed(m), 1, 100);
                     return;
@@ -231,6 +236,7 @@ private Q_SLOTS:
     void dotStuffingAndAnswersSplitAcrossReads_data();
     void dotStuffingAndAnswersSplitAcrossReads();
     void theRunSaysWhatItDid();
+    void refusedRetrInThePipeline();
     void anAccountBeingEditedIsNeitherStoredNorMoved();
 
 private:
@@ -251,6 +257,8 @@ private:
 
 void MailReceiveTest::init()
 {
+    // A fault shows in seconds, not after the half minute a real server is given.
+    receiveLimits().silenceMillis = 5000;
     folder = std::make_unique<TempProgramFolder>();
     ui = std::make_unique<ScopedUi>();
     secrets = std::make_unique<MemorySecretStore>(true);
@@ -285,6 +293,7 @@ void MailReceiveTest::init()
 void MailReceiveTest::cleanup()
 {
     receiveLimits() = ReceiveLimits();
+    receiveLimits().silenceMillis = 5000;
     panel.reset();
     data.reset();
     server.reset();
@@ -763,7 +772,8 @@ void MailReceiveTest::lyingListIsOnlyAHint_data()
     // Sizes count differently on some servers; a message is whole when its "." came.
     for (const bool p : {false, true}) {
         const char *mode = p ? "pipelined" : "one at a time";
-        QTest::addRow("%s: sizes larger than sent", mode) << p << QByteArray("1 99999\r\n2 5000000\r\n") << "s1,s2" << 0;
+        QTest::addRow("%s: sizes larger than sent", mode)
+            << p << QByteArray("1 99999\r\n2 5000000\r\n") << "s1,s2" << 0;
         QTest::addRow("%s: sizes smaller than sent", mode) << p << QByteArray("1 3\r\n2 4\r\n") << "s1,s2" << 0;
         // Reserved as given, these sizes and counts ran the program out of memory.
         QTest::addRow("%s: a size past all memory", mode)
@@ -790,7 +800,8 @@ void MailReceiveTest::lyingListIsOnlyAHint()
     addAccount(QStringLiteral("ann"), QStringLiteral("pw"), QStringLiteral("127.0.0.1:%1").arg(script.serverPort()));
     receive();
     QCOMPARE(data->ADOConnection1.scalar(QStringLiteral("select group_concat(subject) from mail")).toString(), stored);
-    QCOMPARE(data->ADOConnection1.scalar(QStringLiteral("select length(content) from mail where subject = 's1'")).toInt(),
+    QCOMPARE(
+        data->ADOConnection1.scalar(QStringLiteral("select length(content) from mail where subject = 's1'")).toInt(),
         302);
     QCOMPARE(panel->receiver()->summary().passedOver, passedOver);
     QCOMPARE(ui->ui.messages.size(), passedOver ? 1 : 0);
@@ -827,7 +838,8 @@ void MailReceiveTest::slowOrEndlessServerEndsTheRun()
     QCOMPARE(data->ADOConnection1.scalar(QStringLiteral("select group_concat(subject) from mail")).toString(),
         QStringLiteral("s1"));
     QCOMPARE(ui->ui.messages.size(), 1);
-    QVERIFY2(ui->ui.messages[0].startsWith(QStringLiteral("Receiving stopped: ")) && ui->ui.messages[0].contains(reason),
+    QVERIFY2(ui->ui.messages[0].startsWith(QStringLiteral("Receiving stopped: "))
+            && ui->ui.messages[0].contains(reason),
         qPrintable(ui->ui.messages[0]));
     QVERIFY(!script.retrieved.contains(3) || pipelining); // nothing asked for after the fault
 }
@@ -842,7 +854,8 @@ void MailReceiveTest::cancelKeepsWhatCameWhole()
         script.messages << plainMessage(QStringLiteral("<c1@x>"), QStringLiteral("whole"))
                         << plainMessage(QStringLiteral("<c2@x>"), QStringLiteral("slow"));
         data->ADOConnection1.exec(QStringLiteral("delete from account"));
-        addAccount(QStringLiteral("ann"), QStringLiteral("pw"), QStringLiteral("127.0.0.1:%1").arg(script.serverPort()));
+        addAccount(QStringLiteral("ann"), QStringLiteral("pw"),
+            QStringLiteral("127.0.0.1:%1").arg(script.serverPort()));
         QSignalSpy done(panel->receiver(), &MailReceiver::finished);
         panel->receive();
         QTRY_VERIFY(script.retrieved.contains(2));
@@ -933,4 +946,21 @@ void MailReceiveTest::anAccountBeingEditedIsNeitherStoredNorMoved()
     accounts->moveTo(0);
     receive();
     QCOMPARE(accounts->recNo(), 1); // the last account received becomes current
+}
+
+void MailReceiveTest::refusedRetrInThePipeline()
+{
+    ScriptedPop3 script;
+    script.pipelining = true;
+    script.dropFirstRetr = false;
+    script.refuseRetr = 2;
+    for (int i = 1; i <= 4; ++i)
+        script.messages << plainMessage(QStringLiteral("<p%1@x>").arg(i), QStringLiteral("p%1").arg(i));
+    addAccount(QStringLiteral("ann"), QStringLiteral("pw"), QStringLiteral("127.0.0.1:%1").arg(script.serverPort()));
+    receive();
+    QCOMPARE(data->ADOConnection1.scalar(QStringLiteral("select group_concat(subject) from mail")).toString(),
+        QStringLiteral("p1,p3,p4"));
+    QCOMPARE(ui->ui.messages.size(), 1);
+    QVERIFY2(ui->ui.messages[0].contains(QStringLiteral("-ERR this message is locked")),
+        qPrintable(ui->ui.messages[0]));
 }
