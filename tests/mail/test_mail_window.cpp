@@ -98,6 +98,9 @@ private Q_SLOTS:
     void failedSendKeepsTheMail_data();
     void failedSendKeepsTheMail();
     void sentMailGoesToTheSendBox();
+    void partlySentNamesTheRefused();
+    void missingAttachmentKeepsTheMail();
+    void editsWhileSendingAreNotWhatIsStored();
 
 private:
     // Starts the Dovecot and Postfix pair the first time a test sends.
@@ -548,7 +551,9 @@ void MailWindowTest::unreachableServerKeepsTheMail()
         QTest::keyClicks(control<QComboBox>(w, "toBox")->lineEdit(), QStringLiteral("ann@example.org"));
         QTest::keyClicks(control<QPlainTextEdit>(w, "contentMemo"), QStringLiteral("my words"));
         control(w, "sendButton")->click();
-        QTRY_COMPARE_WITH_TIMEOUT(ui->ui.messages, QStringList{MailSender::kConnectFailed}, 20000);
+        QTRY_COMPARE_WITH_TIMEOUT(ui->ui.messages.size(), 1, 20000);
+        QVERIFY2(ui->ui.messages[0].startsWith(MailSender::kConnectFailed + QLatin1Char('\n')),
+            qPrintable(ui->ui.messages[0]));
         QVERIFY(w->isVisible());
         QVERIFY(!w->progressWindow());
         QVERIFY(control(w, "sendButton")->isEnabled());
@@ -564,9 +569,9 @@ void MailWindowTest::failedSendKeepsTheMail_data()
     QTest::addColumn<QString>("password");
     QTest::addColumn<QString>("to");
     QTest::addColumn<QString>("reason"); // what the shown message holds
-    QTest::newRow("recipient refused after connecting") << "pw"
-                                                        << "bob@quill.test, nobody@quill.test"
-                                                        << "nobody@quill.test";
+    QTest::newRow("every recipient refused") << "pw"
+                                             << "nobody@quill.test; none@quill.test"
+                                             << "none@quill.test: 550";
     QTest::newRow("wrong password") << "wrong"
                                     << "bob@quill.test"
                                     << "535";
@@ -621,6 +626,64 @@ void MailWindowTest::sentMailGoesToTheSendBox()
     QCOMPARE(data->mailQuery->state(), RecordQuery::Browse);
     QTRY_COMPARE_WITH_TIMEOUT(dovecot->messages(QStringLiteral("bob@quill.test")).size(), 1, 20000);
     QVERIFY(dovecot->messages(QStringLiteral("bob@quill.test")).first().contains("Subject: sent from the window"));
+}
+
+void MailWindowTest::partlySentNamesTheRefused()
+{
+    QVERIFY(startServers());
+    addAccount(QStringLiteral("ann@quill.test"), postfix->server());
+    writeAndSend(QStringLiteral("bob@quill.test; nobody@quill.test"), QStringLiteral("partly"), QStringLiteral("hi"),
+        [&](MailWindow *w) { QTRY_VERIFY_WITH_TIMEOUT(!w->isVisible(), 60000); });
+    QCOMPARE(ui->ui.messages.size(), 1);
+    QVERIFY2(ui->ui.messages[0].contains(QStringLiteral("nobody@quill.test: 550")), qPrintable(ui->ui.messages[0]));
+    QVERIFY(!ui->ui.messages.contains(MailWindow::kSent));
+    QCOMPARE(count(QStringLiteral("select count(*) from mail where kind = '1' and subject = 'partly'")), 1);
+    const auto partly = [this] {
+        int n = 0;
+        for (const QByteArray &m : dovecot->messages(QStringLiteral("bob@quill.test")))
+            n += m.contains("Subject: partly") ? 1 : 0;
+        return n;
+    };
+    QTRY_COMPARE_WITH_TIMEOUT(partly(), 1, 20000);
+}
+
+void MailWindowTest::missingAttachmentKeepsTheMail()
+{
+    addAccount(QStringLiteral("kim@example.org"), QStringLiteral("127.0.0.1"));
+    const QString gone = folder->file(QStringLiteral("report.pdf")); // attached, then deleted
+    withMailWindow("Button51", [&](MailWindow *w) {
+        QTest::keyClicks(control<QComboBox>(w, "toBox")->lineEdit(), QStringLiteral("ann@example.org"));
+        QTest::keyClicks(control<QPlainTextEdit>(w, "contentMemo"), QStringLiteral("see the report"));
+        data->mailQuery->setText(QStringLiteral("ATTACH"), gone);
+        control(w, "sendButton")->click();
+        QCOMPARE(ui->ui.messages.size(), 1);
+        QVERIFY2(ui->ui.messages[0].contains(gone) && ui->ui.messages[0].contains(QStringLiteral("not sent")),
+            qPrintable(ui->ui.messages[0]));
+        QVERIFY(!w->sender()->running());
+        QVERIFY(w->isVisible());
+        QCOMPARE(control<QPlainTextEdit>(w, "contentMemo")->toPlainText(), QStringLiteral("see the report"));
+        QCOMPARE(data->mailQuery->state(), RecordQuery::Insert);
+    });
+}
+
+void MailWindowTest::editsWhileSendingAreNotWhatIsStored()
+{
+    QVERIFY(startServers());
+    addAccount(QStringLiteral("ann@quill.test"), postfix->server());
+    writeAndSend(QStringLiteral("bob@quill.test"), QStringLiteral("snapshot"), QStringLiteral("as sent"),
+        [&](MailWindow *w) {
+            // What is being sent cannot be changed meanwhile.
+            auto *memo = control<QPlainTextEdit>(w, "contentMemo");
+            QVERIFY(memo->isReadOnly());
+            QVERIFY(control<QLineEdit>(w, "subjectEdit")->isReadOnly());
+            QVERIFY(!control<QComboBox>(w, "toBox")->isEnabled());
+            QTest::keyClicks(memo, QStringLiteral(" and changed"));
+            QTRY_VERIFY_WITH_TIMEOUT(!w->isVisible(), 60000);
+        });
+    QCOMPARE(ui->ui.messages, QStringList{MailWindow::kSent});
+    QCOMPARE(
+        data->ADOConnection1.scalar(QStringLiteral("select content from mail where subject = 'snapshot'")).toString(),
+        QStringLiteral("as sent"));
 }
 
 QTEST_MAIN(MailWindowTest)
