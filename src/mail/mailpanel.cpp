@@ -9,6 +9,7 @@
 #include "mailwindow.h"
 #include "namedbutton.h"
 #include "panelheading.h"
+#include "programfolder.h"
 #include "progresswindow.h"
 #include "reportprinting.h"
 #include "ui.h"
@@ -243,7 +244,7 @@ void MailPanel::openMail()
             return;
         }
         const QString content = mails->text(QStringLiteral("CONTENT"));
-        const ReadView view = receivedMailView(content, mailboxDir());
+        const ReadView view = receivedMailView(content, mailboxDir(), mailViewDir());
         if (view.kind == ReadView::Browser) {
             window.showPage(view.file);
             return;

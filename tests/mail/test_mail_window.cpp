@@ -258,27 +258,52 @@ void MailWindowTest::readView_data()
     QTest::addColumn<QString>("partFile"); // made in the mailbox before opening
     QTest::addColumn<QString>("shownFile"); // the page shown, or "" for the text view
     QTest::addColumn<QString>("shownText"); // what the page or the text view shows
+    QTest::addColumn<QByteArray>("partBytes"); // the part file's bytes (a small page when empty)
 
     const QString partLine = QStringLiteral("see the page\r\n\r\nFile \"page.tmp\" extracted\r\n");
+    // An HTML part is shown rendered, from a page of its own beside no attachment.
     QTest::newRow("page.tmp present") << "0" << partLine << "page.tmp"
-                                      << "page.tmp"
-                                      << "saved part";
+                                      << "MyEmail.htm"
+                                      << "saved part" << QByteArray();
+    QTest::newRow("HTML alternative after a BOM and blank lines")
+        << "0" << QStringLiteral("plain words\r\n\r\nFile \"text_1.tmp\" extracted\r\n") << "text_1.tmp"
+        << "MyEmail.htm"
+        << "rendered words"
+        << QByteArray("\xEF\xBB\xBF\r\n\r\n<!DOCTYPE html>\n<html><body><p>rendered words</p></body></html>");
+    QTest::newRow("a text part is shown as it is")
+        << "0" << QStringLiteral("see\r\n\r\nFile \"text_2.tmp\" extracted\r\n") << "text_2.tmp"
+        << "text_2.tmp"
+        << "just text" << QByteArray("just text, no page\n");
+    QTest::newRow("<!DOCTYPE html> body")
+        << "0" << QStringLiteral("<!DOCTYPE html>\r\n<html><body><p>doc type</p></body></html>") << ""
+        << "MyEmail.htm"
+        << "doc type" << QByteArray();
+    // The part line comes from the sender: a name with a folder part is never opened.
+    QTest::newRow("a part outside the mailbox")
+        << "0" << QStringLiteral("look\r\n\r\nFile \"../page.tmp\" extracted\r\n") << "../page.tmp"
+        << "" << QStringLiteral("look\r\n\r\nFile \"../page.tmp\" extracted\r\n") << QByteArray();
+    // The page of an HTML mail never replaces an attachment that carries its name.
+    QTest::newRow("an attachment named MyEmail.htm")
+        << "0" << QStringLiteral("<html><body>the mail</body></html>\r\n\r\nFile \"MyEmail.htm\" extracted")
+        << "MyEmail.htm"
+        << "MyEmail.htm"
+        << "the mail" << QByteArray("the attachment");
     QTest::newRow("page.tmp absent") << "0" << partLine << ""
-                                     << "" << partLine;
+                                     << "" << partLine << QByteArray();
     QTest::newRow("report.doc is no page")
         << "0" << QStringLiteral("<html><body>the report</body></html>\r\n\r\nFile \"report.doc\" extracted")
         << "report.doc"
         << "MyEmail.htm"
-        << "the report";
+        << "the report" << QByteArray();
     QTest::newRow("<HTML> on line one") << "0" << QStringLiteral("<HTML><BODY>Big \xE4 letters</BODY></HTML>\r\n") << ""
-                                        << "MyEmail.htm" << QStringLiteral("Big \xE4 letters");
-    QTest::newRow("<html> on line two") << "0" << QStringLiteral("Hello\r\n<html><body>x</body></html>\r\n") << ""
-                                        << "" << QStringLiteral("Hello\r\n<html><body>x</body></html>\r\n");
+                                        << "MyEmail.htm" << QStringLiteral("Big \xE4 letters") << QByteArray();
+    QTest::newRow("a page on line two") << "0" << QStringLiteral("Hello\r\n<html><body>x</body></html>\r\n") << ""
+                                        << "MyEmail.htm" << QStringLiteral("Hello") << QByteArray();
     QTest::newRow("encoded word in a plain body") << "0" << QStringLiteral("Said =?UTF-8?B?5L2g5aW9?= twice\r\n") << ""
-                                                  << "" << QString::fromUtf8("Said 你好 twice\r\n");
+                                                  << "" << QString::fromUtf8("Said 你好 twice\r\n") << QByteArray();
     QTest::newRow("Send Box text as stored")
         << "1" << QStringLiteral("<html> =?UTF-8?B?5L2g5aW9?=\r\nFile \"page.tmp\" extracted") << "page.tmp"
-        << "" << QStringLiteral("<html> =?UTF-8?B?5L2g5aW9?=\r\nFile \"page.tmp\" extracted");
+        << "" << QStringLiteral("<html> =?UTF-8?B?5L2g5aW9?=\r\nFile \"page.tmp\" extracted") << QByteArray();
 }
 
 void MailWindowTest::readView()
@@ -288,10 +313,14 @@ void MailWindowTest::readView()
     QFETCH(QString, partFile);
     QFETCH(QString, shownFile);
     QFETCH(QString, shownText);
+    QFETCH(QByteArray, partBytes);
+    if (partBytes.isEmpty())
+        partBytes = "<html><body>saved part</body></html>";
+    const QString partPath = QDir(mailboxDir()).filePath(partFile);
     if (!partFile.isEmpty()) {
-        QFile f(QDir(mailboxDir()).filePath(partFile));
+        QFile f(partPath);
         QVERIFY(f.open(QIODevice::WriteOnly));
-        f.write("<html><body>saved part</body></html>");
+        f.write(partBytes);
     }
     if (kind == QLatin1String("1"))
         panel->findChild<QTabWidget *>(QStringLiteral("PageControl1"))->setCurrentIndex(1);
@@ -313,10 +342,18 @@ void MailWindowTest::readView()
             QCOMPARE(view->url().fileName(), shownFile);
             QVERIFY(view->isVisible());
             QCOMPARE(view->size(), w->findChild<QStackedWidget *>()->size());
-            QVERIFY2(pageText(view).contains(shownText), qPrintable(pageText(view)));
+            const QString text = pageText(view);
+            QVERIFY2(text.contains(shownText), qPrintable(text));
+            if (shownFile == kHtmlMailFile)
+                QVERIFY2(!text.contains(QLatin1Char('<')), qPrintable(text)); // rendered, not its tags
         }
         control(w, "closeButton")->click();
     });
+    if (!partFile.isEmpty()) {
+        QFile f(partPath); // the saved part is as it came
+        QVERIFY(f.open(QIODevice::ReadOnly));
+        QCOMPARE(f.readAll(), partBytes);
+    }
     // Close drops the decoded text: the stored mail is as it was.
     QCOMPARE(storedContent(rowid), content);
     QCOMPARE(data->mailQuery->state(), RecordQuery::Browse);
