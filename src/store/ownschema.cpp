@@ -23,6 +23,9 @@ QList<OwnSchemaObject> makeSchema()
         {Kind::Table, QStringLiteral("mailseen"),
             QStringLiteral("create table if not exists mailseen (msgid text not null, size integer not null, "
                            "digest text not null)")},
+        // The Receive Box and the Send Box find their rows by kind without reading every mail.
+        {Kind::Index, QStringLiteral("mail_kind"),
+            QStringLiteral("create index if not exists mail_kind on mail (kind)")},
         {Kind::Index, QStringLiteral("mailseen_msgid"),
             QStringLiteral("create index if not exists mailseen_msgid on mailseen (msgid)")},
     };
