@@ -1,4 +1,5 @@
 #include "mailreceiver.h"
+#include "accountsecurity.h"
 #include "database.h"
 #include "datamodule.h"
 #include "error.h"
@@ -157,9 +158,12 @@ MailReceiver::Start MailReceiver::start()
         MailAccount a;
         a.user = q->valueAt(row, q->fieldIndex(QStringLiteral("user"))).toString();
         a.pop = q->valueAt(row, q->fieldIndex(QStringLiteral("pop"))).toString();
-        a.password = accountPassword(a.user, a.pop);
-        if (a.password.isEmpty()) // not moved to the store: an older row kept in memory only
-            a.password = q->valueAt(row, q->fieldIndex(QStringLiteral("password"))).toString();
+        // A password still in the table is the newest: not moved to the store yet, or kept
+        // there because the store holds it in memory only.
+        a.password = q->valueAt(row, q->fieldIndex(QStringLiteral("password"))).toString();
+        if (a.password.isEmpty())
+            a.password = accountPassword(a.user, a.pop);
+        a.security = accountSecurity(data_->ADOConnection1, q->rowidAt(row));
         accounts << a;
     }
     QSet<QString> known = knownMailIds(data_->ADOConnection1);
@@ -194,10 +198,12 @@ void MailReceiver::work(QList<MailAccount> accounts, QSet<QString> known, QStrin
     for (int i = 0; i < accounts.size() && !stop_; ++i) {
         const MailAccount &a = accounts[i];
         Pop3Client pop(a.pop, a.user, a.password);
+        pop.setSecurity(a.security);
         pop.setStopFlag(&stop_);
         const int count = pop.connect();
         if (count < 0) {
-            post([this] { end(kConnectFailed); });
+            const bool clear = pop.errorKind() == Pop3Client::ErrorKind::NoEncryption;
+            post([this, m = clear ? pop.lastError() : kConnectFailed] { end(m); });
             return; // the accounts after this one are not tried
         }
         post([this, i, count] {

@@ -4,6 +4,8 @@
 // connection of their own) on two threads beside it, so the network waits on neither; the
 // thread that owns the receiver re-reads the mail list and shows the progress, so the
 // window never waits on a server or a disk.
+#include "mailconnection.h"
+
 #include <QObject>
 #include <QSet>
 #include <QString>
@@ -20,6 +22,7 @@ struct ReceivedMail;
 
 struct MailAccount {
     QString user, password, pop;
+    MailSecurity security = MailSecurity::StartTls;
 };
 
 class MailReceiver : public QObject {
@@ -33,9 +36,10 @@ public:
     ~MailReceiver() override;
 
     enum class Start { NoAccount, Busy, Started };
-    // Settles the account list, reads every account (passwords from the secret store)
-    // and starts the run. Busy while this or another long run is under way. Throws
-    // qm::Error when the account list cannot be settled or read.
+    // Settles the account list, reads every account (passwords from the secret store,
+    // security choices from their table) and starts the run. Busy while this or another
+    // long run is under way. Throws qm::Error when the account list cannot be settled or
+    // read, or the secret store does not answer.
     Start start();
     bool running() const { return thread_ != nullptr; }
 

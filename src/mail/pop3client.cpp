@@ -52,11 +52,18 @@ QStringList readUniqueIds(const QByteArray &answer)
 } // namespace
 
 Pop3Client::Pop3Client(const QString &server, const QString &user, const QString &password)
-    : user_(user.toUtf8()), password_(password.toUtf8()), caBundle_(caBundleWithExtra())
+    : server_(server), user_(user.toUtf8()), password_(password.toUtf8()), caBundle_(caBundleWithExtra())
 {
     initCurl();
-    base_ = mailUrl(parsePop3Server(server), "pop3", "pop3s");
+    setSecurity(MailSecurity::StartTls);
     curl_ = curl_easy_init();
+}
+
+void Pop3Client::setSecurity(MailSecurity security)
+{
+    security_ = security;
+    base_ = mailUrl(securedEndpoint(server_, security, 110, 995), "pop3", "pop3s");
+    configured_ = false;
 }
 
 Pop3Client::~Pop3Client()
@@ -70,7 +77,7 @@ void Pop3Client::configure(void *curl)
     CURL *c = static_cast<CURL *>(curl);
     curl_easy_setopt(c, CURLOPT_USERNAME, user_.constData());
     curl_easy_setopt(c, CURLOPT_PASSWORD, password_.constData());
-    setCheckedConnection(c, "pop3,pop3s", caBundle_);
+    setCheckedConnection(c, "pop3,pop3s", caBundle_, security_);
     curl_easy_setopt(c, CURLOPT_NOPROGRESS, 0L);
     curl_easy_setopt(c, CURLOPT_XFERINFOFUNCTION, progress);
     curl_easy_setopt(c, CURLOPT_XFERINFODATA, const_cast<std::atomic_bool *>(stop_));
@@ -99,11 +106,19 @@ bool Pop3Client::perform(const QString &path, const char *customRequest, QByteAr
     curl_easy_setopt(c, CURLOPT_WRITEDATA, out);
     const CURLcode rc = curl_easy_perform(c);
     if (rc != CURLE_OK) {
-        error_ = QString::fromUtf8(curl_easy_strerror(rc));
+        curlFailed(rc);
         out->clear();
         return false;
     }
     return true;
+}
+
+void Pop3Client::curlFailed(int code)
+{
+    const auto rc = CURLcode(code);
+    errorKind_ = rc == CURLE_USE_SSL_FAILED ? ErrorKind::NoEncryption : ErrorKind::Other;
+    error_ = errorKind_ == ErrorKind::NoEncryption ? noEncryptionMessage(server_)
+                                                   : QString::fromUtf8(curl_easy_strerror(rc));
 }
 
 void Pop3Client::readSizes(const QByteArray &list)
@@ -218,7 +233,7 @@ bool Pop3Client::openRaw()
     if (rc == CURLE_OK)
         curl_easy_getinfo(c, CURLINFO_ACTIVESOCKET, &s);
     if (rc != CURLE_OK || s == CURL_SOCKET_BAD) {
-        error_ = QString::fromUtf8(curl_easy_strerror(rc != CURLE_OK ? rc : CURLE_COULDNT_CONNECT));
+        curlFailed(rc != CURLE_OK ? rc : CURLE_COULDNT_CONNECT);
         curl_easy_cleanup(c);
         return false;
     }

@@ -1,8 +1,9 @@
 #pragma once
-// A POP3 session with libcurl: one connection kept open across commands. STLS is used
-// whenever the server offers it, with certificates checked against the system's store
-// (plus the file QUILLMATE_EXTRA_CA names, for tests). "host:port" reaches that port;
-// port 995 means POP3 over TLS. Messages are never deleted. A server that announces
+// A POP3 session with libcurl: one connection kept open across commands. Under the
+// account's security choice STLS is required (the default), TLS is used from the first
+// byte, or (None) the session runs in clear; certificates are checked against the
+// system's store (plus the file QUILLMATE_EXTRA_CA names, for tests). "host:port" reaches
+// that port; port 995 means POP3 over TLS. Messages are never deleted. A server that announces
 // PIPELINING (RFC 2449) is sent many commands at once on a connection libcurl has opened
 // and logged in; any other is asked one command at a time, each through libcurl.
 #include "mailconnection.h"
@@ -27,6 +28,9 @@ public:
     ~Pop3Client();
     Pop3Client(const Pop3Client &) = delete;
     Pop3Client &operator=(const Pop3Client &) = delete;
+
+    // The account's choice, before connect() (StartTls until set).
+    void setSecurity(MailSecurity security);
 
     // A set flag ends the command under way (as a failure).
     void setStopFlag(const std::atomic_bool *stop)
@@ -62,13 +66,20 @@ public:
     // A header block that ends with its empty line, as a whole TOP n 0 answer does.
     static bool isHeaderBlock(const QByteArray &headers);
 
+    // Why the last command failed; for NoEncryption the text the user reads
+    // (noEncryptionMessage() with the server as written).
     QString lastError() const { return error_; }
+    enum class ErrorKind { Other, NoEncryption };
+    // NoEncryption: the server offered no STLS while the choice requires it, and no login
+    // was sent.
+    ErrorKind errorKind() const { return errorKind_; }
 
 private:
     bool perform(const QString &path, const char *customRequest, QByteArray *out, qint64 expected = 0);
     bool stopped() const { return stop_ && stop_->load(); }
     void readSizes(const QByteArray &list);
     void configure(void *curl);
+    void curlFailed(int code); // error_ and errorKind_ from a libcurl result
     bool waitFor(short events);
     // The pipelined connection: logged in by libcurl, then spoken to directly.
     bool openRaw();
@@ -80,6 +91,9 @@ private:
     void pipeline(bool retrieve, const QList<int> &numbers, const TakeAnswer &take);
 
     void *curl_ = nullptr;
+    QString server_; // as the account writes it
+    MailSecurity security_ = MailSecurity::StartTls;
+    ErrorKind errorKind_ = ErrorKind::Other;
     QByteArray base_, user_, password_, caBundle_;
     const std::atomic_bool *stop_ = nullptr;
     QString error_;

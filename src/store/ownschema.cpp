@@ -18,6 +18,14 @@ QList<OwnSchemaObject> makeSchema()
         {Kind::Table, QStringLiteral("mailuidl"),
             QStringLiteral("create table if not exists mailuidl (account text not null, uidl text not null, "
                            "primary key (account, uidl)) without rowid")},
+        // Each account's security choice for its servers ("starttls", "tls", "none"), by the
+        // account row's rowid.
+        {Kind::Table, QStringLiteral("accountsecurity"),
+            QStringLiteral("create table if not exists accountsecurity (account integer primary key, "
+                           "security text not null)")},
+        {Kind::Trigger, QStringLiteral("accountsecurity_delete"),
+            QStringLiteral("create trigger if not exists accountsecurity_delete after delete on account "
+                           "begin delete from accountsecurity where account = old.rowid; end")},
     };
 }
 

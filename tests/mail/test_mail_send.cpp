@@ -293,6 +293,7 @@ void MailSendTest::roundTrip()
     // Received back over POP3 and read as the receive run reads it.
     QTRY_COMPARE_WITH_TIMEOUT(dovecot->messages(kAnn).size() > 0, true, 20000);
     Pop3Client pop(dovecot->server(), kAnn, QStringLiteral("pw"));
+    pop.setSecurity(MailSecurity::None); // this Dovecot offers no STLS
     const int count = pop.connect();
     QVERIFY2(count > 0, qPrintable(pop.lastError()));
     QByteArray message;
