@@ -411,7 +411,9 @@ void MailSendTest::connectFailures()
     const QString address = server.server();
     if (!listening)
         server.close();
-    const Outcome o = sendAndWait({address, QString(), QString()}, {kAnn, kAnn, {}, QStringLiteral("s"), {}, {}});
+    // This server offers no STARTTLS: only None reaches its answers.
+    const Outcome o = sendAndWait({address, QString(), QString(), MailSecurity::None},
+        {kAnn, kAnn, {}, QStringLiteral("s"), {}, {}});
     QVERIFY(!o.succeeded);
     if (connectFailed) {
         QCOMPARE(o.failure, MailSender::kConnectFailed);
