@@ -1,4 +1,5 @@
 #include "mailreceiver.h"
+#include "accountsecurity.h"
 #include "database.h"
 #include "datamodule.h"
 #include "error.h"
@@ -151,20 +152,32 @@ QList<MailAccount> MailReceiver::readAccounts() const
     // The accounts as saved: a row the user is typing into is neither used nor stored here.
     QList<MailAccount> accounts;
     Database &db = data_->ADOConnection1;
-    sqlite3_stmt *st = db.prepare(QStringLiteral("select \"user\", pop, \"password\" from account order by rowid"), {});
+    struct Row {
+        qint64 rowid;
+        MailAccount account;
+    };
+    QList<Row> rows;
+    sqlite3_stmt *st
+        = db.prepare(QStringLiteral("select rowid, \"user\", pop, \"password\" from account order by rowid"), {});
     int rc;
     while ((rc = sqlite3_step(st)) == SQLITE_ROW) {
-        MailAccount a;
-        a.user = columnValue(st, 0).toString();
-        a.pop = columnValue(st, 1).toString();
-        a.password = accountPassword(a.user, a.pop);
-        if (a.password.isEmpty()) // not moved to the store: an older row kept in memory only
-            a.password = columnValue(st, 2).toString();
-        accounts << a;
+        Row r{sqlite3_column_int64(st, 0), {}};
+        r.account.user = columnValue(st, 1).toString();
+        r.account.pop = columnValue(st, 2).toString();
+        // A password still in the table is the newest: not moved to the store yet, or kept
+        // there because the store holds it in memory only.
+        r.account.password = columnValue(st, 3).toString();
+        rows << r;
     }
     sqlite3_finalize(st);
     if (rc != SQLITE_DONE)
         db.fail();
+    for (Row &r : rows) {
+        if (r.account.password.isEmpty())
+            r.account.password = accountPassword(r.account.user, r.account.pop);
+        r.account.security = accountSecurity(db, r.rowid);
+        accounts << r.account;
+    }
     return accounts;
 }
 
@@ -241,13 +254,18 @@ void MailReceiver::receiveAll(const QList<MailAccount> &accounts, const QString 
     for (int i = 0; i < accounts.size() && !stop_; ++i) {
         const MailAccount &a = accounts[i];
         Pop3Client pop(a.pop, a.user, a.password);
+        pop.setSecurity(a.security);
         pop.setStopFlag(&stop_);
         const int count = pop.connect();
         if (count < 0) {
             if (stop_)
                 break; // cancelled while connecting
-            // The Part's words first, then the server's or the library's reason.
-            post([this, why = pop.lastError()] { end(kConnectFailed + QLatin1Char('\n') + why, Failure::Server); });
+            // The Part's words first, then the server's or the library's reason; a server
+            // that offers no encryption the account requires is told in words of its own.
+            const bool clear = pop.errorKind() == Pop3Client::ErrorKind::NoEncryption;
+            post([this, m = clear ? pop.lastError() : kConnectFailed + QLatin1Char('\n') + pop.lastError()] {
+                end(m, Failure::Server);
+            });
             return; // the accounts after this one are not tried
         }
         post([this, i, count] {

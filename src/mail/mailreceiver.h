@@ -4,6 +4,8 @@
 // connection of their own) on two threads beside it, so the network waits on neither; the
 // thread that owns the receiver re-reads the mail list and shows the progress, so the
 // window never waits on a server or a disk.
+#include "mailconnection.h"
+
 #include <QObject>
 #include <QSet>
 #include <QString>
@@ -21,6 +23,7 @@ struct ReceivedMail;
 
 struct MailAccount {
     QString user, password, pop;
+    MailSecurity security = MailSecurity::StartTls;
 };
 
 // What a run did, for the words the user reads at its end.
@@ -44,9 +47,10 @@ public:
 
     enum class Start { NoAccount, Busy, Started };
     enum class Failure { Server, Storage };
-    // Reads every account as saved (passwords from the secret store) and starts the run;
-    // a row being edited is neither used nor stored. Busy while this or another long run
-    // is under way. Throws qm::Error when the account list cannot be read.
+    // Reads every account as saved (passwords from the secret store, security choices
+    // from their table) and starts the run; a row being edited is neither used nor stored.
+    // Busy while this or another long run is under way. Throws qm::Error when the account
+    // list cannot be read or the secret store does not answer.
     Start start();
     bool running() const { return thread_ != nullptr; }
     // Ends the run within a second; what it stored stays.

@@ -130,15 +130,15 @@ struct Attempt {
     QString message; // empty on success
 };
 
-Attempt sendOnce(const QByteArray &url, const QString &login, const QString &password, const QByteArray &from,
+Attempt sendOnce(const QByteArray &url, const QString &login, const SmtpAccount &account, const QByteArray &from,
     const QList<QByteArray> &recipients, SmtpSession &s, const QByteArray &caBundle)
 {
     CURL *c = curl_easy_init();
     if (!c)
         return {CURLE_FAILED_INIT, QStringLiteral("libcurl is not available")};
     curl_easy_setopt(c, CURLOPT_URL, url.constData());
-    setCheckedConnection(c, "smtp,smtps", caBundle);
-    const QByteArray user = login.toUtf8(), pass = password.toUtf8();
+    setCheckedConnection(c, "smtp,smtps", caBundle, account.security);
+    const QByteArray user = login.toUtf8(), pass = account.password.toUtf8();
     if (!user.isEmpty()) {
         curl_easy_setopt(c, CURLOPT_USERNAME, user.constData());
         curl_easy_setopt(c, CURLOPT_PASSWORD, pass.constData());
@@ -168,6 +168,8 @@ Attempt sendOnce(const QByteArray &url, const QString &login, const QString &pas
         ;
     else if (!s.readError.isEmpty())
         a.message = s.readError;
+    else if (a.rc == CURLE_USE_SSL_FAILED)
+        a.message = noEncryptionMessage(account.smtp);
     else if (!s.established)
         a.message = MailSender::kConnectFailed + QLatin1Char('\n') + connectReason(s, a.rc);
     else if (!s.refused.isEmpty() && s.refused.size() == recipients.size())
@@ -223,7 +225,8 @@ void MailSender::work(const SmtpAccount &account, const OutgoingMail &mail)
     for (const QString &to : splitRecipients(mail.to) + splitRecipients(mail.cc))
         recipients << mailboxAddress(to).toUtf8();
     const QByteArray from = '<' + mailboxAddress(mail.from).toUtf8() + '>';
-    const QByteArray url = mailUrl(parseMailServer(account.smtp, 25, 465), "smtp", "smtps") + greetingName();
+    const QByteArray url
+        = mailUrl(securedEndpoint(account.smtp, account.security, 25, 465), "smtp", "smtps") + greetingName();
     const QByteArray caBundle = caBundleWithExtra();
 
     QElapsedTimer sinceProgress;
@@ -261,7 +264,7 @@ void MailSender::work(const SmtpAccount &account, const OutgoingMail &mail)
         s.stop = &stop_;
         s.started = started;
         s.advanced = advanced;
-        const Attempt a = sendOnce(url, login, account.password, from, recipients, s, caBundle);
+        const Attempt a = sendOnce(url, login, account, from, recipients, s, caBundle);
         if (stop_)
             return;
         // Most servers of today want the whole address as the login: tried once more.

@@ -1,9 +1,12 @@
 #pragma once
 // Sending one mail over SMTP with libcurl, off the user-interface thread. The message is
-// built with GMime (RFC 2047 headers, UTF-8 body, at most one attachment). STARTTLS is used
-// when offered, with certificates checked against the system's store (plus the file
-// QUILLMATE_EXTRA_CA names, for tests); "host:port" reaches that port and port 465 means
-// SMTP over TLS. AUTH LOGIN or PLAIN is used when the server asks for a login.
+// built with GMime (RFC 2047 headers, UTF-8 body, at most one attachment). Under the
+// account's security choice STARTTLS is required (the default), TLS is used from the first
+// byte, or (None) the session runs in clear; certificates are checked against the system's
+// store (plus the file QUILLMATE_EXTRA_CA names, for tests); "host:port" reaches that port
+// and port 465 means SMTP over TLS. AUTH LOGIN or PLAIN is used when the server asks for a login.
+#include "mailconnection.h"
+
 #include <QByteArray>
 #include <QObject>
 #include <QString>
@@ -22,6 +25,7 @@ struct OutgoingMail {
 // What sending needs of the current account row (password from the secret store).
 struct SmtpAccount {
     QString smtp, user, password;
+    MailSecurity security = MailSecurity::StartTls;
 };
 
 // A To or CC text split at commas and semicolons outside double quotes, angle brackets and
@@ -64,7 +68,8 @@ Q_SIGNALS:
     // "address: the server's reply".
     void partlySent(const QStringList &refused);
     // kConnectFailed, with the library's or server's reason on a second line, when no
-    // connection, greeting or welcome to EHLO/HELO came about;
+    // connection, greeting or welcome to EHLO/HELO came about; noEncryptionMessage() when
+    // the server offers no STARTTLS and the choice requires it (no login was sent);
     // otherwise the server's reason (a refused login after both names, a refused sender or
     // recipient), or what broke (the connection, a certificate that is not trusted, an
     // attachment that cannot be read).

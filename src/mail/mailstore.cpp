@@ -2,7 +2,10 @@
 #include "database.h"
 #include "datamodule.h"
 #include "error.h"
+#include "logging.h"
 #include "secretstore.h"
+
+#include <QPointer>
 
 #include <sqlite3.h>
 
@@ -135,15 +138,24 @@ void moveAccountPasswordsToStore(DataModule *data)
             found.append({sqlite3_column_int64(st.s, 0), columnValue(st.s, 1).toString(),
                 columnValue(st.s, 2).toString(), columnValue(st.s, 3).toString()});
     }
-    bool moved = false;
+    // Nothing waits for the store: each column is emptied once the store has its
+    // password, and only if it still holds the same one.
+    const QPointer<DataModule> guard(data);
     for (const Found &f : found) {
-        if (!SecretStore::instance().write(accountSecretKey(f.user, f.pop), f.password))
-            continue; // kept in memory only: the column stays the lasting copy
-        db.exec(QStringLiteral("update account set \"password\" = '' where rowid = ?"), {f.rowid});
-        moved = true;
+        SecretStore::instance().writeLater(accountSecretKey(f.user, f.pop), f.password, [guard, f](bool lasting) {
+            if (!guard || !lasting)
+                return; // kept in memory only: the column stays the lasting copy
+            try {
+                const int n = guard->ADOConnection1.exec(
+                    QStringLiteral("update account set \"password\" = '' where rowid = ? and \"password\" = ?"),
+                    {f.rowid, f.password});
+                if (n > 0 && guard->accountQuery->isActive())
+                    guard->accountQuery->reopenKeepingPending();
+            } catch (const Error &e) {
+                qCWarning(lcMail, "A moved password stays in the account table: %s", qPrintable(e.message()));
+            }
+        });
     }
-    if (moved && data->accountQuery->isActive())
-        data->accountQuery->reopenKeepingPending();
 }
 
 } // namespace qm

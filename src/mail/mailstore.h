@@ -33,9 +33,10 @@ QString accountSecretKey(const QString &user, const QString &pop);
 QString accountPassword(const QString &user, const QString &pop);
 
 // Moves passwords found in account's PASSWORD column (an older or restored database)
-// into the secret store and empties the column, then re-reads accountQuery. A password
-// the store could only keep in memory stays in the column, so nothing is lost when the
-// program ends. Call it whenever a database has been opened or restored.
+// into the secret store without waiting for it: each column is emptied (and accountQuery
+// re-read) once the store has taken its password. A password the store could only keep
+// in memory, or did not take, stays in the column, so nothing is lost when the program
+// ends. Call it whenever a database has been opened or restored.
 void moveAccountPasswordsToStore(DataModule *data);
 
 } // namespace qm

@@ -1,4 +1,5 @@
 #include "mailwindow.h"
+#include "accountsecurity.h"
 #include "datamodule.h"
 #include "error.h"
 #include "fieldbinder.h"
@@ -218,7 +219,11 @@ void MailWindow::send()
         if (haveAccount) {
             account.smtp = accounts->text(QStringLiteral("SMTP"));
             account.user = accounts->text(QStringLiteral("USER"));
-            account.password = accountPassword(account.user, accounts->text(QStringLiteral("POP")));
+            // A password still in the table is newer than the store's (not moved yet).
+            account.password = accounts->text(QStringLiteral("PASSWORD"));
+            if (account.password.isEmpty())
+                account.password = accountPassword(account.user, accounts->text(QStringLiteral("POP")));
+            account.security = accountSecurity(data_->ADOConnection1, accounts->rowidAt(accounts->recNo()));
         }
     });
     if (!read)

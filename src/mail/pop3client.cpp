@@ -58,10 +58,16 @@ ReceiveLimits &receiveLimits()
 }
 
 Pop3Client::Pop3Client(const QString &server, const QString &user, const QString &password)
-    : user_(user.toUtf8()), password_(password.toUtf8()), caBundle_(caBundleWithExtra())
+    : server_(server), user_(user.toUtf8()), password_(password.toUtf8()), caBundle_(caBundleWithExtra())
 {
     initCurl();
-    base_ = mailUrl(parsePop3Server(server), "pop3", "pop3s");
+    setSecurity(MailSecurity::StartTls);
+}
+
+void Pop3Client::setSecurity(MailSecurity security)
+{
+    security_ = security;
+    base_ = mailUrl(securedEndpoint(server_, security, 110, 995), "pop3", "pop3s");
 }
 
 Pop3Client::~Pop3Client() { disconnect(); }
@@ -71,10 +77,22 @@ void Pop3Client::configure(void *curl)
     CURL *c = static_cast<CURL *>(curl);
     curl_easy_setopt(c, CURLOPT_USERNAME, user_.constData());
     curl_easy_setopt(c, CURLOPT_PASSWORD, password_.constData());
-    setCheckedConnection(c, "pop3,pop3s", caBundle_);
+    setCheckedConnection(c, "pop3,pop3s", caBundle_, security_);
     curl_easy_setopt(c, CURLOPT_NOPROGRESS, 0L);
     curl_easy_setopt(c, CURLOPT_XFERINFOFUNCTION, progress);
     curl_easy_setopt(c, CURLOPT_XFERINFODATA, const_cast<std::atomic_bool *>(stop_));
+}
+
+// The server's reason first, then libcurl's detailed words, then its plain ones; the
+// choice's own words when the server offers no encryption.
+void Pop3Client::curlFailed(int code)
+{
+    const auto rc = CURLcode(code);
+    errorKind_ = rc == CURLE_USE_SSL_FAILED ? ErrorKind::NoEncryption : ErrorKind::Other;
+    error_ = errorKind_ == ErrorKind::NoEncryption ? noEncryptionMessage(server_)
+        : !lastServerError_.isEmpty()              ? QString::fromUtf8(lastServerError_)
+        : curlError_[0]                            ? QString::fromUtf8(curlError_)
+                                                   : QString::fromUtf8(curl_easy_strerror(rc));
 }
 
 void Pop3Client::readList(const QByteArray &list)
@@ -169,10 +187,7 @@ bool Pop3Client::openRaw()
     if (rc == CURLE_OK)
         curl_easy_getinfo(c, CURLINFO_ACTIVESOCKET, &s);
     if (rc != CURLE_OK || s == CURL_SOCKET_BAD) {
-        // The server's reason first, then libcurl's detailed words, then its plain ones.
-        error_ = !lastServerError_.isEmpty() ? QString::fromUtf8(lastServerError_)
-            : curlError_[0]                  ? QString::fromUtf8(curlError_)
-                            : QString::fromUtf8(curl_easy_strerror(rc != CURLE_OK ? rc : CURLE_COULDNT_CONNECT));
+        curlFailed(rc != CURLE_OK ? rc : CURLE_COULDNT_CONNECT);
         curl_easy_cleanup(c);
         return false;
     }

@@ -1,7 +1,8 @@
 #pragma once
-// A POP3 session: libcurl connects, upgrades with STLS when offered (certificates checked
-// against the system's store plus the file QUILLMATE_EXTRA_CA names, for tests) and logs
-// in; every command after that goes over that connection through Pop3AnswerReader, so a
+// A POP3 session: libcurl connects and logs in under the account's security choice (STLS
+// required by default, TLS from the first byte, or None: in clear), with certificates
+// checked against the system's store plus the file QUILLMATE_EXTRA_CA names, for tests;
+// then every command after that goes over that connection through Pop3AnswerReader, so a
 // message is whole exactly when its closing "." has come. "host:port" reaches that port;
 // port 995 means POP3 over TLS. Messages are never deleted. A server that announces
 // PIPELINING (RFC 2449) is sent many commands at once; any other, one at a time.
@@ -42,6 +43,9 @@ public:
     Pop3Client(const Pop3Client &) = delete;
     Pop3Client &operator=(const Pop3Client &) = delete;
 
+    // The account's choice, before connect() (StartTls until set).
+    void setSecurity(MailSecurity security);
+
     // A set flag ends the command under way (as a failure) within a tenth of a second.
     void setStopFlag(const std::atomic_bool *stop) { stop_ = stop; }
 
@@ -73,15 +77,22 @@ public:
     // A header block that ends with its empty line, as a whole TOP n 0 answer does.
     static bool isHeaderBlock(const QByteArray &headers);
 
+    // Why the last command failed; for NoEncryption the text the user reads
+    // (noEncryptionMessage() with the server as written).
     QString lastError() const { return error_; }
     // The server was silent, too slow or sent an endless line: the commands left fail at
     // once instead of going again on a new connection.
     bool gaveUp() const { return gaveUp_; }
+    enum class ErrorKind { Other, NoEncryption };
+    // NoEncryption: the server offered no STLS while the choice requires it, and no login
+    // was sent.
+    ErrorKind errorKind() const { return errorKind_; }
 
 private:
     bool stopped() const { return stop_ && stop_->load(); }
     void readList(const QByteArray &list);
     void configure(void *curl);
+    void curlFailed(int code); // error_ and errorKind_ from a libcurl result
     bool waitFor(short events);
     bool openRaw();
     void closeRaw(bool quit);
@@ -92,6 +103,9 @@ private:
     void pipeline(bool retrieve, const QList<int> &numbers, const TakeAnswer &take);
     bool runCommands(bool retrieve, const QList<int> &numbers, qsizetype *next, const TakeAnswer &take);
 
+    QString server_; // as the account writes it
+    MailSecurity security_ = MailSecurity::StartTls;
+    ErrorKind errorKind_ = ErrorKind::Other;
     QByteArray base_, user_, password_, caBundle_;
     const std::atomic_bool *stop_ = nullptr;
     QString error_;

@@ -475,8 +475,14 @@ void MainWindow::attachData(DataModule *data, PowerOff *powerOff)
                                                           &MainWindow::openInBrowser);
                                                       return notes;
                                                   }});
-    guarded([data] { moveAccountPasswords(data); }); // an older database kept them in the table
-    connect(data, &DataModule::replaced, this, [data] { guarded([data] { moveAccountPasswords(data); }); });
+    // An older database kept the passwords in the table. They move once the window is up,
+    // and nothing waits for the secret store.
+    auto move = [data] { guarded([data] { moveAccountPasswords(data); }); };
+    if (startFinished_)
+        move();
+    else
+        connect(this, &MainWindow::started, data, move, Qt::SingleShotConnection);
+    connect(data, &DataModule::replaced, this, move);
 }
 
 void MainWindow::replacePanel(const QString &name, QWidget *panel)

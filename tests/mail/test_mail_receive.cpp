@@ -1,5 +1,6 @@
 // The receive run, the e-mail panel and the account dialog against a real Dovecot server
 // started on loopback, and a scripted server that drops a connection mid-message.
+#include "accountsecurity.h"
 #include "database.h"
 #include "datamodule.h"
 #include "dbgrid.h"
@@ -13,6 +14,7 @@
 #include "secretstore.h"
 #include "testsupport.h"
 
+#include <QComboBox>
 #include <QDir>
 #include <QFile>
 #include <QLabel>
@@ -240,7 +242,9 @@ private Q_SLOTS:
     void anAccountBeingEditedIsNeitherStoredNorMoved();
 
 private:
-    void addAccount(const QString &user, const QString &password, const QString &pop);
+    // Security None by default: the test servers offer no encryption unless made with TLS.
+    void addAccount(const QString &user, const QString &password, const QString &pop,
+        MailSecurity security = MailSecurity::None);
     // Clicks Receive and waits for the run to end.
     void receive();
     int count(const QString &sql) { return data->ADOConnection1.scalar(sql).toInt(); }
@@ -303,10 +307,12 @@ void MailReceiveTest::cleanup()
     qunsetenv("QUILLMATE_EXTRA_CA");
 }
 
-void MailReceiveTest::addAccount(const QString &user, const QString &password, const QString &pop)
+void MailReceiveTest::addAccount(const QString &user, const QString &password, const QString &pop,
+    MailSecurity security)
 {
     data->ADOConnection1.exec(QStringLiteral("insert into account (\"user\", pop, smtp) values (?, ?, '127.0.0.1')"),
         {user, pop});
+    setAccountSecurity(data->ADOConnection1, data->ADOConnection1.lastInsertRowid(), security);
     secrets->write(accountSecretKey(user, pop), password);
     data->accountQuery->reopen();
 }
@@ -654,7 +660,7 @@ void MailReceiveTest::tlsWithCheckedCertificates()
     server->addUser(QStringLiteral("ann"), QStringLiteral("pw"));
     server->deliver(QStringLiteral("ann"), plainMessage(QStringLiteral("<t@x>"), QStringLiteral("secure")));
     QVERIFY2(server->start(), qPrintable(server->error()));
-    addAccount(QStringLiteral("ann"), QStringLiteral("pw"), server->server());
+    addAccount(QStringLiteral("ann"), QStringLiteral("pw"), server->server(), MailSecurity::StartTls);
     // The test's own certificate is not trusted by the system: the run refuses it.
     receive();
     QCOMPARE(ui->ui.messages.size(), 1);
@@ -710,6 +716,8 @@ void MailReceiveTest::accountDialogKeepsPasswordsOutOfTheDatabase()
     QTest::keyClicks(edit("userEdit"), QStringLiteral("kim@example.org"));
     QTest::keyClicks(edit("popEdit"), server->server());
     QTest::keyClicks(edit("smtpEdit"), QStringLiteral("127.0.0.1"));
+    auto *security = d->findChild<QComboBox *>(QStringLiteral("securityBox"));
+    security->setCurrentIndex(security->findText(QStringLiteral("None"))); // this Dovecot offers no STLS
     click("saveButton"); // the password is still empty
     QCOMPARE(ui->ui.messages, QStringList{MailAccountDialog::kEmptyField});
     QCOMPARE(count(QStringLiteral("select count(*) from account")), 0);

@@ -318,6 +318,7 @@ void MailSendTest::roundTrip()
     // Received back over POP3 and read as the receive run reads it.
     QTRY_COMPARE_WITH_TIMEOUT(dovecot->messages(kAnn).size() > 0, true, 20000);
     Pop3Client pop(dovecot->server(), kAnn, QStringLiteral("pw"));
+    pop.setSecurity(MailSecurity::None); // this Dovecot offers no STLS
     const int count = pop.connect();
     QVERIFY2(count > 0, qPrintable(pop.lastError()));
     QByteArray message;
@@ -451,7 +452,9 @@ void MailSendTest::connectFailures()
     const QString address = server.server();
     if (!listening)
         server.close();
-    const Outcome o = sendAndWait({address, QString(), QString()}, {kAnn, kAnn, {}, QStringLiteral("s"), {}, {}});
+    // This server offers no STARTTLS: only None reaches its answers.
+    const Outcome o = sendAndWait({address, QString(), QString(), MailSecurity::None},
+        {kAnn, kAnn, {}, QStringLiteral("s"), {}, {}});
     QVERIFY(!o.succeeded);
     if (connectFailed) {
         // The Part's words first, then the reason on a line of its own.
