@@ -82,6 +82,7 @@ bool installedLayout()
 QString dataDir() { return installedLayout() ? userDataDir() : programPath(QStringLiteral("data")); }
 QString databasePath() { return QDir(dataDir()).filePath(QStringLiteral("orgdb.db")); }
 QString mailboxDir() { return QDir(dataDir()).filePath(QStringLiteral("mailbox")); }
+QString mailViewDir() { return QDir(dataDir()).filePath(QStringLiteral("mailview")); }
 QString browserProfileDir() { return QDir(dataDir()).filePath(QStringLiteral("browser")); }
 QString friendListPath() { return QDir(dataDir()).filePath(QStringLiteral("friend.dat")); }
 QString iconDir() { return shipped(QStringLiteral("icon")); }

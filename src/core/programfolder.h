@@ -30,6 +30,7 @@ bool installedLayout();
 QString databasePath(); // data/orgdb.db
 QString dataDir(); // data/: what the user keeps
 QString mailboxDir(); // data/mailbox: saved mail parts
+QString mailViewDir(); // data/mailview: the page of the mail being read, apart from saved parts
 QString browserProfileDir(); // data/browser: the browser's cookies and cache
 QString friendListPath(); // data/friend.dat
 QString iconDir(); // icon/: cursor files

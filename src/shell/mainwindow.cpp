@@ -41,6 +41,7 @@
 #include <QPushButton>
 #include <QSignalBlocker>
 #include <QStackedWidget>
+#include <QStatusBar>
 #include <QSystemTrayIcon>
 #include <QUrl>
 #include <QVBoxLayout>
@@ -76,6 +77,9 @@ MainWindow::MainWindow(QWidget *parent) : QMainWindow(parent)
     trayAvailable = [] { return QSystemTrayIcon::isSystemTrayAvailable(); };
     lanPort = lan::kPort;
     buildWindow();
+    // Passing notices ("No new mail.") show at the bottom and go by themselves.
+    statusBar()->setObjectName(QStringLiteral("statusBar"));
+    Ui::setStatusBar(statusBar());
     // A click on one of our desktop notices brings the program forward.
     connect(&DesktopNotifier::instance(), &DesktopNotifier::activated, this, &MainWindow::showAndFocus);
 }
@@ -471,8 +475,14 @@ void MainWindow::attachData(DataModule *data, PowerOff *powerOff)
                                                           &MainWindow::openInBrowser);
                                                       return notes;
                                                   }});
-    guarded([data] { moveAccountPasswords(data); }); // an older database kept them in the table
-    connect(data, &DataModule::replaced, this, [data] { guarded([data] { moveAccountPasswords(data); }); });
+    // An older database kept the passwords in the table. They move once the window is up,
+    // and nothing waits for the secret store.
+    auto move = [data] { guarded([data] { moveAccountPasswords(data); }); };
+    if (startFinished_)
+        move();
+    else
+        connect(this, &MainWindow::started, data, move, Qt::SingleShotConnection);
+    connect(data, &DataModule::replaced, this, move);
 }
 
 void MainWindow::replacePanel(const QString &name, QWidget *panel)
