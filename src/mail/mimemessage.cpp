@@ -3,13 +3,10 @@
 #include "error.h"
 #include "gref.h"
 
-#include <QDir>
-#include <QFile>
-#include <QFileInfo>
-#include <QSaveFile>
+#include <QCoreApplication>
 #include <algorithm>
+#include <cstring>
 #include <gmime/gmime.h>
-#include <mutex>
 
 namespace qm {
 
@@ -17,13 +14,34 @@ namespace {
 
 const QString kNoName = QStringLiteral("text.tmp");
 
-int headerEnd(const QByteArray &m)
+// Where the header block ends: at its empty line, or the end of the message.
+qsizetype headerEnd(const QByteArray &m)
 {
-    const int crlf = m.indexOf("\r\n\r\n");
-    const int lf = m.indexOf("\n\n");
-    if (crlf >= 0 && (lf < 0 || crlf < lf))
-        return crlf;
-    return lf >= 0 ? lf : int(m.size());
+    for (qsizetype nl = m.indexOf('\n'); nl >= 0; nl = m.indexOf('\n', nl + 1)) {
+        if (nl == 0 || m.at(nl - 1) == '\n')
+            return nl == 0 ? 0 : nl - 1;
+        if (m.at(nl - 1) == '\r' && (nl == 1 || m.at(nl - 2) == '\n'))
+            return nl == 1 ? 0 : nl - 2;
+    }
+    return m.size();
+}
+
+// A header value's bytes, enough for kHeaderValueChars characters in any charset.
+constexpr qsizetype kHeaderValueBytes = kHeaderValueChars * 4 + 4;
+
+// The first kHeaderValueChars characters of a value's bytes; cut says the bytes were cut,
+// perhaps inside a character.
+QString headerValue(const QByteArray &bytes, bool cut)
+{
+    const char *end = nullptr;
+    QString text;
+    if (g_utf8_validate(bytes.constData(), bytes.size(), &end) || (cut && bytes.constData() + bytes.size() - end < 4))
+        text = QString::fromUtf8(bytes.constData(), end - bytes.constData());
+    else
+        text = textOfUnlabelledBytes(bytes);
+    if (text.size() > kHeaderValueChars)
+        text.truncate(text.at(kHeaderValueChars - 1).isHighSurrogate() ? kHeaderValueChars - 1 : kHeaderValueChars);
+    return text;
 }
 
 // The decoded content of a leaf part.
@@ -89,19 +107,6 @@ QString bodyText(GMimePart *part)
     return textOfUnlabelledBytes(bytes);
 }
 
-QByteArray leafBytes(GMimeObject *o)
-{
-    if (GMIME_IS_PART(o))
-        return partBytes(GMIME_PART(o));
-    GMimeMessage *inner = g_mime_message_part_get_message(GMIME_MESSAGE_PART(o));
-    if (!inner)
-        return {};
-    GRef<GMimeStream> stream(g_mime_stream_mem_new());
-    g_mime_object_write_to_stream(GMIME_OBJECT(inner), nullptr, stream.p);
-    GByteArray *array = g_mime_stream_mem_get_byte_array(GMIME_STREAM_MEM(stream.p));
-    return QByteArray(reinterpret_cast<const char *>(array->data), int(array->len));
-}
-
 QString leafName(GMimeObject *o)
 {
     if (GMIME_IS_PART(o)) {
@@ -112,63 +117,136 @@ QString leafName(GMimeObject *o)
     return {};
 }
 
-QString savePart(const QString &dir, GMimeObject *leaf)
+// Writes a leaf's decoded content (a forwarded message as it stands) to an open file.
+bool writeLeaf(GMimeObject *o, int fd)
 {
-    if (!QFileInfo(dir).isDir())
-        throw Error(QStringLiteral("The mailbox folder %1 is missing.").arg(dir));
-    const QString name = freeFileName(dir, safePartName(leafName(leaf)));
-    QSaveFile file(QDir(dir).filePath(name));
-    if (!file.open(QIODevice::WriteOnly) || file.write(leafBytes(leaf)) < 0 || !file.commit())
-        throw Error(QStringLiteral("Cannot save %1: %2").arg(name, file.errorString()));
-    return name;
+    GRef<GMimeStream> file(g_mime_stream_fs_new(fd));
+    g_mime_stream_fs_set_owner(GMIME_STREAM_FS(file.p), FALSE);
+    gint64 written = 0;
+    if (GMIME_IS_PART(o)) {
+        if (GMimeDataWrapper *wrapper = g_mime_part_get_content(GMIME_PART(o)))
+            written = g_mime_data_wrapper_write_to_stream(wrapper, file.p);
+    } else if (GMimeMessage *inner = g_mime_message_part_get_message(GMIME_MESSAGE_PART(o))) {
+        written = g_mime_object_write_to_stream(GMIME_OBJECT(inner), nullptr, file.p);
+    }
+    // No flush: it would sync the file to the disk, which the store does once for a batch.
+    return written >= 0;
 }
 
-QStringList linesOf(const QString &text)
+QString savePart(PartFiles &files, GMimeObject *leaf)
+{
+    return files.save(safePartName(leafName(leaf)), [leaf](int fd) { return writeLeaf(leaf, fd); });
+}
+
+// A part left unsaved, as the mail's text names it.
+QString unsavedPart(GMimeObject *leaf)
+{
+    GMimeContentType *t = g_mime_object_get_content_type(leaf);
+    gchar *type = t ? g_mime_content_type_get_mime_type(t) : nullptr;
+    const QString kind = type ? QString::fromUtf8(type) : QStringLiteral("application/octet-stream");
+    g_free(type);
+    const QString name = leafName(leaf);
+    return name.isEmpty() ? QCoreApplication::translate("qm", "  a part without a name (%1)").arg(kind)
+                          : QCoreApplication::translate("qm", "  \"%1\" (%2)").arg(safePartName(name), kind);
+}
+
+// Text as lines, each followed by CR LF.
+QString crlfLines(const QString &text)
 {
     QString t = text;
     t.replace(QLatin1String("\r\n"), QLatin1String("\n"));
     t.replace(QLatin1Char('\r'), QLatin1Char('\n'));
     if (t.endsWith(QLatin1Char('\n')))
         t.chop(1);
-    return t.isEmpty() ? QStringList() : t.split(QLatin1Char('\n'));
+    if (t.isEmpty())
+        return t;
+    t.replace(QLatin1Char('\n'), QLatin1String("\r\n"));
+    return t + QLatin1String("\r\n");
+}
+
+// The body, then the parts not saved, then a line for each part saved: the last such line
+// is the one the reading of the mail looks for.
+QString mailContent(GMimeObject *body, const QList<GMimeObject *> &leaves, PartFiles &files)
+{
+    QString content = body ? crlfLines(bodyText(GMIME_PART(body))) : QString();
+    QString saved, unsaved;
+    int count = 0, left = 0;
+    for (GMimeObject *leaf : leaves) {
+        if (leaf == body)
+            continue;
+        if (count < kMaxSavedParts) {
+            ++count;
+            saved += QLatin1String("\r\nFile \"") + savePart(files, leaf) + QLatin1String("\" extracted\r\n");
+        } else {
+            ++left;
+            unsaved += unsavedPart(leaf) + QLatin1String("\r\n");
+        }
+    }
+    if (left > 0)
+        content += QLatin1String("\r\n")
+            + QCoreApplication::translate("qm",
+                "Not saved: %1 of this message's parts (at most %2 are saved from one "
+                "message):")
+                  .arg(left)
+                  .arg(kMaxSavedParts)
+            + QLatin1String("\r\n") + unsaved;
+    return content + saved;
 }
 
 } // namespace
 
-void initMime()
-{
-    static std::once_flag once;
-    std::call_once(once, [] { g_mime_init(); });
-}
-
 MessageHeaders readHeaders(const QByteArray &message)
 {
     MessageHeaders h;
-    const QByteArray block = message.left(headerEnd(message));
-    QByteArray current;
-    auto take = [&h](const QByteArray &line) {
-        const int colon = line.indexOf(':');
-        if (colon <= 0)
-            return;
-        const QByteArray name = line.left(colon).trimmed().toLower();
-        QString *target = name == "from" ? &h.from
-            : name == "subject"          ? &h.subject
-            : name == "message-id"       ? &h.messageId
-                                         : nullptr;
-        if (target && target->isEmpty())
-            *target = textOfUnlabelledBytes(line.mid(colon + 1).trimmed());
+    const qsizetype blockEnd = headerEnd(message);
+    QString *target = nullptr; // the value the current header line fills, if any
+    QByteArray value;
+    bool cut = false;
+    auto take = [&] {
+        if (target)
+            *target = headerValue(value.trimmed(), cut);
+        target = nullptr;
     };
-    for (QByteArray line : block.split('\n')) {
+    auto add = [&](const char *from, qsizetype size) {
+        const qsizetype room = kHeaderValueBytes - value.size();
+        cut = cut || size > room;
+        value.append(from, qMin(size, qMax<qsizetype>(room, 0)));
+    };
+    for (qsizetype at = 0; at < blockEnd;) {
+        qsizetype nl = message.indexOf('\n', at);
+        if (nl < 0 || nl > blockEnd)
+            nl = blockEnd;
+        QByteArrayView line(message.constData() + at, nl - at);
+        at = nl + 1;
         if (line.endsWith('\r'))
             line.chop(1);
-        if (!line.isEmpty() && (line.at(0) == ' ' || line.at(0) == '\t')) {
-            current += ' ' + line.trimmed(); // a folded line continues the header
+        if (!line.isEmpty() && (line.front() == ' ' || line.front() == '\t')) {
+            if (target) { // a folded line continues the header
+                line = line.trimmed();
+                add(" ", 1);
+                add(line.data(), line.size());
+            }
             continue;
         }
-        take(current);
-        current = line;
+        take();
+        const qsizetype colon = line.indexOf(':');
+        if (colon <= 0)
+            continue;
+        const QByteArray name = line.first(colon).trimmed().toByteArray().toLower();
+        target = name == "from"    ? &h.from
+            : name == "subject"    ? &h.subject
+            : name == "message-id" ? &h.messageId
+                                   : nullptr;
+        if (target && !target->isEmpty())
+            target = nullptr; // the first one counts
+        value.clear();
+        cut = false;
+        if (target) {
+            const QByteArrayView rest = line.sliced(colon + 1).trimmed();
+            add(rest.data(), rest.size());
+        }
     }
-    take(current);
+    take();
     return h;
 }
 
@@ -178,28 +256,24 @@ QString safePartName(const QString &name)
     n.replace(QLatin1Char('\\'), QLatin1Char('/'));
     n = n.section(QLatin1Char('/'), -1);
     QString clean;
-    for (QChar c : n)
-        if (c.category() != QChar::Other_Control && c.category() != QChar::Other_Format)
-            clean += c;
-    while (clean.startsWith(QLatin1Char('.')) || clean.startsWith(QLatin1Char(' ')))
-        clean.remove(0, 1);
-    clean = clean.trimmed();
-    return clean.isEmpty() ? kNoName : clean;
-}
-
-QString freeFileName(const QString &dir, const QString &name)
-{
-    const QDir d(dir);
-    if (!QFileInfo::exists(d.filePath(name)))
-        return name;
-    const int dot = name.lastIndexOf(QLatin1Char('.'));
-    const QString stem = dot > 0 ? name.left(dot) : name;
-    const QString ext = dot > 0 ? name.mid(dot) : QString();
-    for (int i = 1;; ++i) {
-        const QString candidate = QStringLiteral("%1_%2%3").arg(stem).arg(i).arg(ext);
-        if (!QFileInfo::exists(d.filePath(candidate)))
-            return candidate;
+    clean.reserve(n.size());
+    // By code point: invisible format characters beyond the first plane go too.
+    for (qsizetype i = 0; i < n.size(); ++i) {
+        char32_t c = n.at(i).unicode();
+        const bool pair = QChar::isHighSurrogate(c) && i + 1 < n.size() && n.at(i + 1).isLowSurrogate();
+        if (pair)
+            c = QChar::surrogateToUcs4(n.at(i), n.at(i + 1));
+        const QChar::Category category = QChar::category(c);
+        if (category != QChar::Other_Control && category != QChar::Other_Format)
+            clean += pair ? n.mid(i, 2) : QString(n.at(i));
+        if (pair)
+            ++i;
     }
+    qsizetype lead = 0;
+    while (lead < clean.size() && (clean.at(lead) == QLatin1Char('.') || clean.at(lead).isSpace()))
+        ++lead;
+    clean = cappedFileName(clean.mid(lead).trimmed());
+    return clean.isEmpty() ? kNoName : clean;
 }
 
 ReceivedMail parseMessage(const QByteArray &message, const QString &mailboxDir)
@@ -213,28 +287,15 @@ ReceivedMail parseMessage(const QByteArray &message, const QString &mailboxDir)
     GRef<GMimeStream> stream(g_mime_stream_mem_new_with_buffer(message.constData(), size_t(message.size())));
     GRef<GMimeParser> parser(g_mime_parser_new_with_stream(stream.p));
     GRef<GMimeMessage> parsed(g_mime_parser_construct_message(parser.p, nullptr));
-    QStringList lines;
-    if (parsed.p) {
-        QList<GMimeObject *> leaves;
-        if (GMimeObject *root = g_mime_message_get_mime_part(parsed.p))
-            collectLeaves(root, leaves);
-        GMimeObject *body = nullptr;
-        for (GMimeObject *leaf : leaves)
-            if (isBodyCandidate(leaf)) {
-                body = leaf;
-                break;
-            }
-        if (body)
-            lines = linesOf(bodyText(GMIME_PART(body)));
-        for (GMimeObject *leaf : leaves) {
-            if (leaf == body)
-                continue;
-            const QString saved = savePart(mailboxDir, leaf);
-            lines << QString() << QStringLiteral("File \"%1\" extracted").arg(saved);
-        }
-    }
-    for (const QString &line : lines)
-        mail.content += line + QLatin1String("\r\n");
+    if (!parsed.p)
+        return mail;
+    QList<GMimeObject *> leaves;
+    if (GMimeObject *root = g_mime_message_get_mime_part(parsed.p))
+        collectLeaves(root, leaves);
+    const auto body = std::find_if(leaves.cbegin(), leaves.cend(), isBodyCandidate);
+    PartFiles files(mailboxDir); // gone again if anything below fails
+    mail.content = mailContent(body == leaves.cend() ? nullptr : *body, leaves, files);
+    mail.partFiles = files.keep();
     return mail;
 }
 
