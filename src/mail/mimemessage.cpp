@@ -14,16 +14,48 @@ namespace {
 
 const QString kNoName = QStringLiteral("text.tmp");
 
-// Where the header block ends: at its empty line, or the end of the message.
+// Where the header block ends: where the line end before its empty line starts, or the end
+// of the message.
 qsizetype headerEnd(const QByteArray &m)
 {
     for (qsizetype nl = m.indexOf('\n'); nl >= 0; nl = m.indexOf('\n', nl + 1)) {
-        if (nl == 0 || m.at(nl - 1) == '\n')
-            return nl == 0 ? 0 : nl - 1;
-        if (m.at(nl - 1) == '\r' && (nl == 1 || m.at(nl - 2) == '\n'))
-            return nl == 1 ? 0 : nl - 2;
+        qsizetype empty = nl; // where the empty line this '\n' ends starts
+        if (empty > 0 && m.at(empty - 1) == '\r')
+            --empty;
+        if (empty == 0)
+            return 0;
+        if (m.at(empty - 1) == '\n')
+            return empty >= 2 && m.at(empty - 2) == '\r' ? empty - 2 : empty - 1;
     }
     return m.size();
+}
+
+bool startsWithName(QByteArrayView line, QByteArrayView name)
+{
+    return line.size() >= name.size() && line.first(name.size()).compare(name, Qt::CaseInsensitive) == 0;
+}
+
+// The message as GMime is given it: of the top header block only the fields that shape the
+// body. The others are read here, each cut to its cap; GMime would decode every one whole.
+QByteArray structureOf(const QByteArray &message)
+{
+    const qsizetype end = headerEnd(message);
+    QByteArray out;
+    out.reserve(message.size() - end + 512);
+    bool keep = false;
+    qsizetype at = 0;
+    while (at < end) {
+        const qsizetype nl = message.indexOf('\n', at);
+        const qsizetype next = nl < 0 ? message.size() : nl + 1; // the line with its line end
+        const QByteArrayView line(message.constData() + at, next - at);
+        if (line.front() != ' ' && line.front() != '\t') // else a folded line of the field before
+            keep = startsWithName(line, "content-") || startsWithName(line, "mime-version:");
+        if (keep)
+            out += line;
+        at = next;
+    }
+    out.append(message.constData() + at, message.size() - at); // the empty line and the body
+    return out;
 }
 
 // A header value's bytes, enough for kHeaderValueChars characters in any charset.
@@ -284,7 +316,8 @@ ReceivedMail parseMessage(const QByteArray &message, const QString &mailboxDir)
     mail.from = DecodeEncodedWord(h.from);
     mail.subject = DecodeEncodedWord(h.subject);
 
-    GRef<GMimeStream> stream(g_mime_stream_mem_new_with_buffer(message.constData(), size_t(message.size())));
+    const QByteArray structure = structureOf(message);
+    GRef<GMimeStream> stream(g_mime_stream_mem_new_with_buffer(structure.constData(), size_t(structure.size())));
     GRef<GMimeParser> parser(g_mime_parser_new_with_stream(stream.p));
     GRef<GMimeMessage> parsed(g_mime_parser_construct_message(parser.p, nullptr));
     if (!parsed.p)

@@ -323,6 +323,11 @@ void MailRulesTest::bodiesBecomeReadableText_data()
                                   << QString::fromUtf8("你好\r\nsecond\r\n");
     QTest::newRow("gbk unlabelled 8bit") << QByteArray("Subject: s\n\n\xC4\xE3\xBA\xC3\n")
                                          << QString::fromUtf8("你好\r\n");
+    QTest::newRow("folded type after long fields") << "Subject: s\r\nX-Long: " + QByteArray(100000, 'x')
+            + "\r\n \r\nContent-Type: text/plain;\r\n\tcharset=\"iso-8859-1\"\r\n"
+              "content-transfer-encoding:\r\n quoted-printable\r\nTo: a@b\r\n\r\ncaf=E9\r\n"
+                                                   << QString::fromUtf8("café\r\n");
+    QTest::newRow("headers only") << QByteArray("Subject: s\nContent-Type: text/plain") << QString();
 }
 
 void MailRulesTest::bodiesBecomeReadableText()
