@@ -5,8 +5,10 @@
 
 #include <QCoreApplication>
 #include <algorithm>
+#include <cerrno>
 #include <cstring>
 #include <gmime/gmime.h>
+#include <unistd.h>
 
 namespace qm {
 
@@ -149,20 +151,34 @@ QString leafName(GMimeObject *o)
     return {};
 }
 
-// Writes a leaf's decoded content (a forwarded message as it stands) to an open file.
+bool writeAll(int fd, const guint8 *data, size_t size)
+{
+    while (size > 0) {
+        const ssize_t n = ::write(fd, data, size);
+        if (n < 0 && errno == EINTR)
+            continue;
+        if (n <= 0)
+            return false;
+        data += n;
+        size -= size_t(n);
+    }
+    return true;
+}
+
+// Writes a leaf's decoded content (a forwarded message as it stands) to an open file, in
+// one write: decoding straight into the file would seek and write for every few kilobytes.
 bool writeLeaf(GMimeObject *o, int fd)
 {
-    GRef<GMimeStream> file(g_mime_stream_fs_new(fd));
-    g_mime_stream_fs_set_owner(GMIME_STREAM_FS(file.p), FALSE);
+    GRef<GMimeStream> content(g_mime_stream_mem_new());
     gint64 written = 0;
     if (GMIME_IS_PART(o)) {
         if (GMimeDataWrapper *wrapper = g_mime_part_get_content(GMIME_PART(o)))
-            written = g_mime_data_wrapper_write_to_stream(wrapper, file.p);
+            written = g_mime_data_wrapper_write_to_stream(wrapper, content.p);
     } else if (GMimeMessage *inner = g_mime_message_part_get_message(GMIME_MESSAGE_PART(o))) {
-        written = g_mime_object_write_to_stream(GMIME_OBJECT(inner), nullptr, file.p);
+        written = g_mime_object_write_to_stream(GMIME_OBJECT(inner), nullptr, content.p);
     }
-    // No flush: it would sync the file to the disk, which the store does once for a batch.
-    return written >= 0;
+    const GByteArray *bytes = g_mime_stream_mem_get_byte_array(GMIME_STREAM_MEM(content.p));
+    return written >= 0 && writeAll(fd, bytes->data, bytes->len);
 }
 
 QString savePart(PartFiles &files, GMimeObject *leaf)
@@ -182,18 +198,28 @@ QString unsavedPart(GMimeObject *leaf)
                           : QCoreApplication::translate("qm", "  \"%1\" (%2)").arg(safePartName(name), kind);
 }
 
-// Text as lines, each followed by CR LF.
+// Text as lines, each followed by CR LF, in one pass that copies whole lines at once.
 QString crlfLines(const QString &text)
 {
-    QString t = text;
-    t.replace(QLatin1String("\r\n"), QLatin1String("\n"));
-    t.replace(QLatin1Char('\r'), QLatin1Char('\n'));
-    if (t.endsWith(QLatin1Char('\n')))
-        t.chop(1);
-    if (t.isEmpty())
-        return t;
-    t.replace(QLatin1Char('\n'), QLatin1String("\r\n"));
-    return t + QLatin1String("\r\n");
+    QString out;
+    out.reserve(text.size() + text.size() / 32 + 2);
+    const QChar *c = text.constData();
+    const QChar *const end = c + text.size();
+    while (c < end) {
+        const QChar *stop = c;
+        while (stop < end && *stop != u'\r' && *stop != u'\n')
+            ++stop;
+        out.append(c, stop - c);
+        if (stop == end)
+            break;
+        out += QLatin1String("\r\n");
+        c = stop + (*stop == u'\r' && stop + 1 < end && stop[1] == u'\n' ? 2 : 1);
+    }
+    if (out == QLatin1String("\r\n")) // one empty line is no line
+        return QString();
+    if (!out.isEmpty() && !out.endsWith(QLatin1String("\r\n")))
+        out += QLatin1String("\r\n");
+    return out;
 }
 
 // The body, then the parts not saved, then a line for each part saved: the last such line
