@@ -14,8 +14,6 @@ namespace qm {
 
 namespace {
 
-const QString kNoName = QStringLiteral("text.tmp");
-
 // Where the header block ends: where the line end before its empty line starts, or the end
 // of the message.
 qsizetype headerEnd(const QByteArray &m)
@@ -331,7 +329,7 @@ QString safePartName(const QString &name)
     while (lead < clean.size() && (clean.at(lead) == QLatin1Char('.') || clean.at(lead).isSpace()))
         ++lead;
     clean = cappedFileName(clean.mid(lead).trimmed());
-    return clean.isEmpty() ? kNoName : clean;
+    return clean.isEmpty() ? kUnnamedPart : clean;
 }
 
 ReceivedMail parseMessage(const QByteArray &message, const QString &mailboxDir)

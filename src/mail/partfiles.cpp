@@ -21,7 +21,6 @@ namespace qm {
 
 namespace {
 
-const QString kNoName = QStringLiteral("text.tmp");
 constexpr int kExtensionBytes = 32; // a longer "extension" is part of the name
 
 int utf8Bytes(QStringView s)
@@ -211,8 +210,8 @@ int PartFiles::create(const QString &name, QString *chosen)
     int error = errno;
     // A name this file system cannot hold (its length or its characters): the message is
     // still stored, its part under the name of one without a name.
-    if (fd < 0 && isNameRefused(error) && name != kNoName) {
-        fd = names.create(kNoName, chosen);
+    if (fd < 0 && isNameRefused(error) && name != kUnnamedPart) {
+        fd = names.create(kUnnamedPart, chosen);
         error = errno;
     }
     if (fd < 0)

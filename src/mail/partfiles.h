@@ -11,6 +11,8 @@ namespace qm {
 
 // The longest name a part is saved under, in bytes of UTF-8 (file systems allow 255).
 constexpr int kPartNameBytes = 200;
+// The name of a part that has none.
+inline const QString kUnnamedPart = QStringLiteral("text.tmp");
 
 // name as a stem and an extension (".pdf"; "" when it has none, or one too long to be one).
 struct NameParts {
