@@ -193,7 +193,7 @@ QByteArray attachment(QRandomGenerator &r, int i)
         = {{"application/pdf", "pdf"}, {"image/png", "png"}, {"image/jpeg", "jpg"}, {"application/zip", "zip"},
             {"application/vnd.openxmlformats-officedocument.wordprocessingml.document", "docx"}};
     const auto &kind = kinds[r.bounded(int(std::size(kinds)))];
-    QByteArray blob(6000 + r.bounded(46000), Qt::Uninitialized);
+    QByteArray blob(6000 + r.bounded(38000), Qt::Uninitialized);
     for (char &c : blob)
         c = char(r.bounded(256));
     const QByteArray name = attachmentName(r, i, kind[1]);
