@@ -6,6 +6,7 @@
 #include "longtasks.h"
 #include "mailstore.h"
 #include "mimemessage.h"
+#include "partfiles.h"
 #include "pop3client.h"
 #include "programfolder.h"
 #include "ui.h"
@@ -59,6 +60,27 @@ QString messageId(const QByteArray &headerBlock, const MailAccount &a, const QSt
     return QStringLiteral("digest:%1:%2")
         .arg(account, QString::fromLatin1(QCryptographicHash::hash(head, QCryptographicHash::Sha256).toHex()));
 }
+
+// Removes the saved parts of the mails a list still holds when it goes.
+template <typename List> struct PartFilesOf {
+    List &mails;
+    ~PartFilesOf()
+    {
+        for (const ReceivedMail &m : mails)
+            removePartFiles(m.partFiles);
+    }
+};
+
+// Removes the saved parts of the slots read but never kept when they go.
+template <typename Slots> struct UnkeptSlots {
+    Slots &slots;
+    ~UnkeptSlots()
+    {
+        for (const auto &s : slots)
+            if (s.parsed && !s.kept)
+                removePartFiles(s.mail.partFiles);
+    }
+};
 
 // Jobs run one after another on a thread of its own, in the order they were given: a
 // message is read and its parts saved while the next one comes over the network, and
@@ -292,6 +314,8 @@ void MailReceiver::receiveAll(const QList<MailAccount> &accounts, const QString 
         }
 
         QList<ReceivedMail> batch;
+        // A batch the run ends before storing leaves no saved parts behind.
+        const PartFilesOf<QList<ReceivedMail>> unstoredBatch{batch};
         QStringList knownUids; // of the messages found known since the last batch
         qint64 batchBytes = 0;
         QElapsedTimer sinceStore, sinceProgress;
@@ -302,8 +326,11 @@ void MailReceiver::receiveAll(const QList<MailAccount> &accounts, const QString 
                 store.waitBelow(2); // one batch is written while the next is gathered
                 store.run([this, &db, &storeFailed, &sinceRefresh, account, mails = std::move(batch),
                               seen = std::move(knownUids)] {
-                    if (storeFailed)
+                    if (storeFailed) {
+                        for (const ReceivedMail &m : mails)
+                            removePartFiles(m.partFiles); // never stored: its files go too
                         return;
+                    }
                     // The window reads the list on its own connection; a commit then would make
                     // it wait on the disk, so the next one waits for that reading instead.
                     for (int waited = 0; refreshPending_ && !stop_ && waited < kRefreshWaitMillis; ++waited)
@@ -378,7 +405,7 @@ void MailReceiver::receiveAll(const QList<MailAccount> &accounts, const QString 
             QString id;
             QByteArray headerDigest; // from TOP
             MessageFingerprint fingerprint; // from the whole message
-            bool fetch = false, fetched = false, parsed = false;
+            bool fetch = false, fetched = false, parsed = false, kept = false;
             QByteArray held; // fetched, but an earlier one in the window decides
             QByteArray failure; // why it was passed over
             ReceivedMail mail;
@@ -394,6 +421,9 @@ void MailReceiver::receiveAll(const QList<MailAccount> &accounts, const QString 
             const QList<int> numbers = todo.mid(first, window);
             std::vector<Slot> slots;
             slots.reserve(size_t(numbers.size())); // the parser writes into them: never moved
+            // Messages read but not kept (a stop, a refused write) leave no saved parts behind;
+            // this runs once the parser has let go of the slots.
+            const UnkeptSlots<std::vector<Slot>> unkept{slots};
             JobQueue::Drain parsed{parser};
             QHash<QString, int> claimed; // an id and the slot that fetches it
             QList<int> toFetch; // slots
@@ -463,6 +493,7 @@ void MailReceiver::receiveAll(const QList<MailAccount> &accounts, const QString 
                         continue;
                     }
                     s.mail.fingerprint = s.fingerprint;
+                    s.kept = true;
                     if (!keep(s.n, s.id, s.mail))
                         return false;
                 }

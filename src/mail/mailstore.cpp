@@ -5,9 +5,14 @@
 #include "logging.h"
 #include "secretstore.h"
 
+#include <QFile>
+#include <QFileInfo>
 #include <QPointer>
-
+#include <cerrno>
+#include <cstring>
+#include <fcntl.h>
 #include <sqlite3.h>
+#include <unistd.h>
 
 namespace qm {
 
@@ -45,6 +50,26 @@ QSet<QString> textSet(Database &db, const QString &sql, const QVariantList &para
     return values;
 }
 
+// The saved parts reach the disk before the rows that name them are committed: one sync of
+// each file system they lie on, in place of one for each file.
+void syncPartFiles(const QList<ReceivedMail> &mails)
+{
+    QSet<QString> folders;
+    for (const ReceivedMail &m : mails)
+        for (const QString &path : m.partFiles)
+            folders.insert(QFileInfo(path).path());
+    for (const QString &folder : std::as_const(folders)) {
+        const int fd = ::open(QFile::encodeName(folder).constData(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+        const bool synced = fd >= 0 && ::syncfs(fd) == 0;
+        const int error = errno;
+        if (fd >= 0)
+            ::close(fd);
+        if (!synced)
+            throw Error(QStringLiteral("Cannot write the saved parts in %1 to the disk: %2")
+                            .arg(folder, QString::fromLocal8Bit(strerror(error))));
+    }
+}
+
 } // namespace
 
 QSet<QString> knownMailIds(Database &db) { return textSet(db, QStringLiteral("select msgid from mailid"), {}); }
@@ -72,8 +97,8 @@ void storeReceivedMail(Database &db, const QList<ReceivedMail> &mails, const QSt
 {
     if (mails.isEmpty() && knownUids.isEmpty())
         return;
-    db.exec(QStringLiteral("begin immediate"));
     try {
+        db.exec(QStringLiteral("begin immediate"));
         // Prepared once for the batch; each mail binds its own values.
         const QString none;
         Statement id{db.prepare(QStringLiteral("insert into mailid (msgid) values (?)"), {none})};
@@ -106,9 +131,13 @@ void storeReceivedMail(Database &db, const QList<ReceivedMail> &mails, const QSt
             bindText(uidl.s, 2, u);
             stepDone(db, uidl.s);
         }
+        syncPartFiles(mails);
         db.exec(QStringLiteral("commit"));
     } catch (...) {
         sqlite3_exec(db.handle(), "rollback", nullptr, nullptr, nullptr);
+        // No row names the parts these mails saved: a later run saves them anew.
+        for (const ReceivedMail &m : mails)
+            removePartFiles(m.partFiles);
         throw;
     }
 }

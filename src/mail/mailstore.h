@@ -23,7 +23,8 @@ QSet<QString> decidedUids(Database &db, const QString &account);
 
 // Records each mail's id (with its fingerprint), its row of the Receive Box and its unique id, with the unique ids
 // of the account's messages found known, in one transaction: a refused write leaves none
-// of them. KIND and DATE come from the table's defaults. Throws qm::Error.
+// of them, and removes the files the mails saved. KIND and DATE come from the table's
+// defaults. Throws qm::Error.
 void storeReceivedMail(Database &db, const QList<ReceivedMail> &mails, const QString &account = {},
     const QStringList &knownUids = {});
 
