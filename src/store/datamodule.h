@@ -56,6 +56,11 @@ public:
     // it can and then throws the first error.
     void databaseReplaced();
 
+    // While a restore puts another content in place through a connection of its own,
+    // nothing may use this one (the reminder tick waits a turn).
+    bool isBeingReplaced() const { return beingReplaced_; }
+    void setBeingReplaced(bool on) { beingReplaced_ = on; }
+
 Q_SIGNALS:
     // The database's content was replaced and the queries reopened.
     void replaced();
@@ -63,6 +68,7 @@ Q_SIGNALS:
 private:
     RecordQuery *makeQuery(const QString &name, const QString &sql);
     QList<RecordQuery *> queries_;
+    bool beingReplaced_ = false;
 };
 
 // The data module of the running program (null before start-up has made it).
