@@ -2,11 +2,11 @@
 #include "recordquery.h"
 
 #include <QFutureWatcher>
-#include <QTimer>
 #include <QPainter>
 #include <QPrintPreviewDialog>
 #include <QPrintPreviewWidget>
 #include <QPrinter>
+#include <QTimer>
 #include <QtConcurrent>
 
 namespace qm {
