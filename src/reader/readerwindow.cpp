@@ -128,6 +128,8 @@ ReaderWindow::~ReaderWindow()
     stop();
     // The worker hands its chunks to this window: it ends before the window does.
     synthesis_.waitForFinished();
+    for (QFuture<QString> &f : stopped_)
+        f.waitForFinished();
 }
 
 QString ReaderWindow::voiceId() const { return voice_->currentData().toString(); }
@@ -153,6 +155,10 @@ void ReaderWindow::play()
     playButton_->setEnabled(false);
     stopButton_->setEnabled(true);
     // Sentence by sentence on a worker; each one goes to the sound output as it is made.
+    // A stopped reading ends its sentence on its own; the window waits for it only when it goes.
+    if (synthesis_.isRunning())
+        stopped_.append(synthesis_.future());
+    stopped_.removeIf([](const QFuture<QString> &f) { return f.isFinished(); });
     synthesis_.setFuture(QtConcurrent::run(
         [this, engine, run, cancel = cancel_, parts = sentences(text), voice = voiceId(), speed = speed_->value()] {
             try {

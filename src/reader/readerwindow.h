@@ -51,6 +51,7 @@ private:
     int run_ = 0;
     std::shared_ptr<std::atomic<bool>> cancel_;
     QFutureWatcher<QString> synthesis_;
+    QList<QFuture<QString>> stopped_; // readings stopped while a sentence was being made
 };
 
 } // namespace qm

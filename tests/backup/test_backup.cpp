@@ -443,6 +443,26 @@ private Q_SLOTS:
         QVERIFY(ui.ui.messages.isEmpty());
         QCOMPARE(ui.ui.errors.size(), 1);
         QVERIFY2(ui.ui.errors[0].startsWith("The web browser cannot be started"), qPrintable(ui.ui.errors[0]));
+        // Without a browser of its own to fall back on, the reason is the desktop's.
+        ui.ui.clear();
+        desktopLauncher().openDocument = [](const QString &) { return false; };
+        openHelp();
+        desktopLauncher() = real;
+        QCOMPARE(ui.ui.errors.size(), 1);
+        QVERIFY2(ui.ui.errors[0].contains("no program that opens web pages"), qPrintable(ui.ui.errors[0]));
+    }
+
+    // A restore lets through exactly the tables schema.sql makes, besides our own.
+    void theTablesARestoreKeepAreThoseOfTheSchema()
+    {
+        QStringList made;
+        const QRegularExpression create("create table\\s+(\\w+)", QRegularExpression::CaseInsensitiveOption);
+        for (auto m = create.globalMatch(schemaSql()); m.hasNext();)
+            made << m.next().captured(1);
+        QStringList kept = partsTables();
+        made.sort(Qt::CaseInsensitive);
+        kept.sort(Qt::CaseInsensitive);
+        QCOMPARE(made, kept);
     }
 
     void aLibraryDeleteTextIsNotRunAgain()
