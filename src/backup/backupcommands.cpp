@@ -142,6 +142,10 @@ QString replaceDatabase(const QString &live, const QString &path, QString *safet
             *safety = makeSafetyCopy(live, at, firstHalf);
             const CopyProgress secondHalf = [&](int done, int total) { return progress(total + done, 2 * total); };
             restoreDatabase(live, path, secondHalf);
+            // Opening the file brings it up to date (our own tables, older date texts)
+            // here rather than on the window's thread.
+            Database opened;
+            opened.open(live);
         });
 }
 
@@ -218,7 +222,7 @@ void restoreCommand(DataModule *data)
         showError(outcome);
     // Reopened in either case: on the restored data, or on the old data after a
     // failure.
-    const bool reopened = guarded([&] { data->databaseReplaced(); });
+    const bool reopened = guarded([&] { data->databaseReplaced(outcome.isEmpty()); });
     if (outcome.isEmpty() && reopened)
         showMessage(QStringLiteral("Data resotre successfully!\n")
             + tr("The data as it was before is kept in %1.").arg(QDir::toNativeSeparators(safety)));
