@@ -3,6 +3,7 @@
 // curl fetching the same messages with RETR over one connection, and a bare client asking
 // for every message's headers at once. Prints the times, the resident memory along the run
 // and the longest stall of the window's event loop.
+#include "accountsecurity.h"
 #include "benchutil.h"
 #include "datamodule.h"
 #include "dovecotserver.h"
@@ -211,6 +212,9 @@ int main(int argc, char **argv)
         data.ADOConnection1.exec(QStringLiteral("delete from account"));
         data.ADOConnection1.exec(
             QStringLiteral("insert into account (\"user\", pop, smtp) values ('ann', ?, '127.0.0.1')"), {server});
+        // The plain server offers no STLS: only None reaches it.
+        setAccountSecurity(data.ADOConnection1, data.ADOConnection1.lastInsertRowid(),
+            server == plain.server() ? MailSecurity::None : MailSecurity::StartTls);
         secrets.write(accountSecretKey(QStringLiteral("ann"), server), QStringLiteral("pw"));
         data.accountQuery->reopen();
         return receive(panel, data);

@@ -2,7 +2,10 @@
 #include "database.h"
 #include "datamodule.h"
 #include "error.h"
+#include "logging.h"
 #include "secretstore.h"
+
+#include <QPointer>
 
 #include <sqlite3.h>
 
@@ -46,6 +49,19 @@ QSet<QString> textSet(Database &db, const QString &sql, const QVariantList &para
 
 QSet<QString> knownMailIds(Database &db) { return textSet(db, QStringLiteral("select msgid from mailid"), {}); }
 
+SeenMessages seenMessages(Database &db)
+{
+    QMultiHash<QString, MessageFingerprint> kept;
+    Statement st{db.prepare(QStringLiteral("select msgid, size, digest from mailseen"), {})};
+    int rc;
+    while ((rc = sqlite3_step(st.s)) == SQLITE_ROW)
+        kept.insert(columnValue(st.s, 0).toString(),
+            {sqlite3_column_int64(st.s, 1), columnValue(st.s, 2).toString().toLatin1()});
+    if (rc != SQLITE_DONE)
+        db.fail();
+    return SeenMessages(knownMailIds(db), std::move(kept));
+}
+
 QSet<QString> decidedUids(Database &db, const QString &account)
 {
     return textSet(db, QStringLiteral("select uidl from mailuidl where account = ?"), {account});
@@ -63,6 +79,8 @@ void storeReceivedMail(Database &db, const QList<ReceivedMail> &mails, const QSt
         Statement id{db.prepare(QStringLiteral("insert into mailid (msgid) values (?)"), {none})};
         Statement row{db.prepare(QStringLiteral("insert into mail (\"from\", subject, content) values (?, ?, ?)"),
             {none, none, none})};
+        Statement seen{
+            db.prepare(QStringLiteral("insert into mailseen (msgid, size, digest) values (?, ?, ?)"), {none, 0, none})};
         // A unique id seen again (the same message listed twice) is no failure.
         Statement uidl{db.prepare(QStringLiteral("insert or ignore into mailuidl (account, uidl) values (?, ?)"),
             {account, none})};
@@ -73,6 +91,12 @@ void storeReceivedMail(Database &db, const QList<ReceivedMail> &mails, const QSt
             bindText(row.s, 2, m.subject);
             bindText(row.s, 3, m.content);
             stepDone(db, row.s);
+            if (m.fingerprint.isValid()) {
+                bindText(seen.s, 1, m.msgid);
+                sqlite3_bind_int64(seen.s, 2, m.fingerprint.bodySize);
+                bindText(seen.s, 3, QString::fromLatin1(m.fingerprint.headerDigest));
+                stepDone(db, seen.s);
+            }
             if (!m.uidl.isEmpty()) {
                 bindText(uidl.s, 2, m.uidl);
                 stepDone(db, uidl.s);
@@ -114,15 +138,24 @@ void moveAccountPasswordsToStore(DataModule *data)
             found.append({sqlite3_column_int64(st.s, 0), columnValue(st.s, 1).toString(),
                 columnValue(st.s, 2).toString(), columnValue(st.s, 3).toString()});
     }
-    bool moved = false;
+    // Nothing waits for the store: each column is emptied once the store has its
+    // password, and only if it still holds the same one.
+    const QPointer<DataModule> guard(data);
     for (const Found &f : found) {
-        if (!SecretStore::instance().write(accountSecretKey(f.user, f.pop), f.password))
-            continue; // kept in memory only: the column stays the lasting copy
-        db.exec(QStringLiteral("update account set \"password\" = '' where rowid = ?"), {f.rowid});
-        moved = true;
+        SecretStore::instance().writeLater(accountSecretKey(f.user, f.pop), f.password, [guard, f](bool lasting) {
+            if (!guard || !lasting)
+                return; // kept in memory only: the column stays the lasting copy
+            try {
+                const int n = guard->ADOConnection1.exec(
+                    QStringLiteral("update account set \"password\" = '' where rowid = ? and \"password\" = ?"),
+                    {f.rowid, f.password});
+                if (n > 0 && guard->accountQuery->isActive())
+                    guard->accountQuery->reopenKeepingPending();
+            } catch (const Error &e) {
+                qCWarning(lcMail, "A moved password stays in the account table: %s", qPrintable(e.message()));
+            }
+        });
     }
-    if (moved && data->accountQuery->isActive())
-        data->accountQuery->reopenKeepingPending();
 }
 
 } // namespace qm

@@ -1,6 +1,8 @@
 #pragma once
 // Reading a received message: its identifying headers, its readable body and the further
 // parts it carries, which are saved as files in the mailbox folder.
+#include "seenmessages.h"
+
 #include <QByteArray>
 #include <QString>
 #include <QStringList>
@@ -23,6 +25,7 @@ struct ReceivedMail {
     QString from, subject; // decoded
     QString content; // lines, each followed by CR LF
     QString uidl; // the server's unique id for it, recorded with it ("" when none)
+    MessageFingerprint fingerprint; // kept beside its id, to tell it from others sharing the id
 };
 
 // Parses a whole message: the first text part (text/plain preferred among alternatives)

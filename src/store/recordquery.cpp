@@ -601,6 +601,13 @@ QVariant RecordQuery::valueAt(int row, int col) const
     return rowValues(row).value(col);
 }
 
+qint64 RecordQuery::rowidAt(int row) const
+{
+    if (row < 0 || !haveRow(row))
+        return 0;
+    return rowids_[size_t(row)];
+}
+
 QString RecordQuery::display(int col, const QVariant &v) const
 {
     if (v.isNull())

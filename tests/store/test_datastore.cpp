@@ -5,6 +5,7 @@
 #include "datamodule.h"
 #include "datetexts.h"
 #include "error.h"
+#include "ownschema.h"
 #include "recordquery.h"
 #include "testsupport.h"
 
@@ -47,7 +48,12 @@ private Q_SLOTS:
             {"account", "USER,PASSWORD,POP,SMTP"},
             {"doc", "fname,path,KIND,TITLE"},
         };
-        QCOMPARE(db.scalar(QStringLiteral("select count(*) from sqlite_master where type = 'table'")).toInt(), 11);
+        // Beside them only tables of our own.
+        int parts = 0;
+        for (const QString &table :
+            qmtest::firstColumn(db, QStringLiteral("select name from sqlite_master where type = 'table'")))
+            parts += isOwnSchemaObject(table) ? 0 : 1;
+        QCOMPARE(parts, 11);
         for (auto it = expected.begin(); it != expected.end(); ++it) {
             RecordQuery q(&db, it.key());
             q.requery(QStringLiteral("select * from %1").arg(it.key()));
