@@ -121,6 +121,7 @@ ReaderWindow::ReaderWindow(QWidget *parent) : QWidget(parent)
     buttons->addWidget(saveButton_);
     layout->addLayout(buttons);
     connect(&synthesis_, &QFutureWatcher<QString>::finished, this, &ReaderWindow::synthesisEnded);
+    connect(&saving_, &QFutureWatcher<QString>::finished, this, &ReaderWindow::saved);
 }
 
 ReaderWindow::~ReaderWindow()
@@ -130,6 +131,7 @@ ReaderWindow::~ReaderWindow()
     synthesis_.waitForFinished();
     for (QFuture<QString> &f : stopped_)
         f.waitForFinished();
+    saving_.waitForFinished();
 }
 
 QString ReaderWindow::voiceId() const { return voice_->currentData().toString(); }
@@ -264,7 +266,23 @@ void ReaderWindow::saveAsWav()
         QStringLiteral("wav"));
     if (path.isEmpty())
         return;
-    guarded([&] { saveWav(SpeechEngine::instance().speak(text, voiceId(), speed_->value()), path); });
+    // A long text takes a while to speak: it is made and written beside the window.
+    saveButton_->setEnabled(false);
+    saving_.setFuture(QtConcurrent::run([text, path, voice = voiceId(), speed = speed_->value()] {
+        try {
+            saveWav(SpeechEngine::instance().speak(text, voice, speed), path);
+        } catch (const Error &e) {
+            return e.message();
+        }
+        return QString();
+    }));
+}
+
+void ReaderWindow::saved()
+{
+    saveButton_->setEnabled(true);
+    if (const QString error = saving_.result(); !error.isEmpty())
+        showError(error);
 }
 
 } // namespace qm

@@ -28,7 +28,8 @@ public:
 
     void play();
     void stop();
-    void saveAsWav(); // asks for the file name
+    void saveAsWav(); // asks for the file name, then writes the file beside the window
+    bool isSaving() const { return saving_.isRunning(); }
     bool isPlaying() const;
     // Whether speech for the text being played is still being made.
     bool isSynthesising() const { return synthesis_.isRunning(); }
@@ -36,6 +37,7 @@ public:
 private:
     void speechMade(int run, const std::vector<qint16> &samples);
     void synthesisEnded();
+    void saved();
     void startSink();
     void speechFinished();
     QString voiceId() const;
@@ -52,6 +54,7 @@ private:
     std::shared_ptr<std::atomic<bool>> cancel_;
     QFutureWatcher<QString> synthesis_;
     QList<QFuture<QString>> stopped_; // readings stopped while a sentence was being made
+    QFutureWatcher<QString> saving_; // Save as WAV: why it failed, or an empty text
 };
 
 } // namespace qm

@@ -144,6 +144,8 @@ private Q_SLOTS:
         w.findChild<QSlider *>("speed")->setValue(300);
         ui.ui.fileAnswers << dir.filePath("fromwindow"); // the extension is added
         w.findChild<QPushButton *>("saveWav")->click();
+        QTRY_VERIFY(!w.isSaving()); // written beside the window
+        QVERIFY(w.findChild<QPushButton *>("saveWav")->isEnabled());
         QVERIFY(ui.ui.errors.isEmpty());
         const double fast = soxSeconds(dir.filePath("fromwindow.wav"));
         const double normal = SpeechEngine::instance().speak(kSentence, QString(), SpeechEngine::kNormal).seconds();
@@ -180,8 +182,23 @@ private Q_SLOTS:
         ui.ui.answer = true;
         ui.ui.fileAnswers << dir.filePath("kept");
         w.findChild<QPushButton *>("saveWav")->click();
+        QTRY_VERIFY(!w.isSaving());
         QVERIFY(ui.ui.errors.isEmpty());
         QVERIFY(soxSeconds(existing) > 2);
+    }
+
+    // A save made beside the window still says when it fails.
+    void aFailedSaveSaysWhy()
+    {
+        qmtest::ScopedUi ui;
+        ReaderWindow w;
+        w.findChild<QPlainTextEdit *>("text")->setPlainText(kSentence);
+        ui.ui.fileAnswers << dir.filePath("no/such/folder/speech");
+        w.findChild<QPushButton *>("saveWav")->click();
+        QTRY_VERIFY(!w.isSaving());
+        QTRY_COMPARE(ui.ui.errors.size(), 1);
+        QVERIFY2(ui.ui.errors[0].contains("could not be written"), qPrintable(ui.ui.errors[0]));
+        QVERIFY(w.findChild<QPushButton *>("saveWav")->isEnabled());
     }
 
     // Play speaks the first sentence while the rest is still being made, and the window
