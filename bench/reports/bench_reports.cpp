@@ -1,6 +1,11 @@
-// The contact report over 10,000 contacts (2,000 pages): time until the print preview
-// shows its first page, and until the whole report is printed to PDF; then a backup of a
-// 200 MB database beside the sqlite3 shell's ".backup".
+// What the user waits for with reports, backup and restore, measured as the window sees
+// it: the longest time the window's thread did not answer (its stall) beside the anchor of
+// 100 ms, and the times until the work was done.
+//  - the contact report over 10,000 contacts (2,000 pages): from Print until the preview
+//    shows all pages, and printing the whole report to PDF;
+//  - "Data Backup" and "Data Restore" of a 150 MB database through the menu's commands,
+//    and the online backup beside the sqlite3 shell's ".backup".
+#include "backupcommands.h"
 #include "benchutil.h"
 #include "databasecopy.h"
 #include "datamodule.h"
@@ -19,21 +24,56 @@
 
 using namespace qm;
 
-int main(int argc, char **argv)
-{
-    QApplication app(argc, argv);
-    qmtest::TempProgramFolder folder;
-    {
-        Database db;
-        db.open(folder.databasePath());
-        qmbench::fillTables(db, {QStringLiteral("linkman")}, 10000);
-    }
-    DataModule data;
-    std::printf("Contact report over 10,000 contacts\n");
+namespace {
 
+constexpr double kStallAnchorMs = 100;
+
+// The longest gap between two turns of the window's event loop while it runs.
+class StallMeter {
+public:
+    StallMeter()
+    {
+        timer_.setInterval(1);
+        QObject::connect(&timer_, &QTimer::timeout, [this] {
+            const double now = clock_.nsecsElapsed() / 1e6;
+            longest_ = std::max(longest_, now - last_);
+            last_ = now;
+        });
+    }
+    void start()
+    {
+        longest_ = 0;
+        clock_.start();
+        last_ = 0;
+        timer_.start();
+    }
+    // Counts the time since the last turn too: a stall that is still going on.
+    double stop()
+    {
+        longest_ = std::max(longest_, clock_.nsecsElapsed() / 1e6 - last_);
+        timer_.stop();
+        return longest_;
+    }
+
+private:
+    QTimer timer_;
+    QElapsedTimer clock_;
+    double last_ = 0, longest_ = 0;
+};
+
+void printStall(const char *what, double ms)
+{
+    std::printf("  %-40s %8.0f ms   (anchor %.0f ms: %s)\n", what, ms, kStallAnchorMs,
+        ms <= kStallAnchorMs ? "within" : "OVER");
+}
+
+void benchPreview(DataModule &data, const qmtest::TempProgramFolder &folder)
+{
+    std::printf("Contact report over 10,000 contacts\n");
+    StallMeter meter;
     QElapsedTimer t;
-    double firstPage = 0, allPages = 0, printed = 0;
-    int shownFirst = 0, pages = 0;
+    double allPages = 0, printed = 0, stall = 0;
+    int pages = 0;
     auto *poll = new QTimer;
     poll->setInterval(1);
     QObject::connect(poll, &QTimer::timeout, [&] {
@@ -41,15 +81,11 @@ int main(int argc, char **argv)
         if (!d || !d->isVisible())
             return;
         auto *widget = d->findChild<QPrintPreviewWidget *>();
-        if (firstPage == 0) {
-            d->repaint();
-            firstPage = t.nsecsElapsed() / 1e6;
-            shownFirst = widget->pageCount();
-        }
         if (widget->pageCount() < 2000)
             return;
         poll->stop();
         d->repaint();
+        stall = meter.stop();
         allPages = t.nsecsElapsed() / 1e6;
         pages = widget->pageCount();
         d->printer()->setOutputFileName(folder.file(QStringLiteral("preview.pdf")));
@@ -58,29 +94,78 @@ int main(int argc, char **argv)
         d->reject();
     });
     poll->start();
+    meter.start();
     t.start();
     previewReport(ReportKind::Linkman, data.linkmanQuery, nullptr);
-    std::printf("  preview: first page shown        %8.0f ms (%d pages in at first)\n", firstPage, shownFirst);
-    std::printf("  preview: all pages in            %8.0f ms (%d pages)\n", allPages, pages);
-    std::printf("  then printed from it to PDF      %8.0f ms in all\n", printed);
+    std::printf("  preview: all pages in                    %8.0f ms (%d pages)\n", allPages, pages);
+    printStall("preview: longest stall of the window", stall);
+    std::printf("  then printed from it to PDF              %8.0f ms in all\n", printed);
+    // Where the stall goes: reading the rows (on the window's thread, where the query
+    // lives) and painting the laid-out pages into the preview.
+    t.restart();
+    ReportRows rows = queryRows(data.linkmanQuery);
+    int read = 0;
+    for (rows.first(); !rows.atEnd(); rows.next())
+        for (const char *c : {"NAME", "TEL", "ADDR", "COMPANY", "EMAIL", "QQ", "FAX", "KIND"})
+            read += int(rows.text(QString::fromLatin1(c)).size()) > 0;
+    std::printf("  reading the rows alone                   %8.0f ms (%d texts)\n", t.nsecsElapsed() / 1e6, read);
     t.restart();
     pages = writeReportPdf(ReportKind::Linkman, data.linkmanQuery, folder.file(QStringLiteral("direct.pdf")));
-    std::printf("  PDF without preview              %8.0f ms (%d pages, %.1f MB)\n", t.nsecsElapsed() / 1e6, pages,
-        QFileInfo(folder.file(QStringLiteral("direct.pdf"))).size() / 1e6);
+    std::printf("  PDF without preview                      %8.0f ms (%d pages, %.1f MB)\n", t.nsecsElapsed() / 1e6,
+        pages, QFileInfo(folder.file(QStringLiteral("direct.pdf"))).size() / 1e6);
+}
 
-    // Backup of a 200 MB database.
-    {
-        Database db;
-        db.open(folder.databasePath());
-        db.exec(QStringLiteral("begin"));
-        db.exec(QStringLiteral("with recursive n(i) as (select 1 union all select i + 1 from n where i < 190000) "
-                               "insert into workMemo(title, content) select 'Memo ' || i, randomblob(500) || "
-                               "hex(randomblob(250)) from n"));
-        db.exec(QStringLiteral("commit"));
-        db.exec(QStringLiteral("pragma wal_checkpoint(truncate)"));
-    }
-    std::printf("Backup of a %.0f MB database\n", QFileInfo(folder.databasePath()).size() / 1e6);
+void fillMemos(const QString &path, int rows)
+{
+    Database db;
+    db.open(path);
+    db.exec(QStringLiteral("begin"));
+    db.exec(QStringLiteral("with recursive n(i) as (select 1 union all select i + 1 from n where i < %1) "
+                           "insert into workMemo(title, content) select 'Memo ' || i, 'A memo of ordinary "
+                           "length, written on an ordinary day, number ' || i || '. ' || hex(randomblob(250)) "
+                           "from n")
+                .arg(rows));
+    db.exec(QStringLiteral("commit"));
+    db.exec(QStringLiteral("pragma wal_checkpoint(truncate)"));
+}
+
+// Runs a menu command and measures the window's longest stall until its outcome is shown.
+double commandStall(qm::RecordingUi &ui, const std::function<void()> &command, double *doneMs)
+{
+    StallMeter meter;
+    QElapsedTimer t;
+    ui.clear();
+    meter.start();
+    t.start();
+    command();
+    while (ui.messages.isEmpty() && ui.errors.isEmpty())
+        QCoreApplication::processEvents(QEventLoop::AllEvents, 5);
+    *doneMs = t.nsecsElapsed() / 1e6;
+    const double stall = meter.stop();
+    if (!ui.errors.isEmpty())
+        std::printf("  error: %s\n", qPrintable(ui.errors.first()));
+    return stall;
+}
+
+void benchBackupAndRestore(DataModule &data, const qmtest::TempProgramFolder &folder, qm::RecordingUi &ui)
+{
+    std::printf("Backup and restore of a %.0f MB database\n", QFileInfo(folder.databasePath()).size() / 1e6);
+    double done = 0;
+    const QString copy = folder.file(QStringLiteral("menu.db"));
+    ui.fileAnswers << copy;
+    const double backupStall = commandStall(
+        ui, [&] { backupCommand(&data); }, &done);
+    std::printf("  Data Backup: done after                  %8.0f ms\n", done);
+    printStall("Data Backup: longest stall of the window", backupStall);
+    ui.fileAnswers << copy;
+    ui.answer = true;
+    const double restoreStall = commandStall(
+        ui, [&] { restoreCommand(&data); }, &done);
+    std::printf("  Data Restore (check, safety copy, copy)  %8.0f ms\n", done);
+    printStall("Data Restore: longest stall of the window", restoreStall);
+
     std::vector<double> ours, shell;
+    QElapsedTimer t;
     for (int i = 0; i < 3; ++i) {
         QFile::remove(folder.file(QStringLiteral("ours.db")));
         t.restart();
@@ -93,8 +178,25 @@ int main(int argc, char **argv)
         shell.push_back(t.nsecsElapsed() / 1e6);
     }
     const double o = qmbench::median(ours), s = qmbench::median(shell);
-    std::printf("  Data Backup (median of 3)        %8.0f ms\n", o);
-    std::printf("  sqlite3 .backup (median of 3)    %8.0f ms\n", s);
-    std::printf("  ratio                            %8.2f\n", o / s);
+    std::printf("  online backup in steps (median of 3)     %8.0f ms\n", o);
+    std::printf("  anchor: sqlite3 .backup (median of 3)    %8.0f ms   (ratio %.2f)\n", s, o / s);
+}
+
+} // namespace
+
+int main(int argc, char **argv)
+{
+    QApplication app(argc, argv);
+    qmtest::TempProgramFolder folder;
+    qmtest::ScopedUi ui;
+    {
+        Database db;
+        db.open(folder.databasePath());
+        qmbench::fillTables(db, {QStringLiteral("linkman")}, 10000);
+    }
+    fillMemos(folder.databasePath(), 215000); // about 150 MB with the contacts
+    DataModule data;
+    benchPreview(data, folder);
+    benchBackupAndRestore(data, folder, ui.ui);
     return 0;
 }

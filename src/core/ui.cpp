@@ -71,6 +71,23 @@ bool DialogUi::confirm(const QString &caption, const QString &text)
     return box.clickedButton() == yes;
 }
 
+int DialogUi::choose(const QString &caption, const QString &text, const QStringList &buttons)
+{
+    if (toStderr()) {
+        std::fprintf(stderr, "question: %s\n", qPrintable(text));
+        return int(buttons.size()) - 1;
+    }
+    QMessageBox box(QMessageBox::Warning, caption, text, QMessageBox::NoButton, parentWindow());
+    QList<QAbstractButton *> made;
+    for (const QString &b : buttons)
+        made << box.addButton(b, made.size() + 1 == buttons.size() ? QMessageBox::RejectRole : QMessageBox::AcceptRole);
+    box.setDefaultButton(qobject_cast<QPushButton *>(made.constFirst()));
+    box.setEscapeButton(made.constLast());
+    box.exec();
+    const int chosen = int(made.indexOf(box.clickedButton()));
+    return chosen < 0 ? int(buttons.size()) - 1 : chosen;
+}
+
 QString DialogUi::openFileName(const QString &caption, const QString &dir, const QString &filter)
 {
     return toStderr() ? QString() : QFileDialog::getOpenFileName(parentWindow(), caption, dir, filter);

@@ -21,6 +21,9 @@ public:
     virtual void error(const QString &text) = 0;
     // Warning box with "&Yes" and "&No"; true for Yes.
     virtual bool confirm(const QString &caption, const QString &text) = 0;
+    // Question box with buttons of the given texts, the first the default, the last the
+    // one Escape and the window's close button stand for. Returns the index of the chosen one.
+    virtual int choose(const QString &caption, const QString &text, const QStringList &buttons) = 0;
     // File and folder choosers; an empty result means the user cancelled.
     virtual QString openFileName(const QString &caption, const QString &dir, const QString &filter) = 0;
     virtual QString saveFileName(const QString &caption, const QString &dir, const QString &filter) = 0;
@@ -51,6 +54,7 @@ public:
     void message(const QString &text) override;
     void error(const QString &text) override;
     bool confirm(const QString &caption, const QString &text) override;
+    int choose(const QString &caption, const QString &text, const QStringList &buttons) override;
     QString openFileName(const QString &caption, const QString &dir, const QString &filter) override;
     QString saveFileName(const QString &caption, const QString &dir, const QString &filter) override;
     QString existingDirectory(const QString &caption, const QString &dir) override;
@@ -66,6 +70,7 @@ class RecordingUi : public Ui {
 public:
     QStringList messages, errors, questions;
     bool answer = true; // answer to confirm()
+    int choice = 0; // answer to choose()
     QStringList fileAnswers; // answers to the file and folder choosers, in order
 
     QStringList statuses;
@@ -76,6 +81,11 @@ public:
     {
         questions << text;
         return answer;
+    }
+    int choose(const QString &, const QString &text, const QStringList &buttons) override
+    {
+        questions << text;
+        return qBound(0, choice, int(buttons.size()) - 1);
     }
     QString openFileName(const QString &, const QString &, const QString &) override { return nextFile(); }
     QString saveFileName(const QString &, const QString &, const QString &) override { return nextFile(); }

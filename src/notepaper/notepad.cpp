@@ -14,6 +14,7 @@ void NotePad::clear()
 {
     image_.fill(Qt::white);
     cursor_ = TextCursor{};
+    blank_ = true;
 }
 
 QRect NotePad::penDown(QPoint pos, const QDateTime &now)
@@ -21,6 +22,7 @@ QRect NotePad::penDown(QPoint pos, const QDateTime &now)
     QRect changed = placeIfDue(now);
     const QPoint p = inkPoint(pos);
     penDown_ = true;
+    blank_ = false;
     last_ = p;
     box_.include(p);
     penUpAt_ = QDateTime();

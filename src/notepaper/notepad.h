@@ -39,6 +39,8 @@ public:
     void space();
     void enter();
 
+    // Whether anything was written since the pad was made or cleared.
+    bool isBlank() const { return blank_; }
     bool penIsDown() const { return penDown_; }
     bool glyphPending() const { return !box_.empty; }
     const GlyphBox &glyphBox() const { return box_; }
@@ -58,6 +60,7 @@ public:
 private:
     QImage image_;
     bool penDown_ = false;
+    bool blank_ = true;
     QPoint last_;
     GlyphBox box_;
     TextCursor cursor_;

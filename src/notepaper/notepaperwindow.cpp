@@ -2,6 +2,7 @@
 #include "clock.h"
 #include "cursorslot.h"
 #include "programfolder.h"
+#include "ui.h"
 
 #include <QKeyEvent>
 #include <QPainter>
@@ -159,6 +160,18 @@ void NotepaperWindow::placeGlyph()
     }
     pauseTimer_->stop();
     repaintPad(pad_.placeIfDue(now));
+}
+
+bool NotepaperWindow::mayQuit()
+{
+    if (pad_.isBlank())
+        return true;
+    show();
+    raise();
+    return Ui::instance().choose(tr("Notepaper"),
+               tr("The notepaper holds writing that cannot be saved. Discard it and close Quillmate?"),
+               {tr("&Discard"), tr("Cancel")})
+        == 0;
 }
 
 void NotepaperWindow::space() { pad_.space(); }

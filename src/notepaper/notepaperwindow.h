@@ -45,6 +45,10 @@ public:
 
     qm::note::NotePad &pad() { return pad_; }
 
+    // Whether the program may end: writing on the pad, which cannot be saved, is
+    // discarded only when the user says so (Discard or Cancel).
+    bool mayQuit();
+
 public Q_SLOTS:
     // "Space", "Enter" and "Clear".
     void space();

@@ -310,6 +310,23 @@ bool PainterWindow::mayDiscard()
     return Ui::instance().confirm(kAppTitle, kDiscardQuestion);
 }
 
+bool PainterWindow::mayQuit()
+{
+    if (!tools_.pictureChanged())
+        return true;
+    // The question is about this picture: it is in front while asked.
+    show();
+    raise();
+    OwnModal own(ownModal_);
+    const int answer = Ui::instance().choose(tr("Painter"),
+        tr("The picture has changed. Save it before Quillmate closes?"), {tr("&Save"), tr("&Discard"), tr("Cancel")});
+    if (answer == 0) {
+        savePicture();
+        return !tools_.pictureChanged();
+    }
+    return answer == 1;
+}
+
 void PainterWindow::newPicture()
 {
     if (opening() || !mayDiscard())
@@ -320,6 +337,9 @@ void PainterWindow::newPicture()
 void PainterWindow::startNew()
 {
     textBox_->hide();
+    // An inserted picture not yet stamped belongs to the picture that is left.
+    overlay_->hide();
+    dragging_ = false;
     canvasView_->setGeometry(canvasClientRect());
     tools_.newPicture(canvasView_->size());
     canvasView_->update();
@@ -356,6 +376,8 @@ void PainterWindow::openDecoded()
         Ui::instance().error(o.error);
     } else {
         tools_.openPicture(o.picture);
+        overlay_->hide();
+        dragging_ = false;
         freshAfterActivation_ = false;
         applyViewSize();
         if (!o.warning.isEmpty())

@@ -32,6 +32,9 @@ public:
     // Whether the picture may be dropped: true when it holds no unsaved change or the
     // user agrees to discard it. The program asks this before it closes.
     bool mayDiscard();
+    // Whether the program may end: an unsaved picture is saved, discarded or kept (the
+    // user's choice of Save, Discard and Cancel).
+    bool mayQuit();
     // Whether an opened picture is still being decoded.
     bool opening() const { return opening_.isRunning(); }
 

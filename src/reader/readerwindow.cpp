@@ -12,12 +12,59 @@
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QMediaDevices>
+#include <QMutex>
 #include <QPlainTextEdit>
 #include <QPushButton>
 #include <QSlider>
 #include <QVBoxLayout>
+#include <QtConcurrent>
+#include <cstring>
 
 namespace qm {
+
+// The speech made so far, read by the sound output while more is appended.
+class SpeechStream : public QIODevice {
+public:
+    using QIODevice::QIODevice;
+    void append(const std::vector<qint16> &samples)
+    {
+        QMutexLocker lock(&mutex_);
+        data_.append(reinterpret_cast<const char *>(samples.data()), qsizetype(samples.size() * 2));
+    }
+    void finish()
+    {
+        QMutexLocker lock(&mutex_);
+        finished_ = true;
+    }
+    bool isSequential() const override { return true; }
+    bool atEnd() const override
+    {
+        QMutexLocker lock(&mutex_);
+        return finished_ && read_ >= data_.size();
+    }
+    qint64 bytesAvailable() const override
+    {
+        QMutexLocker lock(&mutex_);
+        return data_.size() - read_ + QIODevice::bytesAvailable();
+    }
+
+protected:
+    qint64 readData(char *out, qint64 max) override
+    {
+        QMutexLocker lock(&mutex_);
+        const qint64 n = std::min<qint64>(max, data_.size() - read_);
+        std::memcpy(out, data_.constData() + read_, size_t(n));
+        read_ += n;
+        return n;
+    }
+    qint64 writeData(const char *, qint64) override { return -1; }
+
+private:
+    mutable QMutex mutex_;
+    QByteArray data_;
+    qint64 read_ = 0;
+    bool finished_ = false;
+};
 
 ReaderWindow::ReaderWindow(QWidget *parent) : QWidget(parent)
 {
@@ -73,9 +120,19 @@ ReaderWindow::ReaderWindow(QWidget *parent) : QWidget(parent)
     buttons->addStretch();
     buttons->addWidget(saveButton_);
     layout->addLayout(buttons);
+    connect(&synthesis_, &QFutureWatcher<QString>::finished, this, &ReaderWindow::synthesisEnded);
+    connect(&saving_, &QFutureWatcher<QString>::finished, this, &ReaderWindow::saved);
 }
 
-ReaderWindow::~ReaderWindow() { stop(); }
+ReaderWindow::~ReaderWindow()
+{
+    stop();
+    // The worker hands its chunks to this window: it ends before the window does.
+    synthesis_.waitForFinished();
+    for (QFuture<QString> &f : stopped_)
+        f.waitForFinished();
+    saving_.waitForFinished();
+}
 
 QString ReaderWindow::voiceId() const { return voice_->currentData().toString(); }
 
@@ -87,34 +144,87 @@ void ReaderWindow::play()
     const QString text = text_->toPlainText();
     if (text.trimmed().isEmpty())
         return;
-    Speech speech;
-    if (!guarded([&] { speech = SpeechEngine::instance().speak(text, voiceId(), speed_->value()); }))
+    SpeechEngine *engine = nullptr;
+    if (!guarded([&] { engine = &SpeechEngine::instance(); }))
         return;
-    QAudioFormat format;
-    format.setSampleRate(speech.sampleRate);
-    format.setChannelCount(1);
-    format.setSampleFormat(QAudioFormat::Int16);
-    const QAudioDevice device = QMediaDevices::defaultAudioOutput();
-    if (device.isNull()) {
-        showMessage(QStringLiteral("No sound output was found. Use \"Save as WAV\" to keep the speech."));
+    if (QMediaDevices::defaultAudioOutput().isNull()) {
+        showMessage(tr("No sound output was found. Use \"Save as WAV\" to keep the speech."));
         return;
     }
-    buffer_.close();
-    buffer_.setData(reinterpret_cast<const char *>(speech.samples.data()), qsizetype(speech.samples.size() * 2));
-    buffer_.open(QIODevice::ReadOnly);
-    sink_ = new QAudioSink(device, format, this);
-    connect(sink_, &QAudioSink::stateChanged, this, [this](QAudio::State s) {
-        // Idle also comes with an underrun when the program stalls; the speech goes on then.
-        if ((s == QAudio::IdleState && buffer_.atEnd()) || s == QAudio::StoppedState)
-            speechFinished();
-    });
-    sink_->start(&buffer_);
+    stream_ = new SpeechStream(this);
+    const int run = ++run_;
+    cancel_ = std::make_shared<std::atomic<bool>>(false);
     playButton_->setEnabled(false);
     stopButton_->setEnabled(true);
+    // Sentence by sentence on a worker; each one goes to the sound output as it is made.
+    // A stopped reading ends its sentence on its own; the window waits for it only when it goes.
+    if (synthesis_.isRunning())
+        stopped_.append(synthesis_.future());
+    stopped_.removeIf([](const QFuture<QString> &f) { return f.isFinished(); });
+    synthesis_.setFuture(QtConcurrent::run(
+        [this, engine, run, cancel = cancel_, parts = sentences(text), voice = voiceId(), speed = speed_->value()] {
+            try {
+                for (const QString &part : parts) {
+                    if (*cancel)
+                        break;
+                    Speech speech = engine->speak(part, voice, speed);
+                    QMetaObject::invokeMethod(
+                        this, [this, run, samples = std::move(speech.samples)] { speechMade(run, samples); },
+                        Qt::QueuedConnection);
+                }
+            } catch (const Error &e) {
+                return e.message();
+            }
+            return QString();
+        }));
+}
+
+void ReaderWindow::speechMade(int run, const std::vector<qint16> &samples)
+{
+    if (run != run_ || !stream_)
+        return; // a chunk of a reading that was stopped
+    stream_->append(samples);
+    if (!sink_)
+        startSink();
+}
+
+void ReaderWindow::startSink()
+{
+    QAudioFormat format;
+    format.setSampleRate(SpeechEngine::instance().sampleRate());
+    format.setChannelCount(1);
+    format.setSampleFormat(QAudioFormat::Int16);
+    sink_ = new QAudioSink(QMediaDevices::defaultAudioOutput(), format, this);
+    connect(sink_, &QAudioSink::stateChanged, this, [this](QAudio::State s) {
+        // Idle also comes when the stream runs dry before the next sentence is made, or
+        // when the program stalls; the speech goes on then.
+        if ((s == QAudio::IdleState && stream_ && stream_->atEnd()) || s == QAudio::StoppedState)
+            speechFinished();
+    });
+    stream_->open(QIODevice::ReadOnly);
+    sink_->start(stream_);
+}
+
+void ReaderWindow::synthesisEnded()
+{
+    const QString error = synthesis_.result();
+    if (!stream_)
+        return;
+    if (!error.isEmpty()) {
+        stop();
+        showError(error);
+        return;
+    }
+    stream_->finish();
+    if (!sink_ || sink_->state() == QAudio::IdleState)
+        speechFinished();
 }
 
 void ReaderWindow::stop()
 {
+    if (cancel_)
+        *cancel_ = true;
+    ++run_;
     if (sink_) {
         QAudioSink *sink = sink_;
         sink_ = nullptr;
@@ -122,17 +232,23 @@ void ReaderWindow::stop()
         sink->stop();
         sink->deleteLater();
     }
+    if (stream_) {
+        stream_->deleteLater();
+        stream_ = nullptr;
+    }
     speechFinished();
 }
 
 void ReaderWindow::speechFinished()
 {
-    if (sink_ && sink_->state() == QAudio::IdleState && buffer_.atEnd()) {
+    if (sink_ && sink_->state() == QAudio::IdleState && stream_ && stream_->atEnd()) {
         sink_->disconnect(this);
         sink_->stop();
         sink_->deleteLater();
         sink_ = nullptr;
     }
+    if (sink_)
+        return;
     playButton_->setEnabled(true);
     stopButton_->setEnabled(false);
 }
@@ -144,13 +260,29 @@ void ReaderWindow::saveAsWav()
         showMessage(QStringLiteral("There is no text to read."));
         return;
     }
-    QString path = Ui::instance().saveFileName(QStringLiteral("Save as WAV"), QDir::homePath(),
-        QStringLiteral("WAV sound (*.wav)"));
+    // The dialog completes a name without extension itself, so its overwrite question
+    // sees the file that will be written.
+    const QString path = Ui::instance().saveFileNameAs(tr("Save as WAV"), QDir::homePath(), tr("WAV sound (*.wav)"),
+        QStringLiteral("wav"));
     if (path.isEmpty())
         return;
-    if (!path.endsWith(QLatin1String(".wav"), Qt::CaseInsensitive))
-        path += QStringLiteral(".wav");
-    guarded([&] { saveWav(SpeechEngine::instance().speak(text, voiceId(), speed_->value()), path); });
+    // A long text takes a while to speak: it is made and written beside the window.
+    saveButton_->setEnabled(false);
+    saving_.setFuture(QtConcurrent::run([text, path, voice = voiceId(), speed = speed_->value()] {
+        try {
+            saveWav(SpeechEngine::instance().speak(text, voice, speed), path);
+        } catch (const Error &e) {
+            return e.message();
+        }
+        return QString();
+    }));
+}
+
+void ReaderWindow::saved()
+{
+    saveButton_->setEnabled(true);
+    if (const QString error = saving_.result(); !error.isEmpty())
+        showError(error);
 }
 
 } // namespace qm

@@ -2,6 +2,7 @@
 #include "error.h"
 
 #include <QSaveFile>
+#include <QTextBoundaryFinder>
 #include <QtEndian>
 #include <espeak-ng/speak_lib.h>
 
@@ -42,6 +43,7 @@ SpeechEngine::SpeechEngine()
 
 Speech SpeechEngine::speak(const QString &text, const QString &voiceId, int wordsPerMinute)
 {
+    std::lock_guard<std::mutex> lock(mutex_);
     if (!voiceId.isEmpty() && espeak_SetVoiceByName(voiceId.toUtf8().constData()) != EE_OK)
         throw Error(QStringLiteral("The voice %1 is not available.").arg(voiceId));
     espeak_SetParameter(espeakRATE, qBound(kSlowest, wordsPerMinute, kFastest), 0);
@@ -54,6 +56,20 @@ Speech SpeechEngine::speak(const QString &text, const QString &voiceId, int word
         throw Error(QStringLiteral("The text could not be spoken (espeak-ng error %1).").arg(int(rc)));
     espeak_Synchronize();
     return speech;
+}
+
+QStringList sentences(const QString &text)
+{
+    QStringList out;
+    QTextBoundaryFinder finder(QTextBoundaryFinder::Sentence, text);
+    qsizetype from = 0;
+    for (qsizetype to = finder.toNextBoundary(); to >= 0; to = finder.toNextBoundary()) {
+        const QString part = text.mid(from, to - from);
+        if (!part.trimmed().isEmpty())
+            out << part;
+        from = to;
+    }
+    return out;
 }
 
 QByteArray wavFile(const Speech &speech)

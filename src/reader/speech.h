@@ -4,6 +4,7 @@
 #include <QByteArray>
 #include <QString>
 #include <QStringList>
+#include <mutex>
 #include <vector>
 
 namespace qm {
@@ -32,13 +33,19 @@ public:
 
     // The text spoken by the voice (an id from voices(); empty keeps the default) at the
     // given speed. Throws qm::Error when the voice is unknown or synthesis fails.
+    // Safe to call from any one thread at a time; calls from several threads take turns.
     Speech speak(const QString &text, const QString &voiceId, int wordsPerMinute);
 
 private:
     SpeechEngine();
+    std::mutex mutex_; // espeak-ng keeps one state for the whole process
     int sampleRate_ = 0;
     QList<Voice> voices_;
 };
+
+// The text cut into its sentences (with the blanks that follow each), so that speech can
+// be made and played a sentence at a time. Blank pieces are left out.
+QStringList sentences(const QString &text);
 
 // A RIFF/WAVE file of the samples (PCM, 16 bits, mono).
 QByteArray wavFile(const Speech &speech);

@@ -50,7 +50,7 @@ void Reminders::cancelShutdown() { schedule_.cancel(); }
 
 void Reminders::tick()
 {
-    if (poweringOff_)
+    if (poweringOff_ || (data_ && data_->isBeingReplaced()))
         return;
     // 1. The scheduled power-off. The schedule is off before the window opens, so the
     // ticks that run while it is open do the rest only.

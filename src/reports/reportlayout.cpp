@@ -121,7 +121,8 @@ QFont reportFont(const ReportElement &element)
     return f;
 }
 
-QStringList fittingLines(const QString &text, const QFont &font, double widthMm, double heightMm, QPaintDevice *device)
+QStringList fittingLines(const QString &text, const QFont &font, double widthMm, double heightMm,
+    const QPaintDevice *device)
 {
     QString t = text;
     t.replace(QLatin1String("\r\n"), QString(QChar::LineSeparator));
@@ -129,13 +130,13 @@ QStringList fittingLines(const QString &text, const QFont &font, double widthMm,
     t.replace(QLatin1Char('\r'), QChar::LineSeparator);
     const double pxPerMm = device->logicalDpiX() / 25.4;
     const double width = widthMm * pxPerMm, height = heightMm * device->logicalDpiY() / 25.4;
-    QTextLayout layout(t, font, device);
+    QTextLayout layout(t, font, const_cast<QPaintDevice *>(device));
     QTextOption option;
     option.setWrapMode(QTextOption::WrapAtWordBoundaryOrAnywhere);
     layout.setTextOption(option);
     layout.setCacheEnabled(false);
     QStringList lines;
-    const double spacing = QFontMetricsF(font, device).lineSpacing();
+    const double spacing = QFontMetricsF(font, const_cast<QPaintDevice *>(device)).lineSpacing();
     double y = 0;
     layout.beginLayout();
     for (QTextLine line = layout.createLine(); line.isValid(); line = layout.createLine()) {
@@ -152,21 +153,27 @@ QStringList fittingLines(const QString &text, const QFont &font, double widthMm,
     return lines;
 }
 
-int renderReport(const ReportLayout &layout, ReportRows &rows, QPainter &painter, QPagedPaintDevice &device,
-    int fromPage, int toPage)
+LaidOutReport layOutReport(const ReportLayout &layout, ReportRows &rows, const QPaintDevice *metrics, int fromPage,
+    int toPage)
 {
     // Painting starts at the paper's corner: the margins are added here, in millimetres,
     // because a device's own margins are kept in whole points.
-    const double pxX = device.logicalDpiX() / 25.4, pxY = device.logicalDpiY() / 25.4;
+    auto *device = const_cast<QPaintDevice *>(metrics);
+    const double pxX = device->logicalDpiX() / 25.4, pxY = device->logicalDpiY() / 25.4;
+    LaidOutReport out;
+    out.firstPage = std::max(1, fromPage);
+    out.rulePenWidth = 0.2 * pxY;
     struct Prepared {
         const ReportElement *element;
-        QFont font;
-        double ascent;
+        int font;
+        double ascent, spacing;
     };
     QList<Prepared> prepared;
     for (const ReportElement &e : layout.elements) {
         const QFont f = reportFont(e);
-        prepared.append({&e, f, QFontMetricsF(f, &device).ascent()});
+        const QFontMetricsF m(f, device);
+        prepared.append({&e, int(out.fonts.size()), m.ascent(), m.lineSpacing()});
+        out.fonts.append(f);
     }
     // Elements of one font one after the other: a font change is the costly part of a
     // text on a PDF or a preview page.
@@ -174,66 +181,72 @@ int renderReport(const ReportLayout &layout, ReportRows &rows, QPainter &painter
         return std::tie(a.element->family, a.element->points, a.element->bold)
             < std::tie(b.element->family, b.element->points, b.element->bold);
     });
-    const QFont *current = nullptr;
-    auto useFont = [&](const QFont &f) {
-        if (current != &f) {
-            painter.setFont(f);
-            current = &f;
-        }
-    };
-    const QPen rulePen(Qt::black, 0.2 * pxY);
-    painter.setPen(Qt::black);
     const int per = bandsPerPage(layout.bandHeight);
-    auto painted = [&](int page) { return (fromPage <= 0 || page >= fromPage) && (toPage <= 0 || page <= toPage); };
-
+    auto wanted = [&](int page) { return (fromPage <= 0 || page >= fromPage) && (toPage <= 0 || page <= toPage); };
     int page = 1, onPage = 0;
-    bool pageStarted = false; // whether a page has been emitted to the device
     rows.first();
     while (!rows.atEnd()) {
         if (onPage == per) {
             ++page;
             onPage = 0;
         }
-        if (painted(page)) {
-            if (pageStarted && onPage == 0) {
-                device.newPage();
-                current = nullptr; // a new page starts with its own state
-            }
-            pageStarted = true;
+        if (wanted(page)) {
+            if (onPage == 0 || out.pages.isEmpty())
+                out.pages.append(LaidOutPage());
+            LaidOutPage &p = out.pages.last();
             const double bandTop = onPage * layout.bandHeight;
-            for (const Prepared &p : std::as_const(prepared)) {
-                const ReportElement &e = *p.element;
+            for (const Prepared &pr : std::as_const(prepared)) {
+                const ReportElement &e = *pr.element;
                 const double x = (kMarginMm + e.left) * pxX, y = (kMarginMm + bandTop + e.top) * pxY;
-                switch (e.kind) {
-                case ReportElement::Caption:
-                case ReportElement::Field: {
-                    const QString text = e.kind == ReportElement::Caption ? e.text : oneLine(rows.text(e.text));
-                    if (text.isEmpty())
-                        break;
-                    useFont(p.font);
-                    painter.drawText(QPointF(x, y + p.ascent), text);
-                    break;
-                }
-                case ReportElement::Box: {
-                    useFont(p.font);
-                    const QStringList lines = fittingLines(rows.text(e.text), p.font, e.width, e.height, &device);
-                    const double spacing = QFontMetricsF(p.font, &device).lineSpacing();
+                if (e.kind == ReportElement::Rule) {
+                    p.rules.append(QLineF(x, y, x + e.width * pxX, y));
+                } else if (e.kind == ReportElement::Box) {
+                    const QStringList lines
+                        = fittingLines(rows.text(e.text), out.fonts[pr.font], e.width, e.height, device);
                     for (int i = 0; i < lines.size(); ++i)
-                        painter.drawText(QPointF(x, y + p.ascent + i * spacing), lines[i]);
-                    break;
-                }
-                case ReportElement::Rule:
-                    painter.setPen(rulePen);
-                    painter.drawLine(QPointF(x, y), QPointF(x + e.width * pxX, y));
-                    painter.setPen(Qt::black);
-                    break;
+                        p.texts.append({pr.font, QPointF(x, y + pr.ascent + i * pr.spacing), lines[i]});
+                } else {
+                    const QString text = e.kind == ReportElement::Caption ? e.text : oneLine(rows.text(e.text));
+                    if (!text.isEmpty())
+                        p.texts.append({pr.font, QPointF(x, y + pr.ascent), text});
                 }
             }
         }
         ++onPage;
         rows.next();
     }
-    return page;
+    out.pageCount = page;
+    return out;
+}
+
+void paintReport(const LaidOutReport &report, QPainter &painter, QPagedPaintDevice &device)
+{
+    const QPen rulePen(Qt::black, report.rulePenWidth);
+    for (qsizetype i = 0; i < report.pages.size(); ++i) {
+        if (i > 0)
+            device.newPage();
+        // A new page starts with its own state.
+        painter.setPen(Qt::black);
+        int current = -1;
+        for (const LaidOutText &t : report.pages[i].texts) {
+            if (t.font != current) {
+                painter.setFont(report.fonts[t.font]);
+                current = t.font;
+            }
+            painter.drawText(t.at, t.text);
+        }
+        painter.setPen(rulePen);
+        for (const QLineF &rule : report.pages[i].rules)
+            painter.drawLine(rule);
+    }
+}
+
+int renderReport(const ReportLayout &layout, ReportRows &rows, QPainter &painter, QPagedPaintDevice &device,
+    int fromPage, int toPage)
+{
+    const LaidOutReport report = layOutReport(layout, rows, &device, fromPage, toPage);
+    paintReport(report, painter, device);
+    return report.pageCount;
 }
 
 QPageLayout reportPageLayout()

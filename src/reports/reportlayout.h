@@ -8,8 +8,10 @@
 // Data fields print their text on one line, as wide as the text; content boxes wrap it
 // inside a fixed rectangle and leave out what does not fit.
 #include <QFont>
+#include <QLineF>
 #include <QList>
 #include <QPageLayout>
+#include <QPointF>
 #include <QString>
 #include <functional>
 
@@ -63,6 +65,31 @@ struct ReportRows {
 void installReportFonts();
 QFont reportFont(const ReportElement &element);
 
+// A report laid out for a device of one resolution: what each page shows and where, in
+// the device's pixels, to be painted without further layout. Laying out reads the rows
+// and wraps the boxes' texts; it touches no device, so it runs on any thread.
+struct LaidOutText {
+    int font; // index into LaidOutReport::fonts
+    QPointF at; // the text's baseline start
+    QString text;
+};
+struct LaidOutPage {
+    QList<LaidOutText> texts;
+    QList<QLineF> rules;
+};
+struct LaidOutReport {
+    QList<QFont> fonts;
+    double rulePenWidth = 0;
+    int pageCount = 1; // pages of the whole report
+    int firstPage = 1; // the number of pages.first()
+    QList<LaidOutPage> pages; // the pages in [fromPage, toPage] only
+};
+// metrics gives the resolution (a QImage with the device's dots per metre will do).
+LaidOutReport layOutReport(const ReportLayout &layout, ReportRows &rows, const QPaintDevice *metrics, int fromPage = 0,
+    int toPage = 0);
+// Paints a laid-out report, a device page for each of its pages.
+void paintReport(const LaidOutReport &report, QPainter &painter, QPagedPaintDevice &device);
+
 // Lays out the rows onto the device, page after page. Pages outside [fromPage, toPage]
 // (1-based; 0 means no limit) are walked but not painted. Returns the pages laid out.
 int renderReport(const ReportLayout &layout, ReportRows &rows, QPainter &painter, QPagedPaintDevice &device,
@@ -75,6 +102,7 @@ QPageLayout reportPageLayout();
 int writeReportPdf(const ReportLayout &layout, ReportRows &rows, const QString &path);
 
 // The lines of text that fit in a box of the given size (mm) on the device, word-wrapped.
-QStringList fittingLines(const QString &text, const QFont &font, double widthMm, double heightMm, QPaintDevice *device);
+QStringList fittingLines(const QString &text, const QFont &font, double widthMm, double heightMm,
+    const QPaintDevice *device);
 
 } // namespace qm

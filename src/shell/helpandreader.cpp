@@ -1,7 +1,11 @@
 #include "helpandreader.h"
 #include "programfolder.h"
 
+#include "error.h"
+
+#include <QCoreApplication>
 #include <QDesktopServices>
+#include <QDir>
 #include <QFileInfo>
 #include <QProcess>
 #include <QUrl>
@@ -18,10 +22,16 @@ DesktopLauncher &desktopLauncher()
 
 QString helpPath() { return appDir() + QStringLiteral("/Quillhelp.html"); }
 
-void openHelp()
+void openHelp(const std::function<void(const QUrl &)> &ownBrowser)
 {
-    if (QFileInfo(helpPath()).isFile())
-        desktopLauncher().openDocument(helpPath());
+    if (!QFileInfo(helpPath()).isFile() || desktopLauncher().openDocument(helpPath()))
+        return;
+    if (ownBrowser)
+        ownBrowser(QUrl::fromLocalFile(helpPath()));
+    else
+        showError(QCoreApplication::translate("qm",
+            "The manual %1 cannot be shown: the desktop has no program that opens web pages.")
+                      .arg(QDir::toNativeSeparators(helpPath())));
 }
 
 void startReader()

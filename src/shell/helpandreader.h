@@ -4,6 +4,7 @@
 #include "programfolder.h" // readerPath()
 
 #include <QString>
+#include <QUrl>
 #include <functional>
 
 namespace qm {
@@ -19,8 +20,10 @@ DesktopLauncher &desktopLauncher();
 
 QString helpPath(); // app/Quillhelp.html
 
-// Opens the manual; nothing happens when it is missing.
-void openHelp();
+// Opens the manual with the desktop's program for it; where the desktop has none, in the
+// program's own browser (ownBrowser, which says why when it cannot start), or else says
+// why it cannot be shown. Nothing happens when the manual is missing.
+void openHelp(const std::function<void(const QUrl &)> &ownBrowser = {});
 // Starts the reader when it is there; nothing happens otherwise.
 void startReader();
 

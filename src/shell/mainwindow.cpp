@@ -229,7 +229,7 @@ void MainWindow::buildMenu(QWidget *host)
                     restoreCommand(data_);
             },
             true},
-        {"Help", 94, [] { openHelp(); }, true},
+        {"Help", 94, [this] { openHelp([this](const QUrl &manual) { openInBrowser(manual); }); }, true},
         {"Exit", 13, [this] { close(); }, true},
     };
     for (const Item &item : items) {
@@ -699,8 +699,9 @@ void MainWindow::showTick(const TickOutcome &outcome)
 
 void MainWindow::closeEvent(QCloseEvent *event)
 {
-    if (painterWindow_ && !painterWindow_->mayDiscard()) {
-        event->ignore(); // the painter's unsaved picture stays
+    // Unsaved work in the painter or on the notepaper stays unless the user lets it go.
+    if ((painterWindow_ && !painterWindow_->mayQuit()) || (notepaperWindow_ && !notepaperWindow_->mayQuit())) {
+        event->ignore();
         return;
     }
     if (data_) {

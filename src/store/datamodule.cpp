@@ -75,17 +75,18 @@ void DataModule::postPendingEdits()
             q->post();
 }
 
-void DataModule::databaseReplaced()
+void DataModule::databaseReplaced(bool upToDate)
 {
     // A restored copy may be older: bring its texts up to date as an opening does.
     QString firstError;
-    try {
-        // A backup taken before one of our tables existed gets it now.
-        ensureOwnSchema(ADOConnection1);
-        ADOConnection1.rewriteDatesAsIso();
-    } catch (const Error &e) {
-        firstError = e.message();
-    }
+    if (!upToDate)
+        try {
+            // A backup taken before one of our tables existed gets it now.
+            ensureOwnSchema(ADOConnection1);
+            ADOConnection1.rewriteDatesAsIso();
+        } catch (const Error &e) {
+            firstError = e.message();
+        }
     for (RecordQuery *q : std::as_const(queries_)) {
         q->close();
         // A query left holding a statement other than a select (the library's delete after

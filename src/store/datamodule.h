@@ -54,7 +54,14 @@ public:
     // reopens every query with the text and values it held, in the order of start-up,
     // except the scratch query, which the reminder tick runs anew each second. Opens all
     // it can and then throws the first error.
-    void databaseReplaced();
+    // upToDate: whoever replaced it has brought it up to date already (our own tables,
+    // the date texts), as opening the file does; otherwise that is done here first.
+    void databaseReplaced(bool upToDate = false);
+
+    // While a restore puts another content in place through a connection of its own,
+    // nothing may use this one (the reminder tick waits a turn).
+    bool isBeingReplaced() const { return beingReplaced_; }
+    void setBeingReplaced(bool on) { beingReplaced_ = on; }
 
 Q_SIGNALS:
     // The database's content was replaced and the queries reopened.
@@ -63,6 +70,7 @@ Q_SIGNALS:
 private:
     RecordQuery *makeQuery(const QString &name, const QString &sql);
     QList<RecordQuery *> queries_;
+    bool beingReplaced_ = false;
 };
 
 // The data module of the running program (null before start-up has made it).

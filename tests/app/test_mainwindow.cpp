@@ -18,6 +18,8 @@
 #include "endpoint.h"
 #include "error.h"
 #include "messengerpanel.h"
+#include "notepaperwindow.h"
+#include "painterwindow.h"
 #include "recordpanel.h"
 #include "reminders.h"
 #include "secretstore.h"
@@ -462,6 +464,58 @@ private Q_SLOTS:
         QVERIFY(!w.isVisible());
         QCOMPARE(data.ADOConnection1.scalar(QStringLiteral("select name from linkman")).toString(),
             QStringLiteral("kept"));
+    }
+
+    // Unsaved work in the painter or on the notepaper is not thrown away unasked: Cancel
+    // keeps the program running with the work in place.
+    void quitAsksAboutUnsavedWork_data()
+    {
+        QTest::addColumn<QString>("window");
+        QTest::addColumn<QStringList>("buttons"); // what each answer does, in the box's order
+        QTest::newRow("painter") << "frmDraw" << QStringList{"save", "discard", "cancel"};
+        QTest::newRow("notepaper") << "frmNote" << QStringList{"discard", "cancel"};
+    }
+    void quitAsksAboutUnsavedWork()
+    {
+        QFETCH(QString, window);
+        QFETCH(QStringList, buttons);
+        for (int answer = 0; answer < buttons.size(); ++answer) {
+            qmtest::ShownMainWindow shown;
+            MainWindow &w = shown.window;
+            RecordingUi &ui = shown.ui.ui;
+            QTest::mouseClick(qmtest::child<QPushButton>(&w, window == "frmDraw" ? "Button11" : "Button12"),
+                Qt::LeftButton);
+            QWidget *tool = nullptr;
+            for (QWidget *top : QApplication::topLevelWidgets())
+                if (top->objectName() == window)
+                    tool = top;
+            QVERIFY(tool && tool->isVisible());
+            QVERIFY(QTest::qWaitForWindowExposed(tool));
+            if (window == "frmDraw")
+                static_cast<PainterWindow *>(tool)->tools().chooseTool(ToolLine);
+            QWidget *pad = qmtest::child<QWidget>(tool, "drawImg");
+            QTest::mousePress(pad, Qt::LeftButton, {}, QPoint(20, 20));
+            QTest::mouseMove(pad, QPoint(60, 40));
+            QTest::mouseMove(pad, QPoint(90, 60));
+            QTest::mouseRelease(pad, Qt::LeftButton, {}, QPoint(90, 60));
+            const QImage written = window == "frmDraw" ? static_cast<PainterWindow *>(tool)->canvas().image()
+                                                       : static_cast<NotepaperWindow *>(tool)->pad().image();
+
+            ui.choice = answer;
+            const QString saved = shown.folder.file("picture.bmp");
+            ui.fileAnswers << saved;
+            QTest::mouseClick(qmtest::child<QPushButton>(&w, "Button13"), Qt::LeftButton);
+            QCOMPARE(ui.questions.size(), 1);
+            const QString action = buttons[answer];
+            QVERIFY2(w.isVisible() == (action == "cancel"), qPrintable(action));
+            QCOMPARE(QFile::exists(saved), action == "save");
+            if (action == "cancel") {
+                QVERIFY(tool->isVisible());
+                const QImage now = window == "frmDraw" ? static_cast<PainterWindow *>(tool)->canvas().image()
+                                                       : static_cast<NotepaperWindow *>(tool)->pad().image();
+                QCOMPARE(now, written);
+            }
+        }
     }
 
     void topPanelLinesOpenTheirPanels()

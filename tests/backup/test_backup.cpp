@@ -1,8 +1,10 @@
 // Backup and restore of the open database: real SQLite files in a temporary program
 // folder, a second connection writing at the same time, the commands as the menu runs them.
 #include "backupcommands.h"
+#include "clock.h"
 #include "databasecopy.h"
 #include "datamodule.h"
+#include "datetexts.h"
 #include "dbgrid.h"
 #include "helpandreader.h"
 #include "longtasks.h"
@@ -15,11 +17,13 @@
 
 #include <QApplication>
 #include <QLineEdit>
+#include <QProcess>
 #include <QPushButton>
 #include <QtTest>
 #include <atomic>
 #include <sqlite3.h>
 #include <thread>
+#include <unistd.h>
 
 using namespace qm;
 using namespace qmtest;
@@ -49,6 +53,42 @@ void addMemos(Database &db, const QString &title, int n)
     db.exec("commit");
 }
 
+// Waits until a command has shown its outcome: a message or an error.
+bool outcomeShown(const RecordingUi &ui)
+{
+    return QTest::qWaitFor([&] { return !ui.messages.isEmpty() || !ui.errors.isEmpty(); }, 60000);
+}
+
+// Runs statements on a database file through a bare connection: opening it as a
+// Database would bring it up to date first.
+void rawExec(const QString &path, const QString &sql)
+{
+    sqlite3 *raw = nullptr;
+    QCOMPARE(sqlite3_open(QFile::encodeName(path).constData(), &raw), SQLITE_OK);
+    char *error = nullptr;
+    const int rc = sqlite3_exec(raw, sql.toUtf8().constData(), nullptr, nullptr, &error);
+    const QString why = error ? QString::fromUtf8(error) : QString();
+    sqlite3_free(error);
+    sqlite3_close(raw);
+    QVERIFY2(rc == SQLITE_OK, qPrintable(why));
+}
+
+// About 120 MB of memos, so that a copy of it takes a while.
+void fillLarge(Database &db)
+{
+    db.exec("with recursive n(i) as (select 1 union all select i + 1 from n where i < 40000) "
+            "insert into workMemo(title, content) select 'Memo ' || i, hex(randomblob(1500)) from n");
+}
+
+const char *kChildBackup = "QM_TEST_CHILD_BACKUP";
+
+// The restore's message names the safety copy on its second line.
+bool restoredWithSafetyCopy(const QStringList &messages)
+{
+    return messages.size() == 1 && messages[0].startsWith("Data resotre successfully!\n")
+        && messages[0].contains("orgdb-before-restore-");
+}
+
 } // namespace
 
 class TestBackup : public QObject {
@@ -73,6 +113,7 @@ private Q_SLOTS:
         stale.close();
         ui.ui.fileAnswers << target;
         backupCommand(&data);
+        QVERIFY(outcomeShown(ui.ui));
         QCOMPARE(ui.ui.messages, QStringList{"Data backup completed!"});
         QVERIFY(ui.ui.errors.isEmpty());
         QVERIFY(!QFile::exists(target + "-wal"));
@@ -134,12 +175,14 @@ private Q_SLOTS:
         DataModule data;
         ui.ui.fileAnswers << folder.file("data"); // a folder
         backupCommand(&data);
+        QVERIFY(outcomeShown(ui.ui));
         QVERIFY(ui.ui.messages.isEmpty());
         QCOMPARE(ui.ui.errors.size(), 1);
         QVERIFY2(ui.ui.errors[0].contains("folder"), qPrintable(ui.ui.errors[0]));
         ui.ui.clear();
         ui.ui.fileAnswers << folder.file("no/such/folder/copy.db");
         backupCommand(&data);
+        QVERIFY(outcomeShown(ui.ui));
         QVERIFY(ui.ui.messages.isEmpty());
         QCOMPARE(ui.ui.errors.size(), 1);
         QVERIFY(!QFile::exists(folder.file("no/such/folder/.copy.db.part")));
@@ -172,7 +215,8 @@ private Q_SLOTS:
 
         ui.ui.fileAnswers << copy;
         restoreCommand(&data);
-        QCOMPARE(ui.ui.messages, QStringList{"Data resotre successfully!"});
+        QVERIFY(outcomeShown(ui.ui));
+        QVERIFY2(restoredWithSafetyCopy(ui.ui.messages), qPrintable(ui.ui.messages.join(' ') + ui.ui.errors.join(' ')));
         QVERIFY(ui.ui.errors.isEmpty());
         QCOMPARE(replaced.count(), 1);
         // The same search over the restored data.
@@ -206,6 +250,17 @@ private Q_SLOTS:
                                  << "";
         QTest::newRow("no such file") << "none"
                                       << "not a file";
+        // Objects of someone else's would become live with the restore.
+        QTest::newRow("a foreign trigger") << "trigger"
+                                           << "trigger wipe";
+        QTest::newRow("a foreign view") << "view"
+                                        << "view everything";
+        QTest::newRow("a foreign table") << "table"
+                                         << "table stash";
+        QTest::newRow("a foreign virtual table") << "virtual"
+                                                 << "table words";
+        QTest::newRow("a trigger named as a table of ours") << "ourname"
+                                                            << "trigger mailuidl";
     }
     void restoreRefusesABadFile()
     {
@@ -227,7 +282,18 @@ private Q_SLOTS:
             b.open(bad);
             if (kind == "missing")
                 b.exec("drop table account");
-            else if (kind == "column")
+            else if (kind == "trigger")
+                b.exec("create trigger wipe after insert on plan begin delete from linkman; end");
+            else if (kind == "view")
+                b.exec("create view everything as select * from plan");
+            else if (kind == "table")
+                b.exec("create table stash(x)");
+            else if (kind == "virtual")
+                b.exec("create virtual table words using fts5(x)");
+            else if (kind == "ourname") {
+                b.exec("drop table mailuidl");
+                b.exec("create trigger mailuidl after insert on plan begin delete from linkman; end");
+            } else if (kind == "column")
                 b.exec("alter table linkman drop column email");
             else {
                 b.close();
@@ -278,9 +344,11 @@ private Q_SLOTS:
         }
         ui.ui.fileAnswers << old;
         restoreCommand(&data);
-        QCOMPARE(ui.ui.messages, QStringList{"Data resotre successfully!"});
+        QVERIFY(outcomeShown(ui.ui));
+        QVERIFY2(restoredWithSafetyCopy(ui.ui.messages), qPrintable(ui.ui.messages.join(' ') + ui.ui.errors.join(' ')));
         for (const OwnSchemaObject &o : ownSchema())
-            QCOMPARE(data.ADOConnection1.scalar("select count(*) from sqlite_master where name = ?", {o.name}).toInt(), 1);
+            QCOMPARE(data.ADOConnection1.scalar("select count(*) from sqlite_master where name = ?", {o.name}).toInt(),
+                1);
         QCOMPARE(countRows(folder.databasePath(), "workMemo"), 2);
     }
 
@@ -301,6 +369,7 @@ private Q_SLOTS:
         QCOMPARE(ui.ui.fileAnswers.size(), 2); // no dialog was opened
         QVERIFY(!QFile::exists(folder.file("copy.db")));
         backupCommand(&data); // afterwards it works
+        QTRY_COMPARE_WITH_TIMEOUT(ui.ui.messages.size(), 3, 60000);
         QCOMPARE(ui.ui.messages.last(), QStringLiteral("Data backup completed!"));
     }
 
@@ -345,10 +414,55 @@ private Q_SLOTS:
         // Backup from the menu.
         ui.ui.fileAnswers << folder.file("menu.db");
         click("Button10");
+        QVERIFY(outcomeShown(ui.ui));
         QCOMPARE(ui.ui.messages, QStringList{"Data backup completed!"});
         ui.ui.fileAnswers << folder.file("menu.db");
         click("Button76");
-        QCOMPARE(ui.ui.messages.last(), QStringLiteral("Data resotre successfully!"));
+        QCOMPARE(ui.ui.messages.size(), 2);
+        QVERIFY(restoredWithSafetyCopy(ui.ui.messages.mid(1)));
+    }
+
+    // Without a desktop program for HTML pages the manual opens in the program's own
+    // browser; when that cannot start either (its module is not beside this test), the
+    // user reads why.
+    void helpWithoutADesktopLauncherIsNotSilent()
+    {
+        TempProgramFolder folder;
+        ScopedUi ui;
+        DataModule data;
+        MainWindow w;
+        w.attachData(&data);
+        QFile help(folder.file("app/Quillhelp.html"));
+        QVERIFY(help.open(QIODevice::WriteOnly));
+        help.write("<html></html>");
+        help.close();
+        const DesktopLauncher real = desktopLauncher();
+        desktopLauncher().openDocument = [](const QString &) { return false; };
+        w.findChild<QPushButton *>("Button94")->click();
+        desktopLauncher() = real;
+        QVERIFY(ui.ui.messages.isEmpty());
+        QCOMPARE(ui.ui.errors.size(), 1);
+        QVERIFY2(ui.ui.errors[0].startsWith("The web browser cannot be started"), qPrintable(ui.ui.errors[0]));
+        // Without a browser of its own to fall back on, the reason is the desktop's.
+        ui.ui.clear();
+        desktopLauncher().openDocument = [](const QString &) { return false; };
+        openHelp();
+        desktopLauncher() = real;
+        QCOMPARE(ui.ui.errors.size(), 1);
+        QVERIFY2(ui.ui.errors[0].contains("no program that opens web pages"), qPrintable(ui.ui.errors[0]));
+    }
+
+    // A restore lets through exactly the tables schema.sql makes, besides our own.
+    void theTablesARestoreKeepAreThoseOfTheSchema()
+    {
+        QStringList made;
+        const QRegularExpression create("create table\\s+(\\w+)", QRegularExpression::CaseInsensitiveOption);
+        for (auto m = create.globalMatch(schemaSql()); m.hasNext();)
+            made << m.next().captured(1);
+        QStringList kept = partsTables();
+        made.sort(Qt::CaseInsensitive);
+        kept.sort(Qt::CaseInsensitive);
+        QCOMPARE(made, kept);
     }
 
     void aLibraryDeleteTextIsNotRunAgain()
@@ -362,11 +476,251 @@ private Q_SLOTS:
         data.docQuery->setSql("delete from doc where kind='Music'");
         ui.ui.fileAnswers << copy;
         restoreCommand(&data);
-        QCOMPARE(ui.ui.messages, QStringList{"Data resotre successfully!"});
+        QVERIFY(outcomeShown(ui.ui));
+        QVERIFY2(restoredWithSafetyCopy(ui.ui.messages), qPrintable(ui.ui.messages.join(' ') + ui.ui.errors.join(' ')));
         QCOMPARE(countRows(folder.databasePath(), "doc"), 1);
         QVERIFY(!data.docQuery->isActive());
     }
+
+    // A backup onto the open database (or its log) would unlink the file the program goes
+    // on writing to: everything written afterwards would be gone after a restart.
+    void backupOntoTheLiveDatabaseIsRefused_data()
+    {
+        QTest::addColumn<QString>("kind");
+        QTest::newRow("the database") << "database";
+        QTest::newRow("its -wal") << "wal";
+        QTest::newRow("its -shm") << "shm";
+        QTest::newRow("a symbolic link to it") << "symlink";
+        QTest::newRow("a hard link to it") << "hardlink";
+        QTest::newRow("another spelling of its path") << "dots";
+    }
+    void backupOntoTheLiveDatabaseIsRefused()
+    {
+        QFETCH(QString, kind);
+        TempProgramFolder folder;
+        ScopedUi ui;
+        const QString live = folder.databasePath();
+        {
+            DataModule data;
+            data.ADOConnection1.exec("insert into workMemo(title) values('before')");
+            QString target = live;
+            if (kind == "wal" || kind == "shm")
+                target = live + "-" + kind;
+            else if (kind == "symlink")
+                QVERIFY(QFile::link(live, target = folder.file("link.db")));
+            else if (kind == "hardlink")
+                QCOMPARE(::link(QFile::encodeName(live).constData(),
+                             QFile::encodeName(target = folder.file("hard.db")).constData()),
+                    0);
+            else if (kind == "dots")
+                target = folder.file("data/../data/./orgdb.db");
+            QVERIFY(QFile::exists(target));
+            ui.ui.fileAnswers << target;
+            backupCommand(&data);
+            QVERIFY(outcomeShown(ui.ui));
+            QVERIFY2(ui.ui.messages.isEmpty(), qPrintable(ui.ui.messages.join(' ')));
+            QCOMPARE(ui.ui.errors.size(), 1);
+            QVERIFY2(ui.ui.errors[0].contains("is the database Quillmate is using"), qPrintable(ui.ui.errors[0]));
+            data.ADOConnection1.exec("insert into workMemo(title) values('after')");
+        }
+        // A restart: both rows are there.
+        DataModule again;
+        QCOMPARE(firstColumn(again.ADOConnection1, "select title from workMemo order by rowid"),
+            QStringList({"before", "after"}));
+        QCOMPARE(integrity(live), QStringLiteral("ok"));
+    }
+
+    // A backup killed midway (the program ended by force, a power cut) leaves its hidden
+    // part file; the next backup, to any name in any folder, removes it.
+    void aKilledBackupLeavesNoPartFileBehind()
+    {
+        TempProgramFolder folder;
+        ScopedUi ui;
+        {
+            Database db;
+            db.open(folder.databasePath());
+            fillLarge(db);
+        }
+        QVERIFY(QDir().mkpath(folder.file("usb")));
+        const QString first = folder.file("usb/monday.db");
+        const QString part = folder.file("usb/.monday.db.part");
+        QProcess child;
+        QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+        env.insert(kChildBackup, folder.databasePath() + '\n' + first);
+        child.setProcessEnvironment(env);
+        child.start(QCoreApplication::applicationFilePath(), {});
+        QVERIFY(child.waitForStarted());
+        // Killed as soon as its part file has grown.
+        while (QFileInfo(part).size() < 1000000 && child.state() == QProcess::Running)
+            QThread::usleep(200);
+        child.kill();
+        child.waitForFinished();
+        QVERIFY2(QFile::exists(part) && !QFile::exists(first), "the backup was not caught midway");
+
+        DataModule data;
+        ui.ui.fileAnswers << folder.file("tuesday.db");
+        backupCommand(&data);
+        QVERIFY(outcomeShown(ui.ui));
+        QCOMPARE(ui.ui.messages, QStringList{"Data backup completed!"});
+        // Nothing of it is left, its journal neither.
+        QCOMPARE(QDir(folder.file("usb")).entryList(QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot),
+            QStringList());
+        QCOMPARE(integrity(folder.file("tuesday.db")), QStringLiteral("ok"));
+    }
+
+    // Dates older versions wrote in the locale's format are read as ISO after a restore.
+    void restoreRewritesOldDateTexts()
+    {
+        DateTexts::setLocale(QLocale(QLocale::English, QLocale::UnitedStates));
+        auto reset = qScopeGuard([] { DateTexts::resetLocale(); });
+        TempProgramFolder folder;
+        ScopedUi ui;
+        DataModule data;
+        const QString copy = folder.file("en_US.db");
+        backupDatabase(data.ADOConnection1.handle(), copy);
+        rawExec(copy,
+            "insert into plan(name, fromdate, todate) values('Move', '8/30/2026', '9/2/2026');"
+            "insert into awake(date, time, content) values('9/2/2026', '2:05:09 PM', 'Call');");
+        ui.ui.fileAnswers << copy;
+        restoreCommand(&data);
+        QVERIFY(outcomeShown(ui.ui));
+        QVERIFY2(restoredWithSafetyCopy(ui.ui.messages), qPrintable(ui.ui.messages.join(' ') + ui.ui.errors.join(' ')));
+        Database &db = data.ADOConnection1;
+        QCOMPARE(firstColumn(db, "select todate from plan"), QStringList{"2026-09-02"});
+        QCOMPARE(firstColumn(db, "select fromdate from plan"), QStringList{"2026-08-30"});
+        QCOMPARE(firstColumn(db, "select date || ' ' || time from awake"), QStringList{"2026-09-02 14:05:09"});
+        // The plan panel shows it in the user's form again.
+        QCOMPARE(data.planQuery->displayAt(0, data.planQuery->fieldIndex("TODATE")), QStringLiteral("9/2/2026"));
+    }
+
+    // The restore says what it replaces and keeps the data as it was in a safety copy.
+    void restoreAsksFirstAndKeepsASafetyCopy()
+    {
+        QDateTime now(QDate(2026, 12, 13), QTime(17, 45, 12));
+        Clock::set([&now] { return now; });
+        auto reset = qScopeGuard([] { Clock::set({}); });
+        TempProgramFolder folder;
+        ScopedUi ui;
+        DataModule data;
+        Database &db = data.ADOConnection1;
+        addMemos(db, "old", 2);
+        db.exec("insert into linkman(name) values('Ann')");
+        const QString copy = folder.file("friday.db");
+        backupDatabase(db.handle(), copy);
+        QFile file(copy);
+        QVERIFY(file.open(QIODevice::ReadWrite));
+        const QDateTime taken(QDate(2026, 12, 11), QTime(18, 30));
+        QVERIFY(file.setFileTime(taken, QFileDevice::FileModificationTime));
+        file.close();
+        // Written after the backup.
+        addMemos(db, "new", 5);
+        db.exec("insert into plan(name) values('Trip')");
+
+        // No: nothing changes, no safety copy.
+        ui.ui.answer = false;
+        ui.ui.fileAnswers << copy;
+        restoreCommand(&data);
+        QCOMPARE(ui.ui.questions.size(), 1);
+        const QString question = ui.ui.questions[0];
+        for (const QString &part : {QString("friday.db"), DateTexts::showDateTime(taken), QString("Memos: 2 (now 7)"),
+                 QString("Plans: 0 (now 1)"), QString("Contacts: 1 (now 1)")})
+            QVERIFY2(question.contains(part), qPrintable(part + " not in: " + question));
+        QVERIFY(ui.ui.messages.isEmpty() && ui.ui.errors.isEmpty());
+        QCOMPARE(countRows(folder.databasePath(), "workMemo"), 7);
+        QCOMPARE(QDir(folder.file("data")).entryList({"orgdb-before-restore-*"}), QStringList());
+
+        // Yes: the safety copy holds the data as it was, and the message names it.
+        ui.ui.clear();
+        ui.ui.answer = true;
+        ui.ui.fileAnswers << copy;
+        restoreCommand(&data);
+        QVERIFY(outcomeShown(ui.ui));
+        const QString safety = folder.file("data/orgdb-before-restore-2026-12-13-174512.db");
+        QVERIFY2(restoredWithSafetyCopy(ui.ui.messages), qPrintable(ui.ui.messages.join(' ') + ui.ui.errors.join(' ')));
+        QVERIFY2(ui.ui.messages[0].contains(QDir::toNativeSeparators(safety)), qPrintable(ui.ui.messages[0]));
+        QCOMPARE(countRows(safety, "workMemo"), 7);
+        QCOMPARE(countRows(safety, "plan"), 1);
+        QCOMPARE(countRows(folder.databasePath(), "workMemo"), 2);
+
+        // The last three are kept.
+        for (int i = 1; i <= 3; ++i) {
+            now = now.addSecs(60);
+            ui.ui.clear();
+            ui.ui.fileAnswers << copy;
+            restoreCommand(&data);
+            QVERIFY(outcomeShown(ui.ui));
+            QVERIFY(restoredWithSafetyCopy(ui.ui.messages));
+        }
+        QCOMPARE(QDir(folder.file("data")).entryList({"orgdb-before-restore-*"}),
+            QStringList({"orgdb-before-restore-2026-12-13-174612.db", "orgdb-before-restore-2026-12-13-174712.db",
+                "orgdb-before-restore-2026-12-13-174812.db"}));
+    }
+
+    // Backup runs beside the window: the command returns at once and the window's events
+    // go on; the outcome follows.
+    void backupLetsTheWindowWorkMeanwhile()
+    {
+        TempProgramFolder folder;
+        ScopedUi ui;
+        DataModule data;
+        fillLarge(data.ADOConnection1);
+        int ticks = 0;
+        QTimer timer;
+        timer.setInterval(0);
+        QObject::connect(&timer, &QTimer::timeout, [&] { ++ticks; });
+        timer.start();
+        ui.ui.fileAnswers << folder.file("copy.db");
+        backupCommand(&data);
+        QVERIFY(ui.ui.messages.isEmpty()); // not done yet
+        QCOMPARE(ticks, 0);
+        // The user writes while it runs.
+        data.memoQuery->append();
+        data.memoQuery->setText("TITLE", "written meanwhile");
+        data.memoQuery->post();
+        QVERIFY(outcomeShown(ui.ui));
+        QVERIFY(ticks > 0);
+        QCOMPARE(ui.ui.messages, QStringList{"Data backup completed!"});
+        QCOMPARE(integrity(folder.file("copy.db")), QStringLiteral("ok"));
+        QVERIFY(countRows(folder.file("copy.db"), "workMemo") >= 40000);
+        QCOMPARE(countRows(folder.databasePath(), "workMemo"), 40001);
+    }
+
+    // A restore keeps the data windows waiting, but the window's events go on meanwhile.
+    void restoreKeepsTheWindowAlive()
+    {
+        TempProgramFolder folder;
+        ScopedUi ui;
+        DataModule data;
+        fillLarge(data.ADOConnection1);
+        const QString copy = folder.file("copy.db");
+        backupDatabase(data.ADOConnection1.handle(), copy);
+        int ticks = 0;
+        QTimer timer;
+        timer.setInterval(0);
+        QObject::connect(&timer, &QTimer::timeout, [&] { ++ticks; });
+        timer.start();
+        ui.ui.fileAnswers << copy;
+        restoreCommand(&data);
+        QVERIFY(outcomeShown(ui.ui));
+        QVERIFY(ticks > 0);
+        QVERIFY(restoredWithSafetyCopy(ui.ui.messages));
+        QCOMPARE(data.memoQuery->recordCount(), 40000);
+    }
 };
 
-QTEST_MAIN(TestBackup)
+int main(int argc, char **argv)
+{
+    // A backup in a process of its own, for the test that kills one midway.
+    if (qEnvironmentVariableIsSet(kChildBackup)) {
+        const QStringList paths = qEnvironmentVariable(kChildBackup).split('\n');
+        Database db;
+        db.open(paths[0]);
+        backupDatabase(db.handle(), paths[1]);
+        return 0;
+    }
+    QApplication app(argc, argv);
+    TestBackup test;
+    QTEST_SET_MAIN_SOURCE_PATH
+    return QTest::qExec(&test, argc, argv);
+}
 #include "test_backup.moc"

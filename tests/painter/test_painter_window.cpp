@@ -63,6 +63,7 @@ private Q_SLOTS:
     void gridClickSetsForeAndFillBoxes();
     void insertDragAndStampPicture();
     void closingTheViewerLeavesTheOverlay();
+    void newAndOpenTakeAwayTheInsertedPicture();
     void activationKeepsThePicture();
     void newAndOpenAskBeforeDiscarding();
     void saveAsksBeforeReplacingTheRealFile();
@@ -90,6 +91,23 @@ private:
     OverlayView *overlay() const { return control<OverlayView>("img"); }
     QPlainTextEdit *textBox() const { return control<QPlainTextEdit>("Memo1"); }
     QComboBox *widthBox() const { return control<QComboBox>("ComboBox1"); }
+
+    // "Insert picture" with the one picture of the pic folder, double-clicked in the viewer.
+    void insertPicture()
+    {
+        const QString sea = QDir(programPath(QStringLiteral("pic"))).filePath(QStringLiteral("sea.jpg"));
+        if (!QFile::exists(sea))
+            QVERIFY(qmtest::writeOneColourJpeg(sea, QSize(60, 40), Qt::blue));
+        QTimer::singleShot(0, this, [] {
+            auto *viewer = qobject_cast<PictureViewer *>(QApplication::activeModalWidget());
+            QVERIFY(viewer);
+            if (viewer->loading())
+                QVERIFY(QSignalSpy(viewer, &PictureViewer::thumbnailsLoaded).wait(20000));
+            QTest::mouseDClick(viewer->thumbnails().first(), Qt::LeftButton, {}, QPoint(50, 50));
+        });
+        click(control<QToolButton>("Image12"));
+        QVERIFY(overlay()->isVisible());
+    }
 
     // Open through the file dialog seam, waiting for the picture to be decoded.
     void open(const QString &path)
@@ -320,6 +338,22 @@ void TestPainterWindow::closingTheViewerLeavesTheOverlay()
     click(control<QToolButton>("Image12"));
     QVERIFY(!overlay()->isVisible());
     QVERIFY(overlay()->picture().isNull());
+}
+
+void TestPainterWindow::newAndOpenTakeAwayTheInsertedPicture()
+{
+    insertPicture();
+    click(control<QLabel>("Label1")); // New
+    QVERIFY(!overlay()->isVisible());
+    QVERIFY(allWhite(w_->canvas().image()));
+
+    insertPicture();
+    const QString jpg = folder_->file(QStringLiteral("red.jpg"));
+    QVERIFY(qmtest::writeOneColourJpeg(jpg, QSize(50, 40), Qt::red));
+    open(jpg);
+    QCOMPARE(w_->canvas().size(), QSize(50, 40));
+    QVERIFY(!overlay()->isVisible());
+    QVERIFY(ui_->ui.questions.isEmpty()); // a floating picture is no change to ask about
 }
 
 void TestPainterWindow::activationKeepsThePicture()

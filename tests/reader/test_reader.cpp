@@ -144,6 +144,8 @@ private Q_SLOTS:
         w.findChild<QSlider *>("speed")->setValue(300);
         ui.ui.fileAnswers << dir.filePath("fromwindow"); // the extension is added
         w.findChild<QPushButton *>("saveWav")->click();
+        QTRY_VERIFY(!w.isSaving()); // written beside the window
+        QVERIFY(w.findChild<QPushButton *>("saveWav")->isEnabled());
         QVERIFY(ui.ui.errors.isEmpty());
         const double fast = soxSeconds(dir.filePath("fromwindow.wav"));
         const double normal = SpeechEngine::instance().speak(kSentence, QString(), SpeechEngine::kNormal).seconds();
@@ -154,6 +156,70 @@ private Q_SLOTS:
         w.findChild<QPushButton *>("saveWav")->click();
         QCOMPARE(ui.ui.messages, QStringList{"There is no text to read."});
         QVERIFY(!QFile::exists(dir.filePath("empty.wav")));
+    }
+
+    // The dialog completes the name, so its own question protects an existing file.
+    void savingOverAnExistingFileAsksFirst()
+    {
+        qmtest::ScopedUi ui;
+        ReaderWindow w;
+        w.findChild<QPlainTextEdit *>("text")->setPlainText(kSentence);
+        const QString existing = dir.filePath("kept.wav");
+        {
+            QFile f(existing);
+            QVERIFY(f.open(QIODevice::WriteOnly));
+            f.write("precious");
+        }
+        ui.ui.answer = false;
+        ui.ui.fileAnswers << dir.filePath("kept");
+        w.findChild<QPushButton *>("saveWav")->click();
+        QCOMPARE(ui.ui.questions.size(), 1);
+        QVERIFY2(ui.ui.questions[0].contains("kept.wav already exists"), qPrintable(ui.ui.questions[0]));
+        QFile f(existing);
+        QVERIFY(f.open(QIODevice::ReadOnly));
+        QCOMPARE(f.readAll(), QByteArray("precious"));
+        f.close();
+        ui.ui.answer = true;
+        ui.ui.fileAnswers << dir.filePath("kept");
+        w.findChild<QPushButton *>("saveWav")->click();
+        QTRY_VERIFY(!w.isSaving());
+        QVERIFY(ui.ui.errors.isEmpty());
+        QVERIFY(soxSeconds(existing) > 2);
+    }
+
+    // A save made beside the window still says when it fails.
+    void aFailedSaveSaysWhy()
+    {
+        qmtest::ScopedUi ui;
+        ReaderWindow w;
+        w.findChild<QPlainTextEdit *>("text")->setPlainText(kSentence);
+        ui.ui.fileAnswers << dir.filePath("no/such/folder/speech");
+        w.findChild<QPushButton *>("saveWav")->click();
+        QTRY_VERIFY(!w.isSaving());
+        QTRY_COMPARE(ui.ui.errors.size(), 1);
+        QVERIFY2(ui.ui.errors[0].contains("could not be written"), qPrintable(ui.ui.errors[0]));
+        QVERIFY(w.findChild<QPushButton *>("saveWav")->isEnabled());
+    }
+
+    // Play speaks the first sentence while the rest is still being made, and the window
+    // answers meanwhile: the speech is made beside it.
+    void playStartsBeforeTheWholeTextIsSpoken()
+    {
+        qmtest::ScopedUi ui;
+        ReaderWindow w;
+        auto *play = w.findChild<QPushButton *>("play");
+        auto *stop = w.findChild<QPushButton *>("stop");
+        w.findChild<QPlainTextEdit *>("text")->setPlainText(QStringList(300, kSentence).join(' '));
+        play->click();
+        QVERIFY(!w.isPlaying()); // the click made no speech itself
+        QVERIFY(!play->isEnabled() && stop->isEnabled());
+        QTRY_VERIFY_WITH_TIMEOUT(w.isPlaying(), 20000);
+        QVERIFY(w.isSynthesising()); // still making the rest
+        QTRY_COMPARE(playingStreams(), 1);
+        stop->click();
+        QVERIFY(play->isEnabled() && !stop->isEnabled() && !w.isPlaying());
+        QTRY_VERIFY(!w.isSynthesising());
+        QTRY_COMPARE(playingStreams(), 0);
     }
 
     void playSpeaksToTheEndThenStopCuts()
@@ -170,8 +236,8 @@ private Q_SLOTS:
         const double spoken = SpeechEngine::instance().speak(kSentence, QString(), SpeechEngine::kNormal).seconds();
         SinkRecorder recorder;
         play->click();
+        QTRY_VERIFY(w.isPlaying());
         QVERIFY2(ui.ui.messages.isEmpty() && ui.ui.errors.isEmpty(), qPrintable(ui.ui.messages.join(' ')));
-        QVERIFY(w.isPlaying());
         QVERIFY(!play->isEnabled() && stop->isEnabled());
         QTRY_COMPARE(playingStreams(), 1);
         // Mid-sentence the whole program stalls for a moment (stopped and continued by a
