@@ -4,32 +4,34 @@
 
 namespace qm {
 
-bool advanceToNextPlayable(PlayCursor &list)
+int nextPlayableRow(const PlayList &list)
 {
-    if (list.atEnd())
-        return false;
-    list.next();
-    bool wrapped = false;
-    while (!list.atEnd()) {
-        if (isPlayable(classifyFile(list.fileName())))
-            return true;
-        list.next();
-        if (list.atEnd()) {
-            if (wrapped)
-                return false; // a whole pass found nothing to play
-            list.first();
-            wrapped = true;
-        }
-    }
-    return false;
+    const int n = list.count();
+    const int from = list.current() + 1;
+    if (from >= n + 1 || n == 0)
+        return -1; // already past the end
+    if (from == n)
+        return -1; // the last row played: the list ends there
+    auto find = [&](int begin, int end) {
+        for (int row = begin; row < end; ++row)
+            if (isPlayable(classifyFile(list.fileNameAt(row))))
+                return row;
+        return -1;
+    };
+    const int after = find(from, n);
+    return after >= 0 ? after : find(0, from);
 }
 
-bool QueryPlayCursor::atEnd() const { return !query_->isActive() || query_->isEmpty() || query_->eof(); }
+int QueryPlayList::count() const { return query_->isActive() ? query_->recordCount() : 0; }
 
-void QueryPlayCursor::next() { query_->next(); }
+int QueryPlayList::current() const
+{
+    return !query_->isActive() || query_->isEmpty() || query_->eof() ? count() : query_->recNo();
+}
 
-void QueryPlayCursor::first() { query_->first(); }
-
-QString QueryPlayCursor::fileName() const { return query_->text(QStringLiteral("fname")); }
+QString QueryPlayList::fileNameAt(int row) const
+{
+    return query_->valueAt(row, query_->fieldIndex(QStringLiteral("fname"))).toString();
+}
 
 } // namespace qm

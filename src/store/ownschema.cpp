@@ -18,6 +18,16 @@ QList<OwnSchemaObject> makeSchema()
         {Kind::Table, QStringLiteral("mailuidl"),
             QStringLiteral("create table if not exists mailuidl (account text not null, uidl text not null, "
                            "primary key (account, uidl)) without rowid")},
+        // The bytes of a catalogued file's path where doc's text cannot name it (not UTF-8).
+        {Kind::Table, QStringLiteral("docrawpath"),
+            QStringLiteral("create table if not exists docrawpath (docid integer primary key, rawpath blob not null)")},
+        // Catalogued programs the user has agreed to start, with the path agreed to.
+        {Kind::Table, QStringLiteral("docprogram"),
+            QStringLiteral("create table if not exists docprogram (docid integer primary key, rawpath blob not null)")},
+        {Kind::Trigger, QStringLiteral("doc_own_rows_delete"),
+            QStringLiteral("create trigger if not exists doc_own_rows_delete after delete on doc begin "
+                           "delete from docrawpath where docid = old.rowid; "
+                           "delete from docprogram where docid = old.rowid; end")},
     };
 }
 

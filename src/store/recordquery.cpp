@@ -496,6 +496,12 @@ void RecordQuery::setCurrent(int row)
     Q_EMIT currentChanged(current_);
 }
 
+qint64 RecordQuery::currentRowid() const
+{
+    ensureLoaded();
+    return current_ >= 0 && current_ < int(rowids_.size()) ? rowids_[current_] : 0;
+}
+
 void RecordQuery::first()
 {
     requireActive();

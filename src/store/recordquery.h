@@ -115,6 +115,8 @@ public:
         ensureLoaded();
         return eof_;
     }
+    // The current row's rowid: 0 without a current row or for a new row not yet stored.
+    qint64 currentRowid() const;
     void first();
     void prior();
     void next();
