@@ -56,7 +56,7 @@ void generate(const QString &root, int files)
     for (int a = 0; made < files; ++a) {
         const QString artist = pick(kArtists, 10, a) + QStringLiteral(" %1").arg(a);
         // Music: artist / year - album / disc, with covers, lyrics and a cue sheet.
-        for (int al = 0; al < 2 && made < files; ++al) {
+        for (int al = 0; al < 1 && made < files; ++al) {
             const QString album = QStringLiteral("%1/Music/%2/%3 - %4 %5 (Deluxe Edition)/CD%6")
                                       .arg(root, artist)
                                       .arg(1990 + (a + al) % 30)

@@ -120,7 +120,7 @@ void FolderScan::run()
                 folderIsText = path == folder;
                 titlePrefix = scanTitle(text, QString()).toUtf8();
             }
-            const QByteArray fname = readableName(name).toUtf8();
+            const QByteArray fname = isUtf8(name) ? name : readableName(name).toUtf8();
             const QByteArray title = titlePrefix + fname;
             sqlite3_bind_text(insert, 1, fname.constData(), int(fname.size()), SQLITE_STATIC);
             sqlite3_bind_text(insert, 2, path.constData(), int(path.size()), SQLITE_STATIC);

@@ -44,8 +44,8 @@ class FolderScan : public QObject {
 public:
     FolderScan(const QString &databaseFile, const QString &folder, const QString &kind, QObject *parent = nullptr);
 
-    int batchRows = 2000;
-    int batchMs = 50;
+    int batchRows = 10000;
+    int batchMs = 250;
 
     void run();
     // From any thread: stop at the next entry. What was found so far is stored.

@@ -472,7 +472,7 @@ void LibraryPanel::advance()
 {
     if (!query_)
         return;
-    const QueryPlayList list(query_);
+    const QueryPlayList list(query_, database_);
     const int row = nextPlayableRow(list);
     if (row < 0) {
         if (list.current() == list.count() - 1)

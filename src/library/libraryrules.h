@@ -42,6 +42,8 @@ QString fullFileName(const QString &path, const QString &fname);
 // byte as its Latin-1 character (C1 controls as U+FFFD). Different bytes stay different
 // text wherever the bytes are not UTF-8.
 QString readableName(const QByteArray &bytes);
+// True when the bytes are UTF-8 (then they are their own readable name).
+bool isUtf8(const QByteArray &bytes);
 
 // Kinds whose executable files are started as programs (after the user agreed once).
 bool isProgramKind(const QString &kind);

@@ -1,9 +1,11 @@
 #pragma once
 // The play-list advance: after a piece ends, which row of the list plays next.
 #include <QString>
+#include <QStringList>
 
 namespace qm {
 
+class Database;
 class RecordQuery;
 
 // A list with a current row, as the advance reads it: the rows are read, never moved
@@ -23,16 +25,22 @@ public:
 // ends there; and it gives up after a whole pass over the list finds nothing playable.
 int nextPlayableRow(const PlayList &list);
 
-// The library query as a play list (its current row is the grid's current row).
+// The library query as a play list (its current row is the grid's current row). Names
+// are read a few thousand rows at a time, in one statement each.
 class QueryPlayList : public PlayList {
 public:
-    explicit QueryPlayList(RecordQuery *query) : query_(query) { }
+    QueryPlayList(RecordQuery *query, Database *db) : query_(query), db_(db) { }
     int count() const override;
     int current() const override;
     QString fileNameAt(int row) const override;
 
 private:
+    void readNames(int from) const;
+
     RecordQuery *query_;
+    Database *db_;
+    mutable int namesFrom_ = 0;
+    mutable QStringList names_;
 };
 
 } // namespace qm

@@ -28,7 +28,7 @@ namespace {
 // near it, a flood is shown at this pace while the window keeps answering.
 constexpr int kShowEveryMs = 100;
 constexpr int kEntriesPerTick = 500;
-constexpr qint64 kBytesPerTick = 48 * 1024;
+constexpr qint64 kBytesPerTick = 32 * 1024;
 // What may wait to be shown; beyond it arrivals are dropped.
 constexpr int kMaxQueuedEntries = 2000;
 constexpr qint64 kMaxQueuedBytes = 512 * 1024;

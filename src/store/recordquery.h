@@ -117,6 +117,8 @@ public:
     }
     // The current row's rowid: 0 without a current row or for a new row not yet stored.
     qint64 currentRowid() const;
+    // The rowid of a row already read (0 for a new row not yet stored, or out of range).
+    qint64 rowidAt(int row) const { return row >= 0 && row < fetchedCount() ? rowids_[row] : 0; }
     void first();
     void prior();
     void next();

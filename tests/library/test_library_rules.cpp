@@ -274,6 +274,7 @@ private Q_SLOTS:
         QFETCH(QByteArray, bytes);
         QFETCH(QString, text);
         QCOMPARE(readableName(bytes), text);
+        QCOMPARE(isUtf8(bytes), text.toUtf8() == bytes);
     }
 
     // Names that are not UTF-8: walked by their bytes, stored as readable texts, and their
