@@ -5,11 +5,13 @@
 #include "datamodule.h"
 #include "datetexts.h"
 #include "error.h"
+#include "ownschema.h"
 #include "recordquery.h"
 #include "testsupport.h"
 
 #include <QFile>
 #include <QtTest>
+#include <sqlite3.h>
 
 using namespace qm;
 
@@ -47,7 +49,16 @@ private Q_SLOTS:
             {"account", "USER,PASSWORD,POP,SMTP"},
             {"doc", "fname,path,KIND,TITLE"},
         };
-        QCOMPARE(db.scalar(QStringLiteral("select count(*) from sqlite_master where type = 'table'")).toInt(), 11);
+        // Beside them only tables of our own (ownschema.cpp).
+        QStringList others;
+        sqlite3_stmt *tables = db.prepare(QStringLiteral("select name from sqlite_master where type = 'table'"), {});
+        while (sqlite3_step(tables) == SQLITE_ROW) {
+            const QString name = columnValue(tables, 0).toString();
+            if (!expected.contains(name) && !isOwnSchemaObject(name))
+                others << name;
+        }
+        sqlite3_finalize(tables);
+        QCOMPARE(others, QStringList());
         for (auto it = expected.begin(); it != expected.end(); ++it) {
             RecordQuery q(&db, it.key());
             q.requery(QStringLiteral("select * from %1").arg(it.key()));
