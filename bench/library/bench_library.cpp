@@ -181,11 +181,11 @@ void addDir(qm::LibraryPanel &panel, qm::DataModule &data, AnswerUi &ui, const Q
 
 void advance(qm::LibraryPanel &panel, qm::DataModule &data, const QString &programDir)
 {
-    // A file with content (so it is loaded) that ends at once; then 20,000 rows that do not play.
+    // A short real mp3 (made with the system's tools), then 20,000 rows that do not play.
     QFile mp3(programDir + "/a.mp3");
-    mp3.open(QIODevice::WriteOnly);
-    mp3.write(QByteArray(4096, '\0'));
-    mp3.close();
+    QProcess::execute("gst-launch-1.0",
+        {"-q", "audiotestsrc", "num-buffers=30", "!", "audioconvert", "!", "lamemp3enc", "!", "filesink",
+            "location=" + mp3.fileName()});
     data.ADOConnection1.exec("delete from doc");
     data.ADOConnection1.exec("insert into doc (fname, path, kind, title) values ('a.mp3', ?, 'Music', 'a')",
         {programDir});
@@ -216,6 +216,39 @@ void advance(qm::LibraryPanel &panel, qm::DataModule &data, const QString &progr
     std::printf("advance over 20,000 rows that do not play: %.1f ms, longest stall %.1f ms "
                 "(goal: at most 100 ms; row now %d)\n",
         ms, stall, data.docQuery->recNo());
+}
+
+// A double-click on a row whose file will not play: how long the window waits.
+void brokenFiles(qm::LibraryPanel &panel, qm::DataModule &data, const QString &programDir)
+{
+    QFile empty(programDir + "/empty.mp3"), corrupt(programDir + "/corrupt.mp3");
+    empty.open(QIODevice::WriteOnly);
+    empty.close();
+    corrupt.open(QIODevice::WriteOnly);
+    corrupt.write(QByteArray(65536, 'Z'));
+    corrupt.close();
+    data.ADOConnection1.exec("delete from doc");
+    for (const char *name : {"gone.mp3", "empty.mp3", "corrupt.mp3"})
+        data.ADOConnection1.exec("insert into doc (fname, path, kind, title) values (?, ?, 'Music', ?)",
+            {QString::fromLatin1(name), programDir, QString::fromLatin1(name)});
+    data.docQuery->reopen();
+    auto *grid = panel.findChild<qm::DBGrid *>("DBGrid6");
+    for (int row : {0, 1, 2, 0}) { // gone.mp3 twice: the first double-click also makes the video window
+        data.docQuery->moveTo(row);
+        StallMeter meter;
+        meter.start();
+        QElapsedTimer t;
+        t.start();
+        Q_EMIT grid->doubleClicked(grid->model()->index(row, 0));
+        const double ms = t.nsecsElapsed() / 1e6;
+        QElapsedTimer settle;
+        settle.start();
+        while (settle.elapsed() < 1500)
+            QApplication::processEvents();
+        const double stall = meter.stop();
+        std::printf("double-click on %-12s %.1f ms, longest stall in 1.5 s %.1f ms (before: a 1.0 s freeze)\n",
+            qPrintable(data.docQuery->text("fname") + ':'), ms, stall);
+    }
 }
 
 } // namespace
@@ -266,6 +299,7 @@ int main(int argc, char **argv)
         QApplication::processEvents();
         addDir(panel, data, ui, tree);
         advance(panel, data, programDir);
+        brokenFiles(panel, data, programDir);
     }
     qm::Ui::install(nullptr);
     return 0;

@@ -421,16 +421,17 @@ void LibraryPanel::startProgram(const QString &folder, const QString &fname, con
 void LibraryPanel::playCurrentRow(Origin origin)
 {
     origin_ = origin;
-    VideoWindow *video = ensureVideoWindow();
-    if (classifyFile(query_->text(QStringLiteral("fname"))) == FileClass::Video)
-        video->show();
-    else
-        video->hide();
     player_->setFileName(currentFullName(), currentFilePath());
     if (!player_->open()) {
         playFailed(player_->openError());
         return;
     }
+    // Made only for a file that opened: the first video window costs about a second.
+    VideoWindow *video = ensureVideoWindow();
+    if (classifyFile(query_->text(QStringLiteral("fname"))) == FileClass::Video)
+        video->show();
+    else
+        video->hide();
     player_->setDisplay(video->display());
     player_->play();
     if (origin == Origin::User) {

@@ -142,8 +142,8 @@ void MediaPlayerBar::ensurePlayer()
 
 bool MediaPlayerBar::open()
 {
-    if (player_)
-        player_->stop();
+    // No stop() first: on a file that never loaded it waits a second for the backend,
+    // and a new source ends the old one anyway.
     open_ = false;
     state_ = State::Closed;
     const QByteArray path = path_.isEmpty() ? QFile::encodeName(fileName_) : path_;

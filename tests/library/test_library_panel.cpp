@@ -724,7 +724,7 @@ private Q_SLOTS:
         QVERIFY2(text.startsWith("The file " + media.path() + "/" + name + " cannot be played: " + reason),
             qPrintable(text));
         QVERIFY(ui->ui.errors.isEmpty());
-        QVERIFY(!panel->videoWindow()->isVisible());
+        QVERIFY(!panel->videoWindow() || !panel->videoWindow()->isVisible());
         QVERIFY(player()->button(MediaPlayerBar::Play)->isEnabled());
     }
 
