@@ -1,25 +1,37 @@
-// Receives 5,000 messages, a mix of plain and multipart from 2 KB to 200 KB, from a private
-// Dovecot: once plain, once over STLS, and a second run with all of them known. Beside it,
-// curl fetching the same messages with RETR over one connection, and a bare client asking
-// for every message's headers at once. Prints the times, the resident memory along the run
-// and the longest stall of the window's event loop.
+// Receives 5,000 messages (about 150 MB) of today's kinds from a private Dovecot: once
+// plain, once over STLS, and a second run with all of them known. A quarter are
+// multipart/alternative with HTML, a third multipart/mixed with one or two base64
+// attachments (some with non-ASCII or hostile names, some without a name), the rest plain
+// text; bodies in UTF-8 quoted-printable, base64, GBK and GB2312; RFC 2047 subjects and
+// senders; 3 % without a Message-ID and a few ids used twice. Beside it, curl fetching the
+// same messages with RETR over one connection (the anchor), a bare client asking for every
+// message's headers at once, and the same messages read and saved without a server.
+// Prints the times, the resident memory along the run and the longest stall of the
+// window's event loop. With --first-run it stops after the first run, with --parse-only
+// after reading the messages without a server (to profile either).
+#include "accountsecurity.h"
 #include "benchutil.h"
 #include "datamodule.h"
 #include "dovecotserver.h"
 #include "mailpanel.h"
 #include "mailreceiver.h"
 #include "mailstore.h"
+#include "mimemessage.h"
+#include "programfolder.h"
 #include "secretstore.h"
 #include "testsupport.h"
 
 #include <QApplication>
 #include <QCoreApplication>
+#include <QDir>
 #include <QProcess>
 #include <QRandomGenerator>
 #include <QSignalSpy>
 #include <QTcpSocket>
 #include <QTimer>
+#include <QUrl>
 #include <cstdio>
+#include <iconv.h>
 #include <memory>
 
 using namespace qm;
@@ -28,45 +40,213 @@ namespace {
 
 constexpr int kMessages = 5000;
 
-QByteArray text(QRandomGenerator &r, int bytes)
+// Bytes of text in a charset (the test machine's iconv).
+QByteArray inCharset(const QString &text, const char *charset)
 {
-    static const char words[][8] = {"mail", "quill", "office", "plan", "note", "report", "today", "meeting"};
-    QByteArray out;
-    out.reserve(bytes + 80);
-    int column = 0;
-    while (out.size() < bytes) {
-        const char *w = words[r.bounded(8)];
+    const QByteArray utf8 = text.toUtf8();
+    iconv_t cd = iconv_open(charset, "UTF-8");
+    QByteArray out(utf8.size() * 2 + 16, Qt::Uninitialized);
+    char *in = const_cast<char *>(utf8.constData());
+    char *o = out.data();
+    size_t inLeft = size_t(utf8.size()), outLeft = size_t(out.size());
+    iconv(cd, &in, &inLeft, &o, &outLeft);
+    iconv_close(cd);
+    out.truncate(o - out.constData());
+    return out;
+}
+
+// Running text of about the given size in bytes of UTF-8: English, with German, French
+// or Chinese mixed in when asked.
+QString prose(QRandomGenerator &r, int bytes, bool foreign, bool chinese)
+{
+    static const char *const english[] = {"mail", "quill", "office", "plan", "note", "report", "today", "meeting",
+        "the", "of", "and", "to", "schedule", "budget", "please", "review", "attached", "thanks", "regards"};
+    static const char *const european[] = {"Grüße", "Änderung", "résumé", "déjà", "über", "naïve", "Straße"};
+    static const char *const han[] = {"会议", "记录", "请查收", "附件", "谢谢", "明天", "项目", "进度", "报告", "你好"};
+    QString out;
+    int column = 0, size = 0;
+    while (size < bytes) {
+        const int pick = r.bounded(10);
+        const QString w = chinese && pick < 6 ? QString::fromUtf8(han[r.bounded(int(std::size(han)))])
+            : foreign && pick < 2             ? QString::fromUtf8(european[r.bounded(int(std::size(european)))])
+                                              : QString::fromLatin1(english[r.bounded(int(std::size(english)))]);
         out += w;
-        column += int(qstrlen(w)) + 1;
+        size += int(w.toUtf8().size()) + 1;
+        column += int(w.size()) + 1;
         if (column > 70) {
-            out += '\n';
+            out += QLatin1Char('\n');
             column = 0;
         } else {
-            out += ' ';
+            out += QLatin1Char(' ');
         }
     }
     return out;
 }
 
+QByteArray quotedPrintable(const QByteArray &in)
+{
+    QByteArray out;
+    out.reserve(in.size() * 3 / 2);
+    int column = 0;
+    for (char ch : in) {
+        const auto c = static_cast<unsigned char>(ch);
+        if (c == '\n') {
+            out += "\n";
+            column = 0;
+            continue;
+        }
+        const bool plain = (c >= 33 && c <= 126 && c != '=') || c == ' ';
+        if (column + (plain ? 1 : 3) > 75) {
+            out += "=\n";
+            column = 0;
+        }
+        if (plain) {
+            out += char(c);
+            ++column;
+        } else {
+            out += '=' + QByteArray::number(c, 16).toUpper().rightJustified(2, '0');
+            column += 3;
+        }
+    }
+    return out;
+}
+
+QByteArray base64Lines(const QByteArray &in)
+{
+    const QByteArray b64 = in.toBase64();
+    QByteArray out;
+    out.reserve(b64.size() + b64.size() / 76 + 2);
+    for (qsizetype p = 0; p < b64.size(); p += 76)
+        out += b64.mid(p, 76) + '\n';
+    return out;
+}
+
+QByteArray encodedWord(const QString &text, bool chinese, QRandomGenerator &r)
+{
+    if (chinese && r.bounded(2))
+        return "=?gb2312?B?" + inCharset(text, "GB2312").toBase64() + "?=";
+    if (r.bounded(2))
+        return "=?UTF-8?B?" + text.toUtf8().toBase64() + "?=";
+    QByteArray q = quotedPrintable(text.toUtf8()).replace("=\n", "").replace(' ', '_').replace('?', "=3F");
+    return "=?utf-8?Q?" + q + "?=";
+}
+
+// A text part: charset and transfer encoding as mail programs send them.
+QByteArray textPart(QRandomGenerator &r, const char *subtype, int bytes)
+{
+    const int kind = r.bounded(10);
+    const bool chinese = kind >= 6 && kind <= 8;
+    QString text = prose(r, bytes, kind < 4, chinese);
+    if (qstrcmp(subtype, "html") == 0)
+        text = QStringLiteral("<html><head><meta charset=\"utf-8\"></head><body><p>")
+            + text.replace(QLatin1Char('\n'), QStringLiteral("</p>\n<p>")) + QStringLiteral("</p></body></html>\n");
+    const QByteArray type = QByteArray("Content-Type: text/") + subtype;
+    switch (kind) {
+    case 6: // GBK, sent as it stands
+        return type + "; charset=gbk\nContent-Transfer-Encoding: 8bit\n\n" + inCharset(text, "GBK") + '\n';
+    case 7: // GB2312 in base64
+        return type + "; charset=gb2312\nContent-Transfer-Encoding: base64\n\n" + base64Lines(inCharset(text, "GBK"));
+    case 8:
+    case 4: // UTF-8 in base64
+        return type + "; charset=utf-8\nContent-Transfer-Encoding: base64\n\n" + base64Lines(text.toUtf8());
+    case 9: // plain ASCII
+        return type + "; charset=us-ascii\nContent-Transfer-Encoding: 7bit\n\n" + text.toUtf8() + '\n';
+    default: // UTF-8 quoted-printable
+        return type + "; charset=utf-8\nContent-Transfer-Encoding: quoted-printable\n\n"
+            + quotedPrintable(text.toUtf8()) + '\n';
+    }
+}
+
+// An attachment's name as senders write it: plain, non-ASCII (RFC 2231 or 2047), hostile,
+// a common one that repeats, or none.
+QByteArray attachmentName(QRandomGenerator &r, int i, const char *extension)
+{
+    const QByteArray ext(extension);
+    switch (r.bounded(12)) {
+    case 0:
+        return {}; // no name
+    case 1:
+        return "; name=\"image001." + ext + "\""; // the same name again and again
+    case 2:
+        return "; filename*=utf-8''" + QUrl::toPercentEncoding(QString::fromUtf8("季度报告 %1.").arg(i) + ext);
+    case 3:
+        return "; name=\"=?UTF-8?B?" + (QString::fromUtf8("Résumé %1.").arg(i) + QLatin1String(ext)).toUtf8().toBase64()
+            + "?=\"";
+    case 4: // hostile: a folder, a hidden extension, a very long name, control characters
+        switch (r.bounded(4)) {
+        case 0:
+            return "; name=\"../../../etc/cron.d/x" + QByteArray::number(i) + "\"";
+        case 1:
+            return "; filename*=utf-8''invoice" + QByteArray::number(i) + "%E2%80%AEfdp." + ext;
+        case 2:
+            return "; name=\"" + QByteArray(300, 'L') + QByteArray::number(i) + "." + ext + "\"";
+        default:
+            return "; name=\"tab\there\x01." + ext + "\"";
+        }
+    default:
+        return "; name=\"document-" + QByteArray::number(i) + "." + ext + "\"";
+    }
+}
+
+QByteArray attachment(QRandomGenerator &r, int i)
+{
+    static const char *const kinds[][2]
+        = {{"application/pdf", "pdf"}, {"image/png", "png"}, {"image/jpeg", "jpg"}, {"application/zip", "zip"},
+            {"application/vnd.openxmlformats-officedocument.wordprocessingml.document", "docx"}};
+    const auto &kind = kinds[r.bounded(int(std::size(kinds)))];
+    QByteArray blob(6000 + r.bounded(38000), Qt::Uninitialized);
+    for (char &c : blob)
+        c = char(r.bounded(256));
+    const QByteArray name = attachmentName(r, i, kind[1]);
+    QByteArray disposition = "Content-Disposition: attachment";
+    if (name.contains("filename*"))
+        disposition += name;
+    return "Content-Type: " + QByteArray(kind[0]) + (name.contains("filename*") ? QByteArray() : name) + "\n"
+        + disposition + "\nContent-Transfer-Encoding: base64\n\n" + base64Lines(blob);
+}
+
+QByteArray alternative(QRandomGenerator &r, int bytes, const QByteArray &boundary)
+{
+    return "Content-Type: multipart/alternative; boundary=\"" + boundary + "\"\n\n--" + boundary + "\n"
+        + textPart(r, "plain", bytes) + "--" + boundary + "\n" + textPart(r, "html", bytes * 3 / 2) + "--" + boundary
+        + "--\n";
+}
+
+QByteArray headers(QRandomGenerator &r, int i)
+{
+    static const char *const names[] = {"张伟", "Jörg Müller", "Zoë Fontaine", "李娜", "Ann Smith"};
+    const QString name = QString::fromUtf8(names[r.bounded(int(std::size(names)))]);
+    const bool chinese = name.at(0).unicode() > 0x2000;
+    QByteArray from
+        = "From: " + (name.at(0).unicode() < 0x80 && r.bounded(2) ? name.toUtf8() : encodedWord(name, chinese, r))
+        + " <sender" + QByteArray::number(i % 40) + "@example.org>\n";
+    const QString subject = r.bounded(3) ? prose(r, 40 + r.bounded(40), true, r.bounded(2)).simplified()
+                                         : QStringLiteral("Weekly report %1").arg(i);
+    QByteArray head = from + "To: ann@example.org\nSubject: " + encodedWord(subject, true, r)
+        + "\nDate: Sun, 13 Dec 2026 10:00:00 +0000\nMIME-Version: 1.0\n";
+    if (i % 33 != 7) { // 3 % have no Message-ID
+        const int id = i % 499 == 498 ? i - 300 : i; // a few reuse an earlier one
+        head += "Message-ID: <bench" + QByteArray::number(id) + "@example.org>\n";
+    }
+    return head;
+}
+
 QByteArray message(QRandomGenerator &r, int i, qint64 *total)
 {
-    QByteArray head = "From: Sender " + QByteArray::number(i % 40)
-        + " <s@example.org>\nTo: ann@example.org\nSubject: " + "Message " + QByteArray::number(i)
-        + "\nMessage-ID: <bench" + QByteArray::number(i) + "@example.org>\nMIME-Version: 1.0\n";
+    const QByteArray head = headers(r, i);
     QByteArray m;
-    if (r.bounded(5) != 0) { // four in five: plain text, 2 to 30 KB
-        m = head + "Content-Type: text/plain; charset=utf-8\n\n" + text(r, 2000 + r.bounded(28000));
-    } else { // a text and an attachment of 10 to 130 KB (base64 up to about 200 KB in all)
-        QByteArray blob(10000 + r.bounded(120000), Qt::Uninitialized);
-        for (char &c : blob)
-            c = char(r.bounded(256));
-        QByteArray b64 = blob.toBase64();
-        QByteArray wrapped;
-        for (int p = 0; p < b64.size(); p += 76)
-            wrapped += b64.mid(p, 76) + '\n';
-        m = head + "Content-Type: multipart/mixed; boundary=bb\n\n--bb\nContent-Type: text/plain\n\n" + text(r, 1500)
-            + "\n--bb\nContent-Type: application/octet-stream; name=\"att" + QByteArray::number(i)
-            + ".bin\"\nContent-Transfer-Encoding: base64\n\n" + wrapped + "--bb--\n";
+    const int kind = r.bounded(12);
+    if (kind < 3) { // a quarter: text and HTML
+        m = head + alternative(r, 3000 + r.bounded(9000), "alt" + QByteArray::number(i));
+    } else if (kind < 7) { // a third: a text (or text and HTML) and one or two attachments
+        const QByteArray b = "mix" + QByteArray::number(i);
+        m = head + "Content-Type: multipart/mixed; boundary=\"" + b + "\"\n\nThis is a multi-part message.\n--" + b
+            + "\n" + (r.bounded(2) ? alternative(r, 2000, "alt" + QByteArray::number(i)) : textPart(r, "plain", 1500));
+        for (int a = 0, n = 1 + r.bounded(2); a < n; ++a)
+            m += "--" + b + "\n" + attachment(r, i);
+        m += "--" + b + "--\n";
+    } else { // plain text
+        m = head + textPart(r, "plain", 2000 + r.bounded(16000));
     }
     *total += m.size();
     return m;
@@ -127,19 +307,24 @@ double topFloor(const qmtest::DovecotServer &server)
 }
 
 struct RunFigures {
-    double seconds = 0, stallMs = 0, rssAt1000 = 0, rssEnd = 0;
+    double seconds = 0, stallMs = 0, stallAt = 0, rssAt1000 = 0, rssEnd = 0;
     int stored = 0;
 };
 
 RunFigures receive(MailPanel &panel, DataModule &data)
 {
     RunFigures f;
-    QElapsedTimer gap;
+    QElapsedTimer gap, t;
     gap.start();
+    t.start();
     QTimer ticker; // the window's event loop: the longest wait between two turns
     ticker.setInterval(5);
     QObject::connect(&ticker, &QTimer::timeout, [&] {
-        f.stallMs = qMax(f.stallMs, double(gap.nsecsElapsed()) / 1e6);
+        const double ms = double(gap.nsecsElapsed()) / 1e6;
+        if (ms > f.stallMs) {
+            f.stallMs = ms;
+            f.stallAt = seconds(t) - ms / 1000;
+        }
         gap.restart();
     });
     auto c = QObject::connect(panel.receiver(), &MailReceiver::advanced, [&](int p) {
@@ -148,8 +333,7 @@ RunFigures receive(MailPanel &panel, DataModule &data)
     });
     const int before = data.ADOConnection1.scalar(QStringLiteral("select count(*) from mail")).toInt();
     QSignalSpy done(panel.receiver(), &MailReceiver::finished);
-    QElapsedTimer t;
-    t.start();
+    t.restart();
     ticker.start();
     gap.restart();
     panel.receive();
@@ -162,11 +346,26 @@ RunFigures receive(MailPanel &panel, DataModule &data)
     return f;
 }
 
+// The messages read and their parts saved, without a server or a database: the parser's
+// own share of a first run.
+double parseAlone(const QList<QByteArray> &messages, const QString &dir, int *files)
+{
+    QDir().mkpath(dir);
+    QElapsedTimer t;
+    t.start();
+    for (const QByteArray &m : messages)
+        parseMessage(m, dir);
+    const double s = seconds(t);
+    *files = int(QDir(dir).entryList(QDir::Files).size());
+    return s;
+}
+
 void print(const char *what, const RunFigures &f, double reference)
 {
-    std::printf("  %-34s %6.2f s  (%.2fx the curl loop)  stored %d  longest stall %.0f ms  RSS %.0f MB at 1000, "
-                "%.0f MB at end\n",
-        what, f.seconds, reference > 0 ? f.seconds / reference : 0, f.stored, f.stallMs, f.rssAt1000, f.rssEnd);
+    std::printf("  %-34s %6.2f s  (%.2fx the curl loop)  stored %d  longest stall %.0f ms (at %.2f s)  RSS %.0f MB "
+                "at 1000, %.0f MB at end\n",
+        what, f.seconds, reference > 0 ? f.seconds / reference : 0, f.stored, f.stallMs, f.stallAt, f.rssAt1000,
+        f.rssEnd);
 }
 
 } // namespace
@@ -185,12 +384,19 @@ int main(int argc, char **argv)
     qmtest::DovecotServer plain(false), tls(true);
     plain.addUser(QStringLiteral("ann"), QStringLiteral("pw"));
     tls.addUser(QStringLiteral("ann"), QStringLiteral("pw"));
+    QList<QByteArray> messages;
     for (int i = 0; i < kMessages; ++i) {
-        const QByteArray m = message(r, i, &total);
-        plain.deliver(QStringLiteral("ann"), m);
-        tls.deliver(QStringLiteral("ann"), m);
+        messages << message(r, i, &total);
+        plain.deliver(QStringLiteral("ann"), messages.last());
+        tls.deliver(QStringLiteral("ann"), messages.last());
     }
     std::printf("  %.1f MB in all\n", double(total) / 1e6);
+    int files = 0;
+    const double parsing = parseAlone(messages, folder.file(QStringLiteral("parsed")), &files);
+    std::printf("Reading every message and saving its parts, without a server: %.2f s (%d files)\n", parsing, files);
+    messages.clear();
+    if (app.arguments().contains(QStringLiteral("--parse-only"))) // for a profile of the parser alone
+        return 0;
     if (!plain.start() || !tls.start()) {
         std::printf("Dovecot does not start: %s %s\n", qPrintable(plain.error()), qPrintable(tls.error()));
         return 1;
@@ -211,6 +417,9 @@ int main(int argc, char **argv)
         data.ADOConnection1.exec(QStringLiteral("delete from account"));
         data.ADOConnection1.exec(
             QStringLiteral("insert into account (\"user\", pop, smtp) values ('ann', ?, '127.0.0.1')"), {server});
+        // The plain server offers no STLS: only None reaches it.
+        setAccountSecurity(data.ADOConnection1, data.ADOConnection1.lastInsertRowid(),
+            server == plain.server() ? MailSecurity::None : MailSecurity::StartTls);
         secrets.write(accountSecretKey(QStringLiteral("ann"), server), QStringLiteral("pw"));
         data.accountQuery->reopen();
         return receive(panel, data);
@@ -218,6 +427,8 @@ int main(int argc, char **argv)
     std::printf("Quillmate receive run:\n");
     const RunFigures first = run(plain.server());
     print("first run, plain", first, curlPlain);
+    if (app.arguments().contains(QStringLiteral("--first-run"))) // for a profile of the first run
+        return 0;
     const RunFigures second = run(plain.server());
     print("second run, all known, plain", second, curlPlain);
     std::printf("  second run is %.1f %% of the first (the bare TOP client: %.1f %%)\n",

@@ -3,6 +3,8 @@
 // "New", "Refresh", "<<", ">>", "collect", "Save") and the page control "Page2" with one
 // web view per tab and a small "Close" at its corner. It is made on first use, so the
 // web engine costs nothing until then; its browsing data lives in data/browser/.
+#include <QDateTime>
+#include <QHash>
 #include <QPointer>
 #include <QUrl>
 #include <QWidget>
@@ -12,6 +14,7 @@ class QLineEdit;
 class QPushButton;
 class QTabWidget;
 class QWebEngineDownloadRequest;
+class QWebEngineNewWindowRequest;
 class QWebEngineProfile;
 class QWebEngineView;
 
@@ -53,8 +56,11 @@ Q_SIGNALS:
 private:
     friend class BrowserPage;
     QWebEngineView *addTab(const QString &caption);
-    // A page asks for a window: a new tab's page, or null to refuse.
-    BrowserPage *windowRequested(bool dialog);
+    // A page asks for a window: a new tab opens it, or it is refused.
+    void windowRequested(BrowserPage *opener, QWebEngineNewWindowRequest &request);
+    // Shows text in the line above the view's page ("" hides it); a page going elsewhere
+    // hides it.
+    void notify(QWebEngineView *view, const QString &text);
     // A page closed its own window.
     void pageClosed(QWebEngineView *view);
     void removeTab(int index);
@@ -62,12 +68,28 @@ private:
     void tabPicked(int index);
     void download(QWebEngineDownloadRequest *request);
 
+    // A file a page is saved to, as it was before the save.
+    struct FileBefore {
+        bool existed = false;
+        QDateTime modified;
+        qint64 size = 0;
+        bool filesFolderExisted = false; // NAME_files beside it, the page's parts
+        static FileBefore of(const QString &path);
+    };
+    static QString filesFolderOf(const QString &path);
+    void watchSave(QWebEngineDownloadRequest *request);
+    static QString checkSaved(QWebEngineDownloadRequest *request, const QString &target);
+    static QString notWritten(const QString &target);
+    static bool diskFull(const QString &target);
+    static void removePartial(const QString &target, const FileBefore &before);
+
     QWebEngineProfile *profile_;
     QLineEdit *urlBox_;
     QTabWidget *pages_;
     QPushButton *closeButton_;
     bool closingTab_ = false; // set while "Close" destroys a tab
     bool switchingByCode_ = false; // the URL box follows only the user's picking of a tab
+    QHash<QString, FileBefore> savesBefore_; // by the path a save writes, until it starts
 };
 
 // Makes the browser as the module's factory does (tests and benchmarks that link the

@@ -14,6 +14,12 @@ QString &overrideDir()
     return d;
 }
 
+bool &overrideInstalled()
+{
+    static bool installed = false;
+    return installed;
+}
+
 // P/share/quillmate and P/libexec/quillmate of an installed copy in P/bin.
 QString installedPath(const char *relative)
 {
@@ -40,7 +46,17 @@ QString programDir()
     return QCoreApplication::applicationDirPath();
 }
 
-void setProgramDir(const QString &dir) { overrideDir() = QDir(dir).absolutePath(); }
+void setProgramDir(const QString &dir)
+{
+    overrideDir() = QDir(dir).absolutePath();
+    overrideInstalled() = false;
+}
+
+void setInstalledProgramDir(const QString &binDir)
+{
+    overrideDir() = QDir(binDir).absolutePath();
+    overrideInstalled() = true;
+}
 
 QString programPath(const QString &relative)
 {
@@ -58,12 +74,15 @@ QString programPath(const QString &relative)
 
 bool installedLayout()
 {
-    return overrideDir().isEmpty() && !QFileInfo(QDir(programDir()).filePath(QStringLiteral("data"))).isDir();
+    if (!overrideDir().isEmpty())
+        return overrideInstalled();
+    return !QFileInfo(QDir(programDir()).filePath(QStringLiteral("data"))).isDir();
 }
 
 QString dataDir() { return installedLayout() ? userDataDir() : programPath(QStringLiteral("data")); }
 QString databasePath() { return QDir(dataDir()).filePath(QStringLiteral("orgdb.db")); }
 QString mailboxDir() { return QDir(dataDir()).filePath(QStringLiteral("mailbox")); }
+QString mailViewDir() { return QDir(dataDir()).filePath(QStringLiteral("mailview")); }
 QString browserProfileDir() { return QDir(dataDir()).filePath(QStringLiteral("browser")); }
 QString friendListPath() { return QDir(dataDir()).filePath(QStringLiteral("friend.dat")); }
 QString iconDir() { return shipped(QStringLiteral("icon")); }

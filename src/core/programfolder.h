@@ -15,6 +15,9 @@ namespace qm {
 QString programDir();
 // Tests point the program at a temporary program folder (always the build-folder layout).
 void setProgramDir(const QString &dir);
+// Tests point the program at an installed copy whose executable would lie in binDir
+// (P/bin): the installed layout, the user's files under $XDG_DATA_HOME/quillmate.
+void setInstalledProgramDir(const QString &binDir);
 // A path named as in the build-folder layout ("data/orgdb.db", "icon/PEN01.cur"), led
 // to its place in the layout in force.
 QString programPath(const QString &relative);
@@ -27,6 +30,7 @@ bool installedLayout();
 QString databasePath(); // data/orgdb.db
 QString dataDir(); // data/: what the user keeps
 QString mailboxDir(); // data/mailbox: saved mail parts
+QString mailViewDir(); // data/mailview: the page of the mail being read, apart from saved parts
 QString browserProfileDir(); // data/browser: the browser's cookies and cache
 QString friendListPath(); // data/friend.dat
 QString iconDir(); // icon/: cursor files

@@ -1,6 +1,9 @@
 #include "secretstore.h"
+#include "error.h"
 
+#include <QCoreApplication>
 #include <QEventLoop>
+#include <QTimer>
 #include <qt6keychain/keychain.h>
 
 namespace qm {
@@ -10,23 +13,31 @@ namespace {
 const QString kService = QStringLiteral("Quillmate");
 SecretStore *installed = nullptr;
 SecretStore::Notice notice;
+int limitMillis = 10000;
 
-// Runs a keychain job to its end. The desktop store answers within milliseconds, also
-// with an error when none runs; user input waits meanwhile so nothing re-enters.
-QKeychain::Error runJob(QKeychain::Job &job)
-{
-    job.setAutoDelete(false);
-    QEventLoop loop;
-    QObject::connect(&job, &QKeychain::Job::finished, &loop, &QEventLoop::quit);
-    job.start();
-    loop.exec(QEventLoop::ExcludeUserInputEvents);
-    return job.error();
-}
+// An answered job is deleted once control is back in the event loop: it may still be on
+// its way out of the signal that said it finished.
+struct DeleteLater {
+    void operator()(QObject *o) const { o->deleteLater(); }
+};
+template <typename J> using JobPtr = std::unique_ptr<J, DeleteLater>;
 
 } // namespace
 
 const QString KeychainSecretStore::kUnavailableMessage
     = QStringLiteral("No password store is available: the password is kept until Quillmate closes.");
+
+QString SecretStore::noAnswerMessage()
+{
+    return QCoreApplication::translate("qm", "The password store did not answer.");
+}
+
+void SecretStore::writeLater(const QString &key, const QString &secret, const Written &done)
+{
+    const bool lasting = write(key, secret);
+    if (done)
+        done(lasting);
+}
 
 SecretStore &SecretStore::instance()
 {
@@ -46,32 +57,89 @@ void SecretStore::tell(const QString &text)
         qWarning("%s", qPrintable(text));
 }
 
+KeychainSecretStore::KeychainSecretStore() : abandoned_(std::make_shared<int>(0)) { }
+
+void KeychainSecretStore::setTimeLimit(int millis) { limitMillis = millis; }
+
+int KeychainSecretStore::timeLimit() { return limitMillis; }
+
 void KeychainSecretStore::fallBack() { available_ = false; }
+
+void KeychainSecretStore::noAnswer() { throw Error(noAnswerMessage()); }
+
+// Runs a job on the heap until it finishes or the time limit passes. User input waits
+// meanwhile so nothing re-enters; past the limit the job is abandoned, and nothing of
+// this frame is left for it to reach.
+KeychainSecretStore::Outcome KeychainSecretStore::runJob(QKeychain::Job *job)
+{
+    job->setAutoDelete(false);
+    bool finished = false;
+    QEventLoop loop; // after `finished`: it goes first, and its connections with it
+    QObject::connect(job, &QKeychain::Job::finished, &loop, [&finished, &loop] {
+        finished = true;
+        loop.quit();
+    });
+    QTimer::singleShot(limitMillis, &loop, &QEventLoop::quit);
+    job->start();
+    if (!finished)
+        loop.exec(QEventLoop::ExcludeUserInputEvents);
+    if (finished)
+        return Outcome::Answered;
+    abandon(job);
+    return Outcome::NoAnswer;
+}
+
+void KeychainSecretStore::abandon(QKeychain::Job *job)
+{
+    ++*abandoned_;
+    QObject::connect(job, &QKeychain::Job::finished, job, [job, count = abandoned_] {
+        --*count;
+        job->deleteLater();
+    });
+}
 
 QString KeychainSecretStore::read(const QString &key)
 {
-    if (available_) {
-        QKeychain::ReadPasswordJob job(kService);
-        job.setKey(key);
-        const QKeychain::Error e = runJob(job);
-        if (e == QKeychain::NoError)
-            return job.textData();
-        if (e == QKeychain::EntryNotFound)
+    if (!available_)
+        return memory_.read(key);
+    if (!stuck()) {
+        JobPtr<QKeychain::ReadPasswordJob> job(new QKeychain::ReadPasswordJob(kService));
+        job->setKey(key);
+        if (runJob(job.get()) == Outcome::Answered) {
+            const QKeychain::Error e = job->error();
+            if (e == QKeychain::NoError)
+                return job->textData();
+            if (e != QKeychain::EntryNotFound)
+                fallBack();
             return memory_.read(key);
-        fallBack();
+        }
+        job.release(); // abandoned: it deletes itself when it finishes
     }
-    return memory_.read(key);
+    // A secret written while the store did not answer is known all the same.
+    if (memory_.contains(key))
+        return memory_.read(key);
+    noAnswer();
 }
 
 bool KeychainSecretStore::write(const QString &key, const QString &secret)
 {
     if (available_) {
-        QKeychain::WritePasswordJob job(kService);
-        job.setKey(key);
-        job.setTextData(secret);
-        if (runJob(job) == QKeychain::NoError) {
-            memory_.remove(key);
-            return true;
+        bool answered = false;
+        if (!stuck()) {
+            JobPtr<QKeychain::WritePasswordJob> job(new QKeychain::WritePasswordJob(kService));
+            job->setKey(key);
+            job->setTextData(secret);
+            answered = runJob(job.get()) == Outcome::Answered;
+            if (answered && job->error() == QKeychain::NoError) {
+                memory_.remove(key);
+                return true;
+            }
+            if (!answered)
+                job.release();
+        }
+        if (!answered) {
+            memory_.write(key, secret); // for the rest of the run
+            noAnswer();
         }
         fallBack();
     }
@@ -88,11 +156,51 @@ void KeychainSecretStore::remove(const QString &key)
     memory_.remove(key);
     if (!available_)
         return;
-    QKeychain::DeletePasswordJob job(kService);
-    job.setKey(key);
-    const QKeychain::Error e = runJob(job);
+    if (stuck())
+        noAnswer();
+    JobPtr<QKeychain::DeletePasswordJob> job(new QKeychain::DeletePasswordJob(kService));
+    job->setKey(key);
+    if (runJob(job.get()) == Outcome::NoAnswer) {
+        job.release();
+        noAnswer();
+    }
+    const QKeychain::Error e = job->error();
     if (e != QKeychain::NoError && e != QKeychain::EntryNotFound)
         fallBack();
+}
+
+void KeychainSecretStore::writeLater(const QString &key, const QString &secret, const Written &done)
+{
+    if (!available_) {
+        SecretStore::writeLater(key, secret, done); // into memory at once
+        return;
+    }
+    if (stuck())
+        return; // it would only queue behind the job still out; the caller keeps its copy
+    auto *job = new QKeychain::WritePasswordJob(kService);
+    job->setAutoDelete(false);
+    job->setKey(key);
+    job->setTextData(secret);
+    struct State {
+        bool finished = false, late = false;
+    };
+    auto state = std::make_shared<State>();
+    QObject::connect(job, &QKeychain::Job::finished, job, [job, done, state, count = abandoned_] {
+        state->finished = true;
+        if (state->late)
+            --*count;
+        if (job->error() == QKeychain::NoError && done)
+            done(true);
+        job->deleteLater();
+    });
+    QTimer::singleShot(limitMillis, job, [state, count = abandoned_] {
+        if (state->finished)
+            return;
+        state->late = true;
+        ++*count;
+        tell(noAnswerMessage());
+    });
+    job->start();
 }
 
 } // namespace qm

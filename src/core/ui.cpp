@@ -4,7 +4,9 @@
 #include <QApplication>
 #include <QFileDialog>
 #include <QMessageBox>
+#include <QPointer>
 #include <QPushButton>
+#include <QStatusBar>
 #include <cstdio>
 
 namespace qm {
@@ -18,6 +20,19 @@ QWidget *parentWindow() { return QApplication::activeWindow(); }
 
 Ui &Ui::instance() { return g_ui ? *g_ui : g_dialogs; }
 void Ui::install(Ui *ui) { g_ui = ui; }
+
+namespace {
+QPointer<QStatusBar> g_statusBar;
+constexpr int kStatusMillis = 5000;
+} // namespace
+
+void Ui::setStatusBar(QStatusBar *bar) { g_statusBar = bar; }
+
+void Ui::status(const QString &text)
+{
+    if (g_statusBar)
+        g_statusBar->showMessage(text, kStatusMillis);
+}
 
 bool DialogUi::toStderr() { return qEnvironmentVariable("QUILLMATE_MESSAGES") == QLatin1String("stderr"); }
 
@@ -85,6 +100,7 @@ QString DialogUi::existingDirectory(const QString &caption, const QString &dir)
 }
 
 void showMessage(const QString &text) { Ui::instance().message(text); }
+void showStatus(const QString &text) { Ui::instance().status(text); }
 bool confirmDelete(const QString &text) { return Ui::instance().confirm(QStringLiteral("Warning"), text); }
 void showError(const QString &text) { Ui::instance().error(text); }
 

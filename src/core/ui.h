@@ -5,6 +5,7 @@
 #include <QString>
 #include <QStringList>
 
+class QStatusBar;
 class QWidget;
 
 namespace qm {
@@ -33,7 +34,12 @@ public:
         return saveFileName(caption, dir, filter);
     }
 
+    // A passing notice in the main window's status bar ("No new mail."), gone by itself.
+    virtual void status(const QString &text);
+
     static Ui &instance();
+    // The status bar notices go to (the main window's); null drops them.
+    static void setStatusBar(QStatusBar *bar);
     // Replaces the current Ui (nullptr restores the real dialogs). Not owned.
     static void install(Ui *ui);
 };
@@ -62,7 +68,9 @@ public:
     bool answer = true; // answer to confirm()
     QStringList fileAnswers; // answers to the file and folder choosers, in order
 
+    QStringList statuses;
     void message(const QString &text) override { messages << text; }
+    void status(const QString &text) override { statuses << text; }
     void error(const QString &text) override { errors << text; }
     bool confirm(const QString &, const QString &text) override
     {
@@ -89,13 +97,14 @@ public:
         }
         return name;
     }
-    void clear() { messages.clear(), errors.clear(), questions.clear(); }
+    void clear() { messages.clear(), errors.clear(), questions.clear(), statuses.clear(); }
 
 private:
     QString nextFile() { return fileAnswers.isEmpty() ? QString() : fileAnswers.takeFirst(); }
 };
 
 void showMessage(const QString &text);
+void showStatus(const QString &text);
 bool confirmDelete(const QString &text); // caption "Warning"
 
 } // namespace qm

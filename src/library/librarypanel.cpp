@@ -198,7 +198,7 @@ QString LibraryPanel::currentFullName() const
 
 QByteArray LibraryPanel::currentFilePath() const
 {
-    return rowFilePath(*database_, query_->currentRowid(), query_->text(QStringLiteral("path")),
+    return rowFilePath(*database_, query_->rowidAt(query_->recNo()), query_->text(QStringLiteral("path")),
         query_->text(QStringLiteral("fname")));
 }
 
@@ -403,7 +403,7 @@ void LibraryPanel::openOtherFile()
 // Asked the first time for each catalogued program (and again when its path changed).
 void LibraryPanel::startProgram(const QString &folder, const QString &fname, const QByteArray &path)
 {
-    const qint64 docid = query_->currentRowid();
+    const qint64 docid = query_->rowidAt(query_->recNo());
     if (!isProgramAgreed(*database_, docid, path)) {
         if (!Ui::instance().confirm(kAppTitle,
                 tr("%1 is a program. Start it now?\n\nIt runs with all your rights: start only programs you "
@@ -454,7 +454,7 @@ void LibraryPanel::playFailed(const QString &reason)
     }
     playerNotice_->setText(text);
     playerNotice_->show();
-    const qint64 failed = query_ && hasCurrentRow() ? query_->currentRowid() : 0;
+    const qint64 failed = query_ && hasCurrentRow() ? query_->rowidAt(query_->recNo()) : 0;
     if (failedChainStart_ == 0)
         failedChainStart_ = failed;
     // From the event loop: a long run of missing files is a loop, not a recursion.
@@ -481,7 +481,7 @@ void LibraryPanel::advance()
         return;
     }
     query_->moveTo(row);
-    if (failedChainStart_ != 0 && query_->currentRowid() == failedChainStart_)
+    if (failedChainStart_ != 0 && query_->rowidAt(query_->recNo()) == failedChainStart_)
         return; // round the list once without a piece that plays: the chain ends
     playCurrentRow(Origin::Chain);
 }

@@ -1,7 +1,13 @@
 #include "encodedword.h"
 
+#include <cerrno>
+#include <cstring>
 #include <glib.h>
 #include <gmime/gmime.h>
+#include <iconv.h>
+#include <map>
+#include <memory>
+#include <mutex>
 
 namespace qm {
 
@@ -31,33 +37,158 @@ int base64Value(char c)
 
 bool isValidUtf8(const QByteArray &bytes) { return g_utf8_validate(bytes.constData(), bytes.size(), nullptr); }
 
-// One encoded word found at a position: its extent and decoded text.
-struct Word {
-    int end = -1; // one past the closing "?="
-    QString text;
-};
-
-Word encodedWordAt(const QString &s, int p)
+bool isUtf8Label(const QByteArray &lower)
 {
-    // p points at "=?". Charset, letter and text hold no "?" of their own.
-    const int q1 = s.indexOf(QLatin1Char('?'), p + 2);
-    if (q1 < 0 || q1 + 2 >= s.size() || s.at(q1 + 2) != QLatin1Char('?'))
-        return {};
-    const int close = s.indexOf(QLatin1String("?="), q1 + 3);
-    if (close < 0)
-        return {};
-    QByteArray charset = s.mid(p + 2, q1 - p - 2).toLatin1();
-    const int star = charset.indexOf('*'); // RFC 2231 language suffix
-    if (star >= 0)
-        charset.truncate(star);
-    const QChar letter = s.at(q1 + 1);
-    const QByteArray inner = s.mid(q1 + 3, close - q1 - 3).toLatin1();
-    const QByteArray bytes
-        = (letter == QLatin1Char('Q') || letter == QLatin1Char('q')) ? DecodeQText(inner) : DecodeBase64Text(inner);
-    return {close + 2, textInCharset(bytes, charset)};
+    return lower.isEmpty() || lower == "utf-8" || lower == "utf8" || lower == "us-ascii";
 }
 
+// The iconv name of a charset label, already lower case.
+QByteArray iconvName(const QByteArray &lower)
+{
+    if (lower == "gb2312" || lower == "gbk" || lower == "x-gbk" || lower == "cp936" || lower == "euc-cn")
+        return "GBK";
+    if (lower == "gb18030")
+        return "GB18030";
+    initMime();
+    return g_mime_charset_iconv_name(lower.constData());
+}
+
+// One iconv conversion into UTF-8, opened once and used for many texts.
+class Converter {
+public:
+    explicit Converter(const QByteArray &lower) : cd_(iconv_open("UTF-8", iconvName(lower).constData())) { }
+    ~Converter()
+    {
+        if (ok())
+            iconv_close(cd_);
+    }
+    Converter(const Converter &) = delete;
+    Converter &operator=(const Converter &) = delete;
+    bool ok() const { return cd_ != iconv_t(-1); }
+
+    // The bytes as text; each byte that starts no readable sequence gives U+FFFD.
+    QString convert(const QByteArray &bytes)
+    {
+        iconv(cd_, nullptr, nullptr, nullptr, nullptr); // the initial shift state
+        QByteArray out(bytes.size() * 2 + 16, Qt::Uninitialized);
+        char *in = const_cast<char *>(bytes.constData());
+        size_t inLeft = size_t(bytes.size());
+        size_t used = 0;
+        while (inLeft > 0) {
+            char *o = out.data() + used;
+            size_t outLeft = size_t(out.size()) - used;
+            const size_t rc = iconv(cd_, &in, &inLeft, &o, &outLeft);
+            const int error = errno;
+            used = size_t(o - out.data());
+            if (rc != size_t(-1))
+                break;
+            if (error == E2BIG) {
+                out.resize(out.size() * 2);
+                continue;
+            }
+            // EILSEQ, or EINVAL at the end: that byte is unreadable; reading goes on after it.
+            if (size_t(out.size()) - used < 3)
+                out.resize(out.size() * 2);
+            memcpy(out.data() + used, "\xEF\xBF\xBD", 3);
+            used += 3;
+            ++in;
+            --inLeft;
+        }
+        return QString::fromUtf8(out.constData(), qsizetype(used));
+    }
+
+private:
+    iconv_t cd_;
+};
+
+// Text in the charsets one call meets, each opened once for the call.
+class Charsets {
+public:
+    QString text(const QByteArray &bytes, const QByteArray &lower)
+    {
+        if (isUtf8Label(lower))
+            return QString::fromUtf8(bytes);
+        std::unique_ptr<Converter> &c = open_[lower];
+        if (!c)
+            c = std::make_unique<Converter>(lower);
+        return c->ok() ? c->convert(bytes) : QString::fromUtf8(bytes);
+    }
+
+private:
+    std::map<QByteArray, std::unique_ptr<Converter>> open_;
+};
+
+bool isBlank(QChar c) { return c == u' ' || c == u'\t' || c == u'\r' || c == u'\n'; }
+
+bool isBlank(QStringView s)
+{
+    for (QChar c : s)
+        if (!isBlank(c))
+            return false;
+    return true;
+}
+
+// One encoded word found at a position: its extent, its charset (lower case) and bytes.
+struct Word {
+    qsizetype end = -1; // one past the closing "?="
+    QByteArray charset;
+    QByteArray bytes;
+};
+
+// Reads the words of one text from left to right. Each try looks no further than the
+// third "?" after its "=?" or, for the closing "?=", from where the last search for it
+// ended: every character is looked at a bounded number of times, however the text is made.
+class WordScanner {
+public:
+    explicit WordScanner(QStringView s) : s_(s) { }
+
+    // The encoded word at p ("=?"), or one with end -1.
+    Word at(qsizetype p)
+    {
+        qsizetype q1 = p + 2; // the "?" after the charset, which holds no "?", "=" or blank
+        while (q1 < s_.size() && s_[q1] != u'?' && s_[q1] != u'=' && !isBlank(s_[q1]))
+            ++q1;
+        if (q1 == p + 2 || q1 + 2 >= s_.size() || s_[q1] != u'?' || s_[q1 + 2] != u'?')
+            return {};
+        const QChar letter = s_[q1 + 1];
+        const bool q = letter == u'Q' || letter == u'q';
+        if (!q && letter != u'B' && letter != u'b')
+            return {};
+        const qsizetype close = closeFrom(q1 + 3);
+        if (close < 0)
+            return {};
+        Word w;
+        w.end = close + 2;
+        w.charset = s_.mid(p + 2, q1 - p - 2).toLatin1().toLower();
+        const qsizetype star = w.charset.indexOf('*'); // RFC 2231 language suffix
+        if (star >= 0)
+            w.charset.truncate(star);
+        const QByteArray inner = s_.mid(q1 + 3, close - q1 - 3).toLatin1();
+        w.bytes = q ? DecodeQText(inner) : DecodeBase64Text(inner);
+        return w;
+    }
+
+private:
+    // The first "?=" at or after from, or -1. from never shrinks from call to call, so each
+    // search starts past the last "?=" found.
+    qsizetype closeFrom(qsizetype from)
+    {
+        if (close_ == -2 || (close_ >= 0 && close_ < from))
+            close_ = s_.indexOf(u"?=", from);
+        return close_;
+    }
+
+    QStringView s_;
+    qsizetype close_ = -2; // the last "?=" found; -1: none further on; -2: not looked for yet
+};
+
 } // namespace
+
+void initMime()
+{
+    static std::once_flag once;
+    std::call_once(once, [] { g_mime_init(); });
+}
 
 QByteArray DecodeQText(const QByteArray &text)
 {
@@ -88,15 +219,15 @@ QByteArray DecodeQText(const QByteArray &text)
 
 QByteArray DecodeBase64Text(const QByteArray &text)
 {
-    QByteArray in = text;
-    while (in.endsWith('='))
-        in.chop(1);
+    qsizetype size = text.size();
+    while (size > 0 && text.at(size - 1) == '=')
+        --size;
     QByteArray out;
-    out.reserve(in.size() * 3 / 4 + 1);
+    out.reserve(size * 3 / 4 + 1);
     quint32 bits = 0;
     int count = 0;
-    for (char c : in) {
-        const int v = base64Value(c);
+    for (qsizetype i = 0; i < size; ++i) {
+        const int v = base64Value(text.at(i));
         if (v < 0)
             continue;
         bits = (bits << 6) | quint32(v);
@@ -111,20 +242,7 @@ QByteArray DecodeBase64Text(const QByteArray &text)
 
 QString textInCharset(const QByteArray &bytes, const QByteArray &charset)
 {
-    const QByteArray lower = charset.trimmed().toLower();
-    if (lower.isEmpty() || lower == "utf-8" || lower == "utf8" || lower == "us-ascii")
-        return QString::fromUtf8(bytes);
-    // Mail labelled with the older Chinese sets often holds characters of their superset.
-    const char *name = (lower == "gb2312" || lower == "gbk" || lower == "x-gbk")
-        ? "GB18030"
-        : g_mime_charset_iconv_name(lower.constData());
-    gsize written = 0;
-    gchar *converted = g_convert(bytes.constData(), bytes.size(), "UTF-8", name, nullptr, &written, nullptr);
-    if (!converted)
-        return QString::fromUtf8(bytes);
-    QString result = QString::fromUtf8(converted, qsizetype(written));
-    g_free(converted);
-    return result;
+    return Charsets().text(bytes, charset.trimmed().toLower());
 }
 
 QString textOfUnlabelledBytes(const QByteArray &bytes)
@@ -136,28 +254,44 @@ QString textOfUnlabelledBytes(const QByteArray &bytes)
 
 QString DecodeEncodedWord(const QString &text)
 {
-    int p = text.indexOf(QLatin1String("=?"));
+    qsizetype p = text.indexOf(u"=?");
     if (p < 0)
         return text;
-    QString out = text.left(p);
-    int pos = p;
-    bool lastWasWord = false;
+    const QStringView s(text);
+    WordScanner scanner(s);
+    Charsets charsets;
+    QString out;
+    out.reserve(text.size());
+    qsizetype pos = 0; // the text before pos is in out or in run
+    QByteArray run, runCharset; // the bytes of adjacent words in one charset, read together
+    bool inRun = false;
+    auto endRun = [&] {
+        if (inRun)
+            out += charsets.text(run, runCharset);
+        run.clear();
+        inRun = false;
+    };
     while (p >= 0) {
-        const Word w = encodedWordAt(text, p);
+        Word w = scanner.at(p);
         if (w.end < 0) {
             // Not a whole encoded word: keep its "=?" and look further on.
-            p = text.indexOf(QLatin1String("=?"), p + 2);
+            p = text.indexOf(u"=?", p + 2);
             continue;
         }
-        const QString between = text.mid(pos, p - pos);
-        if (!(lastWasWord && between.trimmed().isEmpty()))
+        const QStringView between = s.mid(pos, p - pos);
+        const bool adjacent = inRun && isBlank(between); // to the word before: the blanks go
+        if (!adjacent || w.charset != runCharset)
+            endRun();
+        if (!adjacent)
             out += between;
-        out += w.text;
+        run += w.bytes;
+        runCharset = w.charset;
+        inRun = true;
         pos = w.end;
-        lastWasWord = true;
-        p = text.indexOf(QLatin1String("=?"), pos);
+        p = text.indexOf(u"=?", pos);
     }
-    out += text.mid(pos);
+    endRun();
+    out += s.mid(pos);
     return out;
 }
 

@@ -1,4 +1,5 @@
 #include "mailaccountdialog.h"
+#include "accountsecurity.h"
 #include "datamodule.h"
 #include "dbgrid.h"
 #include "error.h"
@@ -8,11 +9,14 @@
 #include "secretstore.h"
 #include "ui.h"
 
+#include <QComboBox>
 #include <QFormLayout>
 #include <QHBoxLayout>
 #include <QLineEdit>
 #include <QPushButton>
+#include <QScopedValueRollback>
 #include <QSignalBlocker>
+#include <QTimer>
 #include <QVBoxLayout>
 
 namespace qm {
@@ -36,11 +40,17 @@ MailAccountDialog::MailAccountDialog(DataModule *data, QWidget *parent) : QDialo
     popEdit = edit("popEdit");
     popEdit->setPlaceholderText(QStringLiteral("host or host:port"));
     smtpEdit = edit("smtpEdit");
+    // One choice for both servers; the order follows MailSecurity.
+    securityBox = new QComboBox(this);
+    securityBox->setObjectName(QStringLiteral("securityBox"));
+    securityBox->addItems({tr("STARTTLS"), tr("TLS"), tr("None")});
+    securityBox->setToolTip(tr("STARTTLS and TLS never send the password unencrypted; None sends it in clear"));
     auto *fields = new QFormLayout;
     fields->addRow(QStringLiteral("User name"), userEdit);
     fields->addRow(QStringLiteral("Password"), passwordEdit);
     fields->addRow(QStringLiteral("POP3 server"), popEdit);
     fields->addRow(QStringLiteral("SMTP server"), smtpEdit);
+    fields->addRow(tr("Security"), securityBox);
 
     accountGrid = new DBGrid(this);
     accountGrid->setObjectName(QStringLiteral("accountGrid"));
@@ -78,19 +88,63 @@ MailAccountDialog::MailAccountDialog(DataModule *data, QWidget *parent) : QDialo
     binder_->bind(popEdit, QStringLiteral("POP"));
     binder_->bind(smtpEdit, QStringLiteral("SMTP"));
     connect(passwordEdit, &QLineEdit::textEdited, this, &MailAccountDialog::passwordTyped);
-    connect(q, &RecordQuery::currentChanged, this, &MailAccountDialog::showPassword);
-    connect(q, &RecordQuery::reset, this, &MailAccountDialog::showPassword);
-    connect(q, &RecordQuery::stateChanged, this, [this](RecordQuery::State s) {
-        if (s == RecordQuery::Browse)
-            showPassword(); // after a cancel the stored password shows again
-    });
-    setFixedSize(560, 330);
+    connect(securityBox, &QComboBox::activated, this, &MailAccountDialog::securityChosen);
+    for (auto shown : {&MailAccountDialog::showPassword, &MailAccountDialog::showSecurity}) {
+        connect(q, &RecordQuery::currentChanged, this, shown);
+        connect(q, &RecordQuery::reset, this, shown);
+    }
+    connect(q, &RecordQuery::stateChanged, this, &MailAccountDialog::stateChanged);
+    setFixedSize(560, 360);
 }
 
 void MailAccountDialog::showEvent(QShowEvent *event)
 {
     showPassword();
+    showSecurity();
     QDialog::showEvent(event);
+}
+
+void MailAccountDialog::stateChanged(int state)
+{
+    RecordQuery *q = data_->accountQuery;
+    if (state == RecordQuery::Edit) {
+        editedRowid_ = q->rowidAt(q->recNo());
+        return;
+    }
+    if (state != RecordQuery::Browse)
+        return;
+    // A stored row left in editing and settled by a move is kept as typed, its secret too.
+    if (!saving_ && editedRowid_ != 0 && q->recNo() >= 0 && q->rowidAt(q->recNo()) == editedRowid_)
+        keepSettledRow();
+    editedRowid_ = 0;
+    showPassword(); // after a cancel the stored password shows again
+    showSecurity();
+}
+
+void MailAccountDialog::tellLater(const QString &message)
+{
+    // Not inside the query's signal: the box waits until the move is done.
+    QTimer::singleShot(0, this, [message] { showError(message); });
+}
+
+void MailAccountDialog::keepSettledRow()
+{
+    const QString key = shownKey();
+    if (key == loadedKey_ && !passwordTyped_ && !securityChosen_)
+        return;
+    try {
+        if (securityChosen_)
+            setAccountSecurity(data_->ADOConnection1, editedRowid_, chosenSecurity());
+        SecretStore &store = SecretStore::instance();
+        const QString password
+            = passwordTyped_ ? passwordEdit->text() : (loadedKey_.isEmpty() ? QString() : store.read(loadedKey_));
+        if (!password.isEmpty())
+            store.write(key, password);
+        if (!loadedKey_.isEmpty() && loadedKey_ != key)
+            store.remove(loadedKey_);
+    } catch (const Error &e) {
+        tellLater(e.message());
+    }
 }
 
 QString MailAccountDialog::shownKey() const
@@ -104,23 +158,55 @@ QString MailAccountDialog::shownKey() const
 void MailAccountDialog::showPassword()
 {
     RecordQuery *q = data_->accountQuery;
-    if (q->state() == RecordQuery::Edit || q->state() == RecordQuery::Insert)
+    if (saving_ || q->state() == RecordQuery::Edit || q->state() == RecordQuery::Insert)
         return; // what is being typed stays
     QString password;
     loadedKey_.clear();
+    passwordTyped_ = false;
     if (q->isActive() && !q->isEmpty()) {
         loadedKey_ = shownKey();
-        password = SecretStore::instance().read(loadedKey_);
-        if (password.isEmpty())
-            password = q->text(QStringLiteral("password"));
+        // A password still in the table is the newest: the store has not taken it yet.
+        password = q->text(QStringLiteral("password"));
+        try {
+            if (password.isEmpty())
+                password = SecretStore::instance().read(loadedKey_);
+        } catch (const Error &e) {
+            tellLater(e.message());
+        }
     }
     const QSignalBlocker block(passwordEdit);
     passwordEdit->setText(password);
 }
 
+MailSecurity MailAccountDialog::chosenSecurity() const { return MailSecurity(securityBox->currentIndex()); }
+
+void MailAccountDialog::showSecurity()
+{
+    RecordQuery *q = data_->accountQuery;
+    if (saving_ || q->state() == RecordQuery::Edit || q->state() == RecordQuery::Insert)
+        return;
+    securityChosen_ = false;
+    MailSecurity security = MailSecurity::StartTls;
+    if (q->isActive() && !q->isEmpty() && q->recNo() >= 0)
+        guarded([&] { security = accountSecurity(data_->ADOConnection1, q->rowidAt(q->recNo())); });
+    const QSignalBlocker block(securityBox);
+    securityBox->setCurrentIndex(int(security));
+}
+
 void MailAccountDialog::passwordTyped()
 {
     // Typing puts the row into editing as in every bound field (a new row on an empty list).
+    passwordTyped_ = true;
+    guarded([this] {
+        RecordQuery *q = data_->accountQuery;
+        if (q->state() == RecordQuery::Browse)
+            q->edit();
+    });
+}
+
+void MailAccountDialog::securityChosen()
+{
+    securityChosen_ = true;
     guarded([this] {
         RecordQuery *q = data_->accountQuery;
         if (q->state() == RecordQuery::Browse)
@@ -134,7 +220,10 @@ void MailAccountDialog::newAccount()
         data_->accountQuery->append();
         const QSignalBlocker block(passwordEdit);
         passwordEdit->clear();
+        const QSignalBlocker blockSecurity(securityBox);
+        securityBox->setCurrentIndex(int(MailSecurity::StartTls));
         loadedKey_.clear();
+        passwordTyped_ = securityChosen_ = false;
         userEdit->setFocus();
     });
 }
@@ -157,15 +246,24 @@ void MailAccountDialog::save()
     // A refused write is shown; the row stays in editing and nothing is kept.
     guarded([this, q] {
         const QString password = passwordEdit->text();
+        const MailSecurity security = chosenSecurity();
+        const QString oldKey = q->state() == RecordQuery::Edit ? loadedKey_ : QString();
         if (!q->text(QStringLiteral("password")).isEmpty())
             q->setText(QStringLiteral("password"), QString());
         q->setText(QStringLiteral("user"), userEdit->text()); // makes a password-only change a change
-        q->post();
+        {
+            // Until the store has the new password, the boxes keep what was typed.
+            const QScopedValueRollback<bool> saving(saving_, true);
+            q->post();
+        }
+        setAccountSecurity(data_->ADOConnection1, q->rowidAt(q->recNo()), security);
+        // The new entry first, then the old one goes: a failure between loses nothing.
         const QString key = shownKey();
-        if (!loadedKey_.isEmpty() && loadedKey_ != key)
-            SecretStore::instance().remove(loadedKey_);
         SecretStore::instance().write(key, password);
-        loadedKey_ = key;
+        if (!oldKey.isEmpty() && oldKey != key)
+            SecretStore::instance().remove(oldKey);
+        showPassword(); // what the store holds now
+        showSecurity();
     });
 }
 
@@ -176,7 +274,8 @@ void MailAccountDialog::deleteAccount()
         return;
     guarded([this, q] {
         const bool stored = q->state() != RecordQuery::Insert; // a new row has no password kept yet
-        const QString key = shownKey();
+        // The entry of the row as stored, whatever its boxes hold now.
+        const QString key = q->state() == RecordQuery::Edit ? loadedKey_ : shownKey();
         q->remove();
         if (stored)
             SecretStore::instance().remove(key);

@@ -1,9 +1,13 @@
 #pragma once
 // The account dialog "TsetAccountFrm" ("Set account") over accountQuery: user name,
-// password, POP3 and SMTP server. The password lives in the secret store, never in the
-// table: the Password box shows the current row's password from there.
+// password, POP3 and SMTP server, and the security of both servers. The password lives in
+// the secret store, never in the table: the Password box shows the current row's password
+// from there. The security choice lives in a table of our own, by the row's rowid.
+#include "mailconnection.h"
+
 #include <QDialog>
 
+class QComboBox;
 class QLineEdit;
 class QPushButton;
 
@@ -30,16 +34,26 @@ protected:
 
 private:
     void showPassword();
+    void showSecurity();
     void passwordTyped();
+    void securityChosen();
+    void stateChanged(int state);
+    void keepSettledRow();
+    MailSecurity chosenSecurity() const;
     QString shownKey() const;
+    void tellLater(const QString &message);
 
     DataModule *data_;
     FieldBinder *binder_ = nullptr;
     QLineEdit *userEdit = nullptr, *passwordEdit = nullptr, *popEdit = nullptr, *smtpEdit = nullptr;
     QPushButton *newButton = nullptr, *editButton = nullptr, *saveButton = nullptr, *deleteButton = nullptr,
                 *closeButton = nullptr;
+    QComboBox *securityBox = nullptr;
     DBGrid *accountGrid = nullptr;
     QString loadedKey_; // the secret's key of the row as it was loaded
+    qint64 editedRowid_ = 0; // the stored row in editing, for a post that Save did not make
+    bool saving_ = false; // Save is storing the row: the boxes keep what was typed
+    bool passwordTyped_ = false, securityChosen_ = false; // since the row was loaded
 };
 
 } // namespace qm

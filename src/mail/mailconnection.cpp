@@ -1,10 +1,42 @@
 #include "mailconnection.h"
 
+#include <QCoreApplication>
 #include <QFile>
 #include <curl/curl.h>
 #include <mutex>
 
 namespace qm {
+
+QString securityName(MailSecurity security)
+{
+    switch (security) {
+    case MailSecurity::Tls:
+        return QStringLiteral("tls");
+    case MailSecurity::None:
+        return QStringLiteral("none");
+    case MailSecurity::StartTls:
+        break;
+    }
+    return QStringLiteral("starttls");
+}
+
+MailSecurity securityFromName(const QString &name)
+{
+    const QString n = name.trimmed().toLower();
+    if (n == QLatin1String("tls"))
+        return MailSecurity::Tls;
+    if (n == QLatin1String("none"))
+        return MailSecurity::None;
+    return MailSecurity::StartTls;
+}
+
+QString noEncryptionMessage(const QString &server)
+{
+    return QCoreApplication::translate("qm",
+        "The server %1 offers no encryption, so the password was not sent. Choose Security: None in Set account to "
+        "connect without it.")
+        .arg(server);
+}
 
 MailEndpoint parseMailServer(const QString &server, int defaultPort, int implicitTlsPort)
 {
@@ -28,6 +60,14 @@ MailEndpoint parseMailServer(const QString &server, int defaultPort, int implici
     if (ok && p > 0 && p < 65536)
         e.port = p;
     e.implicitTls = e.port == implicitTlsPort;
+    return e;
+}
+
+MailEndpoint securedEndpoint(const QString &server, MailSecurity security, int plainPort, int implicitTlsPort)
+{
+    MailEndpoint e
+        = parseMailServer(server, security == MailSecurity::Tls ? implicitTlsPort : plainPort, implicitTlsPort);
+    e.implicitTls = e.implicitTls || security == MailSecurity::Tls;
     return e;
 }
 
@@ -65,11 +105,13 @@ void initCurl()
     std::call_once(once, [] { curl_global_init(CURL_GLOBAL_DEFAULT); });
 }
 
-void setCheckedConnection(void *curl, const char *protocols, const QByteArray &caBundle)
+void setCheckedConnection(void *curl, const char *protocols, const QByteArray &caBundle, MailSecurity security)
 {
     CURL *c = static_cast<CURL *>(curl);
     curl_easy_setopt(c, CURLOPT_PROTOCOLS_STR, protocols);
-    curl_easy_setopt(c, CURLOPT_USE_SSL, long(CURLUSESSL_TRY));
+    // Falling back to clear text when STARTTLS is missing would hand the password to
+    // whoever removed it on the way: only the user's explicit None allows clear text.
+    curl_easy_setopt(c, CURLOPT_USE_SSL, long(security == MailSecurity::None ? CURLUSESSL_NONE : CURLUSESSL_ALL));
     curl_easy_setopt(c, CURLOPT_SSL_VERIFYPEER, 1L);
     curl_easy_setopt(c, CURLOPT_SSL_VERIFYHOST, 2L);
     if (!caBundle.isEmpty()) {

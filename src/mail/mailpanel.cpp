@@ -9,6 +9,7 @@
 #include "mailwindow.h"
 #include "namedbutton.h"
 #include "panelheading.h"
+#include "programfolder.h"
 #include "progresswindow.h"
 #include "reportprinting.h"
 #include "ui.h"
@@ -99,6 +100,7 @@ MailPanel::MailPanel(DataModule *data, QWidget *parent) : QWidget(parent), data_
     connect(receiver_, &MailReceiver::advanced, this, &MailPanel::advanced);
     connect(receiver_, &MailReceiver::accountFinished, this, &MailPanel::accountFinished);
     connect(receiver_, &MailReceiver::failed, this, &MailPanel::runFailed);
+    connect(receiver_, &MailReceiver::finished, this, &MailPanel::runFinished);
 }
 
 MailPanel::~MailPanel() { delete progress_; }
@@ -137,6 +139,8 @@ void MailPanel::accountStarted(int, int count)
     progress_->setText(kReceiving);
     progress_->setMaximum(count);
     progress_->setPosition(0);
+    progress_->offerCancel();
+    connect(progress_, &ProgressWindow::cancelRequested, receiver_, &MailReceiver::cancel);
     progress_->show();
 }
 
@@ -148,13 +152,32 @@ void MailPanel::advanced(int position)
 
 void MailPanel::accountFinished() { delete progress_; }
 
-void MailPanel::runFailed(const QString &message)
+void MailPanel::runFailed(const QString &message, MailReceiver::Failure kind)
 {
     delete progress_;
-    if (message == MailReceiver::kConnectFailed)
+    if (kind == MailReceiver::Failure::Server)
         showMessage(message);
     else
         showError(message); // the database refused a write
+}
+
+void MailPanel::runFinished()
+{
+    delete progress_;
+    const ReceiveSummary &done = receiver_->summary();
+    if (done.failed)
+        return; // the failure was told
+    if (done.passedOver > 0) {
+        showMessage(tr("%n message(s) could not be received; the next Receive tries them again.", "", done.passedOver)
+            + QLatin1Char('\n') + done.reasons.join(QLatin1Char('\n')));
+        return;
+    }
+    if (done.cancelled)
+        showStatus(tr("Receiving cancelled: %n new message(s) kept.", "", done.stored));
+    else if (done.stored == 0)
+        showStatus(tr("No new mail."));
+    else
+        showStatus(tr("%n new message(s).", "", done.stored));
 }
 
 void MailPanel::prior()
@@ -221,7 +244,7 @@ void MailPanel::openMail()
             return;
         }
         const QString content = mails->text(QStringLiteral("CONTENT"));
-        const ReadView view = receivedMailView(content, mailboxDir());
+        const ReadView view = receivedMailView(content, mailboxDir(), mailViewDir());
         if (view.kind == ReadView::Browser) {
             window.showPage(view.file);
             return;

@@ -4,6 +4,8 @@
 // pages list mailQuery, which the page switch re-queries. New rows show as they are stored.
 // "New", "Edit" and a double-click open the mail window on mailQuery's current row;
 // "Delete" removes the selected rows of the active page.
+#include "mailreceiver.h"
+
 #include <QPointer>
 #include <QWidget>
 
@@ -56,7 +58,8 @@ private:
     void accountStarted(int account, int count);
     void advanced(int position);
     void accountFinished();
-    void runFailed(const QString &message);
+    void runFailed(const QString &message, MailReceiver::Failure kind);
+    void runFinished();
 
     DataModule *data_;
     MailAccountDialog *accountDialog_ = nullptr;

@@ -3,6 +3,7 @@
 #include "error.h"
 
 #include <QDir>
+#include <QFile>
 #include <QFileInfo>
 #include <QSaveFile>
 
@@ -27,26 +28,61 @@ QString savedPartName(const QString &content)
     return quote < 0 ? rest : rest.left(quote);
 }
 
-ReadView receivedMailView(const QString &content, const QString &mailbox)
+bool looksLikeHtml(const QByteArray &start)
+{
+    QByteArray head = start.left(1024).toLower();
+    if (head.startsWith("\xef\xbb\xbf"))
+        head.remove(0, 3);
+    head = head.trimmed();
+    return head.startsWith("<!doctype html") || head.contains("<html") || head.contains("<body");
+}
+
+namespace {
+
+void writeView(const QString &file, const QByteArray &bytes)
+{
+    QDir().mkpath(QFileInfo(file).absolutePath());
+    QSaveFile out(file);
+    if (!out.open(QIODevice::WriteOnly) || out.write(bytes) < 0 || !out.commit())
+        throw Error(QStringLiteral("Cannot write %1: %2").arg(file, out.errorString()));
+}
+
+// A saved part's first kilobyte, or nothing when it cannot be read.
+QByteArray startOf(const QString &file)
+{
+    QFile f(file);
+    return f.open(QIODevice::ReadOnly) ? f.read(1024) : QByteArray();
+}
+
+} // namespace
+
+ReadView receivedMailView(const QString &content, const QString &mailbox, const QString &viewDir)
 {
     ReadView view;
     const QString part = savedPartName(content);
     // Only a plain name inside the mailbox: the line comes from the sender's mail.
-    const bool plainName = !part.isEmpty() && QFileInfo(part).fileName() == part && part != QLatin1String("..");
-    if (plainName && part.contains(QLatin1String(".tmp")) && QFileInfo(QDir(mailbox).filePath(part)).isFile()) {
+    const bool plainName = !part.isEmpty() && QFileInfo(part).fileName() == part && part != QLatin1String("..")
+        && !part.contains(QLatin1Char('/')) && !part.contains(QLatin1Char('\\'));
+    const QString partFile = QDir(mailbox).filePath(part);
+    if (plainName && part.contains(QLatin1String(".tmp")) && QFileInfo(partFile).isFile()) {
         view.kind = ReadView::Browser;
-        view.file = QDir(mailbox).filePath(part);
+        view.file = partFile;
+        if (looksLikeHtml(startOf(partFile))) {
+            // Its name says nothing of its type: the engine reads a copy named as a page.
+            QFile f(partFile);
+            if (!f.open(QIODevice::ReadOnly))
+                throw Error(QStringLiteral("Cannot read %1: %2").arg(partFile, f.errorString()));
+            view.file = QDir(viewDir).filePath(kHtmlMailFile);
+            writeView(view.file, f.readAll());
+        }
         return view;
     }
     const QString first = lineWithoutReturn(content.left(content.indexOf(u'\n')));
-    if (first.toLower().contains(QLatin1String("<html>"))) {
+    if (first.toLower().contains(QLatin1String("<html>")) || looksLikeHtml(content.left(1024).toUtf8())) {
         view.kind = ReadView::Browser;
-        view.file = QDir(mailbox).filePath(kHtmlMailFile);
-        QSaveFile out(view.file);
+        view.file = QDir(viewDir).filePath(kHtmlMailFile);
         // The text is Unicode whatever charset the page names; the byte order mark tells the engine.
-        if (!out.open(QIODevice::WriteOnly) || out.write("\xEF\xBB\xBF") < 0 || out.write(content.toUtf8()) < 0
-            || !out.commit())
-            throw Error(QStringLiteral("Cannot write %1: %2").arg(view.file, out.errorString()));
+        writeView(view.file, "\xEF\xBB\xBF" + content.toUtf8());
         return view;
     }
     view.text = DecodeEncodedWord(content);

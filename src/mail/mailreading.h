@@ -10,8 +10,13 @@ namespace qm {
 // of the line; empty for a shorter line. A line break at the very end ends the last line.
 QString savedPartName(const QString &content);
 
-// The name of the page an HTML mail is written to in the mailbox folder.
+// The name of the page an HTML mail is written to, in a folder of its own (never the
+// mailbox, where an attachment of that name may lie).
 inline const QString kHtmlMailFile = QStringLiteral("MyEmail.htm");
+
+// Whether text is an HTML page: after a byte order mark and blank space, "<!DOCTYPE html",
+// "<html" or "<body" (any case) within its first kilobyte.
+bool looksLikeHtml(const QByteArray &start);
 
 struct ReadView {
     enum Kind { Text, Browser };
@@ -20,10 +25,12 @@ struct ReadView {
     QString text; // Text: the content to show (encoded words decoded)
 };
 
-// Chooses the view of a received mail. A saved part whose name holds ".tmp" and exists in
-// mailbox is shown itself; a first line holding "<html>" (any case) writes the content to
-// mailbox/MyEmail.htm, which is shown; anything else is shown as decoded text.
+// Chooses the view of a received mail. A saved part whose plain name holds ".tmp" and
+// exists in mailbox is shown: an HTML one as a page (copied to viewDir/MyEmail.htm, so
+// that the engine reads it as HTML), any other as itself. Content that is HTML (a first
+// line holding "<html>", or looksLikeHtml) is written to viewDir/MyEmail.htm and shown;
+// anything else is shown as decoded text. A name with a folder part is never opened.
 // Throws qm::Error when MyEmail.htm cannot be written.
-ReadView receivedMailView(const QString &content, const QString &mailbox);
+ReadView receivedMailView(const QString &content, const QString &mailbox, const QString &viewDir);
 
 } // namespace qm

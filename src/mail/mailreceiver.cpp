@@ -1,12 +1,15 @@
 #include "mailreceiver.h"
+#include "accountsecurity.h"
 #include "database.h"
 #include "datamodule.h"
 #include "error.h"
 #include "longtasks.h"
 #include "mailstore.h"
 #include "mimemessage.h"
+#include "partfiles.h"
 #include "pop3client.h"
 #include "programfolder.h"
+#include "ui.h"
 
 #include <QCryptographicHash>
 #include <QElapsedTimer>
@@ -17,6 +20,7 @@
 #include <deque>
 #include <functional>
 #include <mutex>
+#include <sqlite3.h>
 #include <thread>
 #include <utility>
 #include <vector>
@@ -56,6 +60,27 @@ QString messageId(const QByteArray &headerBlock, const MailAccount &a, const QSt
     return QStringLiteral("digest:%1:%2")
         .arg(account, QString::fromLatin1(QCryptographicHash::hash(head, QCryptographicHash::Sha256).toHex()));
 }
+
+// Removes the saved parts of the mails a list still holds when it goes.
+template <typename List> struct PartFilesOf {
+    List &mails;
+    ~PartFilesOf()
+    {
+        for (const ReceivedMail &m : mails)
+            removePartFiles(m.partFiles);
+    }
+};
+
+// Removes the saved parts of the slots read but never kept when they go.
+template <typename Slots> struct UnkeptSlots {
+    Slots &slots;
+    ~UnkeptSlots()
+    {
+        for (const auto &s : slots)
+            if (s.parsed && !s.kept)
+                removePartFiles(s.mail.partFiles);
+    }
+};
 
 // Jobs run one after another on a thread of its own, in the order they were given: a
 // message is read and its parts saved while the next one comes over the network, and
@@ -144,42 +169,99 @@ template <typename F> void MailReceiver::post(F &&f)
         Qt::QueuedConnection);
 }
 
+QList<MailAccount> MailReceiver::readAccounts() const
+{
+    // The accounts as saved: a row the user is typing into is neither used nor stored here.
+    QList<MailAccount> accounts;
+    Database &db = data_->ADOConnection1;
+    struct Row {
+        qint64 rowid;
+        MailAccount account;
+    };
+    QList<Row> rows;
+    sqlite3_stmt *st
+        = db.prepare(QStringLiteral("select rowid, \"user\", pop, \"password\" from account order by rowid"), {});
+    int rc;
+    while ((rc = sqlite3_step(st)) == SQLITE_ROW) {
+        Row r{sqlite3_column_int64(st, 0), {}};
+        r.account.user = columnValue(st, 1).toString();
+        r.account.pop = columnValue(st, 2).toString();
+        // A password still in the table is the newest: not moved to the store yet, or kept
+        // there because the store holds it in memory only.
+        r.account.password = columnValue(st, 3).toString();
+        rows << r;
+    }
+    sqlite3_finalize(st);
+    if (rc != SQLITE_DONE)
+        db.fail();
+    for (Row &r : rows) {
+        if (r.account.password.isEmpty())
+            r.account.password = accountPassword(r.account.user, r.account.pop);
+        r.account.security = accountSecurity(db, r.rowid);
+        accounts << r.account;
+    }
+    return accounts;
+}
+
 MailReceiver::Start MailReceiver::start()
 {
     if (running() || !LongTasks::current().isEmpty())
         return Start::Busy;
-    RecordQuery *q = data_->accountQuery;
-    q->first(); // settles a row left in editing
-    if (q->isEmpty())
+    const QList<MailAccount> accounts = readAccounts();
+    if (accounts.isEmpty())
         return Start::NoAccount;
-    QList<MailAccount> accounts;
-    for (int row = 0; row < q->recordCount(); ++row) {
-        MailAccount a;
-        a.user = q->valueAt(row, q->fieldIndex(QStringLiteral("user"))).toString();
-        a.pop = q->valueAt(row, q->fieldIndex(QStringLiteral("pop"))).toString();
-        a.password = accountPassword(a.user, a.pop);
-        if (a.password.isEmpty()) // not moved to the store: an older row kept in memory only
-            a.password = q->valueAt(row, q->fieldIndex(QStringLiteral("password"))).toString();
-        accounts << a;
-    }
-    QSet<QString> known = knownMailIds(data_->ADOConnection1);
     task_ = std::make_unique<LongTasks>(kBusy);
     stop_ = false;
     refreshPending_ = false; // a reading the last run posted may have been dropped with its end
     ending_ = false;
     endMessage_.clear();
+    lastAccount_ = -1;
+    summary_ = ReceiveSummary();
+    tally_ = ReceiveSummary();
+    stored_ = 0;
     const QString file = QFileInfo(data_->ADOConnection1.path()).absoluteFilePath();
-    thread_ = QThread::create([this, accounts, known, dir = mailboxDir(), file] { work(accounts, known, dir, file); });
+    thread_ = QThread::create([this, accounts, dir = mailboxDir(), file] { work(accounts, dir, file); });
     connect(thread_, &QThread::finished, this, &MailReceiver::threadFinished);
     thread_->start();
     return Start::Started;
 }
 
-void MailReceiver::work(QList<MailAccount> accounts, QSet<QString> known, QString mailboxDir, QString databaseFile)
+void MailReceiver::cancel()
+{
+    if (!thread_ || ending_)
+        return;
+    cancelled_ = true;
+    stop_ = true;
+}
+
+void MailReceiver::work(QList<MailAccount> accounts, QString mailboxDir, QString databaseFile)
+{
+    try {
+        receiveAll(accounts, mailboxDir, databaseFile);
+    } catch (const std::bad_alloc &) {
+        // A server's announcement or a message too large for memory ends the run, not the program.
+        post([this] {
+            end(tr("Receiving stopped: a message from the server did not fit into memory."), Failure::Server);
+        });
+    }
+}
+
+void MailReceiver::passOver(const QByteArray &reason)
+{
+    ++tally_.passedOver;
+    const QString why = QString::fromUtf8(reason).trimmed();
+    if (!why.isEmpty() && !tally_.reasons.contains(why) && tally_.reasons.size() < 5)
+        tally_.reasons << why;
+}
+
+void MailReceiver::receiveAll(const QList<MailAccount> &accounts, const QString &mailboxDir,
+    const QString &databaseFile)
 {
     Database db;
+    SeenMessages known;
     try {
         db.open(databaseFile);
+        known = seenMessages(db);
     } catch (const Error &e) {
         post([this, m = e.message()] { end(m); });
         return;
@@ -194,18 +276,25 @@ void MailReceiver::work(QList<MailAccount> accounts, QSet<QString> known, QStrin
     for (int i = 0; i < accounts.size() && !stop_; ++i) {
         const MailAccount &a = accounts[i];
         Pop3Client pop(a.pop, a.user, a.password);
+        pop.setSecurity(a.security);
         pop.setStopFlag(&stop_);
         const int count = pop.connect();
         if (count < 0) {
-            post([this] { end(kConnectFailed); });
+            if (stop_)
+                break; // cancelled while connecting
+            // The Part's words first, then the server's or the library's reason; a server
+            // that offers no encryption the account requires is told in words of its own.
+            const bool clear = pop.errorKind() == Pop3Client::ErrorKind::NoEncryption;
+            post([this, m = clear ? pop.lastError() : kConnectFailed + QLatin1Char('\n') + pop.lastError()] {
+                end(m, Failure::Server);
+            });
             return; // the accounts after this one are not tried
         }
         post([this, i, count] {
-            if (data_->accountQuery->recordCount() > i)
-                guarded([&] { data_->accountQuery->moveTo(i); });
+            lastAccount_ = i;
             Q_EMIT accountStarted(i, count);
         });
-        const QStringList uids = count > 0 ? pop.uniqueIds() : QStringList();
+        const QHash<int, QString> uids = count > 0 ? pop.uniqueIds() : QHash<int, QString>();
         const QString account = accountName(a);
         // A message decided in an earlier run is passed by without a command: only the ones
         // left are asked for.
@@ -213,8 +302,8 @@ void MailReceiver::work(QList<MailAccount> accounts, QSet<QString> known, QStrin
         int position = 0;
         try {
             const QSet<QString> decided = uids.isEmpty() ? QSet<QString>() : decidedUids(db, account);
-            for (int n = 1; n <= count; ++n) {
-                if (decided.contains(uids.value(n - 1)))
+            for (const int n : pop.messageNumbers()) {
+                if (decided.contains(uids.value(n)))
                     ++position;
                 else
                     todo << n;
@@ -225,6 +314,8 @@ void MailReceiver::work(QList<MailAccount> accounts, QSet<QString> known, QStrin
         }
 
         QList<ReceivedMail> batch;
+        // A batch the run ends before storing leaves no saved parts behind.
+        const PartFilesOf<QList<ReceivedMail>> unstoredBatch{batch};
         QStringList knownUids; // of the messages found known since the last batch
         qint64 batchBytes = 0;
         QElapsedTimer sinceStore, sinceProgress;
@@ -235,14 +326,18 @@ void MailReceiver::work(QList<MailAccount> accounts, QSet<QString> known, QStrin
                 store.waitBelow(2); // one batch is written while the next is gathered
                 store.run([this, &db, &storeFailed, &sinceRefresh, account, mails = std::move(batch),
                               seen = std::move(knownUids)] {
-                    if (storeFailed)
+                    if (storeFailed) {
+                        for (const ReceivedMail &m : mails)
+                            removePartFiles(m.partFiles); // never stored: its files go too
                         return;
+                    }
                     // The window reads the list on its own connection; a commit then would make
                     // it wait on the disk, so the next one waits for that reading instead.
                     for (int waited = 0; refreshPending_ && !stop_ && waited < kRefreshWaitMillis; ++waited)
                         std::this_thread::sleep_for(std::chrono::milliseconds(1));
                     try {
                         storeReceivedMail(db, mails, account, seen);
+                        stored_ += int(mails.size());
                         // Showing the new rows costs the window a page of rows: once a second at most.
                         if (sinceRefresh.elapsed() >= kRefreshMillis && !refreshPending_.exchange(true)) {
                             sinceRefresh.restart();
@@ -263,13 +358,13 @@ void MailReceiver::work(QList<MailAccount> accounts, QSet<QString> known, QStrin
             sinceStore.restart();
         };
         // Counts message n as handled (stored or known); false when the run must end.
-        auto counted = [&](int n) {
+        auto counted = [&](int) {
             ++position;
             if (batch.size() >= batchSize || batchBytes >= kBatchBytes || sinceStore.elapsed() >= kBatchMillis)
                 flush();
             if (storeFailed)
                 return false;
-            if (n == count || sinceProgress.elapsed() >= kProgressMillis) {
+            if (position == count || sinceProgress.elapsed() >= kProgressMillis) {
                 post([this, position] { Q_EMIT advanced(position); });
                 sinceProgress.restart();
             }
@@ -277,7 +372,7 @@ void MailReceiver::work(QList<MailAccount> accounts, QSet<QString> known, QStrin
         };
         // A known message: its unique id goes with the batch, after what made it known.
         auto passKnown = [&](int n) {
-            const QString &uid = uids.value(n - 1);
+            const QString &uid = uids.value(n);
             if (!uid.isEmpty())
                 knownUids << uid;
             return counted(n);
@@ -285,191 +380,176 @@ void MailReceiver::work(QList<MailAccount> accounts, QSet<QString> known, QStrin
         // A new message read whole: batched, and known from now on.
         auto keep = [&](int n, const QString &id, ReceivedMail &mail) {
             mail.msgid = id;
-            mail.uidl = uids.value(n - 1);
+            mail.uidl = uids.value(n);
             batchBytes += mail.content.size() * 2;
+            known.add(id, mail.fingerprint);
             batch << std::move(mail);
             mail = ReceivedMail();
-            known.insert(id);
             return counted(n);
         };
-        auto parse = [&mailboxDir](const QByteArray &message, ReceivedMail *mail) {
+        auto parse = [&mailboxDir](const QByteArray &message, ReceivedMail *mail, QByteArray *failure) {
             try {
                 *mail = parseMessage(message, mailboxDir);
                 return true;
-            } catch (const Error &) {
-                return false; // a part could not be saved: passed over like a failed retrieval
+            } catch (const Error &e) {
+                *failure = e.message().toUtf8(); // a part could not be saved: passed over
+                return false;
             }
         };
 
-        if (pop.pipelining()) {
-            // The headers of a window of messages at once, then the new ones whole, a few
-            // megabytes at once; what each turns out to be is decided in order, as if they
-            // had come one by one.
-            struct Slot {
-                int n = 0;
-                QString id;
-                bool fetch = false, fetched = false, parsed = false;
-                QByteArray held; // fetched, but an earlier one in the window decides
-                ReceivedMail mail;
-            };
-            int window = kWindow;
-            for (qsizetype first = 0; first < todo.size() && !stop_;) {
-                const QList<int> numbers = todo.mid(first, window);
-                std::vector<Slot> slots;
-                slots.reserve(size_t(numbers.size())); // the parser writes into them: never moved
-                JobQueue::Drain parsed{parser};
-                QHash<QString, int> claimed; // an id and the slot that fetches it
-                QList<int> toFetch; // slots
-                bool cut = false;
-                pop.pipelineTop(numbers, [&](int index, Pop3Answer &answer) {
-                    if (cut)
-                        return;
-                    Slot &s = slots.emplace_back();
-                    s.n = numbers[index];
-                    if (!answer.ok) {
-                        // Without its headers the whole message decides; the window ends
-                        // here, so that what it turns out to be counts for the ones after it.
-                        cut = true;
-                        s.fetch = true;
-                        toFetch << int(slots.size()) - 1;
-                        return;
-                    }
-                    s.id = messageId(answer.body, a, uids.value(s.n - 1));
-                    if (known.contains(s.id) || claimed.contains(s.id))
-                        return; // a known message is never fetched whole
-                    claimed.insert(s.id, int(slots.size()) - 1);
+        // The headers of a window of messages (all at once where the server pipelines),
+        // then the new ones whole, a few megabytes at once; what each turns out to be is
+        // decided in order, as if they had come one by one.
+        struct Slot {
+            int n = 0;
+            QString id;
+            QByteArray headerDigest; // from TOP
+            MessageFingerprint fingerprint; // from the whole message
+            bool fetch = false, fetched = false, parsed = false, kept = false;
+            QByteArray held; // fetched, but an earlier one in the window decides
+            QByteArray failure; // why it was passed over
+            ReceivedMail mail;
+        };
+        // A whole message: its id and fingerprint have the last word.
+        auto identify = [&](Slot &s, const QByteArray &message) {
+            s.fetched = true;
+            s.id = messageId(message, a, uids.value(s.n));
+            s.fingerprint = fingerprintOf(message);
+        };
+        int window = kWindow;
+        for (qsizetype first = 0; first < todo.size() && !stop_ && !pop.gaveUp();) {
+            const QList<int> numbers = todo.mid(first, window);
+            std::vector<Slot> slots;
+            slots.reserve(size_t(numbers.size())); // the parser writes into them: never moved
+            // Messages read but not kept (a stop, a refused write) leave no saved parts behind;
+            // this runs once the parser has let go of the slots.
+            const UnkeptSlots<std::vector<Slot>> unkept{slots};
+            JobQueue::Drain parsed{parser};
+            QHash<QString, int> claimed; // an id and the slot that fetches it
+            QList<int> toFetch; // slots
+            bool cut = false;
+            pop.pipelineTop(numbers, [&](int index, Pop3Answer &answer) {
+                if (cut)
+                    return;
+                Slot &s = slots.emplace_back();
+                s.n = numbers[index];
+                if (!answer.ok) {
+                    // Without its headers the whole message decides; the window ends
+                    // here, so that what it turns out to be counts for the ones after it.
+                    cut = true;
                     s.fetch = true;
                     toFetch << int(slots.size()) - 1;
-                });
-                if (slots.empty())
-                    break; // nothing answered: the rest waits for the next run
-                first += qsizetype(slots.size());
-                // A server that refuses TOP is asked for few headers at a time.
-                window = cut ? int(slots.size()) : qMin(kWindow, window * 2);
+                    return;
+                }
+                s.id = messageId(answer.body, a, uids.value(s.n));
+                s.headerDigest = fingerprintOf(answer.body).headerDigest;
+                // A known message is never fetched whole.
+                if (known.knownByHeaders(s.id, s.headerDigest) || claimed.contains(s.id))
+                    return;
+                claimed.insert(s.id, int(slots.size()) - 1);
+                s.fetch = true;
+                toFetch << int(slots.size()) - 1;
+            });
+            if (slots.empty())
+                break; // nothing answered: the rest waits for the next run
+            first += qsizetype(slots.size());
+            // A server that refuses TOP is asked for few headers at a time.
+            window = cut ? int(slots.size()) : qMin(kWindow, window * 2);
 
-                // Counts or keeps the slots before end, in order; false when the run must end.
-                size_t decided = 0;
-                auto decide = [&](size_t end) {
-                    for (; decided < end && !stop_; ++decided) {
-                        Slot &s = slots[decided];
-                        if (!s.fetch && !known.contains(s.id)) {
-                            // The one fetched for this id was passed over: this one comes now.
-                            pop.pipelineRetrieve({s.n}, [&](int, Pop3Answer &answer) {
-                                if (!answer.ok)
-                                    return;
-                                s.fetched = true;
-                                s.id = messageId(answer.body, a, uids.value(s.n - 1));
-                                s.held = std::move(answer.body);
-                            });
-                            if (!s.fetched)
-                                continue;
-                        } else if (s.fetch && !s.fetched) {
-                            continue; // passed over; the next run tries it again
-                        }
-                        if (known.contains(s.id)) {
-                            if (!passKnown(s.n))
-                                return false;
-                            continue;
-                        }
-                        if (!s.parsed && !s.held.isEmpty())
-                            s.parsed = parse(std::exchange(s.held, QByteArray()), &s.mail);
-                        if (s.parsed && !keep(s.n, s.id, s.mail))
-                            return false;
-                    }
-                    return true;
-                };
-                for (qsizetype next = 0; next < toFetch.size() && !stop_;) {
-                    QList<int> chunk, chunkSlots;
-                    qint64 bytes = 0;
-                    while (next < toFetch.size()) {
-                        const int n = slots[size_t(toFetch[next])].n;
-                        if (!chunk.isEmpty() && bytes + pop.size(n) > kFetchBytes)
-                            break;
-                        bytes += pop.size(n);
-                        chunk << n;
-                        chunkSlots << toFetch[next++];
-                    }
-                    size_t jobs = 0;
-                    pop.pipelineRetrieve(chunk, [&](int index, Pop3Answer &answer) {
-                        if (!answer.ok)
-                            return; // passed over
-                        const int at = chunkSlots[index];
-                        Slot &s = slots[size_t(at)];
-                        s.fetched = true;
-                        s.id = messageId(answer.body, a, uids.value(s.n - 1)); // the whole message has the last word
-                        if (known.contains(s.id))
-                            return;
-                        const auto claim = claimed.constFind(s.id);
-                        if (claim != claimed.cend() && *claim != at) {
+            // Counts or keeps the slots before end, in order; false when the run must end.
+            size_t decided = 0;
+            auto decide = [&](size_t end) {
+                // Once cancelled, what has come whole is still kept, in order, up to the
+                // first message that would need the server.
+                for (; decided < end; ++decided) {
+                    Slot &s = slots[decided];
+                    const bool knownByHeaders = !s.fetch && known.knownByHeaders(s.id, s.headerDigest);
+                    if (stop_ && !knownByHeaders && !s.fetched)
+                        return true;
+                    if (!s.fetch && !knownByHeaders) {
+                        // The one fetched for this id was passed over or differs: this one comes now.
+                        pop.pipelineRetrieve({s.n}, [&](int, Pop3Answer &answer) {
+                            if (!answer.ok) {
+                                s.failure = answer.status;
+                                return;
+                            }
+                            identify(s, answer.body);
                             s.held = std::move(answer.body);
-                            return;
-                        }
-                        claimed.insert(s.id, at);
-                        ++jobs;
-                        parser.run(
-                            [&s, &parse, message = std::move(answer.body)] { s.parsed = parse(message, &s.mail); });
-                    });
-                    // The slots before this chunk are decided while the parser reads it.
-                    parser.waitBelow(jobs + 1);
-                    if (!decide(size_t(chunkSlots.first())))
-                        return;
-                }
-                parser.wait();
-                if (!decide(slots.size()))
-                    return;
-            }
-        } else {
-            // The message read on the parser while the next one comes; it is counted, batched
-            // and marked known in order, before anything that depends on it.
-            struct Pending {
-                bool active = false, parsed = false;
-                int n = 0;
-                QString id;
-                ReceivedMail mail;
-            } pending;
-            JobQueue::Drain parsed{parser};
-            auto settle = [&] {
-                if (!pending.active)
-                    return true;
-                parser.wait();
-                pending.active = false;
-                return !pending.parsed || keep(pending.n, pending.id, pending.mail);
-            };
-            for (const int n : std::as_const(todo)) {
-                if (stop_)
-                    break;
-                // The headers first: a known message is never fetched whole.
-                QByteArray head, message;
-                const bool haveHead = pop.top(n, &head);
-                if (!haveHead && !pop.retrieve(n, &message))
-                    continue; // passed over; the next run tries it again
-                QString id = messageId(haveHead ? head : message, a, uids.value(n - 1));
-                // Whether the message read on the parser counts decides whether this one is known.
-                if (pending.active && pending.id == id && !settle())
-                    return;
-                if (!known.contains(id) && message.isEmpty()) {
-                    if (!pop.retrieve(n, &message))
+                        });
+                    }
+                    if (!knownByHeaders && !s.fetched) {
+                        passOver(s.failure); // the next run tries it again
                         continue;
-                    id = messageId(message, a, uids.value(n - 1)); // the whole message has the last word
-                    if (pending.active && pending.id == id && !settle())
-                        return;
+                    }
+                    if (knownByHeaders || known.isKnown(s.id, s.fingerprint)) {
+                        if (!passKnown(s.n))
+                            return false;
+                        continue;
+                    }
+                    if (!s.parsed && !s.held.isEmpty())
+                        s.parsed = parse(std::exchange(s.held, QByteArray()), &s.mail, &s.failure);
+                    if (!s.parsed) {
+                        passOver(s.failure);
+                        continue;
+                    }
+                    s.mail.fingerprint = s.fingerprint;
+                    s.kept = true;
+                    if (!keep(s.n, s.id, s.mail))
+                        return false;
                 }
-                if (!settle())
-                    return;
-                if (known.contains(id)) {
-                    if (!passKnown(n))
-                        return;
-                    continue;
+                return true;
+            };
+            for (qsizetype next = 0; next < toFetch.size() && !stop_;) {
+                QList<int> chunk, chunkSlots;
+                qint64 bytes = 0;
+                while (next < toFetch.size()) {
+                    const int n = slots[size_t(toFetch[next])].n;
+                    const qint64 size = qMin<qint64>(pop.size(n), kFetchBytes); // a hint, never trusted
+                    if (!chunk.isEmpty() && bytes + size > kFetchBytes)
+                        break;
+                    bytes += size;
+                    chunk << n;
+                    chunkSlots << toFetch[next++];
                 }
-                pending.active = true;
-                pending.n = n;
-                pending.id = id;
-                parser.run([&pending, &parse, message = std::move(message)] {
-                    pending.parsed = parse(message, &pending.mail);
+                size_t jobs = 0;
+                pop.pipelineRetrieve(chunk, [&](int index, Pop3Answer &answer) {
+                    const int at = chunkSlots[index];
+                    Slot &s = slots[size_t(at)];
+                    if (!answer.ok) {
+                        s.failure = answer.status;
+                        return; // passed over
+                    }
+                    identify(s, answer.body);
+                    if (known.isKnown(s.id, s.fingerprint))
+                        return;
+                    const auto claim = claimed.constFind(s.id);
+                    if (claim != claimed.cend() && *claim != at) {
+                        s.held = std::move(answer.body);
+                        return;
+                    }
+                    claimed.insert(s.id, at);
+                    ++jobs;
+                    parser.run([&s, &parse, message = std::move(answer.body)] {
+                        s.parsed = parse(message, &s.mail, &s.failure);
+                    });
                 });
+                // The slots before this chunk are decided while the parser reads it.
+                parser.waitBelow(jobs + 1);
+                if (!decide(size_t(chunkSlots.first())))
+                    return;
             }
-            if (!settle())
+            parser.wait();
+            if (!decide(slots.size()))
                 return;
+        }
+        if (pop.gaveUp()) {
+            // What came so far is stored; the server's fault ends the run.
+            flush();
+            store.wait();
+            post([this, why = pop.lastError()] {
+                end(tr("Receiving stopped: %1\nThe mail received so far is kept.").arg(why), Failure::Server);
+            });
+            return;
         }
         flush();
         store.wait();
@@ -501,7 +581,7 @@ void MailReceiver::refreshMailList()
     });
 }
 
-void MailReceiver::end(const QString &message)
+void MailReceiver::end(const QString &message, Failure kind)
 {
     // The worker stops at its next step; the run ends when its thread has finished, so
     // the window never waits on a server here.
@@ -510,6 +590,7 @@ void MailReceiver::end(const QString &message)
     ending_ = true;
     stop_ = true;
     endMessage_ = message;
+    endKind_ = kind;
 }
 
 void MailReceiver::threadFinished()
@@ -523,9 +604,27 @@ void MailReceiver::threadFinished()
     const QString message = endMessage_;
     endMessage_.clear();
     ending_ = false;
+    summary_ = tally_; // the worker has finished: its tally is ours to read
+    summary_.stored = stored_;
+    summary_.cancelled = cancelled_;
+    summary_.failed = !message.isEmpty();
+    cancelled_ = false;
+    showLastAccount();
     if (!message.isEmpty())
-        Q_EMIT failed(message);
+        Q_EMIT failed(message, endKind_);
     Q_EMIT finished();
+}
+
+void MailReceiver::showLastAccount()
+{
+    // The account received last becomes current, unless the user is editing one.
+    RecordQuery *q = data_->accountQuery;
+    if (lastAccount_ < 0 || !q->isActive() || q->state() != RecordQuery::Browse)
+        return;
+    guarded([&] {
+        if (q->recordCount() > lastAccount_)
+            q->moveTo(lastAccount_);
+    });
 }
 
 } // namespace qm

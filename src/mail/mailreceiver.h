@@ -4,9 +4,12 @@
 // connection of their own) on two threads beside it, so the network waits on neither; the
 // thread that owns the receiver re-reads the mail list and shows the progress, so the
 // window never waits on a server or a disk.
+#include "mailconnection.h"
+
 #include <QObject>
 #include <QSet>
 #include <QString>
+#include <QStringList>
 #include <atomic>
 #include <memory>
 
@@ -20,6 +23,16 @@ struct ReceivedMail;
 
 struct MailAccount {
     QString user, password, pop;
+    MailSecurity security = MailSecurity::StartTls;
+};
+
+// What a run did, for the words the user reads at its end.
+struct ReceiveSummary {
+    int stored = 0; // new mails stored
+    int passedOver = 0; // messages that could not be taken; the next run tries them again
+    QStringList reasons; // why, a few distinct ones
+    bool cancelled = false;
+    bool failed = false; // ended by a failure (failed() told it)
 };
 
 class MailReceiver : public QObject {
@@ -33,11 +46,17 @@ public:
     ~MailReceiver() override;
 
     enum class Start { NoAccount, Busy, Started };
-    // Settles the account list, reads every account (passwords from the secret store)
-    // and starts the run. Busy while this or another long run is under way. Throws
-    // qm::Error when the account list cannot be settled or read.
+    enum class Failure { Server, Storage };
+    // Reads every account as saved (passwords from the secret store, security choices
+    // from their table) and starts the run; a row being edited is neither used nor stored.
+    // Busy while this or another long run is under way. Throws qm::Error when the account
+    // list cannot be read or the secret store does not answer.
     Start start();
     bool running() const { return thread_ != nullptr; }
+    // Ends the run within a second; what it stored stays.
+    void cancel();
+    // What the last run did (valid once finished() was emitted).
+    const ReceiveSummary &summary() const { return summary_; }
 
     // Messages stored in one transaction at most; the run stores fewer when it has waited
     // long enough (tests and benchmarks may change it).
@@ -50,14 +69,19 @@ Q_SIGNALS:
     void advanced(int position);
     // The account is done: the progress window goes.
     void accountFinished(int account);
-    // The run ends with a message for the user ("Connect server failed!", a database error).
-    void failed(const QString &message);
+    // The run ends with a message for the user: the server's fault ("Connect server
+    // failed!" with its reason) in a plain box, the database's refusal in an error box.
+    void failed(const QString &message, MailReceiver::Failure kind);
     void finished();
 
 private:
-    void work(QList<MailAccount> accounts, QSet<QString> known, QString mailboxDir, QString databaseFile);
+    QList<MailAccount> readAccounts() const;
+    void work(QList<MailAccount> accounts, QString mailboxDir, QString databaseFile);
+    void receiveAll(const QList<MailAccount> &accounts, const QString &mailboxDir, const QString &databaseFile);
+    void passOver(const QByteArray &reason); // worker thread
+    void showLastAccount();
     template <typename F> void post(F &&f);
-    void end(const QString &message);
+    void end(const QString &message, Failure kind = Failure::Storage);
     void threadFinished();
     void refreshMailList();
 
@@ -67,7 +91,13 @@ private:
     std::atomic_bool refreshPending_{false};
     bool ending_ = false; // a failure has ended the run; the worker is stopping
     QString endMessage_;
+    Failure endKind_ = Failure::Storage;
     std::unique_ptr<LongTasks> task_;
+    int lastAccount_ = -1; // the account started last (window thread)
+    bool cancelled_ = false;
+    ReceiveSummary summary_; // window thread
+    ReceiveSummary tally_; // the worker's, read once its thread has finished
+    std::atomic_int stored_{0}; // counted by the store's thread
 };
 
 } // namespace qm

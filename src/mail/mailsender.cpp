@@ -3,6 +3,7 @@
 #include "mailconnection.h"
 #include "outgoingmessage.h"
 
+#include <QCoreApplication>
 #include <QElapsedTimer>
 #include <QSysInfo>
 #include <QThread>
@@ -31,6 +32,8 @@ struct SmtpSession {
     // What the server said, as far as the outcome needs it.
     bool greeted = false, established = false;
     QByteArray lastCommand, reply, lastReply;
+    QByteArray recipient; // of the RCPT TO under way
+    QStringList refused; // "address: reply" for each recipient the server refused
     int lastCode = 0;
     char error[CURL_ERROR_SIZE] = {};
 
@@ -51,6 +54,8 @@ struct SmtpSession {
         lastReply = reply;
         lastCode = code;
         reply.clear();
+        if (lastCommand == "RCPT" && code >= 400)
+            refused << QString::fromUtf8(recipient + ": " + lastReply);
         if (!greeted)
             greeted = code == 220;
         else if ((lastCommand == "EHLO" || lastCommand == "HELO") && code == 250)
@@ -68,6 +73,11 @@ int debugSeen(CURL *, curl_infotype type, char *data, size_t size, void *target)
         // Only the command's verb is kept: the lines after AUTH carry the credentials.
         const QByteArray sent(data, qsizetype(qMin<size_t>(size, 8)));
         s->lastCommand = sent.split(' ').first().trimmed().toUpper();
+        if (s->lastCommand == "RCPT") {
+            const QByteArray line(data, qsizetype(qMin<size_t>(size, 1024)));
+            const qsizetype open = line.indexOf('<'), close = line.lastIndexOf('>');
+            s->recipient = open >= 0 && close > open ? line.mid(open + 1, close - open - 1) : line.trimmed();
+        }
     }
     return 0;
 }
@@ -107,20 +117,28 @@ QByteArray greetingName()
     return name.isEmpty() ? QByteArray("localhost") : name;
 }
 
+// Why no conversation came about: what the server said, else libcurl's words.
+QString connectReason(const SmtpSession &s, CURLcode rc)
+{
+    if (!s.lastReply.isEmpty())
+        return QString::fromUtf8(s.lastReply);
+    return QString::fromUtf8(*s.error ? s.error : curl_easy_strerror(rc));
+}
+
 struct Attempt {
     CURLcode rc = CURLE_OK;
     QString message; // empty on success
 };
 
-Attempt sendOnce(const QByteArray &url, const QString &login, const QString &password, const QByteArray &from,
+Attempt sendOnce(const QByteArray &url, const QString &login, const SmtpAccount &account, const QByteArray &from,
     const QList<QByteArray> &recipients, SmtpSession &s, const QByteArray &caBundle)
 {
     CURL *c = curl_easy_init();
     if (!c)
         return {CURLE_FAILED_INIT, QStringLiteral("libcurl is not available")};
     curl_easy_setopt(c, CURLOPT_URL, url.constData());
-    setCheckedConnection(c, "smtp,smtps", caBundle);
-    const QByteArray user = login.toUtf8(), pass = password.toUtf8();
+    setCheckedConnection(c, "smtp,smtps", caBundle, account.security);
+    const QByteArray user = login.toUtf8(), pass = account.password.toUtf8();
     if (!user.isEmpty()) {
         curl_easy_setopt(c, CURLOPT_USERNAME, user.constData());
         curl_easy_setopt(c, CURLOPT_PASSWORD, pass.constData());
@@ -130,6 +148,8 @@ Attempt sendOnce(const QByteArray &url, const QString &login, const QString &pas
     for (const QByteArray &r : recipients)
         rcpt = curl_slist_append(rcpt, r.constData());
     curl_easy_setopt(c, CURLOPT_MAIL_RCPT, rcpt);
+    // A refused recipient does not stop the mail to the others; the user hears of it.
+    curl_easy_setopt(c, CURLOPT_MAIL_RCPT_ALLLOWFAILS, 1L);
     curl_easy_setopt(c, CURLOPT_UPLOAD, 1L);
     curl_easy_setopt(c, CURLOPT_INFILESIZE_LARGE, curl_off_t(s.message->size()));
     curl_easy_setopt(c, CURLOPT_UPLOAD_BUFFERSIZE, 512L * 1024);
@@ -148,8 +168,13 @@ Attempt sendOnce(const QByteArray &url, const QString &login, const QString &pas
         ;
     else if (!s.readError.isEmpty())
         a.message = s.readError;
+    else if (a.rc == CURLE_USE_SSL_FAILED)
+        a.message = noEncryptionMessage(account.smtp);
     else if (!s.established)
-        a.message = MailSender::kConnectFailed;
+        a.message = MailSender::kConnectFailed + QLatin1Char('\n') + connectReason(s, a.rc);
+    else if (!s.refused.isEmpty() && s.refused.size() == recipients.size())
+        a.message = QCoreApplication::translate("qm::MailSender", "No recipient was accepted:\n%1")
+                        .arg(s.refused.join(QLatin1Char('\n')));
     else if (s.lastCode >= 400)
         a.message = QString::fromUtf8(s.lastReply);
     else
@@ -186,6 +211,7 @@ bool MailSender::send(const SmtpAccount &account, const OutgoingMail &mail)
     stop_ = false;
     progressPending_ = false;
     failure_.clear();
+    refused_.clear();
     thread_ = QThread::create([this, account, mail] { work(account, mail); });
     connect(thread_, &QThread::finished, this, &MailSender::threadFinished);
     thread_->start();
@@ -196,12 +222,11 @@ void MailSender::work(const SmtpAccount &account, const OutgoingMail &mail)
 {
     initCurl();
     QList<QByteArray> recipients;
-    for (const QString &to : splitRecipients(mail.to))
+    for (const QString &to : splitRecipients(mail.to) + splitRecipients(mail.cc))
         recipients << mailboxAddress(to).toUtf8();
-    if (!mail.cc.trimmed().isEmpty())
-        recipients << mailboxAddress(mail.cc).toUtf8();
     const QByteArray from = '<' + mailboxAddress(mail.from).toUtf8() + '>';
-    const QByteArray url = mailUrl(parseMailServer(account.smtp, 25, 465), "smtp", "smtps") + greetingName();
+    const QByteArray url
+        = mailUrl(securedEndpoint(account.smtp, account.security, 25, 465), "smtp", "smtps") + greetingName();
     const QByteArray caBundle = caBundleWithExtra();
 
     QElapsedTimer sinceProgress;
@@ -239,7 +264,7 @@ void MailSender::work(const SmtpAccount &account, const OutgoingMail &mail)
         s.stop = &stop_;
         s.started = started;
         s.advanced = advanced;
-        const Attempt a = sendOnce(url, login, account.password, from, recipients, s, caBundle);
+        const Attempt a = sendOnce(url, login, account, from, recipients, s, caBundle);
         if (stop_)
             return;
         // Most servers of today want the whole address as the login: tried once more.
@@ -248,6 +273,8 @@ void MailSender::work(const SmtpAccount &account, const OutgoingMail &mail)
             continue;
         }
         failure_ = a.message;
+        if (failure_.isEmpty())
+            refused_ = s.refused;
         return;
     }
 }
@@ -260,11 +287,15 @@ void MailSender::threadFinished()
     delete thread_;
     thread_ = nullptr;
     const QString failure = failure_;
+    const QStringList refused = refused_;
     failure_.clear();
-    if (failure.isEmpty())
-        Q_EMIT succeeded();
-    else
+    refused_.clear();
+    if (!failure.isEmpty())
         Q_EMIT failed(failure);
+    else if (!refused.isEmpty())
+        Q_EMIT partlySent(refused);
+    else
+        Q_EMIT succeeded();
 }
 
 } // namespace qm

@@ -1,9 +1,12 @@
 #pragma once
 // Sending one mail over SMTP with libcurl, off the user-interface thread. The message is
-// built with GMime (RFC 2047 headers, UTF-8 body, at most one attachment). STARTTLS is used
-// when offered, with certificates checked against the system's store (plus the file
-// QUILLMATE_EXTRA_CA names, for tests); "host:port" reaches that port and port 465 means
-// SMTP over TLS. AUTH LOGIN or PLAIN is used when the server asks for a login.
+// built with GMime (RFC 2047 headers, UTF-8 body, at most one attachment). Under the
+// account's security choice STARTTLS is required (the default), TLS is used from the first
+// byte, or (None) the session runs in clear; certificates are checked against the system's
+// store (plus the file QUILLMATE_EXTRA_CA names, for tests); "host:port" reaches that port
+// and port 465 means SMTP over TLS. AUTH LOGIN or PLAIN is used when the server asks for a login.
+#include "mailconnection.h"
+
 #include <QByteArray>
 #include <QObject>
 #include <QString>
@@ -22,17 +25,21 @@ struct OutgoingMail {
 // What sending needs of the current account row (password from the secret store).
 struct SmtpAccount {
     QString smtp, user, password;
+    MailSecurity security = MailSecurity::StartTls;
 };
 
-// The To text split at commas outside double quotes; pieces trimmed, empty ones dropped.
+// A To or CC text split at commas and semicolons outside double quotes, angle brackets and
+// comments; pieces trimmed, empty ones dropped.
 QStringList splitRecipients(const QString &to);
 // The account's user text up to its first "@" (all of it when it holds none).
 QString smtpLoginName(const QString &user);
 // The bare address of "Name <address>" or of an address as written, as SMTP's MAIL FROM
 // and RCPT TO name it.
 QString mailboxAddress(const QString &text);
-// The whole message as it goes over the wire (CRLF line ends). The attachment goes with
-// it only when its file exists.
+// What the user reads when the attachment names no file.
+QString missingAttachmentText(const QString &path);
+// The whole message as it goes over the wire (CRLF line ends). Throws qm::Error when the
+// attachment names no file.
 QByteArray buildMessage(const OutgoingMail &mail);
 
 class MailSender : public QObject {
@@ -55,8 +62,14 @@ Q_SIGNALS:
     void transmitting(qint64 total);
     // Bytes of the message handed to the server so far.
     void progress(qint64 done);
+    // Every recipient took the mail.
     void succeeded();
-    // kConnectFailed when no connection, greeting or welcome to EHLO/HELO came about;
+    // The mail went to the recipients the server accepted; these it refused, each as
+    // "address: the server's reply".
+    void partlySent(const QStringList &refused);
+    // kConnectFailed, with the library's or server's reason on a second line, when no
+    // connection, greeting or welcome to EHLO/HELO came about; noEncryptionMessage() when
+    // the server offers no STARTTLS and the choice requires it (no login was sent);
     // otherwise the server's reason (a refused login after both names, a refused sender or
     // recipient), or what broke (the connection, a certificate that is not trusted, an
     // attachment that cannot be read).
@@ -71,6 +84,7 @@ private:
     std::atomic_bool stop_{false};
     std::atomic_bool progressPending_{false};
     QString failure_; // written by the worker, read when its thread has finished
+    QStringList refused_; // likewise
 };
 
 } // namespace qm

@@ -2,9 +2,17 @@
 #include "database.h"
 #include "datamodule.h"
 #include "error.h"
+#include "logging.h"
 #include "secretstore.h"
 
+#include <QFile>
+#include <QFileInfo>
+#include <QPointer>
+#include <cerrno>
+#include <cstring>
+#include <fcntl.h>
 #include <sqlite3.h>
+#include <unistd.h>
 
 namespace qm {
 
@@ -42,9 +50,42 @@ QSet<QString> textSet(Database &db, const QString &sql, const QVariantList &para
     return values;
 }
 
+// The saved parts reach the disk before the rows that name them are committed: one sync of
+// each file system they lie on, in place of one for each file.
+void syncPartFiles(const QList<ReceivedMail> &mails)
+{
+    QSet<QString> folders;
+    for (const ReceivedMail &m : mails)
+        for (const QString &path : m.partFiles)
+            folders.insert(QFileInfo(path).path());
+    for (const QString &folder : std::as_const(folders)) {
+        const int fd = ::open(QFile::encodeName(folder).constData(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+        const bool synced = fd >= 0 && ::syncfs(fd) == 0;
+        const int error = errno;
+        if (fd >= 0)
+            ::close(fd);
+        if (!synced)
+            throw Error(QStringLiteral("Cannot write the saved parts in %1 to the disk: %2")
+                            .arg(folder, QString::fromLocal8Bit(strerror(error))));
+    }
+}
+
 } // namespace
 
 QSet<QString> knownMailIds(Database &db) { return textSet(db, QStringLiteral("select msgid from mailid"), {}); }
+
+SeenMessages seenMessages(Database &db)
+{
+    QMultiHash<QString, MessageFingerprint> kept;
+    Statement st{db.prepare(QStringLiteral("select msgid, size, digest from mailseen"), {})};
+    int rc;
+    while ((rc = sqlite3_step(st.s)) == SQLITE_ROW)
+        kept.insert(columnValue(st.s, 0).toString(),
+            {sqlite3_column_int64(st.s, 1), columnValue(st.s, 2).toString().toLatin1()});
+    if (rc != SQLITE_DONE)
+        db.fail();
+    return SeenMessages(knownMailIds(db), std::move(kept));
+}
 
 QSet<QString> decidedUids(Database &db, const QString &account)
 {
@@ -56,13 +97,15 @@ void storeReceivedMail(Database &db, const QList<ReceivedMail> &mails, const QSt
 {
     if (mails.isEmpty() && knownUids.isEmpty())
         return;
-    db.exec(QStringLiteral("begin immediate"));
     try {
+        db.exec(QStringLiteral("begin immediate"));
         // Prepared once for the batch; each mail binds its own values.
         const QString none;
         Statement id{db.prepare(QStringLiteral("insert into mailid (msgid) values (?)"), {none})};
         Statement row{db.prepare(QStringLiteral("insert into mail (\"from\", subject, content) values (?, ?, ?)"),
             {none, none, none})};
+        Statement seen{
+            db.prepare(QStringLiteral("insert into mailseen (msgid, size, digest) values (?, ?, ?)"), {none, 0, none})};
         // A unique id seen again (the same message listed twice) is no failure.
         Statement uidl{db.prepare(QStringLiteral("insert or ignore into mailuidl (account, uidl) values (?, ?)"),
             {account, none})};
@@ -73,6 +116,12 @@ void storeReceivedMail(Database &db, const QList<ReceivedMail> &mails, const QSt
             bindText(row.s, 2, m.subject);
             bindText(row.s, 3, m.content);
             stepDone(db, row.s);
+            if (m.fingerprint.isValid()) {
+                bindText(seen.s, 1, m.msgid);
+                sqlite3_bind_int64(seen.s, 2, m.fingerprint.bodySize);
+                bindText(seen.s, 3, QString::fromLatin1(m.fingerprint.headerDigest));
+                stepDone(db, seen.s);
+            }
             if (!m.uidl.isEmpty()) {
                 bindText(uidl.s, 2, m.uidl);
                 stepDone(db, uidl.s);
@@ -82,9 +131,13 @@ void storeReceivedMail(Database &db, const QList<ReceivedMail> &mails, const QSt
             bindText(uidl.s, 2, u);
             stepDone(db, uidl.s);
         }
+        syncPartFiles(mails);
         db.exec(QStringLiteral("commit"));
     } catch (...) {
         sqlite3_exec(db.handle(), "rollback", nullptr, nullptr, nullptr);
+        // No row names the parts these mails saved: a later run saves them anew.
+        for (const ReceivedMail &m : mails)
+            removePartFiles(m.partFiles);
         throw;
     }
 }
@@ -114,15 +167,24 @@ void moveAccountPasswordsToStore(DataModule *data)
             found.append({sqlite3_column_int64(st.s, 0), columnValue(st.s, 1).toString(),
                 columnValue(st.s, 2).toString(), columnValue(st.s, 3).toString()});
     }
-    bool moved = false;
+    // Nothing waits for the store: each column is emptied once the store has its
+    // password, and only if it still holds the same one.
+    const QPointer<DataModule> guard(data);
     for (const Found &f : found) {
-        if (!SecretStore::instance().write(accountSecretKey(f.user, f.pop), f.password))
-            continue; // kept in memory only: the column stays the lasting copy
-        db.exec(QStringLiteral("update account set \"password\" = '' where rowid = ?"), {f.rowid});
-        moved = true;
+        SecretStore::instance().writeLater(accountSecretKey(f.user, f.pop), f.password, [guard, f](bool lasting) {
+            if (!guard || !lasting)
+                return; // kept in memory only: the column stays the lasting copy
+            try {
+                const int n = guard->ADOConnection1.exec(
+                    QStringLiteral("update account set \"password\" = '' where rowid = ? and \"password\" = ?"),
+                    {f.rowid, f.password});
+                if (n > 0 && guard->accountQuery->isActive())
+                    guard->accountQuery->reopenKeepingPending();
+            } catch (const Error &e) {
+                qCWarning(lcMail, "A moved password stays in the account table: %s", qPrintable(e.message()));
+            }
+        });
     }
-    if (moved && data->accountQuery->isActive())
-        data->accountQuery->reopenKeepingPending();
 }
 
 } // namespace qm

@@ -15,12 +15,16 @@ class DataModule;
 // Every message id recorded in mailid.
 QSet<QString> knownMailIds(Database &db);
 
+// The ids in mailid with the fingerprints kept beside them (mailseen).
+SeenMessages seenMessages(Database &db);
+
 // The unique ids of the account's messages already decided (stored, or known by their id).
 QSet<QString> decidedUids(Database &db, const QString &account);
 
-// Records each mail's id, its row of the Receive Box and its unique id, with the unique ids
+// Records each mail's id (with its fingerprint), its row of the Receive Box and its unique id, with the unique ids
 // of the account's messages found known, in one transaction: a refused write leaves none
-// of them. KIND and DATE come from the table's defaults. Throws qm::Error.
+// of them, and removes the files the mails saved. KIND and DATE come from the table's
+// defaults. Throws qm::Error.
 void storeReceivedMail(Database &db, const QList<ReceivedMail> &mails, const QString &account = {},
     const QStringList &knownUids = {});
 
@@ -30,9 +34,10 @@ QString accountSecretKey(const QString &user, const QString &pop);
 QString accountPassword(const QString &user, const QString &pop);
 
 // Moves passwords found in account's PASSWORD column (an older or restored database)
-// into the secret store and empties the column, then re-reads accountQuery. A password
-// the store could only keep in memory stays in the column, so nothing is lost when the
-// program ends. Call it whenever a database has been opened or restored.
+// into the secret store without waiting for it: each column is emptied (and accountQuery
+// re-read) once the store has taken its password. A password the store could only keep
+// in memory, or did not take, stays in the column, so nothing is lost when the program
+// ends. Call it whenever a database has been opened or restored.
 void moveAccountPasswordsToStore(DataModule *data);
 
 } // namespace qm

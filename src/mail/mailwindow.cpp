@@ -1,4 +1,5 @@
 #include "mailwindow.h"
+#include "accountsecurity.h"
 #include "datamodule.h"
 #include "error.h"
 #include "fieldbinder.h"
@@ -12,6 +13,7 @@
 #include "windowplacement.h"
 
 #include <QComboBox>
+#include <QFileInfo>
 #include <QGridLayout>
 #include <QHBoxLayout>
 #include <QLabel>
@@ -114,6 +116,7 @@ MailWindow::MailWindow(DataModule *data, QWidget *parent)
     connect(sender_, &MailSender::transmitting, this, &MailWindow::transmitting);
     connect(sender_, &MailSender::progress, this, &MailWindow::progressed);
     connect(sender_, &MailSender::succeeded, this, &MailWindow::sent);
+    connect(sender_, &MailSender::partlySent, this, &MailWindow::partlySent);
     connect(sender_, &MailSender::failed, this, &MailWindow::sendFailed);
 }
 
@@ -216,7 +219,11 @@ void MailWindow::send()
         if (haveAccount) {
             account.smtp = accounts->text(QStringLiteral("SMTP"));
             account.user = accounts->text(QStringLiteral("USER"));
-            account.password = accountPassword(account.user, accounts->text(QStringLiteral("POP")));
+            // A password still in the table is newer than the store's (not moved yet).
+            account.password = accounts->text(QStringLiteral("PASSWORD"));
+            if (account.password.isEmpty())
+                account.password = accountPassword(account.user, accounts->text(QStringLiteral("POP")));
+            account.security = accountSecurity(data_->ADOConnection1, accounts->rowidAt(accounts->recNo()));
         }
     });
     if (!read)
@@ -233,15 +240,30 @@ void MailWindow::send()
         showMessage(QStringLiteral("CC is invalid!"));
         return;
     }
+    const QString attachment = mail.attachment.trimmed();
+    if (!attachment.isEmpty() && !QFileInfo(attachment).isFile()) {
+        showMessage(missingAttachmentText(attachment)); // the mail stays as typed
+        return;
+    }
     if (!haveAccount || !sender_->send(account, mail)) {
         showMessage(MailSender::kConnectFailed);
         return;
     }
-    // The window stays responsive while the mail goes, but nothing may close it or send
-    // it twice meanwhile.
+    // The window stays responsive while the mail goes, but nothing may close it, change
+    // what is being sent or send it twice meanwhile.
     sending_ = true;
+    outgoing_ = mail;
+    setEditable(false);
+}
+
+void MailWindow::setEditable(bool editable)
+{
     for (QPushButton *b : {sendButton, saveButton, closeButton, attachButton})
-        b->setEnabled(false);
+        b->setEnabled(editable);
+    for (QLineEdit *e : {fromEdit, ccEdit, subjectEdit, attachEdit})
+        e->setReadOnly(!editable);
+    toBox->setEnabled(editable);
+    contentMemo->setReadOnly(!editable);
 }
 
 void MailWindow::transmitting(qint64 total)
@@ -264,15 +286,37 @@ void MailWindow::sendingEnded()
 {
     delete progress_;
     sending_ = false;
-    for (QPushButton *b : {sendButton, saveButton, closeButton, attachButton})
-        b->setEnabled(true);
+    setEditable(true);
+}
+
+void MailWindow::storeSnapshot()
+{
+    // The Send Box keeps what went out.
+    if (query_->state() != RecordQuery::Insert && query_->state() != RecordQuery::Edit)
+        query_->edit();
+    query_->setText(QStringLiteral("TO"), outgoing_.to);
+    query_->setText(QStringLiteral("FROM"), outgoing_.from);
+    query_->setText(QStringLiteral("CC"), outgoing_.cc);
+    query_->setText(QStringLiteral("SUBJECT"), outgoing_.subject);
+    query_->setText(QStringLiteral("CONTENT"), outgoing_.content);
+    query_->setText(QStringLiteral("ATTACH"), outgoing_.attachment);
+    storeInSendBox();
 }
 
 void MailWindow::sent()
 {
     sendingEnded();
     showMessage(kSent);
-    if (guarded([this] { storeInSendBox(); }))
+    if (guarded([this] { storeSnapshot(); }))
+        accept();
+}
+
+void MailWindow::partlySent(const QStringList &refused)
+{
+    sendingEnded();
+    showMessage(
+        tr("The mail was sent, but the server refused these recipients:\n%1").arg(refused.join(QLatin1Char('\n'))));
+    if (guarded([this] { storeSnapshot(); }))
         accept();
 }
 

@@ -5,6 +5,8 @@
 // in a browser view made on first need. "Save" stores the mail into the Send Box, "Send"
 // sends it off the user-interface thread, "Close" drops what was typed. Closing by the
 // frame settles nothing: the row stays in editing until the mail list moves.
+#include "mailsender.h"
+
 #include <QDialog>
 #include <QPointer>
 
@@ -66,8 +68,11 @@ private:
     void transmitting(qint64 total);
     void progressed(qint64 done);
     void sent();
+    void partlySent(const QStringList &refused);
     void sendFailed(const QString &reason);
+    void setEditable(bool editable);
     void sendingEnded();
+    void storeSnapshot();
     void storeInSendBox();
     void linkClicked(const QUrl &url);
 
@@ -76,6 +81,7 @@ private:
     FieldBinder *binder_;
     MailSender *sender_;
     bool sending_ = false;
+    OutgoingMail outgoing_; // what is being sent, as it was when Send was pressed
     bool pageLoaded_ = false;
     QPointer<ProgressWindow> progress_;
     MailView *view_ = nullptr;

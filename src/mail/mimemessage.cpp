@@ -3,27 +3,77 @@
 #include "error.h"
 #include "gref.h"
 
-#include <QDir>
-#include <QFile>
-#include <QFileInfo>
-#include <QSaveFile>
+#include <QCoreApplication>
 #include <algorithm>
+#include <cerrno>
+#include <cstring>
 #include <gmime/gmime.h>
-#include <mutex>
+#include <unistd.h>
 
 namespace qm {
 
 namespace {
 
-const QString kNoName = QStringLiteral("text.tmp");
-
-int headerEnd(const QByteArray &m)
+// Where the header block ends: where the line end before its empty line starts, or the end
+// of the message.
+qsizetype headerEnd(const QByteArray &m)
 {
-    const int crlf = m.indexOf("\r\n\r\n");
-    const int lf = m.indexOf("\n\n");
-    if (crlf >= 0 && (lf < 0 || crlf < lf))
-        return crlf;
-    return lf >= 0 ? lf : int(m.size());
+    for (qsizetype nl = m.indexOf('\n'); nl >= 0; nl = m.indexOf('\n', nl + 1)) {
+        qsizetype empty = nl; // where the empty line this '\n' ends starts
+        if (empty > 0 && m.at(empty - 1) == '\r')
+            --empty;
+        if (empty == 0)
+            return 0;
+        if (m.at(empty - 1) == '\n')
+            return empty >= 2 && m.at(empty - 2) == '\r' ? empty - 2 : empty - 1;
+    }
+    return m.size();
+}
+
+bool startsWithName(QByteArrayView line, QByteArrayView name)
+{
+    return line.size() >= name.size() && line.first(name.size()).compare(name, Qt::CaseInsensitive) == 0;
+}
+
+// The message as GMime is given it: of the top header block only the fields that shape the
+// body. The others are read here, each cut to its cap; GMime would decode every one whole.
+QByteArray structureOf(const QByteArray &message)
+{
+    const qsizetype end = headerEnd(message);
+    QByteArray out;
+    out.reserve(message.size() - end + 512);
+    bool keep = false;
+    qsizetype at = 0;
+    while (at < end) {
+        const qsizetype nl = message.indexOf('\n', at);
+        const qsizetype next = nl < 0 ? message.size() : nl + 1; // the line with its line end
+        const QByteArrayView line(message.constData() + at, next - at);
+        if (line.front() != ' ' && line.front() != '\t') // else a folded line of the field before
+            keep = startsWithName(line, "content-") || startsWithName(line, "mime-version:");
+        if (keep)
+            out += line;
+        at = next;
+    }
+    out.append(message.constData() + at, message.size() - at); // the empty line and the body
+    return out;
+}
+
+// A header value's bytes, enough for kHeaderValueChars characters in any charset.
+constexpr qsizetype kHeaderValueBytes = kHeaderValueChars * 4 + 4;
+
+// The first kHeaderValueChars characters of a value's bytes; cut says the bytes were cut,
+// perhaps inside a character.
+QString headerValue(const QByteArray &bytes, bool cut)
+{
+    const char *end = nullptr;
+    QString text;
+    if (g_utf8_validate(bytes.constData(), bytes.size(), &end) || (cut && bytes.constData() + bytes.size() - end < 4))
+        text = QString::fromUtf8(bytes.constData(), end - bytes.constData());
+    else
+        text = textOfUnlabelledBytes(bytes);
+    if (text.size() > kHeaderValueChars)
+        text.truncate(text.at(kHeaderValueChars - 1).isHighSurrogate() ? kHeaderValueChars - 1 : kHeaderValueChars);
+    return text;
 }
 
 // The decoded content of a leaf part.
@@ -89,19 +139,6 @@ QString bodyText(GMimePart *part)
     return textOfUnlabelledBytes(bytes);
 }
 
-QByteArray leafBytes(GMimeObject *o)
-{
-    if (GMIME_IS_PART(o))
-        return partBytes(GMIME_PART(o));
-    GMimeMessage *inner = g_mime_message_part_get_message(GMIME_MESSAGE_PART(o));
-    if (!inner)
-        return {};
-    GRef<GMimeStream> stream(g_mime_stream_mem_new());
-    g_mime_object_write_to_stream(GMIME_OBJECT(inner), nullptr, stream.p);
-    GByteArray *array = g_mime_stream_mem_get_byte_array(GMIME_STREAM_MEM(stream.p));
-    return QByteArray(reinterpret_cast<const char *>(array->data), int(array->len));
-}
-
 QString leafName(GMimeObject *o)
 {
     if (GMIME_IS_PART(o)) {
@@ -112,63 +149,160 @@ QString leafName(GMimeObject *o)
     return {};
 }
 
-QString savePart(const QString &dir, GMimeObject *leaf)
+bool writeAll(int fd, const guint8 *data, size_t size)
 {
-    if (!QFileInfo(dir).isDir())
-        throw Error(QStringLiteral("The mailbox folder %1 is missing.").arg(dir));
-    const QString name = freeFileName(dir, safePartName(leafName(leaf)));
-    QSaveFile file(QDir(dir).filePath(name));
-    if (!file.open(QIODevice::WriteOnly) || file.write(leafBytes(leaf)) < 0 || !file.commit())
-        throw Error(QStringLiteral("Cannot save %1: %2").arg(name, file.errorString()));
-    return name;
+    while (size > 0) {
+        const ssize_t n = ::write(fd, data, size);
+        if (n < 0 && errno == EINTR)
+            continue;
+        if (n <= 0)
+            return false;
+        data += n;
+        size -= size_t(n);
+    }
+    return true;
 }
 
-QStringList linesOf(const QString &text)
+// Writes a leaf's decoded content (a forwarded message as it stands) to an open file, in
+// one write: decoding straight into the file would seek and write for every few kilobytes.
+bool writeLeaf(GMimeObject *o, int fd)
 {
-    QString t = text;
-    t.replace(QLatin1String("\r\n"), QLatin1String("\n"));
-    t.replace(QLatin1Char('\r'), QLatin1Char('\n'));
-    if (t.endsWith(QLatin1Char('\n')))
-        t.chop(1);
-    return t.isEmpty() ? QStringList() : t.split(QLatin1Char('\n'));
+    GRef<GMimeStream> content(g_mime_stream_mem_new());
+    gint64 written = 0;
+    if (GMIME_IS_PART(o)) {
+        if (GMimeDataWrapper *wrapper = g_mime_part_get_content(GMIME_PART(o)))
+            written = g_mime_data_wrapper_write_to_stream(wrapper, content.p);
+    } else if (GMimeMessage *inner = g_mime_message_part_get_message(GMIME_MESSAGE_PART(o))) {
+        written = g_mime_object_write_to_stream(GMIME_OBJECT(inner), nullptr, content.p);
+    }
+    const GByteArray *bytes = g_mime_stream_mem_get_byte_array(GMIME_STREAM_MEM(content.p));
+    return written >= 0 && writeAll(fd, bytes->data, bytes->len);
+}
+
+QString savePart(PartFiles &files, GMimeObject *leaf)
+{
+    return files.save(safePartName(leafName(leaf)), [leaf](int fd) { return writeLeaf(leaf, fd); });
+}
+
+// A part left unsaved, as the mail's text names it.
+QString unsavedPart(GMimeObject *leaf)
+{
+    GMimeContentType *t = g_mime_object_get_content_type(leaf);
+    gchar *type = t ? g_mime_content_type_get_mime_type(t) : nullptr;
+    const QString kind = type ? QString::fromUtf8(type) : QStringLiteral("application/octet-stream");
+    g_free(type);
+    const QString name = leafName(leaf);
+    return name.isEmpty() ? QCoreApplication::translate("qm", "  a part without a name (%1)").arg(kind)
+                          : QCoreApplication::translate("qm", "  \"%1\" (%2)").arg(safePartName(name), kind);
+}
+
+// Text as lines, each followed by CR LF, in one pass that copies whole lines at once.
+QString crlfLines(const QString &text)
+{
+    QString out;
+    out.reserve(text.size() + text.size() / 32 + 2);
+    const QChar *c = text.constData();
+    const QChar *const end = c + text.size();
+    while (c < end) {
+        const QChar *stop = c;
+        while (stop < end && *stop != u'\r' && *stop != u'\n')
+            ++stop;
+        out.append(c, stop - c);
+        if (stop == end)
+            break;
+        out += QLatin1String("\r\n");
+        c = stop + (*stop == u'\r' && stop + 1 < end && stop[1] == u'\n' ? 2 : 1);
+    }
+    if (out == QLatin1String("\r\n")) // one empty line is no line
+        return QString();
+    if (!out.isEmpty() && !out.endsWith(QLatin1String("\r\n")))
+        out += QLatin1String("\r\n");
+    return out;
+}
+
+// The body, then the parts not saved, then a line for each part saved: the last such line
+// is the one the reading of the mail looks for.
+QString mailContent(GMimeObject *body, const QList<GMimeObject *> &leaves, PartFiles &files)
+{
+    QString content = body ? crlfLines(bodyText(GMIME_PART(body))) : QString();
+    QString saved, unsaved;
+    int count = 0, left = 0;
+    for (GMimeObject *leaf : leaves) {
+        if (leaf == body)
+            continue;
+        if (count < kMaxSavedParts) {
+            ++count;
+            saved += QLatin1String("\r\nFile \"") + savePart(files, leaf) + QLatin1String("\" extracted\r\n");
+        } else {
+            ++left;
+            unsaved += unsavedPart(leaf) + QLatin1String("\r\n");
+        }
+    }
+    if (left > 0)
+        content += QLatin1String("\r\n")
+            + QCoreApplication::translate("qm",
+                "Not saved: %1 of this message's parts (at most %2 are saved from one "
+                "message):")
+                  .arg(left)
+                  .arg(kMaxSavedParts)
+            + QLatin1String("\r\n") + unsaved;
+    return content + saved;
 }
 
 } // namespace
 
-void initMime()
-{
-    static std::once_flag once;
-    std::call_once(once, [] { g_mime_init(); });
-}
-
 MessageHeaders readHeaders(const QByteArray &message)
 {
     MessageHeaders h;
-    const QByteArray block = message.left(headerEnd(message));
-    QByteArray current;
-    auto take = [&h](const QByteArray &line) {
-        const int colon = line.indexOf(':');
-        if (colon <= 0)
-            return;
-        const QByteArray name = line.left(colon).trimmed().toLower();
-        QString *target = name == "from" ? &h.from
-            : name == "subject"          ? &h.subject
-            : name == "message-id"       ? &h.messageId
-                                         : nullptr;
-        if (target && target->isEmpty())
-            *target = textOfUnlabelledBytes(line.mid(colon + 1).trimmed());
+    const qsizetype blockEnd = headerEnd(message);
+    QString *target = nullptr; // the value the current header line fills, if any
+    QByteArray value;
+    bool cut = false;
+    auto take = [&] {
+        if (target)
+            *target = headerValue(value.trimmed(), cut);
+        target = nullptr;
     };
-    for (QByteArray line : block.split('\n')) {
+    auto add = [&](const char *from, qsizetype size) {
+        const qsizetype room = kHeaderValueBytes - value.size();
+        cut = cut || size > room;
+        value.append(from, qMin(size, qMax<qsizetype>(room, 0)));
+    };
+    for (qsizetype at = 0; at < blockEnd;) {
+        qsizetype nl = message.indexOf('\n', at);
+        if (nl < 0 || nl > blockEnd)
+            nl = blockEnd;
+        QByteArrayView line(message.constData() + at, nl - at);
+        at = nl + 1;
         if (line.endsWith('\r'))
             line.chop(1);
-        if (!line.isEmpty() && (line.at(0) == ' ' || line.at(0) == '\t')) {
-            current += ' ' + line.trimmed(); // a folded line continues the header
+        if (!line.isEmpty() && (line.front() == ' ' || line.front() == '\t')) {
+            if (target) { // a folded line continues the header
+                line = line.trimmed();
+                add(" ", 1);
+                add(line.data(), line.size());
+            }
             continue;
         }
-        take(current);
-        current = line;
+        take();
+        const qsizetype colon = line.indexOf(':');
+        if (colon <= 0)
+            continue;
+        const QByteArray name = line.first(colon).trimmed().toByteArray().toLower();
+        target = name == "from"    ? &h.from
+            : name == "subject"    ? &h.subject
+            : name == "message-id" ? &h.messageId
+                                   : nullptr;
+        if (target && !target->isEmpty())
+            target = nullptr; // the first one counts
+        value.clear();
+        cut = false;
+        if (target) {
+            const QByteArrayView rest = line.sliced(colon + 1).trimmed();
+            add(rest.data(), rest.size());
+        }
     }
-    take(current);
+    take();
     return h;
 }
 
@@ -178,28 +312,24 @@ QString safePartName(const QString &name)
     n.replace(QLatin1Char('\\'), QLatin1Char('/'));
     n = n.section(QLatin1Char('/'), -1);
     QString clean;
-    for (QChar c : n)
-        if (c.category() != QChar::Other_Control && c.category() != QChar::Other_Format)
-            clean += c;
-    while (clean.startsWith(QLatin1Char('.')) || clean.startsWith(QLatin1Char(' ')))
-        clean.remove(0, 1);
-    clean = clean.trimmed();
-    return clean.isEmpty() ? kNoName : clean;
-}
-
-QString freeFileName(const QString &dir, const QString &name)
-{
-    const QDir d(dir);
-    if (!QFileInfo::exists(d.filePath(name)))
-        return name;
-    const int dot = name.lastIndexOf(QLatin1Char('.'));
-    const QString stem = dot > 0 ? name.left(dot) : name;
-    const QString ext = dot > 0 ? name.mid(dot) : QString();
-    for (int i = 1;; ++i) {
-        const QString candidate = QStringLiteral("%1_%2%3").arg(stem).arg(i).arg(ext);
-        if (!QFileInfo::exists(d.filePath(candidate)))
-            return candidate;
+    clean.reserve(n.size());
+    // By code point: invisible format characters beyond the first plane go too.
+    for (qsizetype i = 0; i < n.size(); ++i) {
+        char32_t c = n.at(i).unicode();
+        const bool pair = QChar::isHighSurrogate(c) && i + 1 < n.size() && n.at(i + 1).isLowSurrogate();
+        if (pair)
+            c = QChar::surrogateToUcs4(n.at(i), n.at(i + 1));
+        const QChar::Category category = QChar::category(c);
+        if (category != QChar::Other_Control && category != QChar::Other_Format)
+            clean += pair ? n.mid(i, 2) : QString(n.at(i));
+        if (pair)
+            ++i;
     }
+    qsizetype lead = 0;
+    while (lead < clean.size() && (clean.at(lead) == QLatin1Char('.') || clean.at(lead).isSpace()))
+        ++lead;
+    clean = cappedFileName(clean.mid(lead).trimmed());
+    return clean.isEmpty() ? kUnnamedPart : clean;
 }
 
 ReceivedMail parseMessage(const QByteArray &message, const QString &mailboxDir)
@@ -210,31 +340,19 @@ ReceivedMail parseMessage(const QByteArray &message, const QString &mailboxDir)
     mail.from = DecodeEncodedWord(h.from);
     mail.subject = DecodeEncodedWord(h.subject);
 
-    GRef<GMimeStream> stream(g_mime_stream_mem_new_with_buffer(message.constData(), size_t(message.size())));
+    const QByteArray structure = structureOf(message);
+    GRef<GMimeStream> stream(g_mime_stream_mem_new_with_buffer(structure.constData(), size_t(structure.size())));
     GRef<GMimeParser> parser(g_mime_parser_new_with_stream(stream.p));
     GRef<GMimeMessage> parsed(g_mime_parser_construct_message(parser.p, nullptr));
-    QStringList lines;
-    if (parsed.p) {
-        QList<GMimeObject *> leaves;
-        if (GMimeObject *root = g_mime_message_get_mime_part(parsed.p))
-            collectLeaves(root, leaves);
-        GMimeObject *body = nullptr;
-        for (GMimeObject *leaf : leaves)
-            if (isBodyCandidate(leaf)) {
-                body = leaf;
-                break;
-            }
-        if (body)
-            lines = linesOf(bodyText(GMIME_PART(body)));
-        for (GMimeObject *leaf : leaves) {
-            if (leaf == body)
-                continue;
-            const QString saved = savePart(mailboxDir, leaf);
-            lines << QString() << QStringLiteral("File \"%1\" extracted").arg(saved);
-        }
-    }
-    for (const QString &line : lines)
-        mail.content += line + QLatin1String("\r\n");
+    if (!parsed.p)
+        return mail;
+    QList<GMimeObject *> leaves;
+    if (GMimeObject *root = g_mime_message_get_mime_part(parsed.p))
+        collectLeaves(root, leaves);
+    const auto body = std::find_if(leaves.cbegin(), leaves.cend(), isBodyCandidate);
+    PartFiles files(mailboxDir); // gone again if anything below fails
+    mail.content = mailContent(body == leaves.cend() ? nullptr : *body, leaves, files);
+    mail.partFiles = files.keep();
     return mail;
 }
 

@@ -1,15 +1,25 @@
 #pragma once
 // Reading a received message: its identifying headers, its readable body and the further
 // parts it carries, which are saved as files in the mailbox folder.
+#include "seenmessages.h"
+
 #include <QByteArray>
 #include <QString>
 #include <QStringList>
 
+#include "encodedword.h"
 #include "error.h"
+#include "partfiles.h"
 
 namespace qm {
 
-// Header values as they stand on their (unfolded) lines, undecoded.
+// The most characters of a From, Subject or Message-ID value read, undecoded.
+constexpr int kHeaderValueChars = 256;
+// The most parts saved as files from one message; the others are named in its text.
+constexpr int kMaxSavedParts = 1000;
+
+// Header values as they stand on their (unfolded) lines, undecoded, each cut to
+// kHeaderValueChars characters.
 struct MessageHeaders {
     QString from, subject, messageId;
 };
@@ -23,23 +33,21 @@ struct ReceivedMail {
     QString from, subject; // decoded
     QString content; // lines, each followed by CR LF
     QString uidl; // the server's unique id for it, recorded with it ("" when none)
+    MessageFingerprint fingerprint; // kept beside its id, to tell it from others sharing the id
+    QStringList partFiles; // the files saved for it; removed again when it is not stored
 };
 
 // Parses a whole message: the first text part (text/plain preferred among alternatives)
-// becomes the body as readable text; every other leaf part is saved into mailboxDir and
-// named on a line `File "name" extracted` after an empty line. Throws qm::Error when a
-// part cannot be saved (a missing mailbox folder among them): the message is then passed
-// over. msgid is left to the caller.
+// becomes the body as readable text; every other leaf part, up to kMaxSavedParts, is
+// saved into mailboxDir and named on a line `File "name" extracted` after an empty line;
+// the parts beyond those are named in the text before those lines. Throws qm::Error when
+// a part cannot be saved (a missing mailbox folder among them): the message is then
+// passed over, and the files saved for it are gone again. msgid is left to the caller.
 ReceivedMail parseMessage(const QByteArray &message, const QString &mailboxDir);
 
 // A part's own name reduced to a plain file name: no folder parts, no "..", no leading
-// dot, no control characters; "text.tmp" when nothing is left.
+// dot, no control or invisible format characters, at most kPartNameBytes of UTF-8 with
+// its extension kept; "text.tmp" when nothing is left.
 QString safePartName(const QString &name);
-
-// name in dir, or with "_1", "_2" ... before the extension when that file exists.
-QString freeFileName(const QString &dir, const QString &name);
-
-// Makes GMime ready; cheap after the first call.
-void initMime();
 
 } // namespace qm

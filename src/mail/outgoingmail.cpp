@@ -5,6 +5,8 @@
 #include "mimemessage.h"
 #include "outgoingmessage.h"
 
+#include <QCoreApplication>
+#include <QDir>
 #include <QFile>
 #include <QFileInfo>
 #include <QMimeDatabase>
@@ -105,6 +107,7 @@ QStringList splitRecipients(const QString &to)
     QStringList out;
     QString piece;
     bool quoted = false;
+    int angle = 0, comment = 0; // depth inside <...> and (...)
     auto take = [&] {
         const QString t = piece.trimmed();
         if (!t.isEmpty())
@@ -113,20 +116,35 @@ QStringList splitRecipients(const QString &to)
     };
     for (int i = 0; i < to.size(); ++i) {
         const QChar c = to.at(i);
-        if (c == QLatin1Char('"'))
-            quoted = !quoted;
-        else if (c == QLatin1Char('\\') && quoted && i + 1 < to.size()) {
+        if (c == QLatin1Char('\\') && (quoted || comment) && i + 1 < to.size()) {
             piece += c;
             piece += to.at(++i); // an escaped character inside quotes, a quote among them
             continue;
         }
-        if (c == QLatin1Char(',') && !quoted)
+        if (c == QLatin1Char('"') && !comment)
+            quoted = !quoted;
+        else if (!quoted && c == QLatin1Char('<'))
+            ++angle;
+        else if (!quoted && c == QLatin1Char('>') && angle > 0)
+            --angle;
+        else if (!quoted && c == QLatin1Char('('))
+            ++comment;
+        else if (!quoted && c == QLatin1Char(')') && comment > 0)
+            --comment;
+        // Commas and semicolons both part addresses, as people type lists.
+        if ((c == QLatin1Char(',') || c == QLatin1Char(';')) && !quoted && !angle && !comment)
             take();
         else
             piece += c;
     }
     take();
     return out;
+}
+
+QString missingAttachmentText(const QString &path)
+{
+    return QCoreApplication::translate("qm::MailSender", "The attachment %1 cannot be found, so the mail was not sent.")
+        .arg(QDir::toNativeSeparators(path));
 }
 
 QString smtpLoginName(const QString &user)
@@ -162,8 +180,8 @@ OutgoingMessage::OutgoingMessage(const OutgoingMail &mail)
     addAddresses(message.p, GMIME_ADDRESS_TYPE_FROM, mail.from);
     for (const QString &recipient : splitRecipients(mail.to))
         addAddresses(message.p, GMIME_ADDRESS_TYPE_TO, recipient);
-    if (!mail.cc.trimmed().isEmpty())
-        addAddresses(message.p, GMIME_ADDRESS_TYPE_CC, mail.cc);
+    for (const QString &copy : splitRecipients(mail.cc))
+        addAddresses(message.p, GMIME_ADDRESS_TYPE_CC, copy);
     const QByteArray subject = oneLine(mail.subject).toUtf8();
     g_mime_message_set_subject(message.p, subject.constData(), "utf-8");
     GDateTime *now = g_date_time_new_now_local();
@@ -181,7 +199,9 @@ OutgoingMessage::OutgoingMessage(const OutgoingMail &mail)
     GRef<GMimePart> body(bodyPart(mail.content));
     const QString attachment = mail.attachment.trimmed();
     QByteArray standIn;
-    if (!attachment.isEmpty() && QFileInfo(attachment).isFile()) {
+    if (!attachment.isEmpty() && !QFileInfo(attachment).isFile())
+        throw Error(missingAttachmentText(attachment));
+    if (!attachment.isEmpty()) {
         file_ = std::make_unique<QFile>(attachment);
         if (!file_->open(QIODevice::ReadOnly))
             throw Error(QStringLiteral("The attachment %1 cannot be read: %2").arg(attachment, file_->errorString()));

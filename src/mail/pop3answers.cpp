@@ -45,8 +45,9 @@ bool Pop3AnswerReader::next(bool multiLine, Pop3Answer *answer, qsizetype expect
             return true;
         }
         inBody_ = true;
+        // An announced size is a hint: it grows the buffer at most a few megabytes at once.
         if (expected > 0)
-            current_.body.reserve(expected + 2);
+            current_.body.reserve(qMin<qsizetype>(expected, 4 << 20) + 2);
     }
     const bool whole = takeBody(answer);
     compact();

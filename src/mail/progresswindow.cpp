@@ -4,6 +4,7 @@
 #include <QGuiApplication>
 #include <QLabel>
 #include <QProgressBar>
+#include <QPushButton>
 #include <QVBoxLayout>
 
 namespace qm {
@@ -36,6 +37,12 @@ ProgressWindow::ProgressWindow(QWidget *parent)
     l->setContentsMargins(16, 16, 16, 24);
     l->addWidget(label, 1);
     l->addWidget(bar);
+    cancelButton = new QPushButton(tr("Cancel"), this);
+    cancelButton->setObjectName(QStringLiteral("cancelButton"));
+    cancelButton->setCursor(Qt::ArrowCursor);
+    cancelButton->hide();
+    connect(cancelButton, &QPushButton::clicked, this, &ProgressWindow::cancelRequested);
+    l->addWidget(cancelButton, 0, Qt::AlignRight);
 
     centreOnScreen(this);
 }
@@ -45,5 +52,6 @@ void ProgressWindow::setMaximum(int maximum) { bar->setMaximum(maximum); }
 void ProgressWindow::setPosition(int position) { bar->setValue(position); }
 int ProgressWindow::position() const { return bar->value(); }
 int ProgressWindow::maximum() const { return bar->maximum(); }
+void ProgressWindow::offerCancel() { cancelButton->show(); }
 
 } // namespace qm

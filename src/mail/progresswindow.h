@@ -5,6 +5,7 @@
 
 class QLabel;
 class QProgressBar;
+class QPushButton;
 
 namespace qm {
 
@@ -17,10 +18,16 @@ public:
     void setPosition(int position);
     int position() const;
     int maximum() const;
+    // Shows a "Cancel" button (object name "cancelButton") that emits cancelRequested().
+    void offerCancel();
+
+Q_SIGNALS:
+    void cancelRequested();
 
 private:
     QLabel *label = nullptr; // object name "Label4"
     QProgressBar *bar = nullptr; // ProgressBar1
+    QPushButton *cancelButton = nullptr;
 };
 
 } // namespace qm

@@ -41,6 +41,7 @@
 #include <QPushButton>
 #include <QSignalBlocker>
 #include <QStackedWidget>
+#include <QStatusBar>
 #include <QSystemTrayIcon>
 #include <QUrl>
 #include <QVBoxLayout>
@@ -76,6 +77,9 @@ MainWindow::MainWindow(QWidget *parent) : QMainWindow(parent)
     trayAvailable = [] { return QSystemTrayIcon::isSystemTrayAvailable(); };
     lanPort = lan::kPort;
     buildWindow();
+    // Passing notices ("No new mail.") show at the bottom and go by themselves.
+    statusBar()->setObjectName(QStringLiteral("statusBar"));
+    Ui::setStatusBar(statusBar());
     // A click on one of our desktop notices brings the program forward.
     connect(&DesktopNotifier::instance(), &DesktopNotifier::activated, this, &MainWindow::showAndFocus);
 }
@@ -178,7 +182,7 @@ void MainWindow::buildMenu(QWidget *host)
             },
             true},
         {"Website Note", 8, panel("Panel8"), true},
-        {"Web Browser", 75, [this] { openInBrowser(QUrl()); }, true},
+        {"Web Browser", 75, [this] { showBrowser(); }, true},
         {"My Entertainment", 71,
             [this] {
                 showPanel(panelNamed(QStringLiteral("Panel12")));
@@ -471,8 +475,14 @@ void MainWindow::attachData(DataModule *data, PowerOff *powerOff)
                                                           &MainWindow::openInBrowser);
                                                       return notes;
                                                   }});
-    guarded([data] { moveAccountPasswords(data); }); // an older database kept them in the table
-    connect(data, &DataModule::replaced, this, [data] { guarded([data] { moveAccountPasswords(data); }); });
+    // An older database kept the passwords in the table. They move once the window is up,
+    // and nothing waits for the secret store.
+    auto move = [data] { guarded([data] { moveAccountPasswords(data); }); };
+    if (startFinished_)
+        move();
+    else
+        connect(this, &MainWindow::started, data, move, Qt::SingleShotConnection);
+    connect(data, &DataModule::replaced, this, move);
 }
 
 void MainWindow::replacePanel(const QString &name, QWidget *panel)
@@ -561,13 +571,21 @@ QWidget *MainWindow::currentPanel() const { return panels_->currentWidget(); }
 
 void MainWindow::openInBrowser(const QUrl &url)
 {
+    if (!showBrowser())
+        return;
+    if (!QMetaObject::invokeMethod(browser_, "open", Q_ARG(QUrl, url)))
+        qWarning("The browser offers no open(QUrl)");
+}
+
+bool MainWindow::showBrowser()
+{
     // The web engine is loaded and started on first use: start-up pays nothing for it.
     if (!browser_) {
         QString error;
         browser_ = createBrowser(overlayBar_, browserOverlay_, &error);
         if (!browser_) {
             Ui::instance().error(QStringLiteral("The web browser cannot be started: ") + error);
-            return;
+            return false;
         }
         browserOverlay_->layout()->addWidget(browser_);
         if (!connect(browser_, SIGNAL(collectRequested(QUrl)), this, SLOT(collectPage(QUrl))))
@@ -575,8 +593,7 @@ void MainWindow::openInBrowser(const QUrl &url)
     }
     browserOverlay_->raise();
     browserOverlay_->show();
-    if (!QMetaObject::invokeMethod(browser_, "open", Q_ARG(QUrl, url)))
-        qWarning("The browser offers no open(QUrl)");
+    return true;
 }
 
 void MainWindow::openPage(const QUrl &page) { openInBrowser(page); }

@@ -64,6 +64,9 @@ public:
     // Shows the browser overlay and opens the address in its active tab; an empty address
     // shows the browser without loading anything.
     void openInBrowser(const QUrl &url);
+    // Brings the browser overlay forward (made on first use) and leaves its URL box and
+    // pages as they are; false when the browser cannot be started (said in a message).
+    bool showBrowser();
     // Flips the menu column and keeps both toggle labels in step.
     void toggleMenu();
     // The panel of the kind, made first if it was not shown yet.

@@ -18,12 +18,30 @@ QList<OwnSchemaObject> makeSchema()
         {Kind::Table, QStringLiteral("mailuidl"),
             QStringLiteral("create table if not exists mailuidl (account text not null, uidl text not null, "
                            "primary key (account, uidl)) without rowid")},
+        // Each received message's id with its body size and header digest, to tell apart
+        // different messages that share a Message-ID.
+        {Kind::Table, QStringLiteral("mailseen"),
+            QStringLiteral("create table if not exists mailseen (msgid text not null, size integer not null, "
+                           "digest text not null)")},
+        // Each account's security choice for its servers ("starttls", "tls", "none"), by the
+        // account row's rowid.
+        {Kind::Table, QStringLiteral("accountsecurity"),
+            QStringLiteral("create table if not exists accountsecurity (account integer primary key, "
+                           "security text not null)")},
         // The bytes of a catalogued file's path where doc's text cannot name it (not UTF-8).
         {Kind::Table, QStringLiteral("docrawpath"),
             QStringLiteral("create table if not exists docrawpath (docid integer primary key, rawpath blob not null)")},
         // Catalogued programs the user has agreed to start, with the path agreed to.
         {Kind::Table, QStringLiteral("docprogram"),
             QStringLiteral("create table if not exists docprogram (docid integer primary key, rawpath blob not null)")},
+        // The Receive Box and the Send Box find their rows by kind without reading every mail.
+        {Kind::Index, QStringLiteral("mail_kind"),
+            QStringLiteral("create index if not exists mail_kind on mail (kind)")},
+        {Kind::Index, QStringLiteral("mailseen_msgid"),
+            QStringLiteral("create index if not exists mailseen_msgid on mailseen (msgid)")},
+        {Kind::Trigger, QStringLiteral("accountsecurity_delete"),
+            QStringLiteral("create trigger if not exists accountsecurity_delete after delete on account "
+                           "begin delete from accountsecurity where account = old.rowid; end")},
         {Kind::Trigger, QStringLiteral("doc_own_rows_delete"),
             QStringLiteral("create trigger if not exists doc_own_rows_delete after delete on doc begin "
                            "delete from docrawpath where docid = old.rowid; "

@@ -496,12 +496,6 @@ void RecordQuery::setCurrent(int row)
     Q_EMIT currentChanged(current_);
 }
 
-qint64 RecordQuery::currentRowid() const
-{
-    ensureLoaded();
-    return current_ >= 0 && current_ < int(rowids_.size()) ? rowids_[current_] : 0;
-}
-
 void RecordQuery::first()
 {
     requireActive();
@@ -605,6 +599,13 @@ QVariant RecordQuery::valueAt(int row, int col) const
     if (row == current_ && (state_ == Insert || state_ == Edit))
         return pending_[col];
     return rowValues(row).value(col);
+}
+
+qint64 RecordQuery::rowidAt(int row) const
+{
+    if (row < 0 || !haveRow(row))
+        return 0;
+    return rowids_[size_t(row)];
 }
 
 QString RecordQuery::display(int col, const QVariant &v) const

@@ -115,10 +115,6 @@ public:
         ensureLoaded();
         return eof_;
     }
-    // The current row's rowid: 0 without a current row or for a new row not yet stored.
-    qint64 currentRowid() const;
-    // The rowid of a row already read (0 for a new row not yet stored, or out of range).
-    qint64 rowidAt(int row) const { return row >= 0 && row < fetchedCount() ? rowids_[row] : 0; }
     void first();
     void prior();
     void next();
@@ -168,6 +164,9 @@ public:
     QVariant valueAt(int row, int column) const;
     QString displayAt(int row, int column) const;
     void setValueAt(int row, int column, const QVariant &value);
+    // The rowid that addresses row in its table (0 for a new row not yet written), so that
+    // rows of other tables can belong to it.
+    qint64 rowidAt(int row) const;
 
     // --- Failures no caller can catch: a read of rows asked for by a view or a getter
     // (reported once control is back in the event loop; the rows read so far stay) and

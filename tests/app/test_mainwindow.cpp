@@ -20,6 +20,7 @@
 #include "messengerpanel.h"
 #include "recordpanel.h"
 #include "reminders.h"
+#include "secretstore.h"
 #include "webbrowser.h"
 
 #include <QAction>
@@ -107,6 +108,37 @@ private Q_SLOTS:
         QVERIFY(ticks.wait(3000));
         QVERIFY(!w.reminders()->alertWindow()->isVisible());
         QCOMPARE(started.count(), 1);
+    }
+
+    // Passwords an older database kept in the account table move to the secret store once
+    // the window is up, and the start never waits for the store: here one that never answers.
+    void olderPasswordsDoNotHoldUpTheStart()
+    {
+        struct SilentStore : SecretStore {
+            int waited = 0, asked = 0; // calls that wait for an answer, and ones that do not
+            QString read(const QString &) override { return ++waited, QString(); }
+            bool write(const QString &, const QString &) override { return ++waited, false; }
+            void remove(const QString &) override { ++waited; }
+            void writeLater(const QString &, const QString &, const Written &) override { ++asked; }
+        } store;
+        SecretStore::install(&store);
+        qmtest::TempProgramFolder folder;
+        DataModule data;
+        data.ADOConnection1.exec(
+            QStringLiteral("insert into account (\"user\", \"password\", pop, smtp) values ('ann', 'pa', 'h', 's')"));
+        MainWindow w;
+        w.lanPort = qmtest::freeUdpPort();
+        w.attachData(&data);
+        QCOMPARE(store.waited + store.asked, 0); // nothing before the first frame
+        QSignalSpy started(&w, &MainWindow::started);
+        w.show();
+        QVERIFY(started.wait(5000));
+        QTRY_COMPARE(store.asked, 1);
+        QCOMPARE(store.waited, 0);
+        // Until the store has taken it, the table keeps the password.
+        QCOMPARE(data.ADOConnection1.scalar(QStringLiteral("select \"password\" from account")).toString(),
+            QStringLiteral("pa"));
+        SecretStore::install(nullptr);
     }
 
     void closePostsChangesAndDropsUntouchedRows()

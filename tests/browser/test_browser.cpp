@@ -12,7 +12,11 @@
 #include <QApplication>
 #include <QDialog>
 #include <QFile>
+#include <QInputDialog>
+#include <QLabel>
 #include <QLineEdit>
+#include <QMessageBox>
+#include <QProcess>
 #include <QPushButton>
 #include <QTabBar>
 #include <QTabWidget>
@@ -80,6 +84,119 @@ QByteArray page(const char *title, const char *body)
     return QByteArray("<html><head><title>") + title + "</title></head><body>" + body + "</body></html>";
 }
 
+void writeFile(const QString &path, const QByteArray &bytes)
+{
+    QDir().mkpath(QFileInfo(path).absolutePath());
+    QFile f(path);
+    if (!f.open(QIODevice::WriteOnly) || f.write(bytes) != bytes.size())
+        qFatal("cannot write %s", qPrintable(path));
+}
+
+// Copies a folder with everything in it.
+void copyTree(const QString &from, const QString &to)
+{
+    QDir().mkpath(to);
+    const QDir source(from);
+    for (const QFileInfo &entry : source.entryInfoList(QDir::AllEntries | QDir::NoDotAndDotDot)) {
+        const QString target = QDir(to).filePath(entry.fileName());
+        if (entry.isDir())
+            copyTree(entry.filePath(), target);
+        else
+            QFile::copy(entry.filePath(), target);
+    }
+}
+
+// An installed copy in a temporary prefix P: the program in P/bin, the manual in
+// P/share/quillmate/app, the user's files in XDG_DATA_HOME/quillmate.
+class InstalledCopy {
+public:
+    InstalledCopy() : dataHome_(qgetenv("XDG_DATA_HOME"))
+    {
+        for (const char *sub : {"bin", "share/quillmate/app", "xdg/quillmate"})
+            QDir(root_.path()).mkpath(QLatin1String(sub));
+        qputenv("XDG_DATA_HOME", QFile::encodeName(root_.filePath(QStringLiteral("xdg"))));
+        setInstalledProgramDir(root_.filePath(QStringLiteral("bin")));
+    }
+    ~InstalledCopy()
+    {
+        if (dataHome_.isNull())
+            qunsetenv("XDG_DATA_HOME");
+        else
+            qputenv("XDG_DATA_HOME", dataHome_);
+    }
+
+private:
+    QTemporaryDir root_;
+    QByteArray dataHome_;
+};
+
+// Answers every page dialog (prompts with "typed") while it runs, and notes how each was
+// shown.
+class DialogAnswerer : public QObject {
+public:
+    int answered = 0;
+    QList<Qt::WindowModality> modalities;
+    QList<QWidget *> windows; // the window each dialog belongs to
+
+    DialogAnswerer()
+    {
+        connect(&timer_, &QTimer::timeout, this, [this] {
+            auto *d = qobject_cast<QDialog *>(QApplication::activeModalWidget());
+            if (!d || !d->isVisible())
+                return;
+            modalities << d->windowModality();
+            windows << (d->parentWidget() ? d->parentWidget()->window() : nullptr);
+            if (auto *input = qobject_cast<QInputDialog *>(d))
+                input->setTextValue(QStringLiteral("typed"));
+            ++answered;
+            // A box is answered by its button, as a user does.
+            auto *box = qobject_cast<QMessageBox *>(d);
+            if (box && box->button(QMessageBox::Ok))
+                box->button(QMessageBox::Ok)->click();
+            else
+                d->accept();
+        });
+        timer_.start(20);
+    }
+
+private:
+    QTimer timer_;
+};
+
+// A small tmpfs mounted for the test's life: a disk that fills up.
+class SmallDisk {
+public:
+    explicit SmallDisk(const QString &dir) : dir_(dir)
+    {
+        QDir().mkpath(dir);
+        mounted_ = QProcess::execute(QStringLiteral("mount"),
+                       {QStringLiteral("-t"), QStringLiteral("tmpfs"), QStringLiteral("-o"), QStringLiteral("size=64k"),
+                           QStringLiteral("tmpfs"), dir})
+            == 0;
+    }
+    ~SmallDisk()
+    {
+        if (mounted_)
+            QProcess::execute(QStringLiteral("umount"), {QStringLiteral("-l"), dir_});
+    }
+    bool mounted() const { return mounted_; }
+
+private:
+    QString dir_;
+    bool mounted_ = false;
+};
+
+// Records the name the save dialog proposes.
+class ProposalUi : public RecordingUi {
+public:
+    QStringList proposed;
+    QString saveFileName(const QString &caption, const QString &dir, const QString &filter) override
+    {
+        proposed << dir;
+        return RecordingUi::saveFileName(caption, dir, filter);
+    }
+};
+
 } // namespace
 
 class BrowserTest : public QObject {
@@ -90,6 +207,7 @@ class BrowserTest : public QObject {
     std::unique_ptr<DataModule> data;
     std::unique_ptr<MainWindow> window;
     std::unique_ptr<PageServer> server;
+    std::unique_ptr<InstalledCopy> installed;
 
     WebBrowser *browser() const { return qobject_cast<WebBrowser *>(window->browser()); }
     QTabWidget *tabs() const { return window->findChild<QTabWidget *>(QStringLiteral("Page2")); }
@@ -108,6 +226,12 @@ class BrowserTest : public QObject {
         QTest::mouseClick(b, Qt::LeftButton);
     }
     QString tabText(int i) const { return tabs()->tabText(i); }
+    // The line above a tab's page, as the user sees it ("" when hidden).
+    QString notice(int i) const
+    {
+        auto *label = tabs()->widget(i)->findChild<QLabel *>(QStringLiteral("pageNotice"));
+        return label && !label->isHidden() ? label->text() : QString();
+    }
     QVariant run(QWebEngineView *view, const QString &script)
     {
         QVariant result;
@@ -158,6 +282,7 @@ private Q_SLOTS:
         data.reset();
         server.reset();
         ui.reset();
+        installed.reset();
         // The engine writes its last browsing data a moment after the profile is gone.
         const QString path = folder->path();
         QTest::qWait(300);
@@ -442,6 +567,279 @@ private Q_SLOTS:
         run(browser()->activeView(), QStringLiteral("document.getElementById('l').click(); true"));
         QTest::qWait(1500);
         QVERIFY(browser()->activeView()->title() != QStringLiteral("Secret"));
+    }
+
+    // A local page opened by the program may not read the user's files, by any road to
+    // them, nor any other file; links into the data folder are refused; in either layout.
+    void localPagesReadNoOtherFile_data()
+    {
+        QTest::addColumn<bool>("installedCopy");
+        QTest::addColumn<QString>("way");
+        QTest::addColumn<bool>("linkRefused");
+        for (const bool inst : {false, true}) {
+            const char *layout = inst ? "installed, " : "build folder, ";
+            QTest::addRow("%sthrough /proc/self/root", layout) << inst << "root" << true;
+            QTest::addRow("%sthrough /proc/self/cwd", layout) << inst << "cwd" << true;
+            QTest::addRow("%sthrough a link to the folder", layout) << inst << "link" << true;
+            QTest::addRow("%sanother file beside the page", layout) << inst << "other" << false;
+        }
+    }
+    void localPagesReadNoOtherFile()
+    {
+        QFETCH(bool, installedCopy);
+        QFETCH(QString, way);
+        QFETCH(bool, linkRefused);
+        if (installedCopy)
+            installed = std::make_unique<InstalledCopy>();
+        const QString data = dataDir();
+        const QByteArray database = "SQLite format 3" + QByteArray(4000, 'x');
+        if (installedCopy)
+            writeFile(data + QStringLiteral("/orgdb.db"), database);
+        writeFile(data + QStringLiteral("/secret.html"), page("Secret", "the user's own"));
+        QTemporaryDir elsewhere;
+        writeFile(elsewhere.filePath(QStringLiteral("other.html")), page("Other", "<p>someone else's</p>"));
+        QVERIFY(QFile::link(data, elsewhere.filePath(QStringLiteral("link"))));
+        QDir::setCurrent(data);
+        QString road; // the folder as the page names it
+        if (way == QLatin1String("root"))
+            road = QStringLiteral("/proc/self/root") + data;
+        else if (way == QLatin1String("cwd"))
+            road = QStringLiteral("/proc/self/cwd");
+        else if (way == QLatin1String("link"))
+            road = elsewhere.filePath(QStringLiteral("link"));
+        else
+            road = elsewhere.path();
+        const QString file = way == QLatin1String("other") ? QStringLiteral("other.html") : QStringLiteral("orgdb.db");
+        const QString target
+            = way == QLatin1String("other") ? QStringLiteral("other.html") : QStringLiteral("secret.html");
+        const QString local = elsewhere.filePath(QStringLiteral("page.html"));
+        writeFile(local,
+            page("Local",
+                QStringLiteral("<a id=l href='%1'>secret</a>")
+                    .arg(QUrl::fromLocalFile(road + u'/' + target).toString())
+                    .toUtf8()));
+        window->openInBrowser(QUrl::fromLocalFile(local));
+        QWebEngineView *view = browser()->activeView();
+        QTRY_COMPARE_WITH_TIMEOUT(view->title(), QStringLiteral("Local"), 10000);
+        // The page's script asks for the file as XMLHttpRequest does.
+        const QString read = QUrl::fromLocalFile(road + u'/' + file).toString();
+        const QVariant xhr = run(view,
+            QStringLiteral("(function() { try { var x = new XMLHttpRequest(); x.open('GET', '%1', false); x.send(); "
+                           "return x.responseText.length; } catch (e) { return -1; } })()")
+                .arg(read));
+        QVERIFY2(xhr.toInt() <= 0, qPrintable(QStringLiteral("read %1 characters of %2").arg(xhr.toInt()).arg(read)));
+        // Nor through a frame: it shows nothing of the file, or what it shows stays closed.
+        const QString title = way == QLatin1String("other") ? QStringLiteral("Other") : QStringLiteral("Secret");
+        run(view,
+            QStringLiteral("window.framed = 'waiting'; var f = document.createElement('iframe'); f.onload = function() "
+                           "{ try { framed = f.contentDocument.title; } catch (e) { framed = 'closed'; } }; "
+                           "f.src = '%1'; document.body.appendChild(f); true")
+                .arg(QUrl::fromLocalFile(road + u'/' + target).toString()));
+        // A refused frame need not report itself loaded: waiting is an answer too.
+        (void)QTest::qWaitFor(
+            [&] { return run(view, QStringLiteral("window.framed")).toString() != QLatin1String("waiting"); }, 5000);
+        QVERIFY(run(view, QStringLiteral("window.framed")).toString() != title);
+        // A link from the page into the data folder is refused too; to another file it is not.
+        run(view, QStringLiteral("document.getElementById('l').click(); true"));
+        if (linkRefused) {
+            QTest::qWait(1500);
+            QVERIFY2(view->title() != QStringLiteral("Secret"), qPrintable(view->title()));
+        } else {
+            QTRY_COMPARE_WITH_TIMEOUT(view->title(), QStringLiteral("Other"), 10000);
+        }
+    }
+
+    // The manual is a local page too: its pictures and its links still work.
+    void theManualShowsItsPictures_data()
+    {
+        QTest::addColumn<bool>("installedCopy");
+        QTest::newRow("build folder") << false;
+        QTest::newRow("installed") << true;
+    }
+    void theManualShowsItsPictures()
+    {
+        QFETCH(bool, installedCopy);
+        if (installedCopy)
+            installed = std::make_unique<InstalledCopy>();
+        copyTree(QStringLiteral(QM_MANUAL_DIR), appDir());
+        window->openInBrowser(QUrl::fromLocalFile(appDir() + QStringLiteral("/Quillhelp.html")));
+        QWebEngineView *view = browser()->activeView();
+        QTRY_VERIFY_WITH_TIMEOUT(!view->page()->isLoading() && view->url().isLocalFile(), 10000);
+        const QString shown = QStringLiteral("document.images.length > 0 && Array.from(document.images).every(i => "
+                                             "i.complete && i.naturalWidth > 0)");
+        QTRY_VERIFY_WITH_TIMEOUT(run(view, shown).toBool(), 10000);
+        // A chapter reached by its link shows its picture as well.
+        run(view, QStringLiteral("document.querySelector('a[href$=\".html\"]').click(); true"));
+        QTRY_VERIFY_WITH_TIMEOUT(view->url().path().contains(QStringLiteral("/help/")), 10000);
+        QTRY_VERIFY_WITH_TIMEOUT(!view->page()->isLoading(), 10000);
+        QTRY_VERIFY_WITH_TIMEOUT(run(view, shown).toBool(), 10000);
+    }
+
+    // A page that opens windows in a loop, or a chain of pages each opening the next, gets
+    // 5 tabs and a line that says the rest were refused.
+    void windowsOpenedInALoopStopAtFive_data()
+    {
+        QTest::addColumn<QString>("path");
+        QTest::newRow("a loop on load") << "/loop";
+        QTest::newRow("a chain of pages") << "/chain";
+    }
+    void windowsOpenedInALoopStopAtFive()
+    {
+        QFETCH(QString, path);
+        server->pages["/loop"] = page("Loop", "<script>for (let i = 0; i < 12; ++i) window.open('/first');</script>");
+        server->pages["/chain"] = page("Chain", "<script>window.open('/chain');</script>");
+        window->openInBrowser(server->url(path));
+        QTRY_COMPARE_WITH_TIMEOUT(tabs()->count(), 6, 10000);
+        QTest::qWait(2000);
+        QCOMPARE(tabs()->count(), 6);
+        const int refusedIn = path == QLatin1String("/loop") ? 0 : 5;
+        QTRY_COMPARE_WITH_TIMEOUT(notice(refusedIn), QStringLiteral("This page tried to open more windows."), 10000);
+        // The ones let through each show their page in a tab of their own.
+        for (int i = 1; i < 6; ++i)
+            QTRY_COMPARE_WITH_TIMEOUT(browser()->viewAt(i)->url(),
+                server->url(path == QLatin1String("/loop") ? "/first" : "/chain"), 10000);
+        QCOMPARE(notice(1), QString());
+    }
+
+    // alert(), confirm() or prompt() in a loop: two boxes, each modal to the browser's
+    // window only, then the page is silenced, answers as a dismissed box would, the tab
+    // says so, and the main window is usable again.
+    void dialogsInALoopAreSuppressed_data()
+    {
+        QTest::addColumn<QString>("call");
+        QTest::addColumn<QString>("shownAnswer");
+        QTest::addColumn<QString>("suppressedAnswer");
+        QTest::newRow("alert") << "alert('again')"
+                               << "undefined"
+                               << "undefined";
+        QTest::newRow("confirm") << "confirm('again?')"
+                                 << "true"
+                                 << "false";
+        QTest::newRow("prompt") << "prompt('again?', 'x')"
+                                << "\"typed\""
+                                << "null";
+    }
+    void dialogsInALoopAreSuppressed()
+    {
+        QFETCH(QString, call);
+        QFETCH(QString, shownAnswer);
+        QFETCH(QString, suppressedAnswer);
+        server->pages["/dialogs"] = page("Dialogs", "<button id=b>go</button>");
+        openPage(QStringLiteral("/dialogs"));
+        DialogAnswerer answerer;
+        QWebEngineView *view = browser()->activeView();
+        // The answers are kept as texts: undefined, true, "typed", null.
+        view->page()->runJavaScript(QStringLiteral("var answers = []; for (let i = 0; i < 100; ++i) "
+                                                   "answers.push(String(JSON.stringify(%1))); "
+                                                   "document.title = 'done'; true")
+                                        .arg(call));
+        QTRY_COMPARE_WITH_TIMEOUT(view->title(), QStringLiteral("done"), 30000);
+        QCOMPARE(answerer.answered, 2);
+        for (int i = 0; i < answerer.answered; ++i) {
+            QCOMPARE(answerer.modalities[i], Qt::WindowModal);
+            QCOMPARE(answerer.windows[i], window.get());
+        }
+        const QStringList answers = run(view, QStringLiteral("answers")).toStringList();
+        QCOMPARE(answers.size(), 100);
+        QCOMPARE(answers.mid(0, 2), QStringList(2, shownAnswer));
+        QCOMPARE(answers.mid(2), QStringList(98, suppressedAnswer));
+        QCOMPARE(notice(0), QStringLiteral("This page tried to show more dialog boxes; they were not shown."));
+        // The main window answers at once.
+        QVERIFY(!QApplication::activeModalWidget());
+        click(QStringLiteral("Button1"));
+        QVERIFY(!qmtest::child<QWidget>(window.get(), "Panel10")->isVisible());
+        // The line goes with the page.
+        click(QStringLiteral("Button75"));
+        openPage(QStringLiteral("/first"));
+        QCOMPARE(notice(0), QString());
+    }
+
+    // A failed save says why and leaves no half-written file: a full disk, a folder that
+    // does not exist.
+    void aSaveThatFailsSaysSoAndLeavesNothing_data()
+    {
+        QTest::addColumn<QString>("file");
+        QTest::newRow("full disk, complete") << "full/page.html";
+        QTest::newRow("full disk, one file") << "full/page.mhtml";
+        QTest::newRow("missing folder, complete") << "missing/page.html";
+        QTest::newRow("missing folder, one file") << "missing/page.mhtml";
+    }
+    void aSaveThatFailsSaysSoAndLeavesNothing()
+    {
+        QFETCH(QString, file);
+        SmallDisk disk(folder->file(QStringLiteral("full")));
+        if (!disk.mounted())
+            QSKIP("mounting a small tmpfs needs root");
+        // Far more than the disk holds, in a page and in a picture of its own.
+        QByteArray text;
+        for (int i = 0; i < 4000; ++i)
+            text += "<p>line " + QByteArray::number(i) + " of a long page that fills the disk</p>";
+        server->pages["/big"] = page("Big", text);
+        openPage(QStringLiteral("/big"));
+        ui->ui.fileAnswers << folder->file(file);
+        click(QStringLiteral("saveButton"));
+        QTRY_COMPARE_WITH_TIMEOUT(ui->ui.messages.size(), 1, 20000);
+        QVERIFY2(ui->ui.messages[0].startsWith(QStringLiteral("The page could not be saved: ")),
+            qPrintable(ui->ui.messages[0]));
+        QTest::qWait(500);
+        QCOMPARE(ui->ui.messages.size(), 1);
+        const QDir saved = QFileInfo(folder->file(file)).dir();
+        QCOMPARE(saved.exists() ? saved.entryList(QDir::AllEntries | QDir::NoDotAndDotDot) : QStringList(),
+            QStringList());
+    }
+
+    // A title with characters a file name cannot hold is offered as a name that can.
+    void saveOffersANameTheFolderCanHold()
+    {
+        server->pages["/acdc"] = page("AC/DC tour", "<p>dates</p>");
+        openPage(QStringLiteral("/acdc"));
+        QTRY_COMPARE_WITH_TIMEOUT(browser()->activeView()->title(), QStringLiteral("AC/DC tour"), 10000);
+        ProposalUi proposal;
+        Ui::install(&proposal);
+        click(QStringLiteral("saveButton"));
+        Ui::install(&ui->ui);
+        QCOMPARE(proposal.proposed.size(), 1);
+        QCOMPARE(QFileInfo(proposal.proposed[0]).fileName(), QStringLiteral("AC_DC tour.html"));
+        QCOMPARE(QFileInfo(proposal.proposed[0]).absolutePath(), QDir::homePath());
+    }
+
+    // "Web Browser" only brings the browser forward: what the URL box holds stays.
+    void theBrowserButtonKeepsTheUrlBox()
+    {
+        openPage(QStringLiteral("/first"));
+        urlBox()->setText(QStringLiteral("half-typed address"));
+        click(QStringLiteral("Button1"));
+        QVERIFY(!qmtest::child<QWidget>(window.get(), "Panel10")->isVisible());
+        click(QStringLiteral("Button75"));
+        QVERIFY(qmtest::child<QWidget>(window.get(), "Panel10")->isVisible());
+        QCOMPARE(urlBox()->text(), QStringLiteral("half-typed address"));
+        QCOMPARE(browser()->activeView()->url(), server->url("/first"));
+    }
+
+    // The second of four tabs, opened by a script, closes itself while the third is
+    // active: the third stays active.
+    void aPageClosingATabLeftOfTheActiveKeepsTheActive()
+    {
+        openPage(QStringLiteral("/links"));
+        for (int i = 1; i <= 3; ++i) {
+            run(browser()->viewAt(0), QStringLiteral("window.open('/first'); true"));
+            QTRY_COMPARE_WITH_TIMEOUT(tabs()->count(), i + 1, 10000);
+        }
+        for (int i = 1; i <= 3; ++i)
+            QTRY_COMPARE_WITH_TIMEOUT(browser()->viewAt(i)->url(), server->url("/first"), 10000);
+        QTabBar *bar = tabs()->tabBar();
+        QTest::mouseClick(bar, Qt::LeftButton, {}, bar->tabRect(2).center());
+        QCOMPARE(tabs()->currentIndex(), 2);
+        QWebEngineView *third = browser()->viewAt(2);
+        QWebEngineView *fourth = browser()->viewAt(3);
+        run(browser()->viewAt(1), QStringLiteral("window.close(); true"));
+        QTRY_COMPARE_WITH_TIMEOUT(tabs()->count(), 3, 10000);
+        QCOMPARE(browser()->activeView(), third);
+        QCOMPARE(browser()->viewAt(2), fourth);
+        // A tab right of the active one closing itself leaves the active alone too.
+        run(fourth, QStringLiteral("window.close(); true"));
+        QTRY_COMPARE_WITH_TIMEOUT(tabs()->count(), 2, 10000);
+        QCOMPARE(browser()->activeView(), third);
     }
 };
 

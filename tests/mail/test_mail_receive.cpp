@@ -1,5 +1,6 @@
 // The receive run, the e-mail panel and the account dialog against a real Dovecot server
 // started on loopback, and a scripted server that drops a connection mid-message.
+#include "accountsecurity.h"
 #include "database.h"
 #include "datamodule.h"
 #include "dbgrid.h"
@@ -8,20 +9,24 @@
 #include "mailpanel.h"
 #include "mailreceiver.h"
 #include "mailstore.h"
+#include "pop3client.h"
 #include "progresswindow.h"
 #include "secretstore.h"
 #include "testsupport.h"
 
+#include <QComboBox>
 #include <QDir>
 #include <QFile>
 #include <QLabel>
 #include <QLineEdit>
+#include <QPointer>
 #include <QPushButton>
 #include <QRegularExpression>
 #include <QSignalSpy>
 #include <QTcpServer>
 #include <QTcpSocket>
 #include <QTest>
+#include <QThread>
 #include <QTimer>
 #include <memory>
 
@@ -62,6 +67,11 @@ public:
     int refuseTop = 0; // the message whose TOP is answered with -ERR
     int lastTop = 0; // the message whose TOP releases the held ones (0: the last message)
     bool uidl = false; // unique ids are given
+    QByteArray listAnswer; // LIST's lines as given, when set (a server that lies)
+    int trickleRetr = 0; // the message whose RETR comes one byte at a time, slowly
+    int garbageRetr = 0; // the message whose RETR is "+OK" and then bytes without a line end
+    int refuseRetr = 0; // the message whose RETR is answered "-ERR"
+    bool splitAnswers = false; // each answer goes in two writes, cut at an awkward byte
     QList<int> retrieved, topped; // RETR and TOP asked for, in order
 
     ScriptedPop3()
@@ -89,6 +99,38 @@ private:
         return out + ".\r\n";
     }
 
+    // Writes an answer; split, the second part follows once the first has gone.
+    void send(QTcpSocket *s, const QByteArray &answer)
+    {
+        if (!splitAnswers || answer.size() < 8) {
+            s->write(answer);
+            return;
+        }
+        // Between CR and LF of the line before the end, or inside the closing ".\r\n".
+        const qsizetype cut = answer.endsWith(".\r\n") ? answer.size() - 2 : answer.size() / 2 + 1;
+        s->write(answer.left(cut));
+        s->flush();
+        QThread::msleep(20); // the client reads the first part on its own before the rest comes
+        s->write(answer.mid(cut));
+    }
+
+    // Writes bytes a few at a time until the client goes.
+    static void dribble(QTcpSocket *s, const QByteArray &bytes, int chunk, int everyMillis)
+    {
+        QPointer<QTcpSocket> socket(s);
+        auto *timer = new QTimer(s);
+        auto at = std::make_shared<qsizetype>(0);
+        QObject::connect(timer, &QTimer::timeout, s, [socket, timer, bytes, chunk, at] {
+            if (!socket || socket->state() != QAbstractSocket::ConnectedState || *at >= bytes.size()) {
+                timer->stop();
+                return;
+            }
+            socket->write(bytes.mid(*at, chunk));
+            *at += chunk;
+        });
+        timer->start(everyMillis);
+    }
+
     void serve(QTcpSocket *s)
     {
         while (s->canReadLine()) {
@@ -101,6 +143,8 @@ private:
             } else if (cmd == "QUIT") {
                 s->write("+OK bye\r\n");
                 s->disconnectFromHost();
+            } else if (cmd == "LIST" && !listAnswer.isEmpty()) {
+                s->write("+OK\r\n" + listAnswer + ".\r\n");
             } else if (cmd == "LIST" || (cmd == "UIDL" && uidl)) {
                 QByteArray out = "+OK\r\n";
                 for (int i = 0; i < messages.size(); ++i)
@@ -131,6 +175,18 @@ private:
                     continue;
                 }
                 retrieved << n;
+                if (n == refuseRetr) {
+                    s->write("-ERR this message is locked\r\n");
+                    continue;
+                }
+                if (n == trickleRetr) {
+                    dribble(s, "+OK\r\n" + stuffed(m), 1, 100);
+                    return;
+                }
+                if (n == garbageRetr) {
+                    dribble(s, "+OK\r\n" + QByteArray(4 << 20, 'x'), 64 * 1024, 10);
+                    return;
+                }
                 if (n == 1 && dropFirstRetr) {
                     dropFirstRetr = false;
                     const QByteArray all = "+OK\r\n" + stuffed(m);
@@ -139,7 +195,7 @@ private:
                     s->abort();
                     return;
                 } else {
-                    s->write("+OK\r\n" + stuffed(m));
+                    send(s, "+OK\r\n" + stuffed(m));
                 }
             } else {
                 s->write("-ERR unknown\r\n");
@@ -174,9 +230,21 @@ private Q_SLOTS:
     void noAccountOpensTheDialog();
     void accountDialogKeepsPasswordsOutOfTheDatabase();
     void olderPasswordsMoveToTheStore();
+    void lyingListIsOnlyAHint_data();
+    void lyingListIsOnlyAHint();
+    void slowOrEndlessServerEndsTheRun_data();
+    void slowOrEndlessServerEndsTheRun();
+    void cancelKeepsWhatCameWhole();
+    void dotStuffingAndAnswersSplitAcrossReads_data();
+    void dotStuffingAndAnswersSplitAcrossReads();
+    void theRunSaysWhatItDid();
+    void refusedRetrInThePipeline();
+    void anAccountBeingEditedIsNeitherStoredNorMoved();
 
 private:
-    void addAccount(const QString &user, const QString &password, const QString &pop);
+    // Security None by default: the test servers offer no encryption unless made with TLS.
+    void addAccount(const QString &user, const QString &password, const QString &pop,
+        MailSecurity security = MailSecurity::None);
     // Clicks Receive and waits for the run to end.
     void receive();
     int count(const QString &sql) { return data->ADOConnection1.scalar(sql).toInt(); }
@@ -193,6 +261,8 @@ private:
 
 void MailReceiveTest::init()
 {
+    // A fault shows in seconds, not after the half minute a real server is given.
+    receiveLimits().silenceMillis = 5000;
     folder = std::make_unique<TempProgramFolder>();
     ui = std::make_unique<ScopedUi>();
     secrets = std::make_unique<MemorySecretStore>(true);
@@ -226,6 +296,8 @@ void MailReceiveTest::init()
 
 void MailReceiveTest::cleanup()
 {
+    receiveLimits() = ReceiveLimits();
+    receiveLimits().silenceMillis = 5000;
     panel.reset();
     data.reset();
     server.reset();
@@ -235,10 +307,12 @@ void MailReceiveTest::cleanup()
     qunsetenv("QUILLMATE_EXTRA_CA");
 }
 
-void MailReceiveTest::addAccount(const QString &user, const QString &password, const QString &pop)
+void MailReceiveTest::addAccount(const QString &user, const QString &password, const QString &pop,
+    MailSecurity security)
 {
     data->ADOConnection1.exec(QStringLiteral("insert into account (\"user\", pop, smtp) values (?, ?, '127.0.0.1')"),
         {user, pop});
+    setAccountSecurity(data->ADOConnection1, data->ADOConnection1.lastInsertRowid(), security);
     secrets->write(accountSecretKey(user, pop), password);
     data->accountQuery->reopen();
 }
@@ -288,19 +362,22 @@ void MailReceiveTest::sameIdTwiceAndMissingIds()
 {
     server->addUser(QStringLiteral("ann"), QStringLiteral("pw1"));
     server->deliver(QStringLiteral("ann"), plainMessage(QStringLiteral("<same@x>"), QStringLiteral("first")));
+    // A different message that carries the same Message-ID is a message of its own; the
+    // same message delivered again is not.
     server->deliver(QStringLiteral("ann"), plainMessage(QStringLiteral("<same@x>"), QStringLiteral("second")));
+    server->deliver(QStringLiteral("ann"), plainMessage(QStringLiteral("<same@x>"), QStringLiteral("first")));
     server->deliver(QStringLiteral("ann"), plainMessage(QString(), QStringLiteral("no id one")));
     server->deliver(QStringLiteral("ann"), plainMessage(QString(), QStringLiteral("no id two")));
     QVERIFY2(server->start(), qPrintable(server->error()));
     addAccount(QStringLiteral("ann"), QStringLiteral("pw1"), server->server());
     receive();
     QCOMPARE(data->ADOConnection1.scalar(QStringLiteral("select group_concat(subject, ',') from mail")).toString(),
-        QStringLiteral("first,no id one,no id two"));
+        QStringLiteral("first,second,no id one,no id two"));
     QCOMPARE(count(QStringLiteral("select count(distinct msgid) from mailid")), 3);
     QCOMPARE(count(QStringLiteral("select count(*) from mailid where msgid = ''")), 0);
     receive();
-    QCOMPARE(count(QStringLiteral("select count(*) from mail")), 3);
-    QCOMPARE(count(QStringLiteral("select count(*) from mailid")), 3);
+    QCOMPARE(count(QStringLiteral("select count(*) from mail")), 4);
+    QCOMPARE(count(QStringLiteral("select count(*) from mailid")), 4);
 }
 
 void MailReceiveTest::decidedMessagesAreNotAskedForAgain()
@@ -317,7 +394,7 @@ void MailReceiveTest::decidedMessagesAreNotAskedForAgain()
     server->addUser(ann, QStringLiteral("pw1"));
     server->deliver(ann, plainMessage(QStringLiteral("<k1@x>"), QStringLiteral("s1")));
     server->deliver(ann, plainMessage(QString(), QStringLiteral("no id")));
-    server->deliver(ann, plainMessage(QStringLiteral("<k1@x>"), QStringLiteral("same id"))); // known by its id
+    server->deliver(ann, plainMessage(QStringLiteral("<k1@x>"), QStringLiteral("s1"))); // the same message again
     QVERIFY2(server->start(), qPrintable(server->error()));
     addAccount(ann, QStringLiteral("pw1"), server->server());
     receive();
@@ -363,7 +440,11 @@ void MailReceiveTest::wrongPasswordOnSecondOfThree()
     addAccount(QStringLiteral("two"), QStringLiteral("wrong"), server->server());
     addAccount(QStringLiteral("three"), QStringLiteral("right"), server->server());
     receive();
-    QCOMPARE(ui->ui.messages, QStringList{QStringLiteral("Connect server failed!")});
+    // The Part's words, then the server's own reason.
+    QCOMPARE(ui->ui.messages.size(), 1);
+    QVERIFY2(ui->ui.messages[0].startsWith(QStringLiteral("Connect server failed!\n-ERR"))
+            && ui->ui.messages[0].contains(QStringLiteral("Authentication failed")),
+        qPrintable(ui->ui.messages[0]));
     QCOMPARE(data->ADOConnection1.scalar(QStringLiteral("select group_concat(subject) from mail")).toString(),
         QStringLiteral("one"));
     QCOMPARE(started, QList<int>{1});
@@ -467,7 +548,7 @@ void MailReceiveTest::refusedTopInAPipeline()
     script.refuseTop = 2;
     script.messages << plainMessage(QStringLiteral("<a@x>"), QStringLiteral("s1"))
                     << plainMessage(QStringLiteral("<b@x>"), QStringLiteral("s2"))
-                    << plainMessage(QStringLiteral("<b@x>"), QStringLiteral("s3"))
+                    << plainMessage(QStringLiteral("<b@x>"), QStringLiteral("s2")) // the same message again
                     << plainMessage(QStringLiteral("<c@x>"), QStringLiteral("s4"));
     addAccount(QStringLiteral("ann"), QStringLiteral("pw"), QStringLiteral("127.0.0.1:%1").arg(script.serverPort()));
     receive();
@@ -579,10 +660,12 @@ void MailReceiveTest::tlsWithCheckedCertificates()
     server->addUser(QStringLiteral("ann"), QStringLiteral("pw"));
     server->deliver(QStringLiteral("ann"), plainMessage(QStringLiteral("<t@x>"), QStringLiteral("secure")));
     QVERIFY2(server->start(), qPrintable(server->error()));
-    addAccount(QStringLiteral("ann"), QStringLiteral("pw"), server->server());
+    addAccount(QStringLiteral("ann"), QStringLiteral("pw"), server->server(), MailSecurity::StartTls);
     // The test's own certificate is not trusted by the system: the run refuses it.
     receive();
-    QCOMPARE(ui->ui.messages, QStringList{QStringLiteral("Connect server failed!")});
+    QCOMPARE(ui->ui.messages.size(), 1);
+    QVERIFY2(ui->ui.messages[0].startsWith(QStringLiteral("Connect server failed!\nSSL certificate problem")),
+        qPrintable(ui->ui.messages[0]));
     QCOMPARE(count(QStringLiteral("select count(*) from mail")), 0);
 
     ui->ui.clear();
@@ -633,6 +716,8 @@ void MailReceiveTest::accountDialogKeepsPasswordsOutOfTheDatabase()
     QTest::keyClicks(edit("userEdit"), QStringLiteral("kim@example.org"));
     QTest::keyClicks(edit("popEdit"), server->server());
     QTest::keyClicks(edit("smtpEdit"), QStringLiteral("127.0.0.1"));
+    auto *security = d->findChild<QComboBox *>(QStringLiteral("securityBox"));
+    security->setCurrentIndex(security->findText(QStringLiteral("None"))); // this Dovecot offers no STLS
     click("saveButton"); // the password is still empty
     QCOMPARE(ui->ui.messages, QStringList{MailAccountDialog::kEmptyField});
     QCOMPARE(count(QStringLiteral("select count(*) from account")), 0);
@@ -685,3 +770,205 @@ void MailReceiveTest::olderPasswordsMoveToTheStore()
 
 QTEST_MAIN(MailReceiveTest)
 #include "test_mail_receive.moc"
+
+void MailReceiveTest::lyingListIsOnlyAHint_data()
+{
+    QTest::addColumn<bool>("pipelining");
+    QTest::addColumn<QByteArray>("list");
+    QTest::addColumn<QString>("stored");
+    QTest::addColumn<int>("passedOver");
+    // Sizes count differently on some servers; a message is whole when its "." came.
+    for (const bool p : {false, true}) {
+        const char *mode = p ? "pipelined" : "one at a time";
+        QTest::addRow("%s: sizes larger than sent", mode)
+            << p << QByteArray("1 99999\r\n2 5000000\r\n") << "s1,s2" << 0;
+        QTest::addRow("%s: sizes smaller than sent", mode) << p << QByteArray("1 3\r\n2 4\r\n") << "s1,s2" << 0;
+        // Reserved as given, these sizes and counts ran the program out of memory.
+        QTest::addRow("%s: a size past all memory", mode)
+            << p << QByteArray("1 900000000000000\r\n2 10\r\n") << "s1,s2" << 0;
+        QTest::addRow("%s: a number past all memory", mode)
+            << p << QByteArray("1 50\r\n2 5\r\n2000000000 5\r\n") << "s1,s2" << 1;
+        QTest::addRow("%s: lines that are no message", mode)
+            << p << QByteArray("garbage\r\n-5 7\r\n1 50\r\n1 60\r\n2 x\r\n") << "s1,s2" << 0;
+    }
+}
+
+void MailReceiveTest::lyingListIsOnlyAHint()
+{
+    QFETCH(bool, pipelining);
+    QFETCH(QByteArray, list);
+    QFETCH(QString, stored);
+    QFETCH(int, passedOver);
+    ScriptedPop3 script;
+    script.pipelining = pipelining;
+    script.dropFirstRetr = false;
+    script.listAnswer = list;
+    script.messages << plainMessage(QStringLiteral("<l1@x>"), QStringLiteral("s1"), QString(300, QLatin1Char('a')))
+                    << plainMessage(QStringLiteral("<l2@x>"), QStringLiteral("s2"));
+    addAccount(QStringLiteral("ann"), QStringLiteral("pw"), QStringLiteral("127.0.0.1:%1").arg(script.serverPort()));
+    receive();
+    QCOMPARE(data->ADOConnection1.scalar(QStringLiteral("select group_concat(subject) from mail")).toString(), stored);
+    QCOMPARE(
+        data->ADOConnection1.scalar(QStringLiteral("select length(content) from mail where subject = 's1'")).toInt(),
+        302);
+    QCOMPARE(panel->receiver()->summary().passedOver, passedOver);
+    QCOMPARE(ui->ui.messages.size(), passedOver ? 1 : 0);
+}
+
+void MailReceiveTest::slowOrEndlessServerEndsTheRun_data()
+{
+    QTest::addColumn<bool>("pipelining");
+    QTest::addColumn<bool>("trickle");
+    QTest::addColumn<QString>("reason");
+    for (const bool p : {false, true}) {
+        const char *mode = p ? "pipelined" : "one at a time";
+        QTest::addRow("%s: one byte at a time", mode) << p << true << "less than 1024 bytes a second";
+        QTest::addRow("%s: no line end", mode) << p << false << "without a line end";
+    }
+}
+
+void MailReceiveTest::slowOrEndlessServerEndsTheRun()
+{
+    QFETCH(bool, pipelining);
+    QFETCH(bool, trickle);
+    QFETCH(QString, reason);
+    receiveLimits().slowWindowMillis = 1000;
+    receiveLimits().maxLineBytes = 256 * 1024;
+    ScriptedPop3 script;
+    script.pipelining = pipelining;
+    script.dropFirstRetr = false;
+    (trickle ? script.trickleRetr : script.garbageRetr) = 2;
+    for (int i = 1; i <= 3; ++i)
+        script.messages << plainMessage(QStringLiteral("<e%1@x>").arg(i), QStringLiteral("s%1").arg(i));
+    addAccount(QStringLiteral("ann"), QStringLiteral("pw"), QStringLiteral("127.0.0.1:%1").arg(script.serverPort()));
+    receive();
+    // What came before is kept; the run ends with the reason instead of waiting for ever.
+    QCOMPARE(data->ADOConnection1.scalar(QStringLiteral("select group_concat(subject) from mail")).toString(),
+        QStringLiteral("s1"));
+    QCOMPARE(ui->ui.messages.size(), 1);
+    QVERIFY2(ui->ui.messages[0].startsWith(QStringLiteral("Receiving stopped: "))
+            && ui->ui.messages[0].contains(reason),
+        qPrintable(ui->ui.messages[0]));
+    QVERIFY(!script.retrieved.contains(3) || pipelining); // nothing asked for after the fault
+}
+
+void MailReceiveTest::cancelKeepsWhatCameWhole()
+{
+    for (const bool pipelining : {false, true}) {
+        ScriptedPop3 script;
+        script.pipelining = pipelining;
+        script.dropFirstRetr = false;
+        script.trickleRetr = 2; // slow, but fast enough for the default limits
+        script.messages << plainMessage(QStringLiteral("<c1@x>"), QStringLiteral("whole"))
+                        << plainMessage(QStringLiteral("<c2@x>"), QStringLiteral("slow"));
+        data->ADOConnection1.exec(QStringLiteral("delete from account"));
+        addAccount(QStringLiteral("ann"), QStringLiteral("pw"),
+            QStringLiteral("127.0.0.1:%1").arg(script.serverPort()));
+        QSignalSpy done(panel->receiver(), &MailReceiver::finished);
+        panel->receive();
+        QTRY_VERIFY(script.retrieved.contains(2));
+        QVERIFY(panel->progressWindow());
+        auto *cancel = panel->progressWindow()->findChild<QPushButton *>(QStringLiteral("cancelButton"));
+        QVERIFY(cancel && cancel->isVisible());
+        cancel->click();
+        QVERIFY(done.wait(5000));
+        QVERIFY(!panel->progressWindow());
+        QCOMPARE(data->ADOConnection1.scalar(QStringLiteral("select group_concat(subject) from mail")).toString(),
+            QStringLiteral("whole"));
+        QVERIFY2(ui->ui.messages.isEmpty(), qPrintable(ui->ui.messages.join(QLatin1Char('|'))));
+        QCOMPARE(ui->ui.statuses, QStringList{QStringLiteral("Receiving cancelled: 1 new message(s) kept.")});
+        for (const char *table : {"mail", "mailid", "mailseen"})
+            data->ADOConnection1.exec(QStringLiteral("delete from %1").arg(QLatin1String(table)));
+        ui->ui.clear();
+    }
+}
+
+void MailReceiveTest::dotStuffingAndAnswersSplitAcrossReads_data()
+{
+    QTest::addColumn<bool>("pipelining");
+    QTest::newRow("one at a time") << false;
+    QTest::newRow("pipelined") << true;
+}
+
+void MailReceiveTest::dotStuffingAndAnswersSplitAcrossReads()
+{
+    QFETCH(bool, pipelining);
+    ScriptedPop3 script;
+    script.pipelining = pipelining;
+    script.dropFirstRetr = false;
+    script.splitAnswers = true;
+    const QString body = QStringLiteral(".starts with a dot\n..two dots\n.\nmiddle\n. a dot and a space\nend");
+    script.messages << plainMessage(QStringLiteral("<d1@x>"), QStringLiteral("dots"), body)
+                    << plainMessage(QStringLiteral("<d2@x>"), QStringLiteral("plain"));
+    addAccount(QStringLiteral("ann"), QStringLiteral("pw"), QStringLiteral("127.0.0.1:%1").arg(script.serverPort()));
+    receive();
+    QCOMPARE(data->ADOConnection1.scalar(QStringLiteral("select group_concat(subject) from mail")).toString(),
+        QStringLiteral("dots,plain"));
+    QString expected = body + QLatin1Char('\n');
+    expected.replace(QLatin1String("\n"), QLatin1String("\r\n"));
+    QCOMPARE(data->ADOConnection1.scalar(QStringLiteral("select content from mail where subject = 'dots'")).toString(),
+        expected);
+}
+
+void MailReceiveTest::theRunSaysWhatItDid()
+{
+    ScriptedPop3 script;
+    script.pipelining = true;
+    script.dropFirstRetr = true; // the first message is cut off in the first run
+    script.messages << plainMessage(QStringLiteral("<w1@x>"), QStringLiteral("w1"), QString(4000, QLatin1Char('z')))
+                    << plainMessage(QStringLiteral("<w2@x>"), QStringLiteral("w2"));
+    addAccount(QStringLiteral("ann"), QStringLiteral("pw"), QStringLiteral("127.0.0.1:%1").arg(script.serverPort()));
+    receive();
+    QCOMPARE(ui->ui.messages.size(), 1);
+    QVERIFY2(ui->ui.messages[0].startsWith(QStringLiteral("1 message(s) could not be received"))
+            && ui->ui.messages[0].contains(QStringLiteral("closed the connection")),
+        qPrintable(ui->ui.messages[0]));
+    ui->ui.clear();
+    receive();
+    QCOMPARE(ui->ui.messages, QStringList());
+    QCOMPARE(ui->ui.statuses, QStringList{QStringLiteral("1 new message(s).")});
+    ui->ui.clear();
+    receive();
+    QCOMPARE(ui->ui.messages, QStringList());
+    QCOMPARE(ui->ui.statuses, QStringList{QStringLiteral("No new mail.")});
+}
+
+void MailReceiveTest::anAccountBeingEditedIsNeitherStoredNorMoved()
+{
+    ScriptedPop3 script;
+    script.dropFirstRetr = false;
+    script.messages << plainMessage(QStringLiteral("<a1@x>"), QStringLiteral("a1"));
+    const QString server = QStringLiteral("127.0.0.1:%1").arg(script.serverPort());
+    addAccount(QStringLiteral("ann"), QStringLiteral("pw"), server);
+    addAccount(QStringLiteral("bob"), QStringLiteral("pw"), server);
+    RecordQuery *accounts = data->accountQuery;
+    accounts->moveTo(0);
+    accounts->setValue(QStringLiteral("USER"), QStringLiteral("half-typed"));
+    QCOMPARE(accounts->state(), RecordQuery::Edit);
+    receive();
+    QCOMPARE(started.size(), 2); // both accounts as saved
+    QCOMPARE(accounts->state(), RecordQuery::Edit);
+    QCOMPARE(accounts->recNo(), 0);
+    QCOMPARE(count(QStringLiteral("select count(*) from account where \"user\" = 'half-typed'")), 0);
+    accounts->cancel();
+    accounts->moveTo(0);
+    receive();
+    QCOMPARE(accounts->recNo(), 1); // the last account received becomes current
+}
+
+void MailReceiveTest::refusedRetrInThePipeline()
+{
+    ScriptedPop3 script;
+    script.pipelining = true;
+    script.dropFirstRetr = false;
+    script.refuseRetr = 2;
+    for (int i = 1; i <= 4; ++i)
+        script.messages << plainMessage(QStringLiteral("<p%1@x>").arg(i), QStringLiteral("p%1").arg(i));
+    addAccount(QStringLiteral("ann"), QStringLiteral("pw"), QStringLiteral("127.0.0.1:%1").arg(script.serverPort()));
+    receive();
+    QCOMPARE(data->ADOConnection1.scalar(QStringLiteral("select group_concat(subject) from mail")).toString(),
+        QStringLiteral("p1,p3,p4"));
+    QCOMPARE(ui->ui.messages.size(), 1);
+    QVERIFY2(ui->ui.messages[0].contains(QStringLiteral("-ERR this message is locked")),
+        qPrintable(ui->ui.messages[0]));
+}

@@ -1,5 +1,7 @@
 // Decoding of encoded words, MIME reading and the POP3 server notation, without a server.
+#include "database.h"
 #include "encodedword.h"
+#include "mailstore.h"
 #include "mimemessage.h"
 #include "pop3answers.h"
 #include "pop3client.h"
@@ -9,30 +11,52 @@
 #include <QFile>
 #include <QTemporaryDir>
 #include <QTest>
+#include <csignal>
+#include <fcntl.h>
+#include <glib.h>
+#include <sys/resource.h>
+#include <sys/stat.h>
 
 using namespace qm;
 
 class MailRulesTest : public QObject {
     Q_OBJECT
 private Q_SLOTS:
+    void initTestCase();
     void decodeEncodedWord_data();
     void decodeEncodedWord();
     void decodeText_data();
     void decodeText();
     void longTailIsKept();
+    void hostileTextsDecodeWhole_data();
+    void hostileTextsDecodeWhole();
     void safePartNames_data();
     void safePartNames();
     void freeNamesCountBeforeTheExtension();
     void readsFoldedHeaders();
+    void headerValuesAreCut_data();
+    void headerValuesAreCut();
+    void hugeSubjectIsCut();
     void bodiesBecomeReadableText_data();
     void bodiesBecomeReadableText();
     void nestedPartsAndSavedFiles();
     void missingMailboxFailsOnlyWithParts();
+    void longAttachmentNameIsSaved();
+    void partNamesAreUniqueAcrossMessages();
+    void atMostAThousandPartsAreSaved();
+    void failedMessageLeavesNoFiles();
+    void unstoredMailLeavesNoFiles();
     void serverNotation_data();
     void serverNotation();
     void pop3Answers_data();
     void pop3Answers();
 };
+
+void MailRulesTest::initTestCase()
+{
+    // A GLib critical (GMime used before it was made ready) ends the test run.
+    g_log_set_always_fatal(GLogLevelFlags(G_LOG_FATAL_MASK | G_LOG_LEVEL_CRITICAL));
+}
 
 void MailRulesTest::decodeEncodedWord_data()
 {
@@ -70,6 +94,24 @@ void MailRulesTest::decodeEncodedWord_data()
                                      << "hi";
     QTest::newRow("broken then whole") << "=?bad =?utf-8?Q?ok?="
                                        << "=?bad ok";
+    // A label is read in its own set: GB2312 (as GBK, its two-byte superset) has no
+    // four-byte sequences, so 81 39 EF 30 is no character there; GB18030 reads it as U+3401.
+    QTest::newRow("gb2312 is not gb18030") << "=?gb2312?B?1uyBOe8w?=" << QStringLiteral(u"\u6731\uFFFD9\uFFFD0");
+    QTest::newRow("gb18030 four bytes") << "=?gb18030?B?gTnvMA==?=" << QStringLiteral(u"\u3401");
+    QTest::newRow("gbk label") << "=?GBK?B?xOO6ww==?=" << QString::fromUtf8("你好");
+    QTest::newRow("unreadable byte") << "=?utf-8?Q?a=FFb?=" << QStringLiteral(u"a\uFFFDb");
+    QTest::newRow("character split between words")
+        << "=?UTF-8?B?5L0=?= =?UTF-8?B?oOWlvQ==?=" << QString::fromUtf8("你好");
+    QTest::newRow("charsets side by side")
+        << "=?iso-8859-1?Q?caf=E9?= =?utf-8?Q?_ol=C3=A9?=" << QString::fromUtf8("café olé");
+    QTest::newRow("question mark in q text") << "=?utf-8?Q?why?_not?="
+                                             << "why? not";
+    QTest::newRow("inside a word") << "a=?utf-8?Q?b?=c"
+                                   << "abc";
+    QTest::newRow("unknown encoding letter") << "=?utf-8?X?QUJD?="
+                                             << "=?utf-8?X?QUJD?=";
+    QTest::newRow("no charset") << "=??Q?a?="
+                                << "=??Q?a?=";
 }
 
 void MailRulesTest::decodeEncodedWord()
@@ -111,6 +153,33 @@ void MailRulesTest::longTailIsKept()
     QCOMPARE(DecodeEncodedWord(QStringLiteral("=?x?Q?a?=") + tail), QStringLiteral("a") + tail);
 }
 
+void MailRulesTest::hostileTextsDecodeWhole_data()
+{
+    // About a megabyte each, read in one pass (a decoder that searched on from every "=?"
+    // would take hours here).
+    QTest::addColumn<QString>("in");
+    QTest::addColumn<QString>("out");
+    const QString openings = QStringLiteral("=?").repeated(500000);
+    QTest::newRow("openings only") << openings << openings;
+    const QString unclosed = QStringLiteral("=?x?Q?a ").repeated(130000);
+    QTest::newRow("words never closed") << unclosed << unclosed;
+    const QString closes = QStringLiteral("=?x?Q?a") + QStringLiteral("?").repeated(500000);
+    QTest::newRow("no close after many marks") << closes << closes;
+    QTest::newRow("many words") << QStringLiteral("=?utf-8?Q?ab?= ").repeated(70000)
+                                << QStringLiteral("ab").repeated(70000) + QLatin1Char(' ');
+    QTest::newRow("many base64 words") << QStringLiteral("=?utf-8?B?5L2g?=").repeated(60000)
+                                       << QString::fromUtf8("你").repeated(60000);
+    QTest::newRow("words between text") << QStringLiteral("x =?gb2312?B?xOO6ww==?= y ").repeated(40000)
+                                        << QString::fromUtf8("x 你好 y ").repeated(40000);
+}
+
+void MailRulesTest::hostileTextsDecodeWhole()
+{
+    QFETCH(QString, in);
+    QFETCH(QString, out);
+    QCOMPARE(DecodeEncodedWord(in), out);
+}
+
 void MailRulesTest::safePartNames_data()
 {
     QTest::addColumn<QString>("in");
@@ -133,6 +202,29 @@ void MailRulesTest::safePartNames_data()
                            << "text.tmp";
     QTest::newRow("folder only") << "dir/"
                                  << "text.tmp";
+    // Invisible format characters go: they hide what a name really is.
+    QTest::newRow("right-to-left override") << QStringLiteral(u"report\u202Etxt.exe") << "reporttxt.exe";
+    QTest::newRow("zero width space") << QStringLiteral(u"in\u200Bvoice.pdf") << "invoice.pdf";
+    QTest::newRow("byte order mark") << QStringLiteral(u"\uFEFFnotes.txt") << "notes.txt";
+    QTest::newRow("soft hyphen") << QStringLiteral(u"re\u00ADport.doc") << "report.doc";
+    QTest::newRow("isolates") << QStringLiteral(u"a\u2066b\u2069.txt") << "ab.txt";
+    QTest::newRow("tags beyond the first plane") << QStringLiteral(u"a\U000E0041\U000E007F.txt") << "a.txt";
+    QTest::newRow("emoji stays") << QStringLiteral(u"\U0001F600.png") << QStringLiteral(u"\U0001F600.png");
+    // At most 200 bytes of UTF-8, the extension kept, never half a character.
+    QTest::newRow("long ascii") << QString(300, QLatin1Char('a')) + ".pdf" << QString(196, QLatin1Char('a')) + ".pdf";
+    QTest::newRow("exactly 200 bytes") << QString(196, QLatin1Char('c')) + ".pdf"
+                                       << QString(196, QLatin1Char('c')) + ".pdf";
+    QTest::newRow("long two-byte") << QStringLiteral(u"\u00e9").repeated(300) + ".txt"
+                                   << QStringLiteral(u"\u00e9").repeated(98) + ".txt";
+    QTest::newRow("long chinese") << QStringLiteral(u"\u4e2d").repeated(150) + ".docx"
+                                  << QStringLiteral(u"\u4e2d").repeated(65) + ".docx";
+    QTest::newRow("long emoji") << QStringLiteral(u"\U0001F600").repeated(80) + ".png"
+                                << QStringLiteral(u"\U0001F600").repeated(49) + ".png";
+    QTest::newRow("accents stay on their letters")
+        << QStringLiteral(u"e\u0301").repeated(100) + ".txt" << QStringLiteral(u"e\u0301").repeated(65) + ".txt";
+    QTest::newRow("long without extension") << QString(300, QLatin1Char('b')) << QString(200, QLatin1Char('b'));
+    QTest::newRow("extension too long to be one")
+        << "a." + QString(300, QLatin1Char('x')) << "a." + QString(198, QLatin1Char('x'));
 }
 
 void MailRulesTest::safePartNames()
@@ -170,6 +262,53 @@ void MailRulesTest::readsFoldedHeaders()
     QCOMPARE(readHeaders("Subject: s\n\nbody").messageId, QString());
 }
 
+void MailRulesTest::headerValuesAreCut_data()
+{
+    // At most 256 characters of each value, counted before decoding.
+    QTest::addColumn<QByteArray>("head");
+    QTest::addColumn<QString>("from");
+    QTest::addColumn<QString>("subject");
+    QTest::addColumn<QString>("id");
+    const QByteArray x300(300, 'x');
+    const QString x256(256, QLatin1Char('x'));
+    QTest::newRow("subject") << "Subject: " + x300 + "\n" << QString() << x256 << QString();
+    QTest::newRow("from") << "From: " + x300 + "\n" << x256 << QString() << QString();
+    QTest::newRow("message-id") << "Message-ID: <" + x300 + ">\n"
+                                << QString() << QString() << "<" + QString(255, QLatin1Char('x'));
+    QTest::newRow("exactly 256") << "Subject: " + QByteArray(256, 'y') + "\n"
+                                 << QString() << QString(256, QLatin1Char('y')) << QString();
+    QTest::newRow("folded") << "Subject: start\r\n" + QByteArray(" ab cd\r\n").repeated(200) + "Message-ID: <i@d>\r\n"
+                            << QString() << (QStringLiteral("start") + QStringLiteral(" ab cd").repeated(200)).left(256)
+                            << "<i@d>";
+    QTest::newRow("two-byte characters") << "Subject: " + QByteArray("\xC3\xA9").repeated(300) + "\n"
+                                         << QString() << QStringLiteral(u"\u00e9").repeated(256) << QString();
+    QTest::newRow("gbk characters") << "Subject: " + QByteArray("\xC4\xE3").repeated(300) + "\n"
+                                    << QString() << QString::fromUtf8("你").repeated(256) << QString();
+    QTest::newRow("no half of a pair") << "Subject: a" + QByteArray("\xF0\x9F\x98\x80").repeated(200) + "\n"
+                                       << QString() << "a" + QStringLiteral(u"\U0001F600").repeated(127) << QString();
+    QTest::newRow("encoded words cut before decoding")
+        << "Subject: " + QByteArray("=?utf-8?Q?abc?= ").repeated(30) + "\n"
+        << QString() << QStringLiteral("=?utf-8?Q?abc?= ").repeated(16) << QString();
+}
+
+void MailRulesTest::headerValuesAreCut()
+{
+    QFETCH(QByteArray, head);
+    const MessageHeaders h = readHeaders(head + "\nbody\n");
+    QTEST(h.from, "from");
+    QTEST(h.subject, "subject");
+    QTEST(h.messageId, "id");
+}
+
+void MailRulesTest::hugeSubjectIsCut()
+{
+    QTemporaryDir dir;
+    const QByteArray subject = QByteArray("=?utf-8?B?5L2g5aW9?= ").repeated(500000); // 10 MB
+    const ReceivedMail m = parseMessage("From: a@b\nSubject: " + subject + "\n\nbody\n", dir.path());
+    QCOMPARE(m.subject, QString::fromUtf8("你好").repeated(12) + QStringLiteral(" =?ut"));
+    QCOMPARE(m.content, QStringLiteral("body\r\n"));
+}
+
 void MailRulesTest::bodiesBecomeReadableText_data()
 {
     QTest::addColumn<QByteArray>("message");
@@ -184,6 +323,11 @@ void MailRulesTest::bodiesBecomeReadableText_data()
                                   << QString::fromUtf8("你好\r\nsecond\r\n");
     QTest::newRow("gbk unlabelled 8bit") << QByteArray("Subject: s\n\n\xC4\xE3\xBA\xC3\n")
                                          << QString::fromUtf8("你好\r\n");
+    QTest::newRow("folded type after long fields") << "Subject: s\r\nX-Long: " + QByteArray(100000, 'x')
+            + "\r\n \r\nContent-Type: text/plain;\r\n\tcharset=\"iso-8859-1\"\r\n"
+              "content-transfer-encoding:\r\n quoted-printable\r\nTo: a@b\r\n\r\ncaf=E9\r\n"
+                                                   << QString::fromUtf8("café\r\n");
+    QTest::newRow("headers only") << QByteArray("Subject: s\nContent-Type: text/plain") << QString();
 }
 
 void MailRulesTest::bodiesBecomeReadableText()
@@ -234,6 +378,143 @@ void MailRulesTest::missingMailboxFailsOnlyWithParts()
         parseMessage("Content-Type: multipart/mixed; boundary=b\n\n--b\nContent-Type: text/plain\n\nx\n"
                      "--b\nContent-Type: application/pdf; name=a.pdf\n\n%PDF\n--b--\n",
             missing));
+}
+
+namespace {
+
+QStringList filesIn(const QString &dir) { return QDir(dir).entryList(QDir::Files, QDir::Name); }
+
+// A multipart message whose further parts are given as (headers, body) pairs.
+QByteArray withParts(const QList<QPair<QByteArray, QByteArray>> &parts)
+{
+    QByteArray m = "Subject: parts\nMIME-Version: 1.0\nContent-Type: multipart/mixed; boundary=b\n\n"
+                   "--b\nContent-Type: text/plain\n\nthe text\n";
+    for (const auto &p : parts)
+        m += "--b\n" + p.first + "\n\n" + p.second + "\n";
+    return m + "--b--\n";
+}
+
+QPair<QByteArray, QByteArray> namedPart(const QByteArray &name, const QByteArray &body = "x")
+{
+    return {"Content-Type: application/octet-stream\nContent-Disposition: attachment; filename=\"" + name + "\"", body};
+}
+
+} // namespace
+
+void MailRulesTest::longAttachmentNameIsSaved()
+{
+    QTemporaryDir dir;
+    const QByteArray name = QByteArray(300, 'n') + ".pdf";
+    const ReceivedMail m = parseMessage(withParts({namedPart(name, "pdf")}), dir.path());
+    const QString saved = QString(196, QLatin1Char('n')) + QStringLiteral(".pdf");
+    QCOMPARE(filesIn(dir.path()), QStringList{saved});
+    QVERIFY(m.content.endsWith(QStringLiteral("File \"%1\" extracted\r\n").arg(saved)));
+    // The same name again is numbered within the 200 bytes.
+    parseMessage(withParts({namedPart(name, "pdf")}), dir.path());
+    QCOMPARE(filesIn(dir.path()), (QStringList{QString(194, QLatin1Char('n')) + QStringLiteral("_1.pdf"), saved}));
+}
+
+void MailRulesTest::partNamesAreUniqueAcrossMessages()
+{
+    QTemporaryDir dir;
+    auto save = [&] {
+        const ReceivedMail m = parseMessage(withParts({namedPart("a.txt"), namedPart("a.txt")}), dir.path());
+        return m.content.split(QStringLiteral("\r\n"), Qt::SkipEmptyParts).mid(1);
+    };
+    QCOMPARE(save(), (QStringList{"File \"a.txt\" extracted", "File \"a_1.txt\" extracted"}));
+    QCOMPARE(save(), (QStringList{"File \"a_2.txt\" extracted", "File \"a_3.txt\" extracted"}));
+    // What others do in the folder meanwhile counts: a name freed is used again, a name
+    // taken is passed by, and nothing is ever overwritten.
+    QVERIFY(QFile::remove(dir.filePath(QStringLiteral("a.txt"))));
+    QFile other(dir.filePath(QStringLiteral("a_4.txt")));
+    QVERIFY(other.open(QIODevice::WriteOnly));
+    other.write("theirs");
+    other.close();
+    // The folder's time of change moves on, as it does when the user works in it later
+    // (a change within the same clock tick is not seen: names then only count further).
+    struct stat st;
+    QVERIFY(::stat(QFile::encodeName(dir.path()).constData(), &st) == 0);
+    const timespec times[2] = {st.st_atim, {st.st_mtim.tv_sec + 1, st.st_mtim.tv_nsec}};
+    QVERIFY(::utimensat(AT_FDCWD, QFile::encodeName(dir.path()).constData(), times, 0) == 0);
+    QCOMPARE(save(), (QStringList{"File \"a.txt\" extracted", "File \"a_5.txt\" extracted"}));
+    QVERIFY(other.open(QIODevice::ReadOnly));
+    QCOMPARE(other.readAll(), QByteArray("theirs"));
+    QCOMPARE(filesIn(dir.path()).size(), 6);
+}
+
+void MailRulesTest::atMostAThousandPartsAreSaved()
+{
+    QTemporaryDir dir;
+    for (int i = 0; i < 300; ++i) { // unnamed parts of earlier mail
+        QFile f(dir.filePath(i ? QStringLiteral("text_%1.tmp").arg(i) : QStringLiteral("text.tmp")));
+        QVERIFY(f.open(QIODevice::WriteOnly));
+    }
+    QList<QPair<QByteArray, QByteArray>> parts;
+    for (int i = 0; i < 10000; ++i)
+        parts << qMakePair(QByteArray("Content-Type: application/octet-stream"), QByteArray::number(i));
+    parts[5000] = namedPart("late.pdf");
+    const ReceivedMail m = parseMessage(withParts(parts), dir.path());
+    QCOMPARE(filesIn(dir.path()).size(), 1300);
+    QCOMPARE(m.partFiles.size(), 1000);
+    QFile first(dir.filePath(QStringLiteral("text_300.tmp")));
+    QVERIFY(first.open(QIODevice::ReadOnly));
+    QCOMPARE(first.readAll(), QByteArray("0"));
+    const QStringList lines = m.content.split(QStringLiteral("\r\n"));
+    QCOMPARE(lines.first(), QStringLiteral("the text"));
+    QCOMPARE(lines.filter(QStringLiteral("a part without a name (application/octet-stream)")).size(), 8999);
+    QCOMPARE(lines.filter(QStringLiteral("\"late.pdf\" (application/octet-stream)")).size(), 1);
+    QVERIFY(lines.contains(
+        QStringLiteral("Not saved: 9000 of this message's parts (at most 1000 are saved from one message):")));
+    // The reading of the mail finds the last saved part on the last line.
+    QCOMPARE(lines.at(lines.size() - 2), QStringLiteral("File \"text_1299.tmp\" extracted"));
+}
+
+void MailRulesTest::failedMessageLeavesNoFiles()
+{
+    QTemporaryDir dir;
+    // Files may grow to 64 KB only: the large part cannot be written, after two were.
+    struct Limit {
+        rlimit old{};
+        Limit()
+        {
+            std::signal(SIGXFSZ, SIG_IGN);
+            getrlimit(RLIMIT_FSIZE, &old);
+            rlimit small = old;
+            small.rlim_cur = 64 * 1024;
+            setrlimit(RLIMIT_FSIZE, &small);
+        }
+        ~Limit() { setrlimit(RLIMIT_FSIZE, &old); }
+    };
+    const QByteArray big = QByteArray(200 * 1024, 'z').toBase64();
+    QByteArray wrapped;
+    for (qsizetype p = 0; p < big.size(); p += 76)
+        wrapped += big.mid(p, 76) + '\n';
+    const QByteArray message = withParts({namedPart("one.txt"), namedPart("two.txt"),
+        {"Content-Type: application/octet-stream; name=big.bin\nContent-Transfer-Encoding: base64", wrapped}});
+    {
+        Limit limit;
+        QVERIFY_THROWS_EXCEPTION(qm::Error, parseMessage(message, dir.path()));
+    }
+    QCOMPARE(filesIn(dir.path()), QStringList());
+    // The names are free again for the message's next try.
+    const ReceivedMail m = parseMessage(message, dir.path());
+    QCOMPARE(filesIn(dir.path()), (QStringList{"big.bin", "one.txt", "two.txt"}));
+    QCOMPARE(QFileInfo(dir.filePath(QStringLiteral("big.bin"))).size(), 200 * 1024);
+}
+
+void MailRulesTest::unstoredMailLeavesNoFiles()
+{
+    qmtest::TempProgramFolder folder;
+    Database db;
+    db.open(folder.databasePath());
+    db.exec(QStringLiteral("create trigger refuse before insert on mail begin select raise(abort, 'refused'); end"));
+    const QString box = folder.file(QStringLiteral("data/mailbox"));
+    ReceivedMail m = parseMessage(withParts({namedPart("a.txt"), namedPart("b.txt")}), box);
+    m.msgid = QStringLiteral("<m@x>");
+    QCOMPARE(filesIn(box).size(), 2);
+    QVERIFY_THROWS_EXCEPTION(qm::Error, storeReceivedMail(db, {m}));
+    QCOMPARE(filesIn(box), QStringList());
+    QCOMPARE(db.scalar(QStringLiteral("select count(*) from mailid")).toInt(), 0);
 }
 
 void MailRulesTest::serverNotation_data()

@@ -2,6 +2,7 @@
 // a real Postfix on loopback that delivers into a real Dovecot, from which the mail is
 // received back over POP3. Scripted servers stand for servers that fail to greet.
 #include "dovecotserver.h"
+#include "error.h"
 #include "mailconnection.h"
 #include "mailsender.h"
 #include "mimemessage.h"
@@ -29,11 +30,13 @@ namespace {
 const QString kAnn = QStringLiteral("ann@quill.test");
 const QString kBob = QStringLiteral("bob@quill.test");
 const QString kCy = QStringLiteral("cy@quill.test");
+const QString kDee = QStringLiteral("dee@quill.test");
 
 // How one send ended, with the signals it gave on the way.
 struct Outcome {
     bool succeeded = false, busyRefused = false;
     QString failure;
+    QStringList refused; // the mail went to the others
     QList<qint64> totals, progress;
 };
 
@@ -46,6 +49,10 @@ Outcome sendAndWait(const SmtpAccount &account, const OutgoingMail &mail)
     QObject::connect(&sender, &MailSender::progress, [&](qint64 done) { o.progress << done; });
     QObject::connect(&sender, &MailSender::succeeded, [&] {
         o.succeeded = true;
+        loop.quit();
+    });
+    QObject::connect(&sender, &MailSender::partlySent, [&](const QStringList &refused) {
+        o.refused = refused;
         loop.quit();
     });
     QObject::connect(&sender, &MailSender::failed, [&](const QString &why) {
@@ -162,7 +169,7 @@ void MailSendTest::initTestCase()
 {
     dovecot = std::make_unique<DovecotServer>();
     postfix = std::make_unique<PostfixServer>(*dovecot);
-    for (const QString &user : {kAnn, kBob, kCy}) {
+    for (const QString &user : {kAnn, kBob, kCy, kDee}) {
         dovecot->addUser(user, QStringLiteral("pw"));
         postfix->addMailbox(user);
     }
@@ -190,6 +197,13 @@ void MailSendTest::addressRules_data()
                                   << QStringList{"\"Doe, Ann\" <a@x.org>", "b@y.org"} << "\"Doe, Ann\" <a";
     QTest::newRow("escaped quote inside quotes")
         << "\"A \\\", B\" <a@x.org>,c@z.org" << QStringList{"\"A \\\", B\" <a@x.org>", "c@z.org"} << "\"A \\\", B\" <a";
+    // Semicolons part addresses as commas do; brackets and comments keep theirs.
+    QTest::newRow("semicolons") << "a@x.org; b@y.org;c@z.org" << QStringList{"a@x.org", "b@y.org", "c@z.org"} << "a";
+    QTest::newRow("both kinds") << "a@x.org; b@y.org, c@z.org" << QStringList{"a@x.org", "b@y.org", "c@z.org"} << "a";
+    QTest::newRow("quoted semicolon") << "\"Doe; Ann\" <a@x.org>; b@y.org"
+                                      << QStringList{"\"Doe; Ann\" <a@x.org>", "b@y.org"} << "\"Doe; Ann\" <a";
+    QTest::newRow("comment with a comma")
+        << "a@x.org (Ann, at work), b@y.org" << QStringList{"a@x.org (Ann, at work)", "b@y.org"} << "a";
     QTest::newRow("no at") << "ann" << QStringList{"ann"} << "ann";
     QTest::newRow("two ats") << "a@b@c" << QStringList{"a@b@c"} << "a";
     QTest::newRow("empty") << "" << QStringList{} << "";
@@ -258,11 +272,22 @@ void MailSendTest::messageForm()
         = m.mid(m.indexOf("\r\nTo: "), m.indexOf("\r\n", m.indexOf("\r\nTo: ") + 2) - m.indexOf("\r\nTo: "));
     QVERIFY2(to.contains("<jo@x.org>") && to.contains("b@y.org"), to.constData());
 
-    // An attachment whose file is gone: the mail goes as plain text, nothing said.
+    // An attachment whose file is gone: the mail is not made, and the file is named.
     mail.attachment = files.filePath(QStringLiteral("gone.txt"));
-    const QByteArray plain = buildMessage(mail);
-    QVERIFY(!plain.contains("multipart"));
-    QVERIFY(plain.contains("text/plain"));
+    try {
+        buildMessage(mail);
+        QFAIL("a mail without its attachment was made");
+    } catch (const Error &e) {
+        QVERIFY2(e.message().contains(mail.attachment), qPrintable(e.message()));
+    }
+
+    // Lone line feeds, carriage returns and other control characters in a header are spaces.
+    mail.attachment.clear();
+    mail.subject = QStringLiteral("A\nB\rC\tD\x01"
+                                  "E");
+    const QByteArray lone = buildMessage(mail);
+    QVERIFY2(lone.contains("\r\nSubject: A B C D E\r\n"), lone.left(lone.indexOf("\r\n\r\n")).constData());
+    QCOMPARE(parseMessage(lone, box.path()).subject, QStringLiteral("A B C D E"));
 }
 
 void MailSendTest::roundTrip()
@@ -293,6 +318,7 @@ void MailSendTest::roundTrip()
     // Received back over POP3 and read as the receive run reads it.
     QTRY_COMPARE_WITH_TIMEOUT(dovecot->messages(kAnn).size() > 0, true, 20000);
     Pop3Client pop(dovecot->server(), kAnn, QStringLiteral("pw"));
+    pop.setSecurity(MailSecurity::None); // this Dovecot offers no STLS
     const int count = pop.connect();
     QVERIFY2(count > 0, qPrintable(pop.lastError()));
     QByteArray message;
@@ -314,12 +340,16 @@ void MailSendTest::recipientsAndCopies_data()
 {
     QTest::addColumn<QString>("to");
     QTest::addColumn<QString>("cc");
-    QTest::addColumn<QList<int>>("copies"); // for ann, bob, cy
-    QTest::newRow("two recipients") << kAnn + QStringLiteral(", ") + kBob << QString() << QList<int>{1, 1, 0};
+    QTest::addColumn<QList<int>>("copies"); // for ann, bob, cy, dee
+    QTest::newRow("two recipients") << kAnn + QStringLiteral(", ") + kBob << QString() << QList<int>{1, 1, 0, 0};
     QTest::newRow("quoted comma") << QStringLiteral("\"Ann, our planner\" <ann@quill.test>") << QString()
-                                  << QList<int>{1, 0, 0};
-    QTest::newRow("cc empty") << kBob << QString() << QList<int>{0, 1, 0};
-    QTest::newRow("cc filled") << kBob << QStringLiteral("Cy <cy@quill.test>") << QList<int>{0, 1, 1};
+                                  << QList<int>{1, 0, 0, 0};
+    QTest::newRow("cc empty") << kBob << QString() << QList<int>{0, 1, 0, 0};
+    QTest::newRow("cc filled") << kBob << QStringLiteral("Cy <cy@quill.test>") << QList<int>{0, 1, 1, 0};
+    // Every address of both lists gets its own RCPT, whatever parts them.
+    QTest::newRow("lists in To and CC") << kAnn + QStringLiteral("; ") + kBob
+                                        << QStringLiteral("Cy <cy@quill.test>, \"Dee; D.\" <dee@quill.test>")
+                                        << QList<int>{1, 1, 1, 1};
 }
 
 void MailSendTest::recipientsAndCopies()
@@ -331,25 +361,37 @@ void MailSendTest::recipientsAndCopies()
     const int before = int(senderSessions().size());
     const Outcome o = sendAndWait(account(), {to, kAnn, cc, QString::fromLatin1(tag), QStringLiteral("x"), QString()});
     QVERIFY2(o.succeeded, qPrintable(o.failure));
-    const int expected = copies[0] + copies[1] + copies[2];
-    QCOMPARE(rcptCount(before), expected); // one RCPT TO for each recipient and the copy
-    const QStringList boxes{kAnn, kBob, kCy};
-    QTRY_COMPARE_WITH_TIMEOUT(delivered(kAnn, tag) + delivered(kBob, tag) + delivered(kCy, tag), expected, 20000);
+    const int expected = copies[0] + copies[1] + copies[2] + copies[3];
+    QCOMPARE(rcptCount(before), expected); // one RCPT TO for each recipient and copy
+    const QStringList boxes{kAnn, kBob, kCy, kDee};
+    QTRY_COMPARE_WITH_TIMEOUT(delivered(kAnn, tag) + delivered(kBob, tag) + delivered(kCy, tag) + delivered(kDee, tag),
+        expected, 20000);
     for (int i = 0; i < boxes.size(); ++i)
         QCOMPARE(delivered(boxes[i], tag), copies[i]);
     if (!cc.isEmpty()) {
         const QByteArray m = dovecot->messages(kCy).last();
-        QVERIFY(m.contains("\nCc: Cy <cy@quill.test>"));
+        QVERIFY2(m.contains("\nCc: Cy <cy@quill.test>"), m.constData());
     }
 }
 
 void MailSendTest::refusedRecipient()
 {
-    const Outcome o = sendAndWait(account(),
-        {kAnn + QStringLiteral(", nobody@quill.test"), kAnn, {}, QStringLiteral("refused"), QStringLiteral("x"), {}});
+    // The mail goes to the accepted recipient; the refused one is named with the server's reply.
+    Outcome o = sendAndWait(account(),
+        {kAnn + QStringLiteral("; nobody@quill.test"), kAnn, {}, QStringLiteral("partly"), QStringLiteral("x"), {}});
     QVERIFY(!o.succeeded);
-    // The server's own reason, not the connect failure.
-    QVERIFY2(o.failure.contains(QStringLiteral("nobody@quill.test")) && o.failure.contains(QStringLiteral("550")),
+    QVERIFY2(o.failure.isEmpty(), qPrintable(o.failure));
+    QCOMPARE(o.refused.size(), 1);
+    QVERIFY2(o.refused[0].startsWith(QStringLiteral("nobody@quill.test: 550")), qPrintable(o.refused[0]));
+    QTRY_COMPARE_WITH_TIMEOUT(delivered(kAnn, "partly"), 1, 20000);
+
+    // With no recipient accepted nothing goes, and the user reads why.
+    o = sendAndWait(account(),
+        {QStringLiteral("nobody@quill.test"), kAnn, QStringLiteral("none@quill.test"), QStringLiteral("refused"),
+            QStringLiteral("x"), {}});
+    QVERIFY(!o.succeeded);
+    QVERIFY2(o.failure.contains(QStringLiteral("nobody@quill.test: 550"))
+            && o.failure.contains(QStringLiteral("none@quill.test: 550")),
         qPrintable(o.failure));
     QVERIFY(o.totals.isEmpty()); // nothing was transmitted
 }
@@ -410,14 +452,22 @@ void MailSendTest::connectFailures()
     const QString address = server.server();
     if (!listening)
         server.close();
-    const Outcome o = sendAndWait({address, QString(), QString()}, {kAnn, kAnn, {}, QStringLiteral("s"), {}, {}});
+    // This server offers no STARTTLS: only None reaches its answers.
+    const Outcome o = sendAndWait({address, QString(), QString(), MailSecurity::None},
+        {kAnn, kAnn, {}, QStringLiteral("s"), {}, {}});
     QVERIFY(!o.succeeded);
     if (connectFailed) {
-        QCOMPARE(o.failure, MailSender::kConnectFailed);
+        // The Part's words first, then the reason on a line of its own.
+        const QStringList lines = o.failure.split(QLatin1Char('\n'));
+        QCOMPARE(lines.size(), 2);
+        QCOMPARE(lines[0], MailSender::kConnectFailed);
+        QVERIFY2(!lines[1].trimmed().isEmpty(), qPrintable(o.failure));
     } else {
         QVERIFY(!o.failure.isEmpty());
-        QVERIFY2(o.failure != MailSender::kConnectFailed, qPrintable(o.failure));
+        QVERIFY2(!o.failure.startsWith(MailSender::kConnectFailed), qPrintable(o.failure));
     }
+    if (QTest::currentDataTag() == QByteArray("greeting refused"))
+        QCOMPARE(o.failure, MailSender::kConnectFailed + QStringLiteral("\n554 no service"));
     if (QTest::currentDataTag() == QByteArray("sender refused"))
         QCOMPARE(o.failure, QStringLiteral("553 5.7.1 sender not yours"));
 }

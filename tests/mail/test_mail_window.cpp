@@ -98,6 +98,9 @@ private Q_SLOTS:
     void failedSendKeepsTheMail_data();
     void failedSendKeepsTheMail();
     void sentMailGoesToTheSendBox();
+    void partlySentNamesTheRefused();
+    void missingAttachmentKeepsTheMail();
+    void editsWhileSendingAreNotWhatIsStored();
 
 private:
     // Starts the Dovecot and Postfix pair the first time a test sends.
@@ -255,27 +258,52 @@ void MailWindowTest::readView_data()
     QTest::addColumn<QString>("partFile"); // made in the mailbox before opening
     QTest::addColumn<QString>("shownFile"); // the page shown, or "" for the text view
     QTest::addColumn<QString>("shownText"); // what the page or the text view shows
+    QTest::addColumn<QByteArray>("partBytes"); // the part file's bytes (a small page when empty)
 
     const QString partLine = QStringLiteral("see the page\r\n\r\nFile \"page.tmp\" extracted\r\n");
+    // An HTML part is shown rendered, from a page of its own beside no attachment.
     QTest::newRow("page.tmp present") << "0" << partLine << "page.tmp"
-                                      << "page.tmp"
-                                      << "saved part";
+                                      << "MyEmail.htm"
+                                      << "saved part" << QByteArray();
+    QTest::newRow("HTML alternative after a BOM and blank lines")
+        << "0" << QStringLiteral("plain words\r\n\r\nFile \"text_1.tmp\" extracted\r\n") << "text_1.tmp"
+        << "MyEmail.htm"
+        << "rendered words"
+        << QByteArray("\xEF\xBB\xBF\r\n\r\n<!DOCTYPE html>\n<html><body><p>rendered words</p></body></html>");
+    QTest::newRow("a text part is shown as it is")
+        << "0" << QStringLiteral("see\r\n\r\nFile \"text_2.tmp\" extracted\r\n") << "text_2.tmp"
+        << "text_2.tmp"
+        << "just text" << QByteArray("just text, no page\n");
+    QTest::newRow("<!DOCTYPE html> body")
+        << "0" << QStringLiteral("<!DOCTYPE html>\r\n<html><body><p>doc type</p></body></html>") << ""
+        << "MyEmail.htm"
+        << "doc type" << QByteArray();
+    // The part line comes from the sender: a name with a folder part is never opened.
+    QTest::newRow("a part outside the mailbox")
+        << "0" << QStringLiteral("look\r\n\r\nFile \"../page.tmp\" extracted\r\n") << "../page.tmp"
+        << "" << QStringLiteral("look\r\n\r\nFile \"../page.tmp\" extracted\r\n") << QByteArray();
+    // The page of an HTML mail never replaces an attachment that carries its name.
+    QTest::newRow("an attachment named MyEmail.htm")
+        << "0" << QStringLiteral("<html><body>the mail</body></html>\r\n\r\nFile \"MyEmail.htm\" extracted")
+        << "MyEmail.htm"
+        << "MyEmail.htm"
+        << "the mail" << QByteArray("the attachment");
     QTest::newRow("page.tmp absent") << "0" << partLine << ""
-                                     << "" << partLine;
+                                     << "" << partLine << QByteArray();
     QTest::newRow("report.doc is no page")
         << "0" << QStringLiteral("<html><body>the report</body></html>\r\n\r\nFile \"report.doc\" extracted")
         << "report.doc"
         << "MyEmail.htm"
-        << "the report";
+        << "the report" << QByteArray();
     QTest::newRow("<HTML> on line one") << "0" << QStringLiteral("<HTML><BODY>Big \xE4 letters</BODY></HTML>\r\n") << ""
-                                        << "MyEmail.htm" << QStringLiteral("Big \xE4 letters");
-    QTest::newRow("<html> on line two") << "0" << QStringLiteral("Hello\r\n<html><body>x</body></html>\r\n") << ""
-                                        << "" << QStringLiteral("Hello\r\n<html><body>x</body></html>\r\n");
+                                        << "MyEmail.htm" << QStringLiteral("Big \xE4 letters") << QByteArray();
+    QTest::newRow("a page on line two") << "0" << QStringLiteral("Hello\r\n<html><body>x</body></html>\r\n") << ""
+                                        << "MyEmail.htm" << QStringLiteral("Hello") << QByteArray();
     QTest::newRow("encoded word in a plain body") << "0" << QStringLiteral("Said =?UTF-8?B?5L2g5aW9?= twice\r\n") << ""
-                                                  << "" << QString::fromUtf8("Said 你好 twice\r\n");
+                                                  << "" << QString::fromUtf8("Said 你好 twice\r\n") << QByteArray();
     QTest::newRow("Send Box text as stored")
         << "1" << QStringLiteral("<html> =?UTF-8?B?5L2g5aW9?=\r\nFile \"page.tmp\" extracted") << "page.tmp"
-        << "" << QStringLiteral("<html> =?UTF-8?B?5L2g5aW9?=\r\nFile \"page.tmp\" extracted");
+        << "" << QStringLiteral("<html> =?UTF-8?B?5L2g5aW9?=\r\nFile \"page.tmp\" extracted") << QByteArray();
 }
 
 void MailWindowTest::readView()
@@ -285,10 +313,14 @@ void MailWindowTest::readView()
     QFETCH(QString, partFile);
     QFETCH(QString, shownFile);
     QFETCH(QString, shownText);
+    QFETCH(QByteArray, partBytes);
+    if (partBytes.isEmpty())
+        partBytes = "<html><body>saved part</body></html>";
+    const QString partPath = QDir(mailboxDir()).filePath(partFile);
     if (!partFile.isEmpty()) {
-        QFile f(QDir(mailboxDir()).filePath(partFile));
+        QFile f(partPath);
         QVERIFY(f.open(QIODevice::WriteOnly));
-        f.write("<html><body>saved part</body></html>");
+        f.write(partBytes);
     }
     if (kind == QLatin1String("1"))
         panel->findChild<QTabWidget *>(QStringLiteral("PageControl1"))->setCurrentIndex(1);
@@ -310,10 +342,18 @@ void MailWindowTest::readView()
             QCOMPARE(view->url().fileName(), shownFile);
             QVERIFY(view->isVisible());
             QCOMPARE(view->size(), w->findChild<QStackedWidget *>()->size());
-            QVERIFY2(pageText(view).contains(shownText), qPrintable(pageText(view)));
+            const QString text = pageText(view);
+            QVERIFY2(text.contains(shownText), qPrintable(text));
+            if (shownFile == kHtmlMailFile)
+                QVERIFY2(!text.contains(QLatin1Char('<')), qPrintable(text)); // rendered, not its tags
         }
         control(w, "closeButton")->click();
     });
+    if (!partFile.isEmpty()) {
+        QFile f(partPath); // the saved part is as it came
+        QVERIFY(f.open(QIODevice::ReadOnly));
+        QCOMPARE(f.readAll(), partBytes);
+    }
     // Close drops the decoded text: the stored mail is as it was.
     QCOMPARE(storedContent(rowid), content);
     QCOMPARE(data->mailQuery->state(), RecordQuery::Browse);
@@ -548,7 +588,9 @@ void MailWindowTest::unreachableServerKeepsTheMail()
         QTest::keyClicks(control<QComboBox>(w, "toBox")->lineEdit(), QStringLiteral("ann@example.org"));
         QTest::keyClicks(control<QPlainTextEdit>(w, "contentMemo"), QStringLiteral("my words"));
         control(w, "sendButton")->click();
-        QTRY_COMPARE_WITH_TIMEOUT(ui->ui.messages, QStringList{MailSender::kConnectFailed}, 20000);
+        QTRY_COMPARE_WITH_TIMEOUT(ui->ui.messages.size(), 1, 20000);
+        QVERIFY2(ui->ui.messages[0].startsWith(MailSender::kConnectFailed + QLatin1Char('\n')),
+            qPrintable(ui->ui.messages[0]));
         QVERIFY(w->isVisible());
         QVERIFY(!w->progressWindow());
         QVERIFY(control(w, "sendButton")->isEnabled());
@@ -564,9 +606,9 @@ void MailWindowTest::failedSendKeepsTheMail_data()
     QTest::addColumn<QString>("password");
     QTest::addColumn<QString>("to");
     QTest::addColumn<QString>("reason"); // what the shown message holds
-    QTest::newRow("recipient refused after connecting") << "pw"
-                                                        << "bob@quill.test, nobody@quill.test"
-                                                        << "nobody@quill.test";
+    QTest::newRow("every recipient refused") << "pw"
+                                             << "nobody@quill.test; none@quill.test"
+                                             << "none@quill.test: 550";
     QTest::newRow("wrong password") << "wrong"
                                     << "bob@quill.test"
                                     << "535";
@@ -621,6 +663,64 @@ void MailWindowTest::sentMailGoesToTheSendBox()
     QCOMPARE(data->mailQuery->state(), RecordQuery::Browse);
     QTRY_COMPARE_WITH_TIMEOUT(dovecot->messages(QStringLiteral("bob@quill.test")).size(), 1, 20000);
     QVERIFY(dovecot->messages(QStringLiteral("bob@quill.test")).first().contains("Subject: sent from the window"));
+}
+
+void MailWindowTest::partlySentNamesTheRefused()
+{
+    QVERIFY(startServers());
+    addAccount(QStringLiteral("ann@quill.test"), postfix->server());
+    writeAndSend(QStringLiteral("bob@quill.test; nobody@quill.test"), QStringLiteral("partly"), QStringLiteral("hi"),
+        [&](MailWindow *w) { QTRY_VERIFY_WITH_TIMEOUT(!w->isVisible(), 60000); });
+    QCOMPARE(ui->ui.messages.size(), 1);
+    QVERIFY2(ui->ui.messages[0].contains(QStringLiteral("nobody@quill.test: 550")), qPrintable(ui->ui.messages[0]));
+    QVERIFY(!ui->ui.messages.contains(MailWindow::kSent));
+    QCOMPARE(count(QStringLiteral("select count(*) from mail where kind = '1' and subject = 'partly'")), 1);
+    const auto partly = [this] {
+        int n = 0;
+        for (const QByteArray &m : dovecot->messages(QStringLiteral("bob@quill.test")))
+            n += m.contains("Subject: partly") ? 1 : 0;
+        return n;
+    };
+    QTRY_COMPARE_WITH_TIMEOUT(partly(), 1, 20000);
+}
+
+void MailWindowTest::missingAttachmentKeepsTheMail()
+{
+    addAccount(QStringLiteral("kim@example.org"), QStringLiteral("127.0.0.1"));
+    const QString gone = folder->file(QStringLiteral("report.pdf")); // attached, then deleted
+    withMailWindow("Button51", [&](MailWindow *w) {
+        QTest::keyClicks(control<QComboBox>(w, "toBox")->lineEdit(), QStringLiteral("ann@example.org"));
+        QTest::keyClicks(control<QPlainTextEdit>(w, "contentMemo"), QStringLiteral("see the report"));
+        data->mailQuery->setText(QStringLiteral("ATTACH"), gone);
+        control(w, "sendButton")->click();
+        QCOMPARE(ui->ui.messages.size(), 1);
+        QVERIFY2(ui->ui.messages[0].contains(gone) && ui->ui.messages[0].contains(QStringLiteral("not sent")),
+            qPrintable(ui->ui.messages[0]));
+        QVERIFY(!w->sender()->running());
+        QVERIFY(w->isVisible());
+        QCOMPARE(control<QPlainTextEdit>(w, "contentMemo")->toPlainText(), QStringLiteral("see the report"));
+        QCOMPARE(data->mailQuery->state(), RecordQuery::Insert);
+    });
+}
+
+void MailWindowTest::editsWhileSendingAreNotWhatIsStored()
+{
+    QVERIFY(startServers());
+    addAccount(QStringLiteral("ann@quill.test"), postfix->server());
+    writeAndSend(QStringLiteral("bob@quill.test"), QStringLiteral("snapshot"), QStringLiteral("as sent"),
+        [&](MailWindow *w) {
+            // What is being sent cannot be changed meanwhile.
+            auto *memo = control<QPlainTextEdit>(w, "contentMemo");
+            QVERIFY(memo->isReadOnly());
+            QVERIFY(control<QLineEdit>(w, "subjectEdit")->isReadOnly());
+            QVERIFY(!control<QComboBox>(w, "toBox")->isEnabled());
+            QTest::keyClicks(memo, QStringLiteral(" and changed"));
+            QTRY_VERIFY_WITH_TIMEOUT(!w->isVisible(), 60000);
+        });
+    QCOMPARE(ui->ui.messages, QStringList{MailWindow::kSent});
+    QCOMPARE(
+        data->ADOConnection1.scalar(QStringLiteral("select content from mail where subject = 'snapshot'")).toString(),
+        QStringLiteral("as sent"));
 }
 
 QTEST_MAIN(MailWindowTest)

@@ -82,8 +82,9 @@ private Q_SLOTS:
             QStringLiteral("insert into account (\"user\", \"password\", pop, smtp) values "
                            "('ann', 'pa', '127.0.0.1', 's'), ('bob', 'pb', '127.0.0.1:995', 's')"));
         moveAccountPasswordsToStore(data.get());
+        // Nothing waits for the store: each column empties once the store has its password.
+        QTRY_COMPARE(count(QStringLiteral("select count(*) from account where coalesce(\"password\", '') <> ''")), 0);
         QCOMPARE(ui->ui.messages, QStringList());
-        QCOMPARE(count(QStringLiteral("select count(*) from account where coalesce(\"password\", '') <> ''")), 0);
         QCOMPARE(readAsANewRun(accountSecretKey(QStringLiteral("ann"), QStringLiteral("127.0.0.1"))),
             QStringLiteral("pa"));
         QCOMPARE(readAsANewRun(accountSecretKey(QStringLiteral("bob"), QStringLiteral("127.0.0.1:995"))),
