@@ -1,12 +1,15 @@
-// Benchmark of the folder scan of "Add dir": a generated tree of 100,000 files in 1,000
-// folders catalogued through the real panel (worker thread, batched transactions, the
-// list following), beside `find` over the same tree and a bare walk that inserts each
-// folder's rows in a durable transaction of its own. While the panel scans, a 1 ms timer
-// on the window's thread measures the longest stall of the event loop.
+// Benchmark of the library as the window runs it. "Add dir" is clicked on the real panel
+// over the real data module, on a generated tree that looks like a user's: deep folders,
+// long and non-ASCII names, a few thousand media files among many other files (covers,
+// lyrics, documents, a source tree). It is timed until the list shows every row, beside
+// `find` over the same tree (the anchor: what listing the tree costs at all). A 1 ms timer
+// on the window's thread measures the longest stall and when the progress box appeared.
+// Then the advance after a piece on a list of one mp3 and 20,000 rows that do not play.
 //
-//   build/bench/library/bench_library [--folders 1000] [--files 100] [--dir D]
+//   build/bench/library/bench_library [--files 100000] [--dir D]
 #include "database.h"
 #include "datamodule.h"
+#include "dbgrid.h"
 #include "folderscan.h"
 #include "librarypanel.h"
 #include "programfolder.h"
@@ -19,31 +22,81 @@
 #include <QElapsedTimer>
 #include <QFile>
 #include <QProcess>
+#include <QProgressDialog>
 #include <QPushButton>
 #include <QSignalSpy>
 #include <QTemporaryDir>
 #include <QTimer>
 #include <cstdio>
-#include <dirent.h>
-#include <sqlite3.h>
+#include <functional>
 
 namespace {
 
-void generate(const QString &root, int folders, int files)
+// Names people give their files, many of them neither short nor ASCII.
+const char *const kArtists[] = {"Björk", "Sigur Rós", "Мумий Тролль", "坂本龍一", "Motörhead", "Beyoncé",
+    "Ólafur Arnalds", "Die Ärzte", "Café Tacvba", "Hermeto Pascoal e Grupo"};
+const char *const kWords[] = {"Überall", "Naïve", "Été", "Ночь", "夜明け", "Crème", "Fjörður", "São Paulo",
+    "Live at the Royal Albert Hall", "Remastered"};
+
+QString pick(const char *const *list, int n, int i) { return QString::fromUtf8(list[i % n]); }
+
+void touch(const QString &path)
+{
+    QFile f(path);
+    f.open(QIODevice::WriteOnly);
+}
+
+// About 4 % media files (music and a few videos) and the rest other files, in folders
+// three to seven deep.
+void generate(const QString &root, int files)
 {
     if (QFileInfo::exists(root + "/.done"))
         return;
-    for (int d = 0; d < folders; ++d) {
-        // Ten top folders with a hundred below each: some depth, as real collections have.
-        const QString folder = QStringLiteral("%1/album %2/disc %3").arg(root).arg(d / 100).arg(d);
-        QDir().mkpath(folder);
-        for (int i = 0; i < files; ++i) {
-            QFile f(QStringLiteral("%1/track %2.mp3").arg(folder).arg(i));
-            f.open(QIODevice::WriteOnly);
+    int made = 0, media = 0;
+    for (int a = 0; made < files; ++a) {
+        const QString artist = pick(kArtists, 10, a) + QStringLiteral(" %1").arg(a);
+        // Music: artist / year - album / disc, with covers, lyrics and a cue sheet.
+        for (int al = 0; al < 1 && made < files; ++al) {
+            const QString album = QStringLiteral("%1/Music/%2/%3 - %4 %5 (Deluxe Edition)/CD%6")
+                                      .arg(root, artist)
+                                      .arg(1990 + (a + al) % 30)
+                                      .arg(pick(kWords, 10, a + al), pick(kWords, 10, a * 3 + al))
+                                      .arg(al + 1);
+            QDir().mkpath(album);
+            for (int t = 0; t < 12 && made < files; ++t, ++made, ++media)
+                touch(QStringLiteral("%1/%2 - %3 %4 (feat. %5).mp3")
+                          .arg(album)
+                          .arg(t + 1, 2, 10, QLatin1Char('0'))
+                          .arg(pick(kWords, 10, t), pick(kWords, 10, t + a), pick(kArtists, 10, t + 3)));
+            for (const char *extra : {"cover.jpg", "back.jpg", "lyrics.txt", "album.cue", "rip.log", "info.nfo"})
+                if (made < files)
+                    touch(album + '/' + QString::fromLatin1(extra)), ++made;
         }
+        // Documents and photos: year / month / event, many files each.
+        const QString photos = QStringLiteral("%1/Pictures/%2/%3 %4/Ausflug nach %5")
+                                   .arg(root)
+                                   .arg(2000 + a % 24)
+                                   .arg(a % 12 + 1, 2, 10, QLatin1Char('0'))
+                                   .arg(pick(kWords, 10, a), pick(kWords, 10, a + 7));
+        QDir().mkpath(photos);
+        for (int p = 0; p < 60 && made < files; ++p, ++made)
+            touch(QStringLiteral("%1/IMG_%2 %3.jpg")
+                      .arg(photos)
+                      .arg(a * 100 + p, 5, 10, QLatin1Char('0'))
+                      .arg(pick(kWords, 10, p)));
+        if (a % 4 == 0 && made < files) {
+            const QString video = QStringLiteral("%1/Videos/%2").arg(root, pick(kWords, 10, a));
+            QDir().mkpath(video);
+            touch(QStringLiteral("%1/Clip %2 – %3.mkv").arg(video).arg(a).arg(pick(kArtists, 10, a))), ++made, ++media;
+        }
+        // A source tree: deep folders of small files.
+        const QString src = QStringLiteral("%1/Projekte/projekt-%2/src/modules/core/internal/impl").arg(root).arg(a);
+        QDir().mkpath(src);
+        for (int c = 0; c < 120 && made < files; ++c, ++made)
+            touch(QStringLiteral("%1/file_%2_%3.cpp").arg(src).arg(c).arg(pick(kWords, 10, c)));
     }
-    QFile done(root + "/.done");
-    done.open(QIODevice::WriteOnly);
+    touch(root + "/.done");
+    std::printf("tree: %d files, %d of them media, at %s\n", made, media, qPrintable(root));
 }
 
 QString makeDatabase(const QString &dir)
@@ -57,40 +110,146 @@ QString makeDatabase(const QString &dir)
     return path;
 }
 
-// The plainest walk: readdir, recursion, one durable transaction per folder.
-int bareWalk(sqlite3 *db, sqlite3_stmt *insert, const QByteArray &folder)
-{
-    DIR *dir = opendir(folder.constData());
-    if (!dir)
-        return 0;
-    int n = 0;
-    sqlite3_exec(db, "begin", nullptr, nullptr, nullptr);
-    QList<QByteArray> subfolders;
-    while (dirent *e = readdir(dir)) {
-        if (e->d_name[0] == '.')
-            continue;
-        if (e->d_type == DT_DIR) {
-            subfolders << folder + '/' + e->d_name;
-            continue;
-        }
-        sqlite3_bind_text(insert, 1, e->d_name, -1, SQLITE_TRANSIENT);
-        sqlite3_bind_text(insert, 2, folder.constData(), int(folder.size()), SQLITE_TRANSIENT);
-        sqlite3_step(insert);
-        sqlite3_reset(insert);
-        ++n;
-    }
-    closedir(dir);
-    sqlite3_exec(db, "commit", nullptr, nullptr, nullptr);
-    for (const QByteArray &sub : subfolders)
-        n += bareWalk(db, insert, sub);
-    return n;
-}
-
 class AnswerUi : public qm::RecordingUi {
 public:
     void message(const QString &text) override { std::fprintf(stderr, "message: %s\n", qPrintable(text)); }
     void error(const QString &text) override { std::fprintf(stderr, "error: %s\n", qPrintable(text)); }
 };
+
+// The window thread's heartbeat: the longest gap between two 1 ms ticks.
+struct StallMeter {
+    QElapsedTimer beat;
+    qint64 longest = 0;
+    QTimer timer;
+    std::function<void()> onTick;
+    StallMeter()
+    {
+        timer.setInterval(1);
+        QObject::connect(&timer, &QTimer::timeout, [this] {
+            longest = std::max(longest, beat.nsecsElapsed());
+            beat.restart();
+            if (onTick)
+                onTick();
+        });
+    }
+    void start()
+    {
+        longest = 0;
+        beat.start();
+        timer.start();
+    }
+    double stop()
+    {
+        timer.stop();
+        return longest / 1e6;
+    }
+};
+
+void addDir(qm::LibraryPanel &panel, qm::DataModule &data, AnswerUi &ui, const QString &tree)
+{
+    StallMeter meter;
+    QElapsedTimer t;
+    qint64 progressAt = -1;
+    meter.onTick = [&] {
+        auto *box = panel.window()->findChild<QProgressDialog *>(QStringLiteral("scanProgress"));
+        if (progressAt < 0 && box && box->isVisible())
+            progressAt = t.elapsed();
+    };
+    QSignalSpy done(&panel, &qm::LibraryPanel::scanFinished);
+    ui.fileAnswers << tree;
+    t.start();
+    meter.start();
+    panel.findChild<QPushButton *>("Button86")->click(); // the click itself counts as part of the stall
+    done.wait(600000);
+    // Done when the list shows every row and the window has drawn it.
+    auto *grid = panel.findChild<qm::DBGrid *>("DBGrid6");
+    const qint64 stored = data.ADOConnection1.scalar("select count(*) from doc").toLongLong();
+    while (grid->model()->rowCount() < stored)
+        QApplication::processEvents();
+    QApplication::processEvents();
+    const double s = t.nsecsElapsed() / 1e9;
+    const double stall = meter.stop();
+    std::printf("Add dir to the refreshed list:     %.3f s (%lld rows in the list; target under 1 s)\n", s,
+        static_cast<long long>(grid->model()->rowCount()));
+    std::printf("longest stall of the window:       %.1f ms (goal: at most 100 ms)\n", stall);
+    if (progressAt >= 0)
+        std::printf("progress box shown after:          %lld ms (anchor: 500 ms)\n", progressAt);
+    else
+        std::printf("progress box shown after:          not shown (the scan ended first)\n");
+    std::printf("files catalogued per second:       %.0f\n", stored / s);
+}
+
+void advance(qm::LibraryPanel &panel, qm::DataModule &data, const QString &programDir)
+{
+    // A short real mp3 (made with the system's tools), then 20,000 rows that do not play.
+    QFile mp3(programDir + "/a.mp3");
+    QProcess::execute("gst-launch-1.0",
+        {"-q", "audiotestsrc", "num-buffers=30", "!", "audioconvert", "!", "lamemp3enc", "!", "filesink",
+            "location=" + mp3.fileName()});
+    data.ADOConnection1.exec("delete from doc");
+    data.ADOConnection1.exec("insert into doc (fname, path, kind, title) values ('a.mp3', ?, 'Music', 'a')",
+        {programDir});
+    data.ADOConnection1.exec("with recursive n(i) as (select 1 union all select i + 1 from n where i < 20000) "
+                             "insert into doc (fname, path, kind, title) select 'notes ' || i || '.txt', ?, "
+                             "'Music', 'notes ' || i from n",
+        {programDir});
+    data.docQuery->reopen();
+    data.docQuery->first();
+    {
+        // The media backend loads when the player first plays: not part of the advance.
+        panel.player()->setFileName(mp3.fileName());
+        panel.player()->open();
+        panel.player()->play();
+        QElapsedTimer settle;
+        settle.start();
+        while (settle.elapsed() < 1500)
+            QApplication::processEvents();
+    }
+    StallMeter meter;
+    QElapsedTimer t;
+    meter.start();
+    t.start();
+    Q_EMIT panel.player()->completed(); // the piece on the first row ended
+    const double ms = t.nsecsElapsed() / 1e6;
+    QApplication::processEvents();
+    const double stall = meter.stop();
+    std::printf("advance over 20,000 rows that do not play: %.1f ms, longest stall %.1f ms "
+                "(goal: at most 100 ms; row now %d)\n",
+        ms, stall, data.docQuery->recNo());
+}
+
+// A double-click on a row whose file will not play: how long the window waits.
+void brokenFiles(qm::LibraryPanel &panel, qm::DataModule &data, const QString &programDir)
+{
+    QFile empty(programDir + "/empty.mp3"), corrupt(programDir + "/corrupt.mp3");
+    empty.open(QIODevice::WriteOnly);
+    empty.close();
+    corrupt.open(QIODevice::WriteOnly);
+    corrupt.write(QByteArray(65536, 'Z'));
+    corrupt.close();
+    data.ADOConnection1.exec("delete from doc");
+    for (const char *name : {"gone.mp3", "empty.mp3", "corrupt.mp3"})
+        data.ADOConnection1.exec("insert into doc (fname, path, kind, title) values (?, ?, 'Music', ?)",
+            {QString::fromLatin1(name), programDir, QString::fromLatin1(name)});
+    data.docQuery->reopen();
+    auto *grid = panel.findChild<qm::DBGrid *>("DBGrid6");
+    for (int row : {0, 1, 2, 0}) { // gone.mp3 twice: the first double-click also makes the video window
+        data.docQuery->moveTo(row);
+        StallMeter meter;
+        meter.start();
+        QElapsedTimer t;
+        t.start();
+        Q_EMIT grid->doubleClicked(grid->model()->index(row, 0));
+        const double ms = t.nsecsElapsed() / 1e6;
+        QElapsedTimer settle;
+        settle.start();
+        while (settle.elapsed() < 1500)
+            QApplication::processEvents();
+        const double stall = meter.stop();
+        std::printf("double-click on %-12s %.1f ms, longest stall in 1.5 s %.1f ms (before: a 1.0 s freeze)\n",
+            qPrintable(data.docQuery->text("fname") + ':'), ms, stall);
+    }
+}
 
 } // namespace
 
@@ -98,115 +257,50 @@ int main(int argc, char **argv)
 {
     QApplication app(argc, argv);
     QCommandLineParser args;
-    args.addOptions({{"folders", "folders", "n", "1000"}, {"files", "files per folder", "n", "100"},
-        {"dir", "where the tree is (kept for later runs)", "dir"}});
+    args.addOptions(
+        {{"files", "files in the tree", "n", "100000"}, {"dir", "where the tree is (kept for later runs)", "dir"}});
     args.process(app);
-    const int folders = args.value("folders").toInt(), files = args.value("files").toInt();
     QTemporaryDir scratch;
     const QString tree = args.isSet("dir") ? args.value("dir") : scratch.filePath("tree");
-    QElapsedTimer t;
-    t.start();
-    generate(tree, folders, files);
-    std::printf("tree: %d files in %d folders at %s (made in %.1f s)\n", folders * files, folders, qPrintable(tree),
-        t.elapsed() / 1000.0);
+    generate(tree, args.value("files").toInt());
 
     // Warm the caches once, so each run below reads the same way.
     QProcess::execute("find", {tree, "-type", "f", "-name", "nothing"});
-
-    t.restart();
+    QElapsedTimer t;
+    t.start();
     QProcess find;
     find.start("find", {tree, "-type", "f"});
     find.waitForFinished(-1);
-    const double findS = t.nsecsElapsed() / 1e9;
-    std::printf("find -type f:                      %.3f s (%d lines)\n", findS,
+    std::printf("find -type f (anchor):             %.3f s (%d files)\n", t.nsecsElapsed() / 1e9,
         int(find.readAllStandardOutput().count('\n')));
-
-    {
-        const QString path = makeDatabase(scratch.filePath("bare"));
-        sqlite3 *db = nullptr;
-        sqlite3_open(path.toUtf8().constData(), &db);
-        sqlite3_exec(db, "pragma journal_mode = wal; pragma synchronous = full", nullptr, nullptr, nullptr);
-        sqlite3_stmt *insert = nullptr;
-        sqlite3_prepare_v2(db, "insert into doc (fname, path, kind, title) values (?, ?, 'Music', '')", -1, &insert,
-            nullptr);
-        t.restart();
-        const int n = bareWalk(db, insert, QFile::encodeName(tree));
-        const double s = t.nsecsElapsed() / 1e9;
-        sqlite3_finalize(insert);
-        sqlite3_close(db);
-        std::printf("bare walk, a durable commit per folder: %.3f s (%d rows)\n", s, n);
-    }
 
     {
         // The scan alone, on this thread, with no window: the worker's own share.
         const QString path = makeDatabase(scratch.filePath("alone"));
         qm::FolderScan scan(path, tree, QStringLiteral("Music"));
-        int batches = 0;
-        QObject::connect(&scan, &qm::FolderScan::batchStored, [&] { ++batches; });
         t.restart();
         scan.run();
-        std::printf("scan alone, no window:             %.3f s (%d rows in %d durable batches)\n",
-            t.nsecsElapsed() / 1e9, scan.storedCount(), batches);
+        std::printf("scan alone, no window:             %.3f s (%d rows)\n", t.nsecsElapsed() / 1e9,
+            scan.storedCount());
     }
 
+    const QString programDir = scratch.filePath("program");
+    makeDatabase(programDir);
+    qm::setProgramDir(programDir);
+    QDir::setCurrent(programDir);
+    AnswerUi ui;
+    qm::Ui::install(&ui);
     {
-        // The real panel on the real data module, shown, with its list following the scan.
-        const QString programDir = scratch.filePath("program");
-        makeDatabase(programDir);
-        qm::setProgramDir(programDir);
-        QDir::setCurrent(programDir);
-        AnswerUi ui;
-        qm::Ui::install(&ui);
         qm::DataModule data;
         qm::LibraryPanel panel;
         panel.setQuery(data.docQuery, &data.ADOConnection1);
         panel.resize(900, 600);
         panel.show();
         QApplication::processEvents();
-        {
-            // The media backend loads when the player first plays (never for the preload after
-            // a scan); timed on its own, once per run.
-            qm::MediaPlayerBar warm;
-            QFile empty(programDir + "/empty.mp3");
-            empty.open(QIODevice::WriteOnly);
-            empty.close();
-            warm.setFileName(empty.fileName());
-            t.restart();
-            warm.open();
-            warm.play();
-            std::printf("first play, loading the backend:   %.1f ms (once per run, on the window's thread)\n",
-                t.nsecsElapsed() / 1e6);
-        }
-
-        QElapsedTimer beat;
-        qint64 longest = 0, ticks = 0, longestAt = 0;
-        QTimer meter;
-        meter.setInterval(1);
-        QObject::connect(&meter, &QTimer::timeout, [&] {
-            if (beat.nsecsElapsed() > longest) {
-                longest = beat.nsecsElapsed();
-                longestAt = t.elapsed();
-            }
-            beat.restart();
-            ++ticks;
-        });
-        QSignalSpy done(&panel, &qm::LibraryPanel::scanFinished);
-        ui.fileAnswers << tree;
-        t.restart();
-        beat.start();
-        meter.start();
-        // The click itself (picker answered, worker started) counts as part of the stall.
-        panel.findChild<QPushButton *>("Button86")->click();
-        done.wait(600000);
-        const double s = t.nsecsElapsed() / 1e9;
-        meter.stop();
-        const int rows = data.docQuery->recordCount();
-        std::printf("panel scan (worker, batches, list): %.3f s (%d rows in the list, %lld stored)\n", s, rows,
-            data.ADOConnection1.scalar("select count(*) from doc").toLongLong());
-        std::printf("longest stall of the window:       %.1f ms, ending %lld ms into the scan (%lld timer ticks)\n",
-            longest / 1e6, longestAt, ticks);
-        std::printf("files catalogued per second:       %.0f\n", rows / s);
-        qm::Ui::install(nullptr);
+        addDir(panel, data, ui, tree);
+        advance(panel, data, programDir);
+        brokenFiles(panel, data, programDir);
     }
+    qm::Ui::install(nullptr);
     return 0;
 }

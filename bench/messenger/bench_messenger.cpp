@@ -1,7 +1,9 @@
-// Usage: bench_messenger [--count N] [--port P]   (defaults: 10000 datagrams, port 8000)
+// Usage: bench_messenger [--count N] [--size BYTES] [--port P]
+//   (defaults: 10000 datagrams of about 25 bytes, port 8000; a chat flood: --count 40000 --size 2000)
 // Sends N datagrams on loopback as fast as one sender thread can to the panel's endpoint
-// and reports how many the conversation shows, the time until the last one is shown, the
-// longest stall of the event loop, and what the kernel dropped before the socket got it.
+// and reports how many the conversation shows, how many the panel dropped and counted, the
+// time until the last one is shown, the longest stall of the event loop and how many
+// stalls passed 100 ms, the peak memory, and what the kernel dropped before the socket got it.
 #include "messengerpanel.h"
 #include "programfolder.h"
 #include "ui.h"
@@ -11,6 +13,7 @@
 #include <QFile>
 #include <QPlainTextEdit>
 #include <QTemporaryDir>
+#include <QTextBlock>
 #include <QTimer>
 #include <arpa/inet.h>
 #include <atomic>
@@ -19,8 +22,20 @@
 #include <sys/socket.h>
 #include <thread>
 #include <unistd.h>
+#include <vector>
 
 namespace {
+double peakMemoryMb()
+{
+    QFile f(QStringLiteral("/proc/self/status"));
+    if (!f.open(QIODevice::ReadOnly))
+        return 0;
+    for (const QByteArray &line : f.readAll().split('\n'))
+        if (line.startsWith("VmHWM:"))
+            return line.mid(6).trimmed().split(' ').first().toDouble() / 1024.0;
+    return 0;
+}
+
 // Datagrams the kernel dropped on the socket bound to port (the "drops" column).
 long long kernelDrops(quint16 port)
 {
@@ -47,11 +62,14 @@ int main(int argc, char **argv)
         qputenv("QT_QPA_PLATFORM", "offscreen");
     QApplication app(argc, argv);
     int count = 10000;
+    int size = 0;
     quint16 port = qm::lan::kPort;
     const QStringList args = app.arguments();
     for (int i = 1; i + 1 < args.size(); ++i) {
         if (args[i] == QLatin1String("--count"))
             count = args[i + 1].toInt();
+        else if (args[i] == QLatin1String("--size"))
+            size = args[i + 1].toInt();
         else if (args[i] == QLatin1String("--port"))
             port = static_cast<quint16>(args[i + 1].toUInt());
     }
@@ -72,7 +90,7 @@ int main(int argc, char **argv)
 
     QElapsedTimer clock;
     qint64 lastShownAt = -1, lastTick = -1, longestStall = 0;
-    int shown = 0;
+    int shown = 0, stallsOver100 = 0;
     std::atomic<int> sent{0};
     std::atomic<bool> senderDone{false};
     qint64 sendMs = 0;
@@ -87,8 +105,11 @@ int main(int argc, char **argv)
     heartbeat.setInterval(1);
     QObject::connect(&heartbeat, &QTimer::timeout, [&] {
         const qint64 now = clock.elapsed();
-        if (lastTick >= 0)
+        if (lastTick >= 0) {
             longestStall = std::max(longestStall, now - lastTick);
+            if (now - lastTick > 100)
+                ++stallsOver100;
+        }
         lastTick = now;
     });
 
@@ -102,12 +123,17 @@ int main(int argc, char **argv)
             to.sin_family = AF_INET;
             to.sin_port = htons(port);
             to.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-            char buf[64];
+            std::vector<char> buf(std::max(size, 64) + 1, 'x');
             QElapsedTimer t;
             t.start();
             for (int i = 0; i < count; ++i) {
-                const int len = std::snprintf(buf, sizeof buf, "BENCH says>> message %05d", i);
-                if (::sendto(fd, buf, static_cast<size_t>(len), 0, reinterpret_cast<sockaddr *>(&to), sizeof to) == len)
+                int len = std::snprintf(buf.data(), 64, "BENCH says>> message %05d ", i);
+                if (size > len) {
+                    buf[len] = 'x'; // the padding after the number
+                    len = size;
+                }
+                if (::sendto(fd, buf.data(), static_cast<size_t>(len), 0, reinterpret_cast<sockaddr *>(&to), sizeof to)
+                    == len)
                     ++sent;
             }
             sendMs = t.elapsed();
@@ -132,13 +158,26 @@ int main(int argc, char **argv)
 
     const long long dropped = kernelDrops(port) - dropsBefore;
     const int blocks = panel.findChild<QPlainTextEdit *>(QStringLiteral("Memo1"))->document()->blockCount();
-    const long long lost = static_cast<long long>(sent) - dropped - shown;
+    // The panel's own count of what it dropped, from its one line.
+    long long counted = 0;
+    const QString said = QStringLiteral("arrived faster than they can be shown and were dropped.");
+    for (QTextBlock b = panel.findChild<QPlainTextEdit *>(QStringLiteral("Memo1"))->document()->begin(); b.isValid();
+         b = b.next())
+        if (b.text().endsWith(said)) {
+            counted += b.text().section(QLatin1Char(' '), 0, 0).toLongLong();
+            --shown;
+        }
+    const long long lost = static_cast<long long>(sent) - dropped - shown - counted;
     std::printf("datagrams sent:                 %d (in %lld ms)\n", sent.load(), static_cast<long long>(sendMs));
     std::printf("dropped by the kernel (buffer): %lld\n", dropped);
     std::printf("taken by the socket:            %lld\n", sent - dropped);
     std::printf("shown in the conversation:      %d (%d paragraphs)\n", shown, blocks);
-    std::printf("lost after the socket took them:%lld\n", lost);
+    std::printf("dropped by the panel, counted:  %lld\n", counted);
+    std::printf("lost without a count:           %lld\n", lost);
     std::printf("time until the last was shown:  %lld ms\n", static_cast<long long>(lastShownAt));
     std::printf("longest event-loop stall:       %lld ms (goal: at most 100)\n", static_cast<long long>(longestStall));
+    std::printf("stalls over 100 ms:             %d (before: 10 of 1.6-2.8 s in a 20 s flood of 2,000 bytes)\n",
+        stallsOver100);
+    std::printf("peak memory:                    %.0f MB (before: 234 MB)\n", peakMemoryMb());
     return lost == 0 && longestStall <= 100 ? 0 : 1;
 }

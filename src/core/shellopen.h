@@ -1,6 +1,8 @@
 #pragma once
-// The seam to the desktop's "open": a file handed to the program the desktop associates
-// with it. Never through a shell. Tests install their own to see what would be opened.
+// The seam to the desktop: a file handed to the program the desktop associates with it,
+// or a program file started in its own folder. Never through a shell. Tests install their
+// own to see what would be opened or started.
+#include <QByteArray>
 #include <QString>
 #include <QStringList>
 #include <QUrl>
@@ -10,8 +12,12 @@ namespace qm {
 class ShellOpen {
 public:
     virtual ~ShellOpen() = default;
-    // Opens the file name in folder; what the desktop answers is not reported.
-    virtual void open(const QString &folder, const QString &name) = 0;
+    // Opens the file name in folder (path: the file system's bytes for folder/name) with
+    // the desktop's program for it; false when the desktop has none.
+    virtual bool open(const QString &folder, const QString &name, const QByteArray &path) = 0;
+    // Starts the program file name in folder, with folder as its working folder and no
+    // arguments; the reason when it cannot be started, else empty.
+    virtual QString start(const QString &folder, const QString &name, const QByteArray &path) = 0;
     // Opens an address with the desktop's program for it (a web page in the desktop's browser).
     virtual void openUrl(const QUrl &url) = 0;
 
@@ -20,11 +26,21 @@ public:
     static void install(ShellOpen *shellOpen);
 };
 
-// For tests: records "folder|name" of each open, and each address.
+// For tests: records "folder|name" of each open, "start:folder|name" of each start, and
+// each address.
 class RecordingShellOpen : public ShellOpen {
 public:
     QStringList opened;
-    void open(const QString &folder, const QString &name) override { opened << folder + u'|' + name; }
+    bool open(const QString &folder, const QString &name, const QByteArray &) override
+    {
+        opened << folder + u'|' + name;
+        return true;
+    }
+    QString start(const QString &folder, const QString &name, const QByteArray &) override
+    {
+        opened << QStringLiteral("start:") + folder + u'|' + name;
+        return {};
+    }
     void openUrl(const QUrl &url) override { opened << url.toString(); }
 };
 

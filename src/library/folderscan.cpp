@@ -13,33 +13,33 @@
 
 namespace qm {
 
-void FolderWalk::walk(const QString &folder)
+void FolderWalk::walk(const QByteArray &folder)
 {
-    std::vector<Place> inside;
+    visited_.clear();
     struct stat st;
-    if (::stat(QFile::encodeName(folder).constData(), &st) == 0)
-        inside.push_back({st.st_dev, st.st_ino});
-    walkFolder(folder, inside);
+    if (::stat(folder.constData(), &st) == 0)
+        visited_.insert({st.st_dev, st.st_ino});
+    walkFolder(folder);
 }
 
-void FolderWalk::walkFolder(const QString &folder, std::vector<Place> &inside)
+void FolderWalk::walkFolder(const QByteArray &folder)
 {
     struct Entry {
-        QString name;
+        QByteArray name;
         bool folder;
         Place place;
     };
     // The folder is listed whole first, so only one folder is open at a time however deep the tree.
     std::vector<Entry> entries;
     {
-        std::unique_ptr<DIR, int (*)(DIR *)> dir(::opendir(QFile::encodeName(folder).constData()), ::closedir);
+        std::unique_ptr<DIR, int (*)(DIR *)> dir(::opendir(folder.constData()), ::closedir);
         if (!dir)
             return; // cannot be listed: it contributes nothing
         const int fd = ::dirfd(dir.get());
         while (const dirent *e = ::readdir(dir.get())) {
             if (e->d_name[0] == '.')
                 continue;
-            Entry entry{QFile::decodeName(e->d_name), false, {0, 0}};
+            Entry entry{QByteArray(e->d_name), false, {0, 0}};
             if (e->d_type == DT_DIR || e->d_type == DT_LNK || e->d_type == DT_UNKNOWN) {
                 struct stat st;
                 // stat follows a link: a link to a folder counts as a folder.
@@ -54,19 +54,22 @@ void FolderWalk::walkFolder(const QString &folder, std::vector<Place> &inside)
     for (const Entry &e : entries) {
         if (stop && stop())
             return;
-        if (!e.folder) {
+        if (!e.folder)
             file(folder, e.name);
-            continue;
-        }
-        const bool loops = std::any_of(inside.begin(), inside.end(),
-            [&](const Place &p) { return p.device == e.place.device && p.inode == e.place.inode; });
-        if (loops)
-            continue;
-        inside.push_back(e.place);
-        walkFolder(folder + u'/' + e.name, inside);
-        inside.pop_back();
+        else if (visited_.insert(e.place).second)
+            walkFolder(folder + '/' + e.name);
     }
 }
+
+namespace {
+void step(Database &db, sqlite3_stmt *st)
+{
+    const int rc = sqlite3_step(st);
+    sqlite3_reset(st);
+    if (rc != SQLITE_DONE)
+        db.fail();
+}
+} // namespace
 
 FolderScan::FolderScan(const QString &databaseFile, const QString &folder, const QString &kind, QObject *parent)
     : QObject(parent), databaseFile_(databaseFile), folder_(folder), kind_(kind)
@@ -76,7 +79,7 @@ FolderScan::FolderScan(const QString &databaseFile, const QString &folder, const
 void FolderScan::run()
 {
     Database db;
-    sqlite3_stmt *insert = nullptr;
+    sqlite3_stmt *insert = nullptr, *insertRaw = nullptr;
     bool inTransaction = false;
     QVector<qint64> batch;
     QElapsedTimer sinceCommit;
@@ -93,15 +96,18 @@ void FolderScan::run()
         db.open(databaseFile_);
         if (sqlite3_prepare_v2(db.handle(), "insert into doc (fname, path, kind, title) values (?, ?, ?, ?)", -1,
                 &insert, nullptr)
-            != SQLITE_OK)
+                != SQLITE_OK
+            || sqlite3_prepare_v2(db.handle(), "insert into docrawpath (docid, rawpath) values (?, ?)", -1, &insertRaw,
+                   nullptr)
+                != SQLITE_OK)
             db.fail();
         const QByteArray kind = kind_.toUtf8();
         sqlite3_bind_text(insert, 3, kind.constData(), int(kind.size()), SQLITE_TRANSIENT);
-        QString lastFolder;
-        QByteArray path, titlePrefix;
+        QByteArray lastFolder, path, titlePrefix;
+        bool folderIsText = true;
         FolderWalk walk;
         walk.stop = [this] { return bool(cancelled_); };
-        walk.file = [&](const QString &folder, const QString &name) {
+        walk.file = [&](const QByteArray &folder, const QByteArray &name) {
             if (!inTransaction) {
                 db.exec(QStringLiteral("begin"));
                 inTransaction = true;
@@ -109,23 +115,30 @@ void FolderScan::run()
             }
             if (folder != lastFolder) {
                 lastFolder = folder;
-                path = folder.toUtf8();
-                titlePrefix = scanTitle(folder, QString()).toUtf8();
+                const QString text = readableName(folder);
+                path = text.toUtf8();
+                folderIsText = path == folder;
+                titlePrefix = scanTitle(text, QString()).toUtf8();
             }
-            const QByteArray fname = name.toUtf8();
+            const QByteArray fname = isUtf8(name) ? name : readableName(name).toUtf8();
             const QByteArray title = titlePrefix + fname;
             sqlite3_bind_text(insert, 1, fname.constData(), int(fname.size()), SQLITE_STATIC);
             sqlite3_bind_text(insert, 2, path.constData(), int(path.size()), SQLITE_STATIC);
             sqlite3_bind_text(insert, 4, title.constData(), int(title.size()), SQLITE_STATIC);
-            const int rc = sqlite3_step(insert);
-            sqlite3_reset(insert);
-            if (rc != SQLITE_DONE)
-                db.fail();
-            batch.push_back(db.lastInsertRowid());
+            step(db, insert);
+            const qint64 rowid = db.lastInsertRowid();
+            if (!folderIsText || fname != name) {
+                // The text cannot name the file: its bytes are kept beside the row.
+                const QByteArray raw = folder + '/' + name;
+                sqlite3_bind_int64(insertRaw, 1, rowid);
+                sqlite3_bind_blob(insertRaw, 2, raw.constData(), int(raw.size()), SQLITE_STATIC);
+                step(db, insertRaw);
+            }
+            batch.push_back(rowid);
             if (batch.size() >= batchRows || sinceCommit.elapsed() >= batchMs)
                 commit();
         };
-        walk.walk(folder_);
+        walk.walk(QFile::encodeName(folder_));
         commit();
     } catch (const Error &e) {
         error_ = e.message();
@@ -137,6 +150,7 @@ void FolderScan::run()
         }
     }
     sqlite3_finalize(insert);
+    sqlite3_finalize(insertRaw);
 }
 
 } // namespace qm

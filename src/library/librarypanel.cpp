@@ -4,6 +4,7 @@
 #include "error.h"
 #include "folderscan.h"
 #include "libraryrules.h"
+#include "librarystore.h"
 #include "longtasks.h"
 #include "namedbutton.h"
 #include "panelheading.h"
@@ -23,9 +24,12 @@
 #include <QPushButton>
 #include <QStyledItemDelegate>
 #include <QThread>
+#include <QTimer>
 #include <QTreeWidget>
 #include <QVBoxLayout>
 #include <sqlite3.h>
+#include <sys/stat.h>
+#include <unistd.h>
 
 namespace qm {
 
@@ -103,6 +107,12 @@ LibraryPanel::LibraryPanel(QWidget *parent) : QWidget(parent)
     auto *right = new QVBoxLayout;
     player_ = new MediaPlayerBar(this);
     right->addWidget(player_);
+    playerNotice_ = new QLabel(this);
+    playerNotice_->setObjectName(QStringLiteral("playerNotice"));
+    playerNotice_->setTextFormat(Qt::PlainText);
+    playerNotice_->setWordWrap(true);
+    playerNotice_->hide();
+    right->addWidget(playerNotice_);
     fileGrid = new DBGrid(this);
     fileGrid->setObjectName(QStringLiteral("DBGrid6"));
     fileGrid->setEditTriggers(QAbstractItemView::NoEditTriggers);
@@ -150,10 +160,8 @@ LibraryPanel::LibraryPanel(QWidget *parent) : QWidget(parent)
     column->addLayout(bar);
 
     connect(player_, &MediaPlayerBar::completed, this, [this] { guarded([this] { pieceEnded(); }); });
-    connect(player_, &MediaPlayerBar::failed, this, [this] {
-        if (videoWindow_)
-            videoWindow_->hide();
-    });
+    connect(player_, &MediaPlayerBar::failed, this,
+        [this](const QString &reason) { guarded([this, &reason] { playFailed(reason); }); });
     connect(player_, &MediaPlayerBar::pressed, this,
         [this](MediaPlayerBar::Button b) { guarded([this, b] { playerPressed(b); }); });
 }
@@ -186,6 +194,12 @@ bool LibraryPanel::hasCurrentRow() const
 QString LibraryPanel::currentFullName() const
 {
     return fullFileName(query_->text(QStringLiteral("path")), query_->text(QStringLiteral("fname")));
+}
+
+QByteArray LibraryPanel::currentFilePath() const
+{
+    return rowFilePath(*database_, query_->rowidAt(query_->recNo()), query_->text(QStringLiteral("path")),
+        query_->text(QStringLiteral("fname")));
 }
 
 // --- The catalogue -----------------------------------------------------------------
@@ -227,6 +241,7 @@ void LibraryPanel::addFolder()
     scanProgress_->setWindowTitle(kAppTitle);
     scanProgress_->setWindowModality(Qt::WindowModal);
     scanProgress_->setMinimumDuration(500);
+    scanProgress_->setValue(0); // a range of 0..0 starts its half-second wait only from here
     scanProgress_->setAutoClose(false);
     scanProgress_->setAutoReset(false);
     connect(scanProgress_, &QProgressDialog::canceled, scan_, &FolderScan::cancel);
@@ -295,9 +310,21 @@ void LibraryPanel::removeSelected() { query_->removeRows(fileGrid->selectedRecor
 
 void LibraryPanel::removeAll()
 {
-    // The list stays closed afterwards; its select text is kept, never the delete.
-    const LibrarySql remove = removeKindSql(currentKind_);
-    query_->execSql(remove.sql, remove.params);
+    // What the list shows, after a question with the count; the list stays open.
+    const int count = query_->isActive() ? query_->recordCount() : 0;
+    if (count == 0) {
+        showMessage(tr("The list is empty: there is nothing to remove."));
+        return;
+    }
+    if (!confirmDelete(tr("Remove the %n file(s) the list shows from the library?\nThe files themselves stay on "
+                          "the disk.",
+            nullptr, count)))
+        return;
+    QList<int> rows;
+    rows.reserve(count);
+    for (int row = 0; row < count; ++row)
+        rows << row;
+    query_->removeRows(rows);
 }
 
 void LibraryPanel::search()
@@ -318,7 +345,7 @@ void LibraryPanel::preloadPlayer()
 {
     if (currentKind_ != kMusicKind || !player_->fileName().isEmpty() || !hasCurrentRow())
         return;
-    player_->setFileName(currentFullName());
+    player_->setFileName(currentFullName(), currentFilePath());
     player_->open(); // a file that cannot be opened is passed over silently
 }
 
@@ -339,46 +366,124 @@ void LibraryPanel::openCurrentRow()
     switch (classifyFile(fname)) {
     case FileClass::Audio:
     case FileClass::Video:
-        playCurrentRow(true);
+        failedChainStart_ = 0;
+        playCurrentRow(Origin::User);
         break;
-    case FileClass::Page:
-        Q_EMIT openPageRequested(QUrl::fromLocalFile(currentFullName()));
+    case FileClass::Page: {
+        const QByteArray path = currentFilePath();
+        const QString name = currentFullName();
+        Q_EMIT openPageRequested(path == name.toUtf8() ? QUrl::fromLocalFile(name) : localFileUrl(path));
         break;
+    }
     case FileClass::Other:
-        ShellOpen::instance().open(query_->text(QStringLiteral("path")), fname);
+        openOtherFile();
         break;
     }
 }
 
-// Plays the current row; a double-click also takes the buttons over from auto-enable.
-void LibraryPanel::playCurrentRow(bool takeOverButtons)
+// Programs of the kinds "Game" and "Software" are started; any other file goes to the
+// desktop's program for it.
+void LibraryPanel::openOtherFile()
 {
+    const QString folder = query_->text(QStringLiteral("path")), fname = query_->text(QStringLiteral("fname"));
+    const QByteArray path = currentFilePath();
+    struct stat st;
+    const bool program = isProgramKind(query_->text(QStringLiteral("kind"))) && ::stat(path.constData(), &st) == 0
+        && S_ISREG(st.st_mode) && ::access(path.constData(), X_OK) == 0;
+    if (program) {
+        startProgram(folder, fname, path);
+        return;
+    }
+    if (::access(path.constData(), F_OK) != 0)
+        showMessage(tr("The file %1 cannot be opened: it does not exist.").arg(currentFullName()));
+    else if (!ShellOpen::instance().open(folder, fname, path))
+        showMessage(tr("No program on this computer is set up to open %1.").arg(currentFullName()));
+}
+
+// Asked the first time for each catalogued program (and again when its path changed).
+void LibraryPanel::startProgram(const QString &folder, const QString &fname, const QByteArray &path)
+{
+    const qint64 docid = query_->rowidAt(query_->recNo());
+    if (!isProgramAgreed(*database_, docid, path)) {
+        if (!Ui::instance().confirm(kAppTitle,
+                tr("%1 is a program. Start it now?\n\nIt runs with all your rights: start only programs you "
+                   "trust.")
+                    .arg(currentFullName())))
+            return;
+        agreeToProgram(*database_, docid, path);
+    }
+    const QString error = ShellOpen::instance().start(folder, fname, path);
+    if (!error.isEmpty())
+        showMessage(tr("The program %1 cannot be started: %2.").arg(currentFullName(), error));
+}
+
+// Plays the current row; the user's double-click also takes the buttons over from auto-enable.
+void LibraryPanel::playCurrentRow(Origin origin)
+{
+    origin_ = origin;
+    player_->setFileName(currentFullName(), currentFilePath());
+    if (!player_->open()) {
+        playFailed(player_->openError());
+        return;
+    }
+    // Made only for a file that opened: the first video window costs about a second.
     VideoWindow *video = ensureVideoWindow();
     if (classifyFile(query_->text(QStringLiteral("fname"))) == FileClass::Video)
         video->show();
     else
         video->hide();
-    player_->setFileName(currentFullName());
-    player_->open();
-    try {
-        player_->setDisplay(video->display());
-        player_->play();
-        if (takeOverButtons) {
-            player_->setAutoEnable(false);
-            player_->setEnabledButtons(MediaPlayerBar::kPlayingSet);
-        }
-    } catch (const Error &) {
-        video->hide(); // nothing could be opened: silent
+    player_->setDisplay(video->display());
+    player_->play();
+    if (origin == Origin::User) {
+        player_->setAutoEnable(false);
+        player_->setEnabledButtons(MediaPlayerBar::kPlayingSet);
     }
+}
+
+// Said once, naming the file; the bar stays usable, and a chain goes on past the file.
+void LibraryPanel::playFailed(const QString &reason)
+{
+    if (videoWindow_)
+        videoWindow_->hide();
+    if (!player_->autoEnable())
+        player_->setEnabledButtons(MediaPlayerBar::kStoppedSet);
+    const QString text = MediaPlayerBar::cannotPlayText(player_->fileName(), reason);
+    if (origin_ == Origin::User) {
+        showMessage(text);
+        return;
+    }
+    playerNotice_->setText(text);
+    playerNotice_->show();
+    const qint64 failed = query_ && hasCurrentRow() ? query_->rowidAt(query_->recNo()) : 0;
+    if (failedChainStart_ == 0)
+        failedChainStart_ = failed;
+    // From the event loop: a long run of missing files is a loop, not a recursion.
+    QTimer::singleShot(0, this, [this] { guarded([this] { advance(); }); });
 }
 
 void LibraryPanel::pieceEnded()
 {
+    failedChainStart_ = 0;
+    playerNotice_->hide();
+    advance();
+}
+
+// The next playable row is found in the list's data; the grid moves once, to it.
+void LibraryPanel::advance()
+{
     if (!query_)
         return;
-    QueryPlayCursor list(query_);
-    if (advanceToNextPlayable(list))
-        playCurrentRow(false);
+    const QueryPlayList list(query_, database_);
+    const int row = nextPlayableRow(list);
+    if (row < 0) {
+        if (list.current() == list.count() - 1)
+            query_->next(); // the last row played: the list ends past it
+        return;
+    }
+    query_->moveTo(row);
+    if (failedChainStart_ != 0 && query_->rowidAt(query_->recNo()) == failedChainStart_)
+        return; // round the list once without a piece that plays: the chain ends
+    playCurrentRow(Origin::Chain);
 }
 
 void LibraryPanel::playerPressed(MediaPlayerBar::Button button)
@@ -394,9 +499,12 @@ void LibraryPanel::playerPressed(MediaPlayerBar::Button button)
         break;
     case MediaPlayerBar::Play:
         player_->setEnabledButtons(MediaPlayerBar::kPlayingSet);
+        origin_ = Origin::User;
         if (currentKind_ == kMusicKind && hasCurrentRow()) {
-            player_->setFileName(currentFullName());
-            player_->open(); // then the bar plays it from its start
+            player_->setFileName(currentFullName(), currentFilePath());
+            // Then the bar plays it from its start, or says why it cannot.
+            if (!player_->open() && !player_->autoEnable())
+                player_->setEnabledButtons(MediaPlayerBar::kStoppedSet);
         }
         break;
     default:

@@ -11,6 +11,7 @@
 #include <QWidget>
 #include <memory>
 
+class QLabel;
 class QLineEdit;
 class QMenu;
 class QProgressDialog;
@@ -69,8 +70,15 @@ private:
     void search();
     void listAll();
     void openCurrentRow();
-    void playCurrentRow(bool takeOverButtons);
+    void openOtherFile();
+    void startProgram(const QString &folder, const QString &fname, const QByteArray &path);
+    // Who asked for a piece: the user (a failure is said in a box) or the chain after a
+    // piece ended (a failure is noted in the panel and the chain goes on).
+    enum class Origin { User, Chain };
+    void playCurrentRow(Origin origin);
+    void playFailed(const QString &reason);
     void pieceEnded();
+    void advance();
     void playerPressed(MediaPlayerBar::Button button);
     void videoClosed();
     void scanStored(const QVector<qint64> &rowids, int total);
@@ -79,6 +87,7 @@ private:
     VideoWindow *ensureVideoWindow();
     bool hasCurrentRow() const;
     QString currentFullName() const;
+    QByteArray currentFilePath() const; // the file system's bytes for it
 
     RecordQuery *query_ = nullptr;
     Database *database_ = nullptr;
@@ -92,6 +101,9 @@ private:
                 *allButton = nullptr;
     QLineEdit *fileNameEdit = nullptr;
     VideoWindow *videoWindow_ = nullptr; // top-level: deleted with the panel
+    QLabel *playerNotice_ = nullptr; // what the chain passed over
+    Origin origin_ = Origin::User;
+    qint64 failedChainStart_ = 0; // the first row of a run of rows that failed in the chain
 
     FolderScan *scan_ = nullptr;
     QThread *scanThread_ = nullptr;

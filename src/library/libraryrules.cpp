@@ -1,6 +1,7 @@
 #include "libraryrules.h"
 
 #include <QHash>
+#include <QStringDecoder>
 
 namespace qm {
 
@@ -43,6 +44,81 @@ QString scanTitle(const QString &folder, const QString &fileName)
 }
 
 QString fullFileName(const QString &path, const QString &fname) { return path + u'/' + fname; }
+
+namespace {
+// The length of the valid UTF-8 sequence at p (at most n bytes), 0 when there is none.
+int utf8SequenceAt(const unsigned char *p, int n)
+{
+    const unsigned char c = p[0];
+    int len;
+    char32_t min, cp;
+    if (c < 0x80)
+        return 1;
+    if ((c & 0xe0) == 0xc0)
+        len = 2, min = 0x80, cp = c & 0x1f;
+    else if ((c & 0xf0) == 0xe0)
+        len = 3, min = 0x800, cp = c & 0x0f;
+    else if ((c & 0xf8) == 0xf0)
+        len = 4, min = 0x10000, cp = c & 0x07;
+    else
+        return 0;
+    if (len > n)
+        return 0;
+    for (int i = 1; i < len; ++i) {
+        if ((p[i] & 0xc0) != 0x80)
+            return 0;
+        cp = (cp << 6) | (p[i] & 0x3f);
+    }
+    const bool surrogate = cp >= 0xd800 && cp <= 0xdfff;
+    return cp < min || cp > 0x10ffff || surrogate ? 0 : len;
+}
+} // namespace
+
+bool isUtf8(const QByteArray &bytes)
+{
+    const auto *p = reinterpret_cast<const unsigned char *>(bytes.constData());
+    const int n = int(bytes.size());
+    for (int i = 0; i < n;) {
+        if (p[i] < 0x80) {
+            ++i;
+            continue;
+        }
+        const int len = utf8SequenceAt(p + i, n - i);
+        if (len == 0)
+            return false;
+        i += len;
+    }
+    return true;
+}
+
+QString readableName(const QByteArray &bytes)
+{
+    QStringDecoder utf8(QStringDecoder::Utf8, QStringDecoder::Flag::Stateless);
+    const QString whole = utf8.decode(bytes);
+    if (!utf8.hasError())
+        return whole;
+    QString out;
+    out.reserve(bytes.size());
+    const auto *p = reinterpret_cast<const unsigned char *>(bytes.constData());
+    const int n = int(bytes.size());
+    for (int i = 0; i < n;) {
+        const int len = utf8SequenceAt(p + i, n - i);
+        if (len > 0) {
+            out += QString::fromUtf8(bytes.constData() + i, len);
+            i += len;
+        } else {
+            out += p[i] < 0xa0 ? QChar(QChar::ReplacementCharacter) : QChar(p[i]);
+            ++i;
+        }
+    }
+    return out;
+}
+
+bool isProgramKind(const QString &kind)
+{
+    return kind.compare(QLatin1String("Game"), Qt::CaseInsensitive) == 0
+        || kind.compare(QLatin1String("Software"), Qt::CaseInsensitive) == 0;
+}
 
 QString fileExtension(const QString &fname)
 {

@@ -2,6 +2,7 @@
 // The rules of the entertainment library that need no window: the kinds and the SQL each
 // list runs, the search, the titles a folder scan gives, the full name of a row and the
 // extension classes that decide how a row is opened.
+#include <QByteArray>
 #include <QString>
 #include <QStringList>
 #include <QVariantList>
@@ -36,6 +37,16 @@ QString scanTitle(const QString &folder, const QString &fileName);
 // Where a row's file is: path + "/" + fname (a path that ends in "/" gives "//", which
 // the file system reads as one).
 QString fullFileName(const QString &path, const QString &fname);
+
+// A file or folder name's bytes as readable text: UTF-8 where they are UTF-8, any other
+// byte as its Latin-1 character (C1 controls as U+FFFD). Different bytes stay different
+// text wherever the bytes are not UTF-8.
+QString readableName(const QByteArray &bytes);
+// True when the bytes are UTF-8 (then they are their own readable name).
+bool isUtf8(const QByteArray &bytes);
+
+// Kinds whose executable files are started as programs (after the user agreed once).
+bool isProgramKind(const QString &kind);
 
 // How a row is opened, by the extension of its file name.
 enum class FileClass { Audio, Video, Page, Other };

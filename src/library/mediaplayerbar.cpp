@@ -9,12 +9,23 @@
 #include <QPushButton>
 #include <QUrl>
 #include <QVideoWidget>
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
 
 namespace qm {
 
 namespace {
 const char *const kCaptions[] = {"Play", "Pause", "Stop", "Next", "Prev", "Step", "Back", "Record", "Eject"};
 constexpr qint64 kStepMs = 1000;
+// The backend's text as a reason inside a sentence: without its closing full stop.
+QString reasonOf(QString text)
+{
+    while (text.endsWith(u'.'))
+        text.chop(1);
+    return text;
+}
+
 } // namespace
 
 MediaPlayerBar::MediaPlayerBar(QWidget *parent) : QWidget(parent)
@@ -37,16 +48,67 @@ MediaPlayerBar::MediaPlayerBar(QWidget *parent) : QWidget(parent)
 
 MediaPlayerBar::~MediaPlayerBar()
 {
-    if (player_)
+    if (player_) {
         player_->setVideoOutput(nullptr); // the video window may go first
+        player_->setSource(QUrl());
+    }
+    closeHeldFile();
 }
 
-void MediaPlayerBar::setFileName(const QString &name)
+void MediaPlayerBar::setFileName(const QString &name, const QByteArray &path)
 {
+    path_ = path;
     if (name == fileName_)
         return;
     fileName_ = name;
     Q_EMIT fileNameChanged(name);
+}
+
+// The backend reads a file: address as text, so a name that is not UTF-8 is handed over
+// as the link /proc/self/fd/N to a descriptor held open while the file is loaded.
+QUrl MediaPlayerBar::sourceFor(const QByteArray &path)
+{
+    closeHeldFile();
+    const QString name = QFile::decodeName(path);
+    if (QFile::encodeName(name) == path)
+        return QUrl::fromLocalFile(QDir::cleanPath(QFileInfo(name).absoluteFilePath()));
+    heldFile_ = ::open(path.constData(), O_RDONLY | O_CLOEXEC);
+    if (heldFile_ < 0) {
+        openError_ = tr("it cannot be read");
+        return {};
+    }
+    return QUrl::fromLocalFile(QStringLiteral("/proc/self/fd/%1").arg(heldFile_));
+}
+
+void MediaPlayerBar::closeHeldFile()
+{
+    if (heldFile_ >= 0)
+        ::close(heldFile_);
+    heldFile_ = -1;
+}
+
+QString MediaPlayerBar::cannotPlayText(const QString &file, const QString &reason)
+{
+    return tr("The file %1 cannot be played: %2.").arg(file, reason);
+}
+
+void MediaPlayerBar::fail(const QString &reason)
+{
+    if (!open_)
+        return; // told once per file loaded
+    // A player that failed may report its old pipeline's errors again later: the next
+    // file gets a new one.
+    player_->disconnect(this);
+    player_->setVideoOutput(nullptr);
+    player_->deleteLater();
+    audio_->deleteLater();
+    player_ = nullptr;
+    audio_ = nullptr;
+    closeHeldFile();
+    open_ = false;
+    state_ = State::Closed;
+    updateButtons();
+    Q_EMIT failed(reason);
 }
 
 void MediaPlayerBar::ensurePlayer()
@@ -66,20 +128,13 @@ void MediaPlayerBar::ensurePlayer()
                 state_ = State::Stopped;
                 updateButtons();
                 Q_EMIT completed();
-            } else if (status == QMediaPlayer::InvalidMedia && open_) {
-                open_ = false;
-                state_ = State::Closed;
-                updateButtons();
-                Q_EMIT failed();
+            } else if (status == QMediaPlayer::InvalidMedia) {
+                fail(tr("it is not a media file that can be played"));
             }
         });
         connect(player_, &QMediaPlayer::errorOccurred, this, [this](QMediaPlayer::Error error) {
-            if (error == QMediaPlayer::NoError || !open_)
-                return;
-            open_ = false;
-            state_ = State::Closed;
-            updateButtons();
-            Q_EMIT failed();
+            if (error != QMediaPlayer::NoError)
+                fail(player_->errorString().isEmpty() ? tr("it cannot be played") : reasonOf(player_->errorString()));
         });
         player_->setSource(source_);
     }
@@ -87,16 +142,27 @@ void MediaPlayerBar::ensurePlayer()
 
 bool MediaPlayerBar::open()
 {
-    if (player_)
-        player_->stop();
+    // No stop() first: on a file that never loaded it waits a second for the backend,
+    // and a new source ends the old one anyway.
     open_ = false;
     state_ = State::Closed;
-    const QFileInfo file(fileName_);
-    source_ = fileName_.isEmpty() || !file.isFile() || !file.isReadable()
-        ? QUrl()
-        : QUrl::fromLocalFile(QDir::cleanPath(file.absoluteFilePath()));
+    const QByteArray path = path_.isEmpty() ? QFile::encodeName(fileName_) : path_;
+    struct stat st;
+    openError_.clear();
+    if (fileName_.isEmpty())
+        openError_ = tr("no file is chosen");
+    else if (::stat(path.constData(), &st) != 0)
+        openError_ = tr("it does not exist");
+    else if (!S_ISREG(st.st_mode) || ::access(path.constData(), R_OK) != 0)
+        openError_ = tr("it cannot be read");
+    else if (st.st_size == 0)
+        openError_ = tr("it is empty");
+    // An empty file is refused here: the backend would wait a second to find that out.
+    source_ = openError_.isEmpty() ? sourceFor(path) : QUrl();
     if (player_)
         player_->setSource(source_);
+    if (source_.isEmpty())
+        closeHeldFile();
     if (source_.isEmpty()) {
         updateButtons();
         return false;
@@ -187,7 +253,8 @@ void MediaPlayerBar::updateButtons()
     if (autoEnable_) {
         switch (state_) {
         case State::Closed:
-            on = 0;
+            // With a file that failed, Play stays: it loads the list's row again.
+            on = fileName_.isEmpty() ? 0 : bit(Play);
             break;
         case State::Stopped:
             on = kStoppedSet;
@@ -211,6 +278,8 @@ void MediaPlayerBar::press(Button b)
     guarded([&] {
         switch (b) {
         case Play:
+            if (!open_ && !openError_.isEmpty())
+                throw Error(cannotPlayText(fileName_, openError_)); // names the file and why
             play();
             break;
         case Pause:

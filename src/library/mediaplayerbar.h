@@ -28,10 +28,16 @@ public:
     ~MediaPlayerBar() override;
 
     QString fileName() const { return fileName_; }
-    void setFileName(const QString &name);
-    // Loads the file name; false (and nothing loaded) when it is not a readable file. A file
-    // the backend cannot play is found out when it plays and reported as failed().
+    // The name shown and reported; path, when given, is the file system's bytes for it
+    // (a name that is not UTF-8).
+    void setFileName(const QString &name, const QByteArray &path = {});
+    // Loads the file name; false (and nothing loaded) when it is not a readable, non-empty
+    // file, with the reason in openError(). A file the backend cannot play is found out when
+    // it plays and reported as failed().
     bool open();
+    QString openError() const { return openError_; }
+    // "The file F cannot be played: reason."
+    static QString cannotPlayText(const QString &file, const QString &reason);
     bool isOpen() const { return open_; }
     // Throw qm::Error when nothing is loaded.
     void play();
@@ -57,7 +63,7 @@ Q_SIGNALS:
     // A button was pressed; receivers run before the button's own action.
     void pressed(qm::MediaPlayerBar::Button button);
     void completed(); // the piece played to its end
-    void failed(); // the loaded file cannot be played
+    void failed(const QString &reason); // the loaded file cannot be played
     void fileNameChanged(const QString &name);
 
 private:
@@ -71,7 +77,14 @@ private:
     QAudioOutput *audio_ = nullptr;
     QVideoWidget *display_ = nullptr;
     QPushButton *buttons_[ButtonCount] = {};
+    void fail(const QString &reason);
+    QUrl sourceFor(const QByteArray &path);
+    void closeHeldFile();
+
     QString fileName_;
+    QByteArray path_;
+    QString openError_;
+    int heldFile_ = -1; // a file whose name is not UTF-8, open while it is loaded
     QUrl source_; // what open() loaded, handed to the player when it is made
     bool open_ = false;
     bool autoEnable_ = true;

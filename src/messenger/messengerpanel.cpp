@@ -17,10 +17,22 @@
 #include <QPushButton>
 #include <QSignalBlocker>
 #include <QVBoxLayout>
+#include <climits>
 
 namespace qm {
 
 using namespace lan;
+
+namespace {
+// The conversation takes at most this much per tick of the timer: a chat never comes
+// near it, a flood is shown at this pace while the window keeps answering.
+constexpr int kShowEveryMs = 100;
+constexpr int kEntriesPerTick = 500;
+constexpr qint64 kBytesPerTick = 32 * 1024;
+// What may wait to be shown; beyond it arrivals are dropped.
+constexpr int kMaxQueuedEntries = 2000;
+constexpr qint64 kMaxQueuedBytes = 512 * 1024;
+} // namespace
 
 MessengerPanel::MessengerPanel(QWidget *parent, quint16 port) : QWidget(parent), computerName_(localComputerName())
 {
@@ -105,6 +117,9 @@ MessengerPanel::MessengerPanel(QWidget *parent, quint16 port) : QWidget(parent),
             if (kind == QLatin1String("lan"))
                 showFallbackNotice(summary, body);
         });
+
+    showTimer_.setInterval(kShowEveryMs);
+    connect(&showTimer_, &QTimer::timeout, this, &MessengerPanel::showQueued);
 
     loadFriendList();
     if (friendBox_->count() > 0)
@@ -231,15 +246,49 @@ void MessengerPanel::addEntries(const QStringList &lines)
 
 void MessengerPanel::receive(const QList<QByteArray> &datagrams)
 {
-    QStringList lines;
-    lines.reserve(datagrams.size());
+    const bool idle = !showTimer_.isActive();
     for (const QByteArray &d : datagrams) {
+        if (int(queued_.size()) >= kMaxQueuedEntries || queuedBytes_ + 2 * d.size() > kMaxQueuedBytes) {
+            ++droppedFast_;
+            continue;
+        }
         const Incoming in = parseDatagram(d);
-        lines << in.line;
+        queueArrival(in.line);
         if (in.toDesktop)
             showDesktopMessage(in.sender, in.body);
     }
+    if (idle)
+        showQueued(); // a quiet conversation shows a message at once
+}
+
+void MessengerPanel::queueArrival(const QString &line)
+{
+    queuedBytes_ += line.size() * 2;
+    queued_.push_back(line);
+}
+
+void MessengerPanel::showQueued()
+{
+    QStringList lines;
+    qint64 bytes = 0;
+    while (!queued_.empty() && int(lines.size()) < kEntriesPerTick && bytes < kBytesPerTick) {
+        const qint64 size = queued_.front().size() * 2;
+        bytes += size;
+        queuedBytes_ -= size;
+        lines << std::move(queued_.front());
+        queued_.pop_front();
+    }
+    if (queued_.empty() && droppedFast_ > 0) {
+        lines << tr("%n message(s) arrived faster than they can be shown and were dropped.", nullptr,
+            int(std::min<qint64>(droppedFast_, INT_MAX)));
+        droppedFast_ = 0;
+    }
     addEntries(lines);
+    // The timer runs while there is a flood: the next arrivals wait for its tick.
+    if (lines.isEmpty())
+        showTimer_.stop();
+    else if (!showTimer_.isActive())
+        showTimer_.start();
 }
 
 void MessengerPanel::noteDroppedDatagram(const QString &sender)

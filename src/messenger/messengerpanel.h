@@ -6,7 +6,9 @@
 
 #include <QPointer>
 #include <QSet>
+#include <QTimer>
 #include <QWidget>
+#include <deque>
 #include <functional>
 
 class QComboBox;
@@ -63,6 +65,10 @@ private:
     void showDesktopMessage(const QString &from, const QString &text);
     void showFallbackNotice(const QString &summary, const QString &text);
     void noteDroppedDatagram(const QString &sender);
+    // Arrivals wait in a bounded queue and are shown a batch per tick at a bounded rate;
+    // what does not fit in the queue is dropped and counted, and said in one line.
+    void queueArrival(const QString &line);
+    void showQueued();
 
     QPlainTextEdit *conversationBox_ = nullptr;
     QPlainTextEdit *inputBox_ = nullptr;
@@ -78,6 +84,10 @@ private:
     Notifier notifier_;
     QPointer<QMessageBox> popup_;
     QSet<QString> toldTooLong_; // senders whose over-long message was already noted
+    std::deque<QString> queued_;
+    qint64 queuedBytes_ = 0;
+    qint64 droppedFast_ = 0; // dropped since the last line that said so
+    QTimer showTimer_;
 };
 
 } // namespace qm

@@ -28,6 +28,12 @@ QList<OwnSchemaObject> makeSchema()
         {Kind::Table, QStringLiteral("accountsecurity"),
             QStringLiteral("create table if not exists accountsecurity (account integer primary key, "
                            "security text not null)")},
+        // The bytes of a catalogued file's path where doc's text cannot name it (not UTF-8).
+        {Kind::Table, QStringLiteral("docrawpath"),
+            QStringLiteral("create table if not exists docrawpath (docid integer primary key, rawpath blob not null)")},
+        // Catalogued programs the user has agreed to start, with the path agreed to.
+        {Kind::Table, QStringLiteral("docprogram"),
+            QStringLiteral("create table if not exists docprogram (docid integer primary key, rawpath blob not null)")},
         // The Receive Box and the Send Box find their rows by kind without reading every mail.
         {Kind::Index, QStringLiteral("mail_kind"),
             QStringLiteral("create index if not exists mail_kind on mail (kind)")},
@@ -36,6 +42,10 @@ QList<OwnSchemaObject> makeSchema()
         {Kind::Trigger, QStringLiteral("accountsecurity_delete"),
             QStringLiteral("create trigger if not exists accountsecurity_delete after delete on account "
                            "begin delete from accountsecurity where account = old.rowid; end")},
+        {Kind::Trigger, QStringLiteral("doc_own_rows_delete"),
+            QStringLiteral("create trigger if not exists doc_own_rows_delete after delete on doc begin "
+                           "delete from docrawpath where docid = old.rowid; "
+                           "delete from docprogram where docid = old.rowid; end")},
     };
 }
 

@@ -7,6 +7,7 @@
 #include "recordquery.h"
 #include "recordqueryparts.h"
 
+#include <QSet>
 #include <algorithm>
 
 namespace qm {
@@ -231,19 +232,32 @@ void RecordQuery::appendStored(const QVector<qint64> &rowids)
         return;
     if (!hasRowid_)
         throw Error(QStringLiteral("%1: Cannot modify a read-only dataset").arg(objectName()));
-    const int first = recordCount(); // read to the end: the stored rows go after every row
-    for (qint64 id : rowids)
-        lastRead_ = std::max(lastRead_, id);
-    const int last = first + int(rowids.size()) - 1;
-    Q_EMIT aboutToInsertRows(first, last);
+    recordCount(); // read to the end: the stored rows go after every row
+    // That read (or an earlier one) may have taken in some of them already: add the others.
+    const qint64 lowest = *std::min_element(rowids.begin(), rowids.end());
+    QSet<qint64> shown;
+    for (auto it = rowids_.rbegin(); it != rowids_.rend() && !(lazy_ && *it < lowest); ++it)
+        shown.insert(*it); // a lazy list is in rowid order: only its tail can hold them
+    QVector<qint64> fresh;
     for (qint64 id : rowids) {
-        insertSlot(fetchedCount());
-        rowids_.back() = id;
-        if (!paged_)
-            rereadRow(fetchedCount() - 1);
+        lastRead_ = std::max(lastRead_, id);
+        if (!shown.contains(id))
+            fresh << id;
     }
-    Q_EMIT rowsInserted(first, last);
-    setCurrent(last);
+    if (!fresh.isEmpty()) {
+        const int first = fetchedCount();
+        const int last = first + int(fresh.size()) - 1;
+        Q_EMIT aboutToInsertRows(first, last);
+        for (qint64 id : fresh) {
+            insertSlot(fetchedCount());
+            rowids_.back() = id;
+            if (!paged_)
+                rereadRow(fetchedCount() - 1);
+        }
+        Q_EMIT rowsInserted(first, last);
+    }
+    const auto current = std::find(rowids_.rbegin(), rowids_.rend(), rowids.last());
+    setCurrent(int(rowids_.rend() - current) - 1);
     bof_ = eof_ = false;
 }
 

@@ -2,6 +2,7 @@
 // program folder: the kinds, the scan of real folder trees on its worker thread, the
 // searches and removals, and playback of real media files the test makes (headless).
 #include "browserloader.h"
+#include "database.h"
 #include "datamodule.h"
 #include "dbgrid.h"
 #include "emptyfile.h"
@@ -15,6 +16,7 @@
 
 #include <QAction>
 #include <QHeaderView>
+#include <QLabel>
 #include <QLineEdit>
 #include <QMenu>
 #include <QProcess>
@@ -24,6 +26,8 @@
 #include <QVideoWidget>
 #include <QtTest>
 #include <memory>
+#include <sys/stat.h>
+#include <unistd.h>
 
 using namespace qm;
 
@@ -270,6 +274,68 @@ private Q_SLOTS:
         QCOMPARE(data->ADOConnection1.scalar("select count(*) from doc").toInt(), 5);
     }
 
+    // A list longer than its first screenful, then a scan: each new row shows once.
+    void scanAfterAListOfThreeHundredRows()
+    {
+        data->ADOConnection1.exec("begin");
+        for (int i = 0; i < 300; ++i)
+            addRow(QStringLiteral("old%1.mp3").arg(i), "Music", QStringLiteral("old %1").arg(i));
+        data->ADOConnection1.exec("commit");
+        query()->reopen();
+        QTemporaryDir trees;
+        for (int i = 0; i < 5; ++i)
+            touch(trees.filePath(QStringLiteral("F/new%1.mp3").arg(i)));
+        scan(trees.filePath("F"));
+        QVERIFY(ui->ui.errors.isEmpty());
+        QCOMPARE(data->ADOConnection1.scalar("select count(*) from doc").toInt(), 305);
+        const QStringList rows = shown();
+        QCOMPARE(rows.size(), 305);
+        QCOMPARE(QSet<QString>(rows.begin(), rows.end()).size(), 305);
+        QCOMPARE(query()->recNo(), 304);
+    }
+
+    // A file whose name is not UTF-8 is catalogued under a readable name and plays.
+    void aNameThatIsNotUtf8Plays()
+    {
+        QTemporaryDir trees;
+        const QByteArray dir = QFile::encodeName(trees.path()) + "/caf\xe9";
+        QVERIFY(::mkdir(dir.constData(), 0700) == 0);
+        QVERIFY(QFile::copy(tone, trees.filePath("plain.mp3")));
+        QVERIFY(
+            ::rename(QFile::encodeName(trees.filePath("plain.mp3")).constData(), (dir + "/\xe9t\xe9.mp3").constData())
+            == 0);
+        scan(trees.path());
+        QCOMPARE(shown(), QStringList{QString::fromUtf8("café-été.mp3|Music")});
+        doubleClickRow(0);
+        QVERIFY2(ui->ui.messages.isEmpty(), qPrintable(ui->ui.messages.join('\n')));
+        QCOMPARE(player()->state(), MediaPlayerBar::State::Playing);
+        QTRY_COMPARE_WITH_TIMEOUT(player()->state(), MediaPlayerBar::State::Stopped, 15000); // played to its end
+        QVERIFY(ui->ui.messages.isEmpty());
+        // Qt cannot remove names it cannot read back.
+        ::unlink((dir + "/\xe9t\xe9.mp3").constData());
+        ::rmdir(dir.constData());
+    }
+
+    // The scan's progress box comes after half a second, not after Qt's default four.
+    void theProgressBoxComesSoon()
+    {
+        QTemporaryDir trees;
+        touch(trees.filePath("F/a.mp3"));
+        Database blocker; // holds the database so the scan waits
+        blocker.open(folder->databasePath());
+        blocker.exec("begin immediate");
+        QSignalSpy done(panel.get(), &LibraryPanel::scanFinished);
+        ui->ui.fileAnswers << trees.filePath("F");
+        click("Button86");
+        auto *progress = panel->findChild<QProgressDialog *>("scanProgress");
+        QVERIFY(progress);
+        QVERIFY(!progress->isVisible());
+        QTRY_VERIFY_WITH_TIMEOUT(progress->isVisible(), 2500);
+        blocker.exec("commit");
+        QVERIFY(done.wait(20000));
+        QCOMPARE(shown(), QStringList{"F-a.mp3|Music"});
+    }
+
     void longFolderNamesAreCutToThirtyCharacters()
     {
         QTemporaryDir trees;
@@ -292,6 +358,22 @@ private Q_SLOTS:
         QVERIFY(QFile::link(f, f + "/sub/back"));
         scan(f);
         QCOMPARE(shown(), QStringList{"sub-b.mp3|Music"});
+    }
+
+    // Twelve folders each with two links to the next: every file once.
+    void aDiamondOfLinksIsScannedOnce()
+    {
+        QTemporaryDir trees;
+        for (int i = 0; i < 12; ++i) {
+            touch(trees.filePath(QStringLiteral("d%1/f%1.mp3").arg(i)));
+            if (i > 0)
+                for (const char *side : {"left", "right"})
+                    QVERIFY(QFile::link(trees.filePath(QStringLiteral("d%1").arg(i)),
+                        trees.filePath(QStringLiteral("d%1/%2").arg(i - 1).arg(QLatin1String(side)))));
+        }
+        scan(trees.filePath("d0"));
+        QCOMPARE(data->ADOConnection1.scalar("select count(*) from doc").toInt(), 12);
+        QCOMPARE(shown().size(), 12);
     }
 
     // Cancelling keeps what was stored, and the list shows exactly that.
@@ -333,30 +415,60 @@ private Q_SLOTS:
             0);
     }
 
-    void removeAllAfterAllRemovesTheCurrentKindOnly()
+    // "Remove All" removes the rows the list shows, whatever the tree's kind, after a
+    // question with their count; the list stays open for the next addition.
+    void removeAllRemovesWhatTheListShows_data()
     {
+        QTest::addColumn<QString>("list"); // "all", or a search text
+        QTest::addColumn<bool>("yes");
+        QTest::addColumn<QString>("left");
+        QTest::addColumn<int>("count");
+        QTest::newRow("after All") << "all" << true << "" << 3;
+        QTest::newRow("after All, answered No") << "all" << false << "a.mp3,b.mp3,m.avi" << 3;
+        QTest::newRow("after a search") << "m" << true << "a.mp3,b.mp3" << 1;
+    }
+    void removeAllRemovesWhatTheListShows()
+    {
+        QFETCH(QString, list);
+        QFETCH(bool, yes);
+        QFETCH(QString, left);
+        QFETCH(int, count);
         addRow("a.mp3", "Music", "a");
         addRow("b.mp3", "Music", "b");
         addRow("m.avi", "Movie", "m");
         query()->reopen();
-        click("Button68");
-        QCOMPARE(shown().size(), 3);
+        if (list == "all") {
+            click("Button68");
+        } else {
+            panel->findChild<QLineEdit *>("etFileName")->setText(list);
+            click("btSearch");
+        }
+        QCOMPARE(shown().size(), count);
+        ui->ui.answer = yes;
         panel->findChild<QAction *>("N7")->trigger();
-        QVERIFY(!query()->isActive());
-        QCOMPARE(grid()->model()->rowCount(), 0);
-        QCOMPARE(data->ADOConnection1.scalar("select group_concat(fname) from doc").toString(),
-            QStringLiteral("m.avi"));
-        // The closed list refuses an addition, with the data layer's error, storing nothing.
-        ui->ui.fileAnswers << media.path();
-        click("Button86");
-        QCOMPARE(ui->ui.errors.size(), 1);
-        QVERIFY(ui->ui.errors.first().contains("closed dataset"));
-        QCOMPARE(data->ADOConnection1.scalar("select count(*) from doc").toInt(), 1);
-        // What a restore does with the list later never repeats the delete.
-        addRow("c.mp3", "Music", "c");
-        query()->reopen();
-        QCOMPARE(data->ADOConnection1.scalar("select count(*) from doc where kind = 'Music'").toInt(), 1);
-        QVERIFY(!query()->sql().startsWith("delete"));
+        QCOMPARE(ui->ui.questions.size(), 1);
+        QVERIFY2(ui->ui.questions.first().contains(QString::number(count)), qPrintable(ui->ui.questions.first()));
+        QCOMPARE(data->ADOConnection1
+                     .scalar("select coalesce(group_concat(fname), '') from (select fname from doc "
+                             "order by fname)")
+                     .toString(),
+            left);
+        QVERIFY(query()->isActive());
+        QCOMPARE(shown().size(), yes ? 0 : count);
+        // The list is open: the next addition works and shows.
+        ui->ui.fileAnswers << mediaCopy(tone, "next.mp3");
+        click("Button87");
+        QVERIFY2(ui->ui.errors.isEmpty(), qPrintable(ui->ui.errors.join('\n')));
+        QCOMPARE(shown().size(), (yes ? 0 : count) + 1);
+        QCOMPARE(data->ADOConnection1.scalar("select count(*) from doc where fname = 'next.mp3'").toInt(), 1);
+    }
+
+    void removeAllOnAnEmptyListSaysSo()
+    {
+        chooseKind("Game");
+        panel->findChild<QAction *>("N7")->trigger();
+        QVERIFY(ui->ui.questions.isEmpty());
+        QCOMPARE(ui->ui.messages, QStringList{"The list is empty: there is nothing to remove."});
     }
 
     void searchesBindTheText_data()
@@ -410,6 +522,7 @@ private Q_SLOTS:
         QSignalSpy pages(panel.get(), &LibraryPanel::openPageRequested);
         addRow("notes.TXT", "Music", "n");
         addRow("report.pdf", "Music", "r");
+        touch(media.filePath("report.pdf"));
         query()->reopen();
         doubleClickRow(0);
         QCOMPARE(pages.size(), 1);
@@ -420,6 +533,49 @@ private Q_SLOTS:
         doubleClickRow(0);
         QCOMPARE(pages.size(), 1);
         QCOMPARE(shellOpen.opened.size(), 1);
+    }
+
+    // Programs of "Game" and "Software" start in their folder after a first "Yes",
+    // remembered for that row; other files of those kinds go to the desktop's program.
+    void programsStartAfterAFirstYes()
+    {
+        QTemporaryDir games;
+        const QString program = games.filePath("play.sh");
+        QFile f(program);
+        QVERIFY(f.open(QIODevice::WriteOnly));
+        f.write("#!/bin/sh\n");
+        f.close();
+        QVERIFY(f.setPermissions(f.permissions() | QFileDevice::ExeOwner));
+        touch(games.filePath("manual.pdf"));
+        addRow("play.sh", "Game", "p", games.path());
+        addRow("manual.pdf", "Game", "m", games.path());
+        chooseKind("Game");
+        ui->ui.answer = false;
+        doubleClickRow(0);
+        QCOMPARE(ui->ui.questions.size(), 1);
+        QVERIFY(ui->ui.questions.first().contains(program));
+        QVERIFY(shellOpen.opened.isEmpty());
+        ui->ui.answer = true;
+        doubleClickRow(0);
+        QCOMPARE(ui->ui.questions.size(), 2);
+        QCOMPARE(shellOpen.opened, QStringList{"start:" + games.path() + "|play.sh"});
+        doubleClickRow(0); // remembered: no question
+        QCOMPARE(ui->ui.questions.size(), 2);
+        QCOMPARE(shellOpen.opened.size(), 2);
+        doubleClickRow(1);
+        QCOMPARE(shellOpen.opened.last(), games.path() + "|manual.pdf");
+        QCOMPARE(data->ADOConnection1.scalar("select count(*) from docprogram").toInt(), 1);
+        // The same program under "Other" is a file, opened by the desktop.
+        addRow("play.sh", "Other", "o", games.path());
+        chooseKind("Other");
+        doubleClickRow(0);
+        QCOMPARE(shellOpen.opened.last(), games.path() + "|play.sh");
+        QCOMPARE(ui->ui.questions.size(), 2);
+        // The agreement goes with its row.
+        chooseKind("Game");
+        grid()->selectRow(0);
+        click("Button88");
+        QCOMPARE(data->ADOConnection1.scalar("select count(*) from docprogram").toInt(), 0);
     }
 
     // a.mp3, b.txt, c.mp3 with a playing: c follows; after c the playing stops.
@@ -444,6 +600,27 @@ private Q_SLOTS:
         QCOMPARE(player()->fileName(), media.path() + "/c.mp3");
         QCOMPARE(player()->state(), MediaPlayerBar::State::Stopped);
         QCOMPARE(player()->enabledButtons(), MediaPlayerBar::kPlayingSet); // the advance leaves the buttons
+    }
+
+    // The advance finds the next playable row in the data and moves the grid once.
+    void theAdvanceMovesOnce()
+    {
+        mediaCopy(tone, "a.mp3");
+        mediaCopy(tone, "b.mp3");
+        data->ADOConnection1.exec("begin");
+        addRow("a.mp3", "Music", "a");
+        for (int i = 0; i < 300; ++i)
+            addRow(QStringLiteral("n%1.txt").arg(i), "Music", QStringLiteral("n%1").arg(i));
+        addRow("b.mp3", "Music", "b");
+        data->ADOConnection1.exec("commit");
+        query()->reopen();
+        doubleClickRow(0);
+        QSignalSpy moves(query(), &RecordQuery::currentChanged);
+        QTRY_COMPARE_WITH_TIMEOUT(player()->fileName(), media.path() + "/b.mp3", 15000);
+        QCOMPARE(moves.size(), 1);
+        QCOMPARE(query()->recNo(), 301);
+        QCOMPARE(grid()->currentIndex().row(), 301);
+        click("Stop");
     }
 
     // a.mp3, b.mp3, c.txt with b playing: c is passed over and a plays.
@@ -513,15 +690,118 @@ private Q_SLOTS:
         QVERIFY(ui->ui.errors.isEmpty());
     }
 
-    // A missing file fails silently; pressing Play with nothing loaded reports it.
-    void aMissingFileFailsSilently()
+    // A file that cannot be played is named once; the bar stays usable.
+    void aFileThatWillNotPlayIsNamedOnce_data()
     {
-        addRow("gone.mp3", "Music", "g");
+        QTest::addColumn<QString>("kind"); // gone, empty, corrupt
+        QTest::addColumn<QString>("reason");
+        QTest::newRow("gone") << "gone"
+                              << "it does not exist";
+        QTest::newRow("empty") << "empty"
+                               << "it is empty";
+        QTest::newRow("corrupt") << "corrupt"
+                                 << "";
+    }
+    void aFileThatWillNotPlayIsNamedOnce()
+    {
+        QFETCH(QString, kind);
+        QFETCH(QString, reason);
+        const QString name = kind + ".mp3";
+        QFile::remove(media.filePath(name));
+        if (kind != "gone") {
+            QFile f(media.filePath(name));
+            QVERIFY(f.open(QIODevice::WriteOnly));
+            if (kind == "corrupt")
+                f.write(QByteArray(4096, '\x5a'));
+        }
+        addRow(name, "Music", kind);
         query()->reopen();
         doubleClickRow(0);
-        QVERIFY(!player()->isOpen());
+        QTRY_COMPARE_WITH_TIMEOUT(ui->ui.messages.size(), 1, 15000);
+        QTest::qWait(300);
+        QCOMPARE(ui->ui.messages.size(), 1);
+        const QString text = ui->ui.messages.first();
+        QVERIFY2(text.startsWith("The file " + media.path() + "/" + name + " cannot be played: " + reason),
+            qPrintable(text));
         QVERIFY(ui->ui.errors.isEmpty());
-        QVERIFY(!panel->videoWindow()->isVisible());
+        QVERIFY(!panel->videoWindow() || !panel->videoWindow()->isVisible());
+        QVERIFY(player()->button(MediaPlayerBar::Play)->isEnabled());
+    }
+
+    // Play on a row that is no media file: said, and the bar is not greyed out.
+    void playOnAPageKeepsTheBarUsable()
+    {
+        mediaCopy(tone, "a.mp3");
+        QFile readme(media.filePath("readme.txt"));
+        QVERIFY(readme.open(QIODevice::WriteOnly));
+        readme.write("Read me first.\n");
+        readme.close();
+        addRow("readme.txt", "Music", "r");
+        addRow("a.mp3", "Music", "a");
+        query()->reopen();
+        query()->first();
+        panel->preloadPlayer();
+        QCOMPARE(player()->fileName(), media.path() + "/readme.txt");
+        QVERIFY(player()->button(MediaPlayerBar::Play)->isEnabled());
+        click("Play");
+        QTRY_COMPARE_WITH_TIMEOUT(ui->ui.messages.size() + ui->ui.errors.size(), 1, 15000);
+        QTest::qWait(300);
+        QCOMPARE(ui->ui.messages.size() + ui->ui.errors.size(), 1);
+        QVERIFY((ui->ui.messages + ui->ui.errors).first().contains("readme.txt"));
+        QVERIFY(player()->button(MediaPlayerBar::Play)->isEnabled());
+        grid()->selectRow(1);
+        click("Play");
+        QCOMPARE(player()->fileName(), media.path() + "/a.mp3");
+        QCOMPARE(player()->state(), MediaPlayerBar::State::Playing);
+        click("Stop");
+    }
+
+    // A chain that meets a file that will not play notes it and goes on to the next.
+    void aChainGoesOnPastABrokenFile()
+    {
+        mediaCopy(tone, "a.mp3");
+        mediaCopy(tone, "c.mp3");
+        QFile bad(media.filePath("b.mp3"));
+        QVERIFY(bad.open(QIODevice::WriteOnly));
+        bad.write(QByteArray(4096, '\x5a'));
+        bad.close();
+        addRow("a.mp3", "Music", "a");
+        addRow("gone.mp3", "Music", "g");
+        addRow("b.mp3", "Music", "b");
+        addRow("c.mp3", "Music", "c");
+        query()->reopen();
+        doubleClickRow(0);
+        QTRY_COMPARE_WITH_TIMEOUT(player()->fileName(), media.path() + "/c.mp3", 20000);
+        auto *notice = panel->findChild<QLabel *>("playerNotice");
+        QVERIFY(notice);
+        QTRY_VERIFY2_WITH_TIMEOUT(player()->state() == MediaPlayerBar::State::Playing, qPrintable(notice->text()),
+            5000);
+        QCOMPARE(query()->recNo(), 3);
+        QVERIFY(ui->ui.messages.isEmpty()); // no box stops the chain
+        QVERIFY(notice->isVisible());
+        QVERIFY(notice->text().contains("b.mp3"));
+        QTRY_COMPARE_WITH_TIMEOUT(player()->state(), MediaPlayerBar::State::Stopped, 15000);
+    }
+
+    // A list where nothing plays: the chain ends after one round.
+    void aChainOfBrokenFilesEnds()
+    {
+        mediaCopy(tone, "a.mp3");
+        addRow("a.mp3", "Music", "a");
+        addRow("gone1.mp3", "Music", "g1");
+        addRow("gone2.mp3", "Music", "g2");
+        addRow("x.txt", "Music", "x");
+        query()->reopen();
+        doubleClickRow(0);
+        QFile::remove(media.filePath("a.mp3")); // gone before the chain comes back to it
+        auto *notice = panel->findChild<QLabel *>("playerNotice");
+        QVERIFY(notice);
+        QTRY_VERIFY_WITH_TIMEOUT(notice->text().contains("a.mp3"), 20000);
+        QTest::qWait(500);
+        const int row = query()->recNo();
+        QTest::qWait(500);
+        QCOMPARE(query()->recNo(), row);
+        QVERIFY(ui->ui.messages.isEmpty());
     }
 
     // With "Music", Play takes the selected row from its start; Pause and Stop set their buttons.

@@ -5,6 +5,7 @@
 #include "emptyfile.h"
 #include "folderscan.h"
 #include "libraryrules.h"
+#include "librarystore.h"
 #include "playlist.h"
 #include "testsupport.h"
 
@@ -12,34 +13,49 @@
 #include <QFile>
 #include <QTemporaryDir>
 #include <QtTest>
+#include <fcntl.h>
 #include <sqlite3.h>
+#include <sys/stat.h>
+#include <unistd.h>
 
 using namespace qm;
 
 namespace {
 
 // A list of file names with a current row, as the advance sees the library list.
-class NameList : public PlayCursor {
+class NameList : public PlayList {
 public:
     QStringList names;
     int row = 0;
-    bool atEnd() const override { return row >= names.size(); }
-    void next() override
-    {
-        if (row < names.size())
-            ++row;
-    }
-    void first() override { row = 0; }
-    QString fileName() const override { return names.value(row); }
+    int count() const override { return int(names.size()); }
+    int current() const override { return std::min(row, count()); }
+    QString fileNameAt(int r) const override { return names.value(r); }
 };
 
 QStringList walked(const QString &folder)
 {
     QStringList out;
     FolderWalk walk;
-    walk.file = [&](const QString &f, const QString &name) { out << f + u'|' + name; };
-    walk.walk(folder);
+    walk.file = [&](const QByteArray &f, const QByteArray &name) {
+        out << QString::fromUtf8(f) + u'|' + QString::fromUtf8(name);
+    };
+    walk.walk(folder.toUtf8());
     return out;
+}
+
+// Makes a file or folder whose name is raw bytes (not UTF-8) under dir.
+void touchRaw(const QByteArray &path)
+{
+    const int slash = int(path.lastIndexOf('/'));
+    QByteArray at;
+    for (const QByteArray &part : path.left(slash).split('/')) {
+        at += (at.isEmpty() && part.isEmpty() ? "" : "/") + part;
+        if (!part.isEmpty())
+            ::mkdir(at.constData(), 0700);
+    }
+    const int fd = ::open(path.constData(), O_CREAT | O_WRONLY, 0600);
+    QVERIFY(fd >= 0);
+    ::close(fd);
 }
 
 } // namespace
@@ -164,10 +180,7 @@ private Q_SLOTS:
         NameList list;
         list.names = names;
         list.row = ended;
-        const bool plays = advanceToNextPlayable(list);
-        QCOMPARE(plays, next >= 0);
-        if (plays)
-            QCOMPARE(list.row, next);
+        QCOMPARE(nextPlayableRow(list), next);
     }
 
     void walkIsDepthFirstAndSkipsDotNames()
@@ -209,6 +222,105 @@ private Q_SLOTS:
         QVERIFY(all.contains(f + "/elsewhere|g.mp3"));
         QVERIFY(all.contains(f + "|dangling"));
         QVERIFY(all.contains(f + "/sub|b.mp3"));
+    }
+
+    // Twelve folders each with two links to the next: each folder is walked once.
+    void aDiamondOfLinksIsWalkedOnce()
+    {
+        QTemporaryDir dir;
+        const int levels = 12;
+        for (int i = 0; i < levels; ++i) {
+            touch(dir.filePath(QStringLiteral("d%1/f%1.mp3").arg(i)));
+            if (i > 0) {
+                QVERIFY(QFile::link(dir.filePath(QStringLiteral("d%1").arg(i)),
+                    dir.filePath(QStringLiteral("d%1/left").arg(i - 1))));
+                QVERIFY(QFile::link(dir.filePath(QStringLiteral("d%1").arg(i)),
+                    dir.filePath(QStringLiteral("d%1/right").arg(i - 1))));
+            }
+        }
+        const QStringList all = walked(dir.filePath("d0"));
+        QCOMPARE(all.size(), levels);
+        QCOMPARE(QSet<QString>(all.begin(), all.end()).size(), levels);
+    }
+
+    // F/a.mp3, F/sub/b.mp3 and F/sub/back -> F/sub: two files, each once.
+    void aLinkBackToItsOwnFolder()
+    {
+        QTemporaryDir dir;
+        const QString f = dir.filePath("F");
+        touch(f + "/a.mp3");
+        touch(f + "/sub/b.mp3");
+        QVERIFY(QFile::link(f + "/sub", f + "/sub/back"));
+        const QStringList all = walked(f);
+        QCOMPARE(all.size(), 2);
+        QVERIFY(all.contains(f + "|a.mp3"));
+        QVERIFY(all.contains(f + "/sub|b.mp3"));
+    }
+
+    void readableNames_data()
+    {
+        QTest::addColumn<QByteArray>("bytes");
+        QTest::addColumn<QString>("text");
+        QTest::newRow("ascii") << QByteArray("a.mp3") << "a.mp3";
+        QTest::newRow("utf-8") << QByteArray("\xc3\xa9t\xc3\xa9.mp3") << QString::fromUtf8("été.mp3");
+        QTest::newRow("latin-1") << QByteArray("\xe9t\xe9.mp3") << QString::fromUtf8("été.mp3");
+        QTest::newRow("mixed") << QByteArray("\xc3\xa9-\xff") << QString::fromUtf8("é-ÿ");
+        QTest::newRow("c1 byte") << QByteArray("a\x85") << QStringLiteral("a\ufffd");
+        QTest::newRow("cut sequence") << QByteArray("a\xe2\x82") << QString::fromUtf8("aâ\ufffd");
+        QTest::newRow("overlong") << QByteArray("\xc0\xaf") << QString::fromUtf8("À¯");
+    }
+    void readableNames()
+    {
+        QFETCH(QByteArray, bytes);
+        QFETCH(QString, text);
+        QCOMPARE(readableName(bytes), text);
+        QCOMPARE(isUtf8(bytes), text.toUtf8() == bytes);
+    }
+
+    // Names that are not UTF-8: walked by their bytes, stored as readable texts, and their
+    // bytes kept beside the row (and deleted with it).
+    void namesThatAreNotUtf8()
+    {
+        qmtest::TempProgramFolder folder;
+        QTemporaryDir tree;
+        const QByteArray root = QFile::encodeName(tree.path());
+        touchRaw(root + "/caf\xe9/x.mp3");
+        touchRaw(root + "/\xe9t\xe9.mp3");
+        touchRaw(root + "/a\xff.mp3");
+        touchRaw(root + "/a\xfe.mp3");
+        touchRaw(root + "/plain.mp3");
+        QList<QByteArray> raw;
+        FolderWalk walk;
+        walk.file = [&](const QByteArray &f, const QByteArray &name) { raw << f + '/' + name; };
+        walk.walk(root);
+        QCOMPARE(QSet<QByteArray>(raw.begin(), raw.end()),
+            (QSet<QByteArray>{root + "/caf\xe9/x.mp3", root + "/\xe9t\xe9.mp3", root + "/a\xff.mp3",
+                root + "/a\xfe.mp3", root + "/plain.mp3"}));
+
+        FolderScan scan(folder.databasePath(), tree.path(), "Music");
+        scan.run();
+        QVERIFY2(scan.error().isEmpty(), qPrintable(scan.error()));
+        Database db;
+        db.open(folder.databasePath());
+        QCOMPARE(db.scalar("select count(*) from doc").toInt(), 5);
+        QCOMPARE(db.scalar("select count(distinct fname) from doc").toInt(), 5);
+        QCOMPARE(
+            db.scalar("select title from doc where path = ?", {tree.path() + QString::fromUtf8("/café")}).toString(),
+            QString::fromUtf8("café-x.mp3"));
+        // Each file is found again by its row, through the bytes kept for it.
+        sqlite3_stmt *st = db.prepare("select rowid, path, fname from doc", {});
+        QSet<QByteArray> opened;
+        while (sqlite3_step(st) == SQLITE_ROW) {
+            const QByteArray path = rowFilePath(db, sqlite3_column_int64(st, 0), columnValue(st, 1).toString(),
+                columnValue(st, 2).toString());
+            QVERIFY2(::access(path.constData(), R_OK) == 0, path.constData());
+            opened << path;
+        }
+        sqlite3_finalize(st);
+        QCOMPARE(opened.size(), 5);
+        QCOMPARE(db.scalar("select count(*) from docrawpath").toInt(), 4); // plain.mp3 needs none
+        db.exec("delete from doc where fname <> 'plain.mp3'");
+        QCOMPARE(db.scalar("select count(*) from docrawpath").toInt(), 0);
     }
 
     // Batches are committed one by one; a cancel keeps what was stored, and what was

@@ -359,6 +359,41 @@ private Q_SLOTS:
         QCOMPARE(shown.last(), QStringLiteral("PC2 says>> 5999"));
     }
 
+    // A flood of long datagrams: entries come at a bounded rate, in order; what exceeds it
+    // is dropped and counted in one line at the end.
+    void aFloodIsShownAtABoundedRateAndTheRestCounted()
+    {
+        auto panel = makePanel();
+        const QByteArray head("PC2 says>> ");
+        const int total = 3000;
+        for (int i = 0; i < total; ++i) {
+            QByteArray d = head + QByteArray::number(i) + ' ';
+            d += QByteArray(2000 - d.size(), 'x');
+            sendToPanel(d);
+            if (i % 100 == 99)
+                QTest::qWait(5); // the socket's buffer is emptied between bursts
+        }
+        const QString said = QStringLiteral("arrived faster than they can be shown and were dropped.");
+        QTRY_VERIFY_WITH_TIMEOUT(entries(conversationBox(panel)).join('\n').contains(said), 60000);
+        QTest::qWait(300);
+        const QStringList shown = entries(conversationBox(panel));
+        QCOMPARE(shown.filter(said).size(), 1);
+        QVERIFY2(shown.last().endsWith(said), qPrintable(shown.last().left(80)));
+        const int dropped = shown.last().section(' ', 0, 0).toInt();
+        QVERIFY2(dropped > 0, qPrintable(shown.last()));
+        QVERIFY(shown.size() - 1 + dropped <= total);
+        int last = -1;
+        for (int i = 0; i + 1 < shown.size(); ++i) {
+            const int n = shown[i].section(' ', 2, 2).toInt();
+            QVERIFY(n > last); // in the order sent
+            last = n;
+        }
+        // Quiet again: the next message shows at once, and alone.
+        sendToPanel("PC2 says>> after");
+        QTRY_COMPARE(entries(conversationBox(panel)).last(), QStringLiteral("PC2 says>> after"));
+        QCOMPARE(entries(conversationBox(panel)).filter(said).size(), 1);
+    }
+
     void deleteWithATypedAddressRemovesNobody()
     {
         const QString file = folder->file(QStringLiteral("data/friend.dat"));

@@ -313,6 +313,51 @@ private Q_SLOTS:
         QCOMPARE(model.rowCount(), 3001);
     }
 
+    // Rows another connection stored, handed over once committed: each shows once, after
+    // the rows already there, whether or not the list had read to its end.
+    void storedRowsAreAppendedOnce_data()
+    {
+        QTest::addColumn<int>("before");
+        QTest::addColumn<QString>("sql");
+        QTest::newRow("a screenful") << 20 << "select * from plan";
+        QTest::newRow("more than a screenful") << 300 << "select * from plan";
+        QTest::newRow("more, filtered") << 300 << "select * from plan where author = 'me'";
+        QTest::newRow("more, not matching") << 300 << "select * from plan where name glob 'n[0-9]*'";
+    }
+    void storedRowsAreAppendedOnce()
+    {
+        QFETCH(int, before);
+        QFETCH(QString, sql);
+        db->exec(QStringLiteral("delete from plan"));
+        db->exec(QStringLiteral("begin"));
+        for (int i = 0; i < before; ++i)
+            db->exec(QStringLiteral("insert into plan (NAME, AUTHOR) values (?, 'me')"),
+                {QStringLiteral("n%1").arg(i)});
+        db->exec(QStringLiteral("commit"));
+        RecordQuery r(db.get(), QStringLiteral("list"));
+        r.requery(sql);
+        // A grid that has shown only the first screenful (a model tester would read them all).
+        RecordGridModel model(&r, {{QStringLiteral("NAME"), QStringLiteral("Name")}});
+        Database other;
+        other.open(folder->databasePath());
+        QVector<qint64> ids;
+        other.exec(QStringLiteral("begin"));
+        for (int i = 0; i < 5; ++i) {
+            other.exec(QStringLiteral("insert into plan (NAME, AUTHOR) values (?, 'me')"),
+                {QStringLiteral("new%1").arg(i)});
+            ids << other.lastInsertRowid();
+        }
+        other.exec(QStringLiteral("commit"));
+        r.appendStored(ids);
+        const int expected = before + 5;
+        QCOMPARE(r.recordCount(), expected);
+        QCOMPARE(model.rowCount(), expected);
+        QCOMPARE(r.recNo(), expected - 1);
+        QCOMPARE(r.text(QStringLiteral("NAME")), QStringLiteral("new4"));
+        r.moveTo(expected - 5);
+        QCOMPARE(r.text(QStringLiteral("NAME")), QStringLiteral("new0"));
+    }
+
     void largeSnapshotsReadEveryRow_data()
     {
         QTest::addColumn<QString>("sql");
