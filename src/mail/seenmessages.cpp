@@ -1,6 +1,7 @@
 #include "seenmessages.h"
 
 #include <QCryptographicHash>
+#include <algorithm>
 
 namespace qm {
 
@@ -68,30 +69,24 @@ MessageFingerprint fingerprintOf(const QByteArray &message)
     return {qMax<qint64>(0, size), digest.result().toHex().left(32)};
 }
 
-bool SeenMessages::knownByHeaders(const QString &id, const QByteArray &headerDigest) const
+template <typename Match> bool SeenMessages::matchesKept(const QString &id, Match match) const
 {
     if (!ids_.contains(id))
         return false;
     const auto kept = kept_.equal_range(id);
     if (kept.first == kept.second)
-        return true;
-    for (auto it = kept.first; it != kept.second; ++it)
-        if (it->headerDigest == headerDigest)
-            return true;
-    return false;
+        return true; // received before fingerprints were kept: the id decides alone
+    return std::any_of(kept.first, kept.second, match);
+}
+
+bool SeenMessages::knownByHeaders(const QString &id, const QByteArray &headerDigest) const
+{
+    return matchesKept(id, [&](const MessageFingerprint &f) { return f.headerDigest == headerDigest; });
 }
 
 bool SeenMessages::isKnown(const QString &id, const MessageFingerprint &fingerprint) const
 {
-    if (!ids_.contains(id))
-        return false;
-    const auto kept = kept_.equal_range(id);
-    if (kept.first == kept.second)
-        return true;
-    for (auto it = kept.first; it != kept.second; ++it)
-        if (*it == fingerprint)
-            return true;
-    return false;
+    return matchesKept(id, [&](const MessageFingerprint &f) { return f == fingerprint; });
 }
 
 void SeenMessages::add(const QString &id, const MessageFingerprint &fingerprint)

@@ -44,6 +44,8 @@ public:
     void add(const QString &id, const MessageFingerprint &fingerprint);
 
 private:
+    template <typename Match> bool matchesKept(const QString &id, Match match) const;
+
     QSet<QString> ids_;
     QMultiHash<QString, MessageFingerprint> kept_;
 };
