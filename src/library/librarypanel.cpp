@@ -87,8 +87,23 @@ LibraryPanel::LibraryPanel(QWidget *parent) : QWidget(parent)
     setObjectName(QStringLiteral("Panel12"));
     auto *column = new QVBoxLayout(this);
     column->addWidget(panelHeading(QStringLiteral("My Entertainment"), this));
-
     auto *body = new QHBoxLayout;
+    body->addWidget(buildKindsTree());
+    body->addLayout(buildPlayerAndGrid(), 1);
+    column->addLayout(body, 1);
+    buildFileMenu();
+    column->addLayout(buildSearchBar());
+
+    connect(player_, &MediaPlayerBar::completed, this, [this] { guarded([this] { pieceEnded(); }); });
+    connect(player_, &MediaPlayerBar::failed, this,
+        [this](const QString &reason) { guarded([this, &reason] { playFailed(reason); }); });
+    connect(player_, &MediaPlayerBar::pressed, this,
+        [this](MediaPlayerBar::Button b) { guarded([this, b] { playerPressed(b); }); });
+}
+
+// "All" with the kinds under it.
+QTreeWidget *LibraryPanel::buildKindsTree()
+{
     kindsTree = new QTreeWidget(this);
     kindsTree->setObjectName(QStringLiteral("TreeView2"));
     kindsTree->setHeaderHidden(true);
@@ -102,8 +117,12 @@ LibraryPanel::LibraryPanel(QWidget *parent) : QWidget(parent)
         (new QTreeWidgetItem(root, {kind}))->setIcon(0, icon);
     kindsTree->expandAll();
     connect(kindsTree, &QTreeWidget::itemClicked, this, [this] { guarded([this] { chooseKind(); }); });
-    body->addWidget(kindsTree);
+    return kindsTree;
+}
 
+// The player bar, its notice line and the grid of files.
+QVBoxLayout *LibraryPanel::buildPlayerAndGrid()
+{
     auto *right = new QVBoxLayout;
     player_ = new MediaPlayerBar(this);
     right->addWidget(player_);
@@ -120,9 +139,13 @@ LibraryPanel::LibraryPanel(QWidget *parent) : QWidget(parent)
     fileGrid->setItemDelegateForColumn(1, new CentredDelegate(fileGrid));
     fileGrid->setContextMenuPolicy(Qt::CustomContextMenu);
     right->addWidget(fileGrid, 1);
-    body->addLayout(right, 1);
-    column->addLayout(body, 1);
+    connect(fileGrid, &QAbstractItemView::doubleClicked, this, [this] { guarded([this] { openCurrentRow(); }); });
+    return right;
+}
 
+// The grid's context menu.
+void LibraryPanel::buildFileMenu()
+{
     fileMenu = new QMenu(this);
     fileMenu->setObjectName(QStringLiteral("PopFiles"));
     auto act = [this](const char *name, const char *caption, void (LibraryPanel::*handler)()) {
@@ -136,8 +159,11 @@ LibraryPanel::LibraryPanel(QWidget *parent) : QWidget(parent)
     act("N7", "Remove All", &LibraryPanel::removeAll);
     connect(fileGrid, &QWidget::customContextMenuRequested, this,
         [this](const QPoint &at) { fileMenu->popup(fileGrid->viewport()->mapToGlobal(at)); });
-    connect(fileGrid, &QAbstractItemView::doubleClicked, this, [this] { guarded([this] { openCurrentRow(); }); });
+}
 
+// The buttons and the file name search under the grid.
+QHBoxLayout *LibraryPanel::buildSearchBar()
+{
     auto *bar = new QHBoxLayout;
     auto button = [this, bar](const char *name, const char *caption, void (LibraryPanel::*handler)()) {
         QPushButton *b = namedButton(QString::fromLatin1(caption), QString::fromLatin1(name), this, this,
@@ -157,13 +183,7 @@ LibraryPanel::LibraryPanel(QWidget *parent) : QWidget(parent)
     searchButton = button("btSearch", "Query", &LibraryPanel::search);
     allButton = button("Button68", "All", &LibraryPanel::listAll);
     connect(fileNameEdit, &QLineEdit::returnPressed, searchButton, &QPushButton::click);
-    column->addLayout(bar);
-
-    connect(player_, &MediaPlayerBar::completed, this, [this] { guarded([this] { pieceEnded(); }); });
-    connect(player_, &MediaPlayerBar::failed, this,
-        [this](const QString &reason) { guarded([this, &reason] { playFailed(reason); }); });
-    connect(player_, &MediaPlayerBar::pressed, this,
-        [this](MediaPlayerBar::Button b) { guarded([this, b] { playerPressed(b); }); });
+    return bar;
 }
 
 LibraryPanel::~LibraryPanel()

@@ -11,6 +11,7 @@
 #include <QWidget>
 #include <memory>
 
+class QHBoxLayout;
 class QLabel;
 class QLineEdit;
 class QMenu;
@@ -18,6 +19,7 @@ class QProgressDialog;
 class QPushButton;
 class QThread;
 class QTreeWidget;
+class QVBoxLayout;
 
 namespace qm {
 
@@ -62,6 +64,10 @@ Q_SIGNALS:
     void scanFinished();
 
 private:
+    QTreeWidget *buildKindsTree();
+    QVBoxLayout *buildPlayerAndGrid();
+    void buildFileMenu();
+    QHBoxLayout *buildSearchBar();
     void chooseKind();
     void addFolder();
     void addFile();

@@ -37,7 +37,36 @@ constexpr qint64 kMaxQueuedBytes = 512 * 1024;
 MessengerPanel::MessengerPanel(QWidget *parent, quint16 port) : QWidget(parent), computerName_(localComputerName())
 {
     setObjectName(QStringLiteral("Panel13"));
+    buildTextBoxes();
+    QHBoxLayout *bottom = buildSendRow();
+    QVBoxLayout *right = buildFriendColumn();
+    startEndpoint(port);
 
+    auto *left = new QVBoxLayout;
+    left->addWidget(conversationBox_, 1);
+    left->addWidget(inputBox_);
+    left->addWidget(receiveNotice_);
+    left->addLayout(bottom);
+    auto *layout = new QHBoxLayout(this);
+    layout->addLayout(left, 1);
+    layout->addLayout(right);
+
+    connect(&qm::DesktopNotifier::instance(), &qm::DesktopNotifier::notDelivered, this,
+        [this](const QString &kind, const QString &summary, const QString &body) {
+            if (kind == QLatin1String("lan"))
+                showFallbackNotice(summary, body);
+        });
+    showTimer_.setInterval(kShowEveryMs);
+    connect(&showTimer_, &QTimer::timeout, this, &MessengerPanel::showQueued);
+
+    loadFriendList();
+    if (friendBox_->count() > 0)
+        friendBox_->setCurrentIndex(0);
+}
+
+// The conversation above the box the user writes in.
+void MessengerPanel::buildTextBoxes()
+{
     conversationBox_ = new QPlainTextEdit(this);
     conversationBox_->setObjectName(QStringLiteral("Memo1"));
     conversationBox_->setReadOnly(true);
@@ -50,7 +79,11 @@ MessengerPanel::MessengerPanel(QWidget *parent, quint16 port) : QWidget(parent),
     inputBox_->setTabChangesFocus(true);
     inputBox_->setMaximumHeight(120);
     inputBox_->installEventFilter(this);
+}
 
+// "Friend", its box, and Send, Clear and "Send to desktop".
+QHBoxLayout *MessengerPanel::buildSendRow()
+{
     auto *friendLabel = new QLabel(QStringLiteral("Friend"), this);
     friendLabel->setObjectName(QStringLiteral("Label1"));
     friendBox_ = new QComboBox(this);
@@ -62,12 +95,42 @@ MessengerPanel::MessengerPanel(QWidget *parent, quint16 port) : QWidget(parent),
     sendButton_ = namedButton(QStringLiteral("Send"), QStringLiteral("SendButton"), this);
     QPushButton *clearButton = namedButton(QStringLiteral("Clear"), QStringLiteral("ClearButton"), this);
     desktopButton_ = namedButton(QStringLiteral("Send to desktop"), QStringLiteral("DesktopButton"), this);
+    auto *bottom = new QHBoxLayout;
+    bottom->addWidget(friendLabel);
+    bottom->addWidget(friendBox_, 1);
+    bottom->addWidget(sendButton_);
+    bottom->addWidget(clearButton);
+    bottom->addWidget(desktopButton_);
+    connect(sendButton_, &QPushButton::clicked, this, &MessengerPanel::send);
+    connect(clearButton, &QPushButton::clicked, this, &MessengerPanel::clearInput);
+    connect(desktopButton_, &QPushButton::clicked, this, &MessengerPanel::sendToDesktop);
+    return bottom;
+}
+
+// The friend list with "Add friend" and Delete under it.
+QVBoxLayout *MessengerPanel::buildFriendColumn()
+{
     friendList_ = new QListWidget(this);
     friendList_->setObjectName(QStringLiteral("ListBox1"));
     friendList_->setMaximumWidth(180);
     QPushButton *addButton = namedButton(QStringLiteral("Add friend"), QStringLiteral("AddButton"), this);
     QPushButton *deleteButton = namedButton(QStringLiteral("Delete"), QStringLiteral("DeleteButton"), this);
+    auto *friendButtons = new QHBoxLayout;
+    friendButtons->addWidget(addButton);
+    friendButtons->addWidget(deleteButton);
+    auto *right = new QVBoxLayout;
+    right->addWidget(friendList_, 1);
+    right->addLayout(friendButtons);
+    connect(addButton, &QPushButton::clicked, this, &MessengerPanel::addFriend);
+    connect(deleteButton, &QPushButton::clicked, this, &MessengerPanel::deleteFriend);
+    connect(friendList_, &QListWidget::currentRowChanged, this, &MessengerPanel::pickFriend);
+    connect(friendList_, &QListWidget::itemClicked, this, &MessengerPanel::pickFriend);
+    return right;
+}
 
+// The socket, and a notice when another program holds its port.
+void MessengerPanel::startEndpoint(quint16 port)
+{
     endpoint_ = new Endpoint(port, this);
     endpoint_->setObjectName(QStringLiteral("UDP1"));
     receiveNotice_ = new QLabel(this);
@@ -81,49 +144,8 @@ MessengerPanel::MessengerPanel(QWidget *parent, quint16 port) : QWidget(parent),
                                     .arg(endpoint_->bindError()));
     }
     receiveNotice_->setVisible(!endpoint_->isReceiving());
-
-    auto *bottom = new QHBoxLayout;
-    bottom->addWidget(friendLabel);
-    bottom->addWidget(friendBox_, 1);
-    bottom->addWidget(sendButton_);
-    bottom->addWidget(clearButton);
-    bottom->addWidget(desktopButton_);
-    auto *left = new QVBoxLayout;
-    left->addWidget(conversationBox_, 1);
-    left->addWidget(inputBox_);
-    left->addWidget(receiveNotice_);
-    left->addLayout(bottom);
-    auto *friendButtons = new QHBoxLayout;
-    friendButtons->addWidget(addButton);
-    friendButtons->addWidget(deleteButton);
-    auto *right = new QVBoxLayout;
-    right->addWidget(friendList_, 1);
-    right->addLayout(friendButtons);
-    auto *layout = new QHBoxLayout(this);
-    layout->addLayout(left, 1);
-    layout->addLayout(right);
-
-    connect(sendButton_, &QPushButton::clicked, this, &MessengerPanel::send);
-    connect(clearButton, &QPushButton::clicked, this, &MessengerPanel::clearInput);
-    connect(desktopButton_, &QPushButton::clicked, this, &MessengerPanel::sendToDesktop);
-    connect(addButton, &QPushButton::clicked, this, &MessengerPanel::addFriend);
-    connect(deleteButton, &QPushButton::clicked, this, &MessengerPanel::deleteFriend);
-    connect(friendList_, &QListWidget::currentRowChanged, this, &MessengerPanel::pickFriend);
-    connect(friendList_, &QListWidget::itemClicked, this, &MessengerPanel::pickFriend);
     connect(endpoint_, &Endpoint::received, this, &MessengerPanel::receive);
     connect(endpoint_, &Endpoint::droppedTooLong, this, &MessengerPanel::noteDroppedDatagram);
-    connect(&qm::DesktopNotifier::instance(), &qm::DesktopNotifier::notDelivered, this,
-        [this](const QString &kind, const QString &summary, const QString &body) {
-            if (kind == QLatin1String("lan"))
-                showFallbackNotice(summary, body);
-        });
-
-    showTimer_.setInterval(kShowEveryMs);
-    connect(&showTimer_, &QTimer::timeout, this, &MessengerPanel::showQueued);
-
-    loadFriendList();
-    if (friendBox_->count() > 0)
-        friendBox_->setCurrentIndex(0);
 }
 
 void MessengerPanel::focusInput() { inputBox_->setFocus(Qt::OtherFocusReason); }

@@ -12,11 +12,13 @@
 #include <functional>
 
 class QComboBox;
+class QHBoxLayout;
 class QLabel;
 class QListWidget;
 class QPlainTextEdit;
 class QPushButton;
 class QMessageBox;
+class QVBoxLayout;
 
 namespace qm {
 
@@ -55,6 +57,10 @@ protected:
     bool eventFilter(QObject *watched, QEvent *event) override;
 
 private:
+    void buildTextBoxes();
+    QHBoxLayout *buildSendRow();
+    QVBoxLayout *buildFriendColumn();
+    void startEndpoint(quint16 port);
     void loadFriendList();
     void saveFriendList();
     // Datagrams that arrived: each one an entry of the conversation.

@@ -145,13 +145,11 @@ void PalettePanel::mouseMoveEvent(QMouseEvent *e)
     QFrame::mouseMoveEvent(e);
 }
 
-QIcon toolIcon(int code)
+namespace {
+
+// The outline tools: select, line, rectangle, ellipse, rounded rectangle, polygon.
+void drawShapeToolIcon(QPainter &p, int code)
 {
-    QPixmap pm(24, 24);
-    pm.fill(Qt::transparent);
-    QPainter p(&pm);
-    p.setRenderHint(QPainter::Antialiasing);
-    p.setPen(QPen(Qt::black, 1.5));
     switch (code) {
     case ToolSelect: {
         QPen pen(Qt::black, 1, Qt::DashLine);
@@ -174,6 +172,15 @@ QIcon toolIcon(int code)
     case ToolPolygon:
         p.drawPolyline(QPolygon({QPoint(3, 20), QPoint(8, 5), QPoint(14, 16), QPoint(21, 4)}));
         break;
+    default:
+        break;
+    }
+}
+
+// The tools that lay paint down or pick it up.
+void drawPaintToolIcon(QPainter &p, int code)
+{
+    switch (code) {
     case ToolPencil:
         p.setBrush(QColor(240, 200, 60));
         p.drawPolygon(QPolygon({QPoint(5, 19), QPoint(16, 4), QPoint(20, 8), QPoint(9, 21)}));
@@ -205,6 +212,15 @@ QIcon toolIcon(int code)
         p.setBrush(QColor(240, 170, 190));
         p.drawPolygon(QPolygon({QPoint(3, 15), QPoint(12, 6), QPoint(21, 12), QPoint(12, 20)}));
         break;
+    default:
+        break;
+    }
+}
+
+// Zoom, "Insert picture" (15) and "Export as JPG" (16).
+void drawViewToolIcon(QPainter &p, int code)
+{
+    switch (code) {
     case ToolZoomIn:
     case ToolZoomOut:
         p.drawEllipse(3, 3, 13, 13);
@@ -231,6 +247,23 @@ QIcon toolIcon(int code)
     default:
         break;
     }
+}
+
+} // namespace
+
+QIcon toolIcon(int code)
+{
+    QPixmap pm(24, 24);
+    pm.fill(Qt::transparent);
+    QPainter p(&pm);
+    p.setRenderHint(QPainter::Antialiasing);
+    p.setPen(QPen(Qt::black, 1.5));
+    if (code <= ToolPolygon)
+        drawShapeToolIcon(p, code);
+    else if (code <= ToolErase)
+        drawPaintToolIcon(p, code);
+    else
+        drawViewToolIcon(p, code);
     return QIcon(pm);
 }
 

@@ -124,6 +124,13 @@ void PainterWindow::buildTopBar()
 
 void PainterWindow::buildPalette()
 {
+    buildToolButtons();
+    buildColourChoices();
+}
+
+// The white panel of tool buttons, with the frame around the chosen one.
+void PainterWindow::buildToolButtons()
+{
     palettePanel_ = new PalettePanel(this);
     palettePanel_->setObjectName(QStringLiteral("Panel1"));
     palettePanel_->setGeometry(8, 53, 85, 340);
@@ -156,7 +163,11 @@ void PainterWindow::buildPalette()
     exportButton->move(place(15));
     connect(exportButton, &QToolButton::clicked, this, &PainterWindow::exportJpeg);
     chosenToolFrame_->lower();
+}
 
+// The colour boxes, the width and the pointer's position under the tools.
+void PainterWindow::buildColourChoices()
+{
     auto label = [this](const QString &text, int y) {
         auto *l = new QLabel(text, this);
         l->move(8, y);

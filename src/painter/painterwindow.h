@@ -58,6 +58,8 @@ protected:
 private:
     void buildTopBar();
     void buildPalette();
+    void buildToolButtons();
+    void buildColourChoices();
     void buildCanvasArea();
     void pickGridColours();
     void windowActivated();

@@ -33,17 +33,26 @@ AlertsPanel::AlertsPanel(DataModule *data, Reminders *reminders, QWidget *parent
       reminders_(reminders)
 {
     setObjectName(QStringLiteral("Panel5"));
-    const QDateTime now = Clock::now();
-
     QLabel *heading = panelHeading(QStringLiteral("Timing alarm"), this);
     heading->setObjectName(QStringLiteral("Label51"));
 
-    // Add or Edit Alerts.
+    auto *left = new QVBoxLayout;
+    left->addWidget(buildEditGroup(), 1);
+    left->addWidget(buildShutdownGroup());
+    auto *body = new QHBoxLayout;
+    body->addLayout(left, 2);
+    body->addLayout(buildSearchAndGrid(), 3);
+    auto *page = new QVBoxLayout(this);
+    page->addWidget(heading);
+    page->addLayout(body, 1);
+}
+
+// "Add or Edit Alerts": the day, the time, the content and the four buttons.
+QGroupBox *AlertsPanel::buildEditGroup()
+{
     auto *editGroup = new QGroupBox(QStringLiteral("Add or Edit Alerts"), this);
     editGroup->setObjectName(QStringLiteral("GroupBox4"));
     const Pickers pickers = makePickers(editGroup, "dt51", "dt52");
-    QDateEdit *dayEdit = pickers.day;
-    QTimeEdit *timeEdit = pickers.time;
     contentEdit_ = new QPlainTextEdit(editGroup);
     contentEdit_->setObjectName(QStringLiteral("DBMemo51"));
     contentEdit_->setTabChangesFocus(true);
@@ -52,10 +61,10 @@ AlertsPanel::AlertsPanel(DataModule *data, Reminders *reminders, QWidget *parent
     QPushButton *deleteButton = namedButton(QStringLiteral("Delete"), QStringLiteral("Button45"), editGroup);
     QPushButton *saveButton = namedButton(QStringLiteral("Save"), QStringLiteral("Button42"), editGroup);
     auto *form = new QGridLayout(editGroup);
-    form->addWidget(caption(QStringLiteral("Alert &date"), dayEdit, editGroup), 0, 0);
-    form->addWidget(dayEdit, 0, 1);
-    form->addWidget(caption(QStringLiteral("Alert &time"), timeEdit, editGroup), 1, 0);
-    form->addWidget(timeEdit, 1, 1);
+    form->addWidget(caption(QStringLiteral("Alert &date"), pickers.day, editGroup), 0, 0);
+    form->addWidget(pickers.day, 0, 1);
+    form->addWidget(caption(QStringLiteral("Alert &time"), pickers.time, editGroup), 1, 0);
+    form->addWidget(pickers.time, 1, 1);
     form->addWidget(caption(QStringLiteral("Alert &content"), contentEdit_, editGroup), 2, 0, Qt::AlignTop);
     form->addWidget(contentEdit_, 2, 1);
     auto *buttons = new QHBoxLayout;
@@ -63,10 +72,20 @@ AlertsPanel::AlertsPanel(DataModule *data, Reminders *reminders, QWidget *parent
         buttons->addWidget(b);
     form->addLayout(buttons, 3, 0, 1, 2);
 
-    // Setup shutdown time.
+    binder()->bind(contentEdit_, QStringLiteral("CONTENT"));
+    connect(addButton, &QPushButton::clicked, this, &AlertsPanel::add);
+    connect(editButton, &QPushButton::clicked, this, &AlertsPanel::edit);
+    connect(deleteButton, &QPushButton::clicked, this, &AlertsPanel::remove);
+    connect(saveButton, &QPushButton::clicked, this, &AlertsPanel::save);
+    return editGroup;
+}
+
+// "Setup shutdown time": the moment and its Setup and Cancel buttons.
+QGroupBox *AlertsPanel::buildShutdownGroup()
+{
     auto *shutdownGroup = new QGroupBox(QStringLiteral("Setup shutdown time"), this);
     shutdownGroup->setObjectName(QStringLiteral("GroupBox6"));
-    shutdownTime_ = new QDateTimeEdit(now, shutdownGroup);
+    shutdownTime_ = new QDateTimeEdit(Clock::now(), shutdownGroup);
     shutdownTime_->setObjectName(QStringLiteral("DT54"));
     shutdownTime_->setDisplayFormat(DateTexts::longTimeFormat()); // the date is kept but not shown
     QPushButton *setUpShutdownButton = namedButton(QStringLiteral("Setup"), QStringLiteral("Button84"), shutdownGroup);
@@ -77,7 +96,25 @@ AlertsPanel::AlertsPanel(DataModule *data, Reminders *reminders, QWidget *parent
     shutRow->addWidget(setUpShutdownButton);
     shutRow->addWidget(cancelShutdownButton_);
 
-    // The date search and the grid.
+    // A time changed after "Setup" counts without a new "Setup", by the same rule. The
+    // picker itself is left alone while it reports its own change.
+    connect(shutdownTime_, &QDateTimeEdit::dateTimeChanged, this, [this](const QDateTime &picked) {
+        if (reminders_)
+            reminders_->setShutdownMoment(ShutdownSchedule::nextAt(Clock::now(), picked.time()));
+    });
+    connect(setUpShutdownButton, &QPushButton::clicked, this, &AlertsPanel::setUpShutdown);
+    connect(cancelShutdownButton_, &QPushButton::clicked, this, &AlertsPanel::cancelShutdown);
+    if (reminders_) {
+        reminders_->setShutdownMoment(shutdownTime_->dateTime());
+        connect(reminders_, &Reminders::shutdownStarted, cancelShutdownButton_,
+            [this] { cancelShutdownButton_->setEnabled(false); });
+    }
+    return shutdownGroup;
+}
+
+// The date search above the grid of alerts.
+QVBoxLayout *AlertsPanel::buildSearchAndGrid()
+{
     QDateEdit *searchDate = makeDateSearch("dt53", "dt53Check");
     QPushButton *queryButton = namedButton(QStringLiteral("Query"), QStringLiteral("Button47"), this);
     QPushButton *allButton = namedButton(QStringLiteral("All"), QStringLiteral("Button97"), this);
@@ -94,40 +131,13 @@ AlertsPanel::AlertsPanel(DataModule *data, Reminders *reminders, QWidget *parent
         {{QStringLiteral("DATE"), QStringLiteral("Alert date"), 116},
             {QStringLiteral("TIME"), QStringLiteral("Alert time"), 100},
             {QStringLiteral("CONTENT"), QStringLiteral("Alert content"), 205}});
+    connect(queryButton, &QPushButton::clicked, this, &AlertsPanel::search);
+    connect(allButton, &QPushButton::clicked, this, &AlertsPanel::showAll);
 
-    auto *left = new QVBoxLayout;
-    left->addWidget(editGroup, 1);
-    left->addWidget(shutdownGroup);
     auto *right = new QVBoxLayout;
     right->addLayout(searchRow);
     right->addWidget(grid, 1);
-    auto *body = new QHBoxLayout;
-    body->addLayout(left, 2);
-    body->addLayout(right, 3);
-    auto *page = new QVBoxLayout(this);
-    page->addWidget(heading);
-    page->addLayout(body, 1);
-
-    binder()->bind(contentEdit_, QStringLiteral("CONTENT"));
-    // A time changed after "Setup" counts without a new "Setup", by the same rule. The
-    // picker itself is left alone while it reports its own change.
-    connect(shutdownTime_, &QDateTimeEdit::dateTimeChanged, this, [this](const QDateTime &picked) {
-        if (reminders_)
-            reminders_->setShutdownMoment(ShutdownSchedule::nextAt(Clock::now(), picked.time()));
-    });
-    connect(addButton, &QPushButton::clicked, this, &AlertsPanel::add);
-    connect(editButton, &QPushButton::clicked, this, &AlertsPanel::edit);
-    connect(deleteButton, &QPushButton::clicked, this, &AlertsPanel::remove);
-    connect(saveButton, &QPushButton::clicked, this, &AlertsPanel::save);
-    connect(queryButton, &QPushButton::clicked, this, &AlertsPanel::search);
-    connect(allButton, &QPushButton::clicked, this, &AlertsPanel::showAll);
-    connect(setUpShutdownButton, &QPushButton::clicked, this, &AlertsPanel::setUpShutdown);
-    connect(cancelShutdownButton_, &QPushButton::clicked, this, &AlertsPanel::cancelShutdown);
-    if (reminders_) {
-        reminders_->setShutdownMoment(shutdownTime_->dateTime());
-        connect(reminders_, &Reminders::shutdownStarted, cancelShutdownButton_,
-            [this] { cancelShutdownButton_->setEnabled(false); });
-    }
+    return right;
 }
 
 bool AlertsPanel::requiredMissing() const { return contentEdit_->toPlainText().isEmpty(); }

@@ -4,8 +4,10 @@
 #include "timedrowspanel.h"
 
 class QDateTimeEdit;
+class QGroupBox;
 class QPlainTextEdit;
 class QPushButton;
+class QVBoxLayout;
 
 namespace qm {
 
@@ -26,6 +28,10 @@ protected:
     bool requiredMissing() const override;
 
 private:
+    QGroupBox *buildEditGroup();
+    QGroupBox *buildShutdownGroup();
+    QVBoxLayout *buildSearchAndGrid();
+
     Reminders *reminders_;
     QPlainTextEdit *contentEdit_ = nullptr;
     QDateTimeEdit *shutdownTime_ = nullptr;

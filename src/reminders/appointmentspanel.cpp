@@ -45,7 +45,20 @@ AppointmentsPanel::AppointmentsPanel(DataModule *data, QWidget *parent)
     QLabel *heading = panelHeading(QStringLiteral("My Appointment"), this);
     heading->setObjectName(QStringLiteral("Label71"));
 
-    // The search bar and the grid.
+    auto *left = new QVBoxLayout;
+    left->addLayout(buildSearchRow());
+    left->addWidget(buildGrid(), 1);
+    auto *body = new QHBoxLayout;
+    body->addLayout(left, 3);
+    body->addWidget(buildEditGroup(), 2);
+    auto *page = new QVBoxLayout(this);
+    page->addWidget(heading);
+    page->addLayout(body, 1);
+}
+
+// The search by person and date, with Query, All, Prior and Next.
+QHBoxLayout *AppointmentsPanel::buildSearchRow()
+{
     personSearchEdit_ = new QLineEdit(this);
     personSearchEdit_->setObjectName(QStringLiteral("Edit71"));
     QDateEdit *searchDate = makeDateSearch("dt73", "dt73Check");
@@ -61,16 +74,28 @@ AppointmentsPanel::AppointmentsPanel(DataModule *data, QWidget *parent)
     searchRow->addWidget(searchDate);
     for (QPushButton *b : {queryButton, allButton, priorButton, nextButton})
         searchRow->addWidget(b);
+    connect(personSearchEdit_, &QLineEdit::returnPressed, this, &AppointmentsPanel::search);
+    connect(queryButton, &QPushButton::clicked, this, &AppointmentsPanel::search);
+    connect(allButton, &QPushButton::clicked, this, &AppointmentsPanel::showAll);
+    connect(priorButton, &QPushButton::clicked, this, &AppointmentsPanel::prior);
+    connect(nextButton, &QPushButton::clicked, this, &AppointmentsPanel::next);
+    return searchRow;
+}
+
+DBGrid *AppointmentsPanel::buildGrid()
+{
     auto *grid = new DBGrid(this);
     grid->setObjectName(QStringLiteral("DBGrid7"));
     grid->setDataSource(query(),
         {{QStringLiteral("LINKMAN"), QStringLiteral("Linkman"), 67},
             {QStringLiteral("DATE"), QStringLiteral("Date"), 83}, {QStringLiteral("TIME"), QStringLiteral("Time"), 81},
             {QStringLiteral("PLACE"), QStringLiteral("Address"), 100}});
+    return grid;
+}
 
-    // Add or Edit.
-    auto *editGroup = new QGroupBox(QStringLiteral("Add or Edit"), this);
-    editGroup->setObjectName(QStringLiteral("GroupBox5"));
+// The person (typed or picked from the address book) beside its lookup list.
+QHBoxLayout *AppointmentsPanel::buildPersonRow(QWidget *editGroup)
+{
     personEdit_ = new QLineEdit(editGroup);
     personEdit_->setObjectName(QStringLiteral("DBEdit71"));
     personLookup_ = new LookupComboBox(editGroup);
@@ -78,9 +103,23 @@ AppointmentsPanel::AppointmentsPanel(DataModule *data, QWidget *parent)
     personLookup_->setFixedWidth(24);
     personLookup_->setToolTip(QStringLiteral("Choose from the address book"));
     personLookup_->view()->setMinimumWidth(180);
+    auto *objectRow = new QHBoxLayout;
+    objectRow->setSpacing(0);
+    objectRow->addWidget(personEdit_, 1);
+    objectRow->addWidget(personLookup_);
+    binder()->bind(personEdit_, QStringLiteral("LINKMAN"));
+    connect(personLookup_, &LookupComboBox::aboutToShowPopup, this, &AppointmentsPanel::refreshLookup);
+    connect(personLookup_, qOverload<int>(&QComboBox::activated), this, &AppointmentsPanel::lookupChosen);
+    return objectRow;
+}
+
+// "Add or Edit": person, day, time, place, the alert flag, the content and four buttons.
+QGroupBox *AppointmentsPanel::buildEditGroup()
+{
+    auto *editGroup = new QGroupBox(QStringLiteral("Add or Edit"), this);
+    editGroup->setObjectName(QStringLiteral("GroupBox5"));
+    QHBoxLayout *objectRow = buildPersonRow(editGroup);
     const Pickers pickers = makePickers(editGroup, "dt71", "dt72");
-    QDateEdit *dayEdit = pickers.day;
-    QTimeEdit *timeEdit = pickers.time;
     auto *placeEdit = new QLineEdit(editGroup);
     placeEdit->setObjectName(QStringLiteral("DBEdit74"));
     auto *alertCheck = new QCheckBox(QStringLiteral("Alert"), editGroup);
@@ -88,58 +127,40 @@ AppointmentsPanel::AppointmentsPanel(DataModule *data, QWidget *parent)
     auto *contentEdit = new QPlainTextEdit(editGroup);
     contentEdit->setObjectName(QStringLiteral("DBMemo71"));
     contentEdit->setTabChangesFocus(true);
-    QPushButton *addButton = namedButton(QStringLiteral("Add"), QStringLiteral("Button57"), editGroup);
-    QPushButton *newButton = namedButton(QStringLiteral("New"), QStringLiteral("Button58"), editGroup);
-    QPushButton *deleteButton = namedButton(QStringLiteral("Delete"), QStringLiteral("Button59"), editGroup);
-    QPushButton *saveButton = namedButton(QStringLiteral("Save"), QStringLiteral("Button60"), editGroup);
     auto *form = new QGridLayout(editGroup);
-    auto *objectRow = new QHBoxLayout;
-    objectRow->setSpacing(0);
-    objectRow->addWidget(personEdit_, 1);
-    objectRow->addWidget(personLookup_);
     form->addWidget(caption(QStringLiteral("Object"), personEdit_, editGroup), 0, 0);
     form->addLayout(objectRow, 0, 1);
-    form->addWidget(caption(QStringLiteral("Date"), dayEdit, editGroup), 1, 0);
-    form->addWidget(dayEdit, 1, 1);
-    form->addWidget(caption(QStringLiteral("Time"), timeEdit, editGroup), 2, 0);
-    form->addWidget(timeEdit, 2, 1);
+    form->addWidget(caption(QStringLiteral("Date"), pickers.day, editGroup), 1, 0);
+    form->addWidget(pickers.day, 1, 1);
+    form->addWidget(caption(QStringLiteral("Time"), pickers.time, editGroup), 2, 0);
+    form->addWidget(pickers.time, 2, 1);
     form->addWidget(caption(QStringLiteral("Address"), placeEdit, editGroup), 3, 0);
     form->addWidget(placeEdit, 3, 1);
     form->addWidget(alertCheck, 4, 1);
     form->addWidget(caption(QStringLiteral("Content"), contentEdit, editGroup), 5, 0, Qt::AlignTop);
     form->addWidget(contentEdit, 5, 1);
-    auto *buttons = new QHBoxLayout;
-    for (QPushButton *b : {addButton, newButton, deleteButton, saveButton})
-        buttons->addWidget(b);
-    form->addLayout(buttons, 6, 0, 1, 2);
-
-    auto *left = new QVBoxLayout;
-    left->addLayout(searchRow);
-    left->addWidget(grid, 1);
-    auto *body = new QHBoxLayout;
-    body->addLayout(left, 3);
-    body->addWidget(editGroup, 2);
-    auto *page = new QVBoxLayout(this);
-    page->addWidget(heading);
-    page->addLayout(body, 1);
-
-    binder()->bind(personEdit_, QStringLiteral("LINKMAN"));
+    form->addLayout(buildEditButtons(editGroup), 6, 0, 1, 2);
     binder()->bind(placeEdit, QStringLiteral("PLACE"));
     binder()->bind(alertCheck, QStringLiteral("ENABLE"));
     binder()->bind(contentEdit, QStringLiteral("CONTENT"));
+    return editGroup;
+}
 
-    connect(personLookup_, &LookupComboBox::aboutToShowPopup, this, &AppointmentsPanel::refreshLookup);
-    connect(personLookup_, qOverload<int>(&QComboBox::activated), this, &AppointmentsPanel::lookupChosen);
-    connect(personSearchEdit_, &QLineEdit::returnPressed, this, &AppointmentsPanel::search);
+QHBoxLayout *AppointmentsPanel::buildEditButtons(QWidget *editGroup)
+{
+    QPushButton *addButton = namedButton(QStringLiteral("Add"), QStringLiteral("Button57"), editGroup);
+    QPushButton *newButton = namedButton(QStringLiteral("New"), QStringLiteral("Button58"), editGroup);
+    QPushButton *deleteButton = namedButton(QStringLiteral("Delete"), QStringLiteral("Button59"), editGroup);
+    QPushButton *saveButton = namedButton(QStringLiteral("Save"), QStringLiteral("Button60"), editGroup);
+    auto *buttons = new QHBoxLayout;
+    for (QPushButton *b : {addButton, newButton, deleteButton, saveButton})
+        buttons->addWidget(b);
     connect(addButton, &QPushButton::clicked, this, &AppointmentsPanel::add);
     // "New" puts the current appointment in edit, as it always has.
     connect(newButton, &QPushButton::clicked, this, &AppointmentsPanel::edit);
     connect(deleteButton, &QPushButton::clicked, this, &AppointmentsPanel::remove);
     connect(saveButton, &QPushButton::clicked, this, &AppointmentsPanel::save);
-    connect(queryButton, &QPushButton::clicked, this, &AppointmentsPanel::search);
-    connect(allButton, &QPushButton::clicked, this, &AppointmentsPanel::showAll);
-    connect(priorButton, &QPushButton::clicked, this, &AppointmentsPanel::prior);
-    connect(nextButton, &QPushButton::clicked, this, &AppointmentsPanel::next);
+    return buttons;
 }
 
 void AppointmentsPanel::refreshLookup()

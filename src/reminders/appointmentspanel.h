@@ -5,11 +5,14 @@
 
 #include <QComboBox>
 
+class QGroupBox;
+class QHBoxLayout;
 class QLineEdit;
 
 namespace qm {
 
 class DataModule;
+class DBGrid;
 
 // The drop-down of names at the right end of the Object box; it fills itself from the
 // address book's query each time it opens.
@@ -40,6 +43,11 @@ protected:
     void newRowDefaults() override;
 
 private:
+    QHBoxLayout *buildSearchRow();
+    DBGrid *buildGrid();
+    QHBoxLayout *buildPersonRow(QWidget *editGroup);
+    QGroupBox *buildEditGroup();
+    QHBoxLayout *buildEditButtons(QWidget *editGroup);
     void lookupChosen(int index);
 
     DataModule *data_;
