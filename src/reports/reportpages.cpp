@@ -22,9 +22,7 @@ QImage metricsOf(int dpi)
 } // namespace
 
 ReportPages::ReportPages(ReportKind kind, RecordQuery *query)
-    : layout_(&reportLayout(kind))
-    , query_(query)
-    , metrics_(metricsOf(kLayoutDpi))
+    : layout_(&reportLayout(kind)), query_(query), metrics_(metricsOf(kLayoutDpi))
 {
 }
 

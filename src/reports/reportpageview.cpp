@@ -21,9 +21,7 @@ constexpr qsizetype kKeptOutOfView = 4; // images kept for scrolling back
 } // namespace
 
 ReportPageView::ReportPageView(const ReportPages *pages, QWidget *parent)
-    : QAbstractScrollArea(parent)
-    , pages_(pages)
-    , pageCount_(pages->pageCount())
+    : QAbstractScrollArea(parent), pages_(pages), pageCount_(pages->pageCount())
 {
     // Always there, so that fitting the width does not make it come and go.
     setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOn);

@@ -17,9 +17,7 @@
 namespace qm {
 
 ReportPreviewWindow::ReportPreviewWindow(ReportKind kind, RecordQuery *query, QWidget *parent)
-    : QDialog(parent)
-    , pages_(kind, query)
-    , view_(new ReportPageView(&pages_, this))
+    : QDialog(parent), pages_(kind, query), view_(new ReportPageView(&pages_, this))
 {
     setObjectName(pages_.layout().form);
     setWindowTitle(pages_.layout().title);
@@ -45,8 +43,8 @@ ReportPreviewWindow::ReportPreviewWindow(ReportKind kind, RecordQuery *query, QW
 
 ReportPreviewWindow::~ReportPreviewWindow() = default;
 
-QAction *ReportPreviewWindow::makeAction(
-    const QString &name, const QString &text, const QString &icon, const QKeySequence &key)
+QAction *ReportPreviewWindow::makeAction(const QString &name, const QString &text, const QString &icon,
+    const QKeySequence &key)
 {
     auto *action = new QAction(QIcon::fromTheme(icon), text, this);
     action->setObjectName(name);
@@ -65,7 +63,8 @@ void ReportPreviewWindow::buildToolBar(QLayout *layout)
     layout->addWidget(bar);
     // Page browsing: the keys for it (Page Up/Down, Home, End) belong to the page view.
     QAction *first = makeAction(QStringLiteral("firstPageAction"), tr("First page"), QStringLiteral("go-first"));
-    QAction *previous = makeAction(QStringLiteral("previousPageAction"), tr("Previous page"), QStringLiteral("go-previous"));
+    QAction *previous
+        = makeAction(QStringLiteral("previousPageAction"), tr("Previous page"), QStringLiteral("go-previous"));
     QAction *next = makeAction(QStringLiteral("nextPageAction"), tr("Next page"), QStringLiteral("go-next"));
     QAction *last = makeAction(QStringLiteral("lastPageAction"), tr("Last page"), QStringLiteral("go-last"));
     connect(first, &QAction::triggered, this, [this] { view_->setCurrentPage(1); });
@@ -90,8 +89,10 @@ void ReportPreviewWindow::buildToolBar(QLayout *layout)
     fitPage_ = makeAction(QStringLiteral("fitPageAction"), tr("Fit page"), QStringLiteral("zoom-fit-best"));
     fitWidth_->setCheckable(true);
     fitPage_->setCheckable(true);
-    QAction *zoomOut = makeAction(QStringLiteral("zoomOutAction"), tr("Zoom out"), QStringLiteral("zoom-out"), QKeySequence::ZoomOut);
-    QAction *zoomIn = makeAction(QStringLiteral("zoomInAction"), tr("Zoom in"), QStringLiteral("zoom-in"), QKeySequence::ZoomIn);
+    QAction *zoomOut = makeAction(QStringLiteral("zoomOutAction"), tr("Zoom out"), QStringLiteral("zoom-out"),
+        QKeySequence::ZoomOut);
+    QAction *zoomIn
+        = makeAction(QStringLiteral("zoomInAction"), tr("Zoom in"), QStringLiteral("zoom-in"), QKeySequence::ZoomIn);
     connect(fitWidth_, &QAction::triggered, this, [this] { view_->setFit(ReportPageView::Fit::Width); });
     connect(fitPage_, &QAction::triggered, this, [this] { view_->setFit(ReportPageView::Fit::Page); });
     connect(zoomOut, &QAction::triggered, view_, &ReportPageView::zoomOut);
@@ -105,7 +106,8 @@ void ReportPreviewWindow::buildToolBar(QLayout *layout)
     bar->addAction(zoomIn);
     bar->addSeparator();
 
-    QAction *print = makeAction(QStringLiteral("printAction"), tr("Print…"), QStringLiteral("document-print"), QKeySequence::Print);
+    QAction *print = makeAction(QStringLiteral("printAction"), tr("Print…"), QStringLiteral("document-print"),
+        QKeySequence::Print);
     QAction *close = makeAction(QStringLiteral("closeAction"), tr("Close"), QStringLiteral("window-close"));
     connect(print, &QAction::triggered, this, &ReportPreviewWindow::print);
     connect(close, &QAction::triggered, this, &QDialog::reject);
@@ -147,7 +149,6 @@ void ReportPreviewWindow::reloadLater()
 void ReportPreviewWindow::print()
 {
     QPrintDialog dialog(&printer_, this);
-    dialog.setWindowTitle(tr("Print %1").arg(pages_.layout().title));
     dialog.setMinMax(1, view_->pageCount());
     if (dialog.exec() == QDialog::Accepted)
         printTo(&printer_);
