@@ -2,7 +2,7 @@
 // it: the longest time the window's thread did not answer (its stall) beside the anchor of
 // 100 ms, and the times until the work was done.
 //  - the contact report over 10,000 contacts (2,000 pages): from Print until the preview
-//    shows all pages, and printing the whole report to PDF;
+//    shows its first page, browsing it, and printing the whole report from it to PDF;
 //  - "Data Backup" and "Data Restore" of a 150 MB database through the menu's commands,
 //    and the online backup beside the sqlite3 shell's ".backup".
 #include "backupcommands.h"
@@ -10,16 +10,18 @@
 #include "databasecopy.h"
 #include "datamodule.h"
 #include "recordquery.h"
+#include "reportpageview.h"
+#include "reportpreviewwindow.h"
 #include "reportprinting.h"
 #include "testsupport.h"
 
 #include <QApplication>
 #include <QElapsedTimer>
-#include <QPrintPreviewDialog>
-#include <QPrintPreviewWidget>
+#include <QKeyEvent>
 #include <QPrinter>
 #include <QProcess>
 #include <QTimer>
+#include <QWindow>
 #include <cstdio>
 
 using namespace qm;
@@ -67,41 +69,79 @@ void printStall(const char *what, double ms)
         ms <= kStallAnchorMs ? "within" : "OVER");
 }
 
+void press(QWidget *widget, Qt::Key key)
+{
+    QKeyEvent event(QEvent::KeyPress, key, Qt::NoModifier);
+    QApplication::sendEvent(widget, &event);
+}
+
+// Print until the preview shows its first page, then the user browses it (to the last
+// page, back a few, zoom, fit the page) and prints it; each step is a turn of the window's
+// event loop, so the meter sees what each one costs the window.
 void benchPreview(DataModule &data, const qmtest::TempProgramFolder &folder)
 {
     std::printf("Contact report over 10,000 contacts\n");
     StallMeter meter;
     QElapsedTimer t;
-    double allPages = 0, printed = 0, stall = 0;
-    int pages = 0;
+    double firstPage = 0, openStall = 0, browseStall = 0, printed = 0, printingStall = 0;
+    int pages = 0, printedPages = 0, step = 0;
     auto *poll = new QTimer;
     poll->setInterval(1);
     QObject::connect(poll, &QTimer::timeout, [&] {
-        auto *d = qobject_cast<QPrintPreviewDialog *>(QApplication::activeModalWidget());
-        if (!d || !d->isVisible())
+        auto *w = qobject_cast<ReportPreviewWindow *>(QApplication::activeModalWidget());
+        if (!w || !w->windowHandle() || !w->windowHandle()->isExposed())
             return;
-        auto *widget = d->findChild<QPrintPreviewWidget *>();
-        if (widget->pageCount() < 2000)
+        ReportPageView *view = w->view();
+        switch (step++) {
+        case 0:
+            if (!view->keptPages().contains(1)) {
+                --step; // not painted yet
+                return;
+            }
+            firstPage = t.nsecsElapsed() / 1e6;
+            openStall = meter.stop();
+            pages = view->pageCount();
+            meter.start();
             return;
-        poll->stop();
-        d->repaint();
-        stall = meter.stop();
-        allPages = t.nsecsElapsed() / 1e6;
-        pages = widget->pageCount();
-        d->printer()->setOutputFileName(folder.file(QStringLiteral("preview.pdf")));
-        widget->print();
-        printed = t.nsecsElapsed() / 1e6;
-        d->reject();
+        case 1:
+            return press(view, Qt::Key_End);
+        case 2:
+            return press(view, Qt::Key_PageUp);
+        case 3:
+            return press(view, Qt::Key_PageUp);
+        case 4:
+            return view->zoomIn();
+        case 5:
+            return view->setFit(ReportPageView::Fit::Page);
+        case 6:
+            return press(view, Qt::Key_Home);
+        case 7:
+            browseStall = meter.stop();
+            return;
+        default:
+            poll->stop();
+            w->printer()->setOutputFormat(QPrinter::PdfFormat);
+            w->printer()->setOutputFileName(folder.file(QStringLiteral("preview.pdf")));
+            meter.start();
+            t.restart();
+            printedPages = w->printTo(w->printer());
+            printed = t.nsecsElapsed() / 1e6;
+            printingStall = meter.stop();
+            w->reject();
+        }
     });
     poll->start();
     meter.start();
     t.start();
     previewReport(ReportKind::Linkman, data.linkmanQuery, nullptr);
-    std::printf("  preview: all pages in                    %8.0f ms (%d pages)\n", allPages, pages);
-    printStall("preview: longest stall of the window", stall);
-    std::printf("  then printed from it to PDF              %8.0f ms in all\n", printed);
-    // Where the stall goes: reading the rows (on the window's thread, where the query
-    // lives) and painting the laid-out pages into the preview.
+    delete poll;
+    std::printf("  preview: first page shown after          %8.0f ms (%d pages in all)\n", firstPage, pages);
+    printStall("preview: longest stall until then", openStall);
+    printStall("browsing: End, PgUp x2, zoom, fit, Home", browseStall);
+    std::printf("  printed from it to PDF                   %8.0f ms (%d pages)\n", printed, printedPages);
+    printStall("printing: longest stall (with progress)", printingStall);
+    // Where the time goes: reading the rows (on the window's thread, where the query
+    // lives) and writing the whole report without a preview.
     t.restart();
     ReportRows rows = queryRows(data.linkmanQuery);
     int read = 0;
