@@ -48,6 +48,7 @@ QAction *ReportPreviewWindow::makeAction(const QString &name, const QString &tex
 {
     auto *action = new QAction(QIcon::fromTheme(icon), text, this);
     action->setObjectName(name);
+    action->setToolTip(text);
     if (!key.isEmpty()) {
         action->setShortcut(key);
         action->setToolTip(QStringLiteral("%1 (%2)").arg(text, key.toString(QKeySequence::NativeText)));
@@ -67,6 +68,11 @@ void ReportPreviewWindow::buildToolBar(QLayout *layout)
         = makeAction(QStringLiteral("previousPageAction"), tr("Previous page"), QStringLiteral("go-previous"));
     QAction *next = makeAction(QStringLiteral("nextPageAction"), tr("Next page"), QStringLiteral("go-next"));
     QAction *last = makeAction(QStringLiteral("lastPageAction"), tr("Last page"), QStringLiteral("go-last"));
+    // Short texts on the buttons, so that the bar fits a narrow screen; the full ones in tips.
+    first->setIconText(tr("First"));
+    previous->setIconText(tr("Previous"));
+    next->setIconText(tr("Next"));
+    last->setIconText(tr("Last"));
     connect(first, &QAction::triggered, this, [this] { view_->setCurrentPage(1); });
     connect(previous, &QAction::triggered, this, [this] { view_->setCurrentPage(view_->currentPage() - 1); });
     connect(next, &QAction::triggered, this, [this] { view_->setCurrentPage(view_->currentPage() + 1); });
