@@ -166,14 +166,18 @@ int ReportPreviewWindow::printTo(QPrinter *printer)
     QProgressDialog progress(tr("Printing %1…").arg(pages_.layout().title), tr("Cancel"), 0, view_->pageCount(), this);
     progress.setWindowModality(Qt::WindowModal);
     progress.setMinimumDuration(500);
-    bool cancelled = false;
-    const int printed = pages_.print(printer, [&](int done, int total) {
-        progress.setMaximum(total);
-        progress.setValue(done);
-        cancelled = progress.wasCanceled();
-        return !cancelled;
+    bool cancelled = false, failed = false;
+    int printed = -1;
+    // Rows that cannot be read end the job with their own message.
+    failed = !guarded([&] {
+        printed = pages_.print(printer, [&](int done, int total) {
+            progress.setMaximum(total);
+            progress.setValue(done);
+            cancelled = progress.wasCanceled();
+            return !cancelled;
+        });
     });
-    if (printed < 0 && !cancelled)
+    if (printed < 0 && !cancelled && !failed)
         showError(printer->outputFileName().isEmpty()
                 ? tr("The report could not be printed on %1.").arg(printer->printerName())
                 : tr("The report could not be written to %1.").arg(printer->outputFileName()));
