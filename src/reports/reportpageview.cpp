@@ -17,6 +17,7 @@ namespace {
 constexpr int kGap = 16; // pixels around and between the pages
 constexpr double kZoomStep = 1.25, kMinZoom = 0.1, kMaxZoom = 5;
 constexpr qsizetype kKeptOutOfView = 4; // images kept for scrolling back
+constexpr qsizetype kKeptBytes = 64 << 20; // and the memory they may take
 
 } // namespace
 
@@ -158,13 +159,18 @@ const QImage &ReportPageView::pageImage(int page)
 
 void ReportPageView::dropImagesOutOf(int first, int last)
 {
-    qsizetype outOfView = 0;
+    qsizetype outOfView = 0, bytes = 0;
     for (int page : std::as_const(recent_))
-        outOfView += page < first || page > last;
-    for (qsizetype i = 0; i < recent_.size() && outOfView > kKeptOutOfView;) {
+        if (page < first || page > last) {
+            ++outOfView;
+            bytes += images_.value(page).sizeInBytes();
+        }
+    // The oldest first, until a few are left and they take little memory (pages zoomed
+    // in are large).
+    for (qsizetype i = 0; i < recent_.size() && (outOfView > kKeptOutOfView || bytes > kKeptBytes);) {
         const int page = recent_[i];
         if (page < first || page > last) {
-            images_.remove(page);
+            bytes -= images_.take(page).sizeInBytes();
             recent_.removeAt(i);
             --outOfView;
         } else {

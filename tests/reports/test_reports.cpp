@@ -224,7 +224,7 @@ private Q_SLOTS:
         int countAtOnce = 0, currentAtEnd = 0;
         QStringList lastShown;
         double lastInk = 0;
-        QList<int> visibleAtEnd;
+        QList<int> visibleAtEnd, keptAfterPaging;
         onPreview([&](ReportPreviewWindow *w) {
             countAtOnce = w->view()->pageCount();
             // What the window has painted since it opened, and what it paints from here.
@@ -235,6 +235,12 @@ private Q_SLOTS:
             w->view()->viewport()->repaint();
             currentAtEnd = w->view()->currentPage();
             visibleAtEnd = w->view()->keptPages();
+            // Paging back through the report keeps only a few pages' images.
+            for (int i = 0; i < 20; ++i) {
+                QTest::keyClick(w->view(), Qt::Key_PageUp);
+                w->view()->viewport()->repaint();
+            }
+            keptAfterPaging = w->view()->keptPages();
             lastShown = pageTexts(w, 100);
             lastInk = inkDepth(pageImage(w, 100));
             printToPdf(w, out.filePath("long.pdf"));
@@ -246,9 +252,11 @@ private Q_SLOTS:
         QCOMPARE(currentAtEnd, 100);
         QVERIFY(rendered.contains(100));
         // From the first pages to the last without a page between them.
-        for (int page : std::as_const(rendered))
+        for (int page : rendered.mid(0, rendered.indexOf(100) + 1))
             QVERIFY2(page >= 98, qPrintable(QString::number(page)));
         QVERIFY(visibleAtEnd.contains(100));
+        QVERIFY2(keptAfterPaging.contains(80) && keptAfterPaging.size() <= 2 + 4,
+            qPrintable(QString::number(keptAfterPaging.size())));
         QVERIFY(lastShown.contains("Person498") && lastShown.count("Name") == 3);
         QVERIFY(lastInk > 0);
         const QList<PdfPage> pages = pdfWords(out.filePath("long.pdf"));
