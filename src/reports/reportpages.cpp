@@ -95,11 +95,18 @@ void ReportPages::invalidate()
 int ReportPages::print(QPrinter *printer, const std::function<bool(int, int)> &progress) const
 {
     const int count = pageCount();
-    QList<int> pages;
+    QList<int> wanted;
     const QPageRanges ranges = printer->pageRanges();
     for (int p = 1; p <= count; ++p)
         if (printer->printRange() != QPrinter::PageRange || ranges.isEmpty() || ranges.contains(p))
-            pages << p;
+            wanted << p;
+    // Copies the printer cannot make itself (a PDF file) are printed here.
+    const int copies = printer->supportsMultipleCopies() ? 1 : std::max(1, printer->copyCount());
+    QList<int> pages;
+    for (int c = 0; c < copies && printer->collateCopies(); ++c)
+        pages += wanted;
+    for (qsizetype i = 0; i < wanted.size() && !printer->collateCopies(); ++i)
+        pages += QList<int>(copies, wanted[i]);
     QPainter painter;
     if (!painter.begin(printer))
         return -1;

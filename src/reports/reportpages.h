@@ -31,8 +31,8 @@ public:
     void invalidate();
 
     // Paints the pages the printer's range names (all by default) onto it, a device page
-    // each. progress(done, total) is asked after each page; false cancels the job.
-    // Returns the pages printed, or -1 when cancelled or the printer could not start.
+    // each, in as many copies as it asks for and cannot make itself. progress(done, total) is asked after each page;
+    // false cancels the job. Returns the pages printed, or -1 when cancelled or the printer could not start.
     int print(QPrinter *printer, const std::function<bool(int done, int total)> &progress = {}) const;
 
 private:

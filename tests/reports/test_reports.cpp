@@ -426,15 +426,22 @@ private Q_SLOTS:
     void printingFromThePreviewHonoursTheRange_data()
     {
         QTest::addColumn<QString>("range"); // empty: all pages
+        QTest::addColumn<int>("copies");
+        QTest::addColumn<bool>("collate");
         QTest::addColumn<QStringList>("firsts");
-        QTest::newRow("all") << QString() << QStringList{"Plan1", "Plan2", "Plan3", "Plan4"};
-        QTest::newRow("2-3") << "2-3" << QStringList{"Plan2", "Plan3"};
-        QTest::newRow("1,4") << "1,4" << QStringList{"Plan1", "Plan4"};
-        QTest::newRow("beyond the end") << "3-9" << QStringList{"Plan3", "Plan4"};
+        QTest::newRow("all") << QString() << 1 << true << QStringList{"Plan1", "Plan2", "Plan3", "Plan4"};
+        QTest::newRow("2-3") << "2-3" << 1 << true << QStringList{"Plan2", "Plan3"};
+        QTest::newRow("1,4") << "1,4" << 1 << true << QStringList{"Plan1", "Plan4"};
+        QTest::newRow("beyond the end") << "3-9" << 1 << true << QStringList{"Plan3", "Plan4"};
+        QTest::newRow("two copies, collated") << "2-3" << 2 << true << QStringList{"Plan2", "Plan3", "Plan2", "Plan3"};
+        QTest::newRow("two copies, page by page")
+            << "2-3" << 2 << false << QStringList{"Plan2", "Plan2", "Plan3", "Plan3"};
     }
     void printingFromThePreviewHonoursTheRange()
     {
         QFETCH(QString, range);
+        QFETCH(int, copies);
+        QFETCH(bool, collate);
         QFETCH(QStringList, firsts);
         TempProgramFolder folder;
         ScopedUi ui;
@@ -453,6 +460,8 @@ private Q_SLOTS:
             }
             w->printer()->setOutputFormat(QPrinter::PdfFormat);
             w->printer()->setOutputFileName(pdf);
+            w->printer()->setCopyCount(copies);
+            w->printer()->setCollateCopies(collate);
             printed = w->printTo(w->printer());
             w->reject();
         });
