@@ -1,6 +1,7 @@
 #include "reportpages.h"
 #include "recordquery.h"
 
+#include <QFile>
 #include <QPainter>
 #include <QPrinter>
 
@@ -119,6 +120,9 @@ int ReportPages::print(QPrinter *printer, const std::function<bool(int, int)> &p
         if (progress && !progress(int(i + 1), int(pages.size()))) {
             printer->abort();
             painter.end();
+            // A cancelled job leaves no half-written file behind.
+            if (!printer->outputFileName().isEmpty())
+                QFile::remove(printer->outputFileName());
             return -1;
         }
     }

@@ -18,6 +18,7 @@
 #include <QLineEdit>
 #include <QPrintDialog>
 #include <QPrinter>
+#include <QProgressDialog>
 #include <QPushButton>
 #include <QScrollBar>
 #include <QSpinBox>
@@ -528,6 +529,35 @@ private Q_SLOTS:
         QCOMPARE(printed, -1);
         QCOMPARE(ui.ui.errors.size(), 1);
         QVERIFY2(ui.ui.errors.first().contains(pdf), qPrintable(ui.ui.errors.first()));
+    }
+
+    // A long print shows its progress, and Cancel there stops it without an error.
+    void aLongPrintShowsProgressAndCanBeCancelled()
+    {
+        TempProgramFolder folder;
+        ScopedUi ui;
+        DataModule data;
+        addContacts(data, 10000);
+        const QString pdf = out.filePath("cancelled-long.pdf");
+        int printed = 0, progressMaximum = 0, progressAt = 0;
+        onPreview([&](ReportPreviewWindow *w) {
+            w->printer()->setOutputFormat(QPrinter::PdfFormat);
+            w->printer()->setOutputFileName(pdf);
+            onModal<QProgressDialog>([&](QProgressDialog *progress) {
+                progressMaximum = progress->maximum();
+                progressAt = progress->value();
+                progress->cancel();
+            });
+            printed = w->printTo(w->printer());
+            w->reject();
+        });
+        previewReport(ReportKind::Linkman, data.linkmanQuery, nullptr);
+        QCOMPARE(progressMaximum, 2000);
+        QVERIFY2(progressAt > 0 && progressAt < 2000, qPrintable(QString::number(progressAt)));
+        QCOMPARE(printed, -1);
+        // No half-written file is left behind.
+        QVERIFY(!QFile::exists(pdf));
+        QVERIFY(ui.ui.errors.isEmpty());
     }
 
     // Rows the query loses or gains while the preview is open (a mailbox re-read) change
