@@ -62,6 +62,20 @@ void ReportPreviewWindow::buildToolBar(QLayout *layout)
     bar->setObjectName(QStringLiteral("previewToolBar"));
     bar->setToolButtonStyle(Qt::ToolButtonTextBesideIcon);
     layout->addWidget(bar);
+    addPageBrowsing(bar);
+    bar->addSeparator();
+    addZoom(bar);
+    bar->addSeparator();
+    QAction *print = makeAction(QStringLiteral("printAction"), tr("Print…"), QStringLiteral("document-print"),
+        QKeySequence::Print);
+    QAction *close = makeAction(QStringLiteral("closeAction"), tr("Close"), QStringLiteral("window-close"));
+    connect(print, &QAction::triggered, this, &ReportPreviewWindow::print);
+    connect(close, &QAction::triggered, this, &QDialog::reject);
+    bar->addActions({print, close});
+}
+
+void ReportPreviewWindow::addPageBrowsing(QToolBar *bar)
+{
     // Page browsing: the keys for it (Page Up/Down, Home, End) belong to the page view.
     QAction *first = makeAction(QStringLiteral("firstPageAction"), tr("First page"), QStringLiteral("go-first"));
     QAction *previous
@@ -89,8 +103,10 @@ void ReportPreviewWindow::buildToolBar(QLayout *layout)
     bar->addWidget(pageBox_);
     bar->addWidget(pageCountLabel_);
     bar->addActions({next, last});
-    bar->addSeparator();
+}
 
+void ReportPreviewWindow::addZoom(QToolBar *bar)
+{
     fitWidth_ = makeAction(QStringLiteral("fitWidthAction"), tr("Fit width"), QStringLiteral("zoom-fit-width"));
     fitPage_ = makeAction(QStringLiteral("fitPageAction"), tr("Fit page"), QStringLiteral("zoom-fit-best"));
     fitWidth_->setCheckable(true);
@@ -110,16 +126,6 @@ void ReportPreviewWindow::buildToolBar(QLayout *layout)
     bar->addActions({fitWidth_, fitPage_, zoomOut});
     bar->addWidget(zoomLabel_);
     bar->addAction(zoomIn);
-    bar->addSeparator();
-
-    QAction *print = makeAction(QStringLiteral("printAction"), tr("Print…"), QStringLiteral("document-print"),
-        QKeySequence::Print);
-    QAction *close = makeAction(QStringLiteral("closeAction"), tr("Close"), QStringLiteral("window-close"));
-    connect(print, &QAction::triggered, this, &ReportPreviewWindow::print);
-    connect(close, &QAction::triggered, this, &QDialog::reject);
-    bar->addActions({print, close});
-    // The shortcuts work wherever the focus is in the window.
-    QWidget::addActions(bar->actions());
     showZoom(view_->zoom());
 }
 

@@ -10,6 +10,7 @@
 class QAction;
 class QLabel;
 class QSpinBox;
+class QToolBar;
 
 namespace qm {
 
@@ -35,6 +36,8 @@ public:
 private:
     QAction *makeAction(const QString &name, const QString &text, const QString &icon, const QKeySequence &key = {});
     void buildToolBar(QLayout *layout);
+    void addPageBrowsing(QToolBar *bar);
+    void addZoom(QToolBar *bar);
     void showCurrentPage(int page);
     void showZoom(double zoom);
     void reloadLater();
