@@ -27,6 +27,7 @@ ReportPreviewWindow::ReportPreviewWindow(ReportKind kind, RecordQuery *query, QW
     layout->setSpacing(0);
     buildToolBar(layout);
     view_->setObjectName(QStringLiteral("pageView"));
+    view_->setAccessibleName(tr("Pages"));
     layout->addWidget(view_, 1);
     connect(view_, &ReportPageView::currentPageChanged, this, &ReportPreviewWindow::showCurrentPage);
     connect(view_, &ReportPageView::zoomChanged, this, &ReportPreviewWindow::showZoom);
