@@ -2,7 +2,8 @@
 // it: the longest time the window's thread did not answer (its stall) beside the anchor of
 // 100 ms, and the times until the work was done.
 //  - the contact report over 10,000 contacts (2,000 pages): from Print until the preview
-//    shows all pages, and printing the whole report to PDF;
+//    shows its first page, browsing it, and printing the whole report from it to PDF;
+//  - the memo report over 215,000 memos: its first page and browsing;
 //  - "Data Backup" and "Data Restore" of a 150 MB database through the menu's commands,
 //    and the online backup beside the sqlite3 shell's ".backup".
 #include "backupcommands.h"
@@ -10,16 +11,18 @@
 #include "databasecopy.h"
 #include "datamodule.h"
 #include "recordquery.h"
+#include "reportpageview.h"
+#include "reportpreviewwindow.h"
 #include "reportprinting.h"
 #include "testsupport.h"
 
 #include <QApplication>
 #include <QElapsedTimer>
-#include <QPrintPreviewDialog>
-#include <QPrintPreviewWidget>
+#include <QKeyEvent>
 #include <QPrinter>
 #include <QProcess>
 #include <QTimer>
+#include <QWindow>
 #include <cstdio>
 
 using namespace qm;
@@ -67,50 +70,91 @@ void printStall(const char *what, double ms)
         ms <= kStallAnchorMs ? "within" : "OVER");
 }
 
-void benchPreview(DataModule &data, const qmtest::TempProgramFolder &folder)
+void press(QWidget *widget, Qt::Key key)
 {
-    std::printf("Contact report over 10,000 contacts\n");
+    QKeyEvent event(QEvent::KeyPress, key, Qt::NoModifier);
+    QApplication::sendEvent(widget, &event);
+}
+
+// Print until the preview shows its first page, then the user browses it (to the last
+// page, back a few, zoom, fit the page) and prints it; each step is a turn of the window's
+// event loop, so the meter sees what each one costs the window.
+void benchPreview(const qmtest::TempProgramFolder &folder, ReportKind kind, RecordQuery *query, bool print)
+{
     StallMeter meter;
     QElapsedTimer t;
-    double allPages = 0, printed = 0, stall = 0;
-    int pages = 0;
+    double firstPage = 0, openStall = 0, browseStall = 0, printed = 0, printingStall = 0;
+    int pages = 0, printedPages = 0, step = 0;
     auto *poll = new QTimer;
     poll->setInterval(1);
     QObject::connect(poll, &QTimer::timeout, [&] {
-        auto *d = qobject_cast<QPrintPreviewDialog *>(QApplication::activeModalWidget());
-        if (!d || !d->isVisible())
+        auto *w = qobject_cast<ReportPreviewWindow *>(QApplication::activeModalWidget());
+        if (!w || !w->windowHandle() || !w->windowHandle()->isExposed())
             return;
-        auto *widget = d->findChild<QPrintPreviewWidget *>();
-        if (widget->pageCount() < 2000)
+        ReportPageView *view = w->view();
+        switch (step++) {
+        case 0:
+            if (!view->keptPages().contains(1)) {
+                --step; // not painted yet
+                return;
+            }
+            firstPage = t.nsecsElapsed() / 1e6;
+            openStall = meter.stop();
+            pages = view->pageCount();
+            meter.start();
             return;
-        poll->stop();
-        d->repaint();
-        stall = meter.stop();
-        allPages = t.nsecsElapsed() / 1e6;
-        pages = widget->pageCount();
-        d->printer()->setOutputFileName(folder.file(QStringLiteral("preview.pdf")));
-        widget->print();
-        printed = t.nsecsElapsed() / 1e6;
-        d->reject();
+        case 1:
+            return press(view, Qt::Key_End);
+        case 2:
+            return press(view, Qt::Key_PageUp);
+        case 3:
+            return press(view, Qt::Key_PageUp);
+        case 4:
+            return view->zoomIn();
+        case 5:
+            return view->setFit(ReportPageView::Fit::Page);
+        case 6:
+            return press(view, Qt::Key_Home);
+        case 7:
+            browseStall = meter.stop();
+            return;
+        default:
+            poll->stop();
+            if (!print)
+                return w->reject();
+            w->printer()->setOutputFormat(QPrinter::PdfFormat);
+            w->printer()->setOutputFileName(folder.file(QStringLiteral("preview.pdf")));
+            meter.start();
+            t.restart();
+            printedPages = w->printTo(w->printer());
+            printed = t.nsecsElapsed() / 1e6;
+            printingStall = meter.stop();
+            w->reject();
+        }
     });
     poll->start();
     meter.start();
     t.start();
-    previewReport(ReportKind::Linkman, data.linkmanQuery, nullptr);
-    std::printf("  preview: all pages in                    %8.0f ms (%d pages)\n", allPages, pages);
-    printStall("preview: longest stall of the window", stall);
-    std::printf("  then printed from it to PDF              %8.0f ms in all\n", printed);
-    // Where the stall goes: reading the rows (on the window's thread, where the query
-    // lives) and painting the laid-out pages into the preview.
+    previewReport(kind, query, nullptr);
+    delete poll;
+    std::printf("  preview: first page shown after          %8.0f ms (%d pages in all)\n", firstPage, pages);
+    printStall("preview: longest stall until then", openStall);
+    printStall("browsing: End, PgUp x2, zoom, fit, Home", browseStall);
+    if (!print)
+        return;
+    std::printf("  printed from it to PDF                   %8.0f ms (%d pages)\n", printed, printedPages);
+    printStall("printing: longest stall (with progress)", printingStall);
+    // Where the time goes: reading the rows (on the window's thread, where the query
+    // lives) and writing the whole report without a preview.
     t.restart();
-    ReportRows rows = queryRows(data.linkmanQuery);
+    ReportRows rows = queryRows(query);
     int read = 0;
     for (rows.first(); !rows.atEnd(); rows.next())
         for (const char *c : {"NAME", "TEL", "ADDR", "COMPANY", "EMAIL", "QQ", "FAX", "KIND"})
             read += int(rows.text(QString::fromLatin1(c)).size()) > 0;
     std::printf("  reading the rows alone                   %8.0f ms (%d texts)\n", t.nsecsElapsed() / 1e6, read);
     t.restart();
-    pages = writeReportPdf(ReportKind::Linkman, data.linkmanQuery, folder.file(QStringLiteral("direct.pdf")));
+    pages = writeReportPdf(kind, query, folder.file(QStringLiteral("direct.pdf")));
     std::printf("  PDF without preview                      %8.0f ms (%d pages, %.1f MB)\n", t.nsecsElapsed() / 1e6,
         pages, QFileInfo(folder.file(QStringLiteral("direct.pdf"))).size() / 1e6);
 }
@@ -182,6 +226,28 @@ void benchBackupAndRestore(DataModule &data, const qmtest::TempProgramFolder &fo
     std::printf("  anchor: sqlite3 .backup (median of 3)    %8.0f ms   (ratio %.2f)\n", s, o / s);
 }
 
+// One page that holds a long memo (a pasted document of 200 KB): the preview lays it out
+// on the window's thread when it comes into view.
+void benchLongMemoPage()
+{
+    const QString content = QStringLiteral("A sentence of a long pasted document, of ordinary words. ").repeated(3500);
+    ReportRows rows;
+    auto row = std::make_shared<int>(0);
+    rows.first = [row] { *row = 0; };
+    rows.atEnd = [row] { return *row > 0; };
+    rows.next = [row] { ++*row; };
+    rows.text = [&content](const QString &c) { return c == QLatin1String("CONTENT") ? content : c; };
+    QImage metrics(1, 1, QImage::Format_Mono);
+    metrics.setDotsPerMeterX(qRound(1200 / 0.0254));
+    metrics.setDotsPerMeterY(qRound(1200 / 0.0254));
+    QElapsedTimer t;
+    t.start();
+    const LaidOutReport page = layOutReport(reportLayout(ReportKind::Memo), rows, &metrics);
+    std::printf("A page with a memo of %lld KB\n", static_cast<long long>(content.size() / 1000));
+    printStall("laying it out (on the window's thread)", t.nsecsElapsed() / 1e6);
+    std::printf("  (%lld lines fit on it)\n", static_cast<long long>(page.pages.value(0).texts.size()));
+}
+
 } // namespace
 
 int main(int argc, char **argv)
@@ -196,7 +262,11 @@ int main(int argc, char **argv)
     }
     fillMemos(folder.databasePath(), 215000); // about 150 MB with the contacts
     DataModule data;
-    benchPreview(data, folder);
+    std::printf("Contact report over 10,000 contacts\n");
+    benchPreview(folder, ReportKind::Linkman, data.linkmanQuery, true);
+    std::printf("Memo report over all 215,000 memos (a page each)\n");
+    benchPreview(folder, ReportKind::Memo, data.memoQuery, false);
+    benchLongMemoPage();
     benchBackupAndRestore(data, folder, ui.ui);
     return 0;
 }

@@ -219,27 +219,33 @@ LaidOutReport layOutReport(const ReportLayout &layout, ReportRows &rows, const Q
     return out;
 }
 
+void paintLaidOutPage(const LaidOutReport &report, qsizetype index, QPainter &painter)
+{
+    // A page starts with its own state.
+    painter.setPen(Qt::black);
+    int current = -1;
+    for (const LaidOutText &t : report.pages[index].texts) {
+        if (t.font != current) {
+            painter.setFont(report.fonts[t.font]);
+            current = t.font;
+        }
+        painter.drawText(t.at, t.text);
+    }
+    painter.setPen(QPen(Qt::black, report.rulePenWidth));
+    for (const QLineF &rule : report.pages[index].rules)
+        painter.drawLine(rule);
+}
+
 void paintReport(const LaidOutReport &report, QPainter &painter, QPagedPaintDevice &device)
 {
-    const QPen rulePen(Qt::black, report.rulePenWidth);
     for (qsizetype i = 0; i < report.pages.size(); ++i) {
         if (i > 0)
             device.newPage();
-        // A new page starts with its own state.
-        painter.setPen(Qt::black);
-        int current = -1;
-        for (const LaidOutText &t : report.pages[i].texts) {
-            if (t.font != current) {
-                painter.setFont(report.fonts[t.font]);
-                current = t.font;
-            }
-            painter.drawText(t.at, t.text);
-        }
-        painter.setPen(rulePen);
-        for (const QLineF &rule : report.pages[i].rules)
-            painter.drawLine(rule);
+        paintLaidOutPage(report, i, painter);
     }
 }
+
+int firstRowOfPage(int page, double bandHeightMm) { return (std::max(1, page) - 1) * bandsPerPage(bandHeightMm); }
 
 int renderReport(const ReportLayout &layout, ReportRows &rows, QPainter &painter, QPagedPaintDevice &device,
     int fromPage, int toPage)

@@ -89,6 +89,11 @@ LaidOutReport layOutReport(const ReportLayout &layout, ReportRows &rows, const Q
     int toPage = 0);
 // Paints a laid-out report, a device page for each of its pages.
 void paintReport(const LaidOutReport &report, QPainter &painter, QPagedPaintDevice &device);
+// Paints one of its pages (an index into report.pages) where the painter stands.
+void paintLaidOutPage(const LaidOutReport &report, qsizetype index, QPainter &painter);
+// The first row (0-based) printed on a page (1-based): every page holds the same number of
+// bands, so any page can be laid out from its own rows alone.
+int firstRowOfPage(int page, double bandHeightMm);
 
 // Lays out the rows onto the device, page after page. Pages outside [fromPage, toPage]
 // (1-based; 0 means no limit) are walked but not painted. Returns the pages laid out.

@@ -22,8 +22,8 @@ int printReport(ReportKind kind, RecordQuery *query, QPrinter *printer);
 // Writes the report to a PDF file. Returns the number of pages.
 int writeReportPdf(ReportKind kind, RecordQuery *query, const QString &path);
 
-// Shows the report in a maximised print preview titled with the report title, modal,
-// until the user closes it. The preview's window objectName is the report form's name.
+// Shows the report in a maximised print preview (ReportPreviewWindow) titled with the
+// report title, modal, until the user closes it. Its objectName is the report form's name.
 void previewReport(ReportKind kind, RecordQuery *query, QWidget *parent);
 
 } // namespace qm

@@ -4,6 +4,7 @@
 #include "reportlayout.h"
 
 #include <QGuiApplication>
+#include <QImage>
 #include <QProcess>
 #include <QTemporaryDir>
 #include <QTest>
@@ -85,6 +86,49 @@ private Q_SLOTS:
             QCOMPARE(words.count("Name"), expected[p]);
             for (int k = 0; k < expected[p]; ++k, ++person)
                 QVERIFY2(words.contains("Person" + QString::number(person)), qPrintable(words.join(' ')));
+        }
+    }
+
+    // A page laid out from its own rows alone is the page of the whole report.
+    void aPageLaidOutAloneMatchesTheWholeReport_data()
+    {
+        QTest::addColumn<int>("kind");
+        QTest::addColumn<int>("rows");
+        QTest::newRow("contacts, last page short") << int(ReportKind::Linkman) << 23;
+        QTest::newRow("memos, one a page") << int(ReportKind::Memo) << 4;
+    }
+    void aPageLaidOutAloneMatchesTheWholeReport()
+    {
+        QFETCH(int, kind);
+        QFETCH(int, rows);
+        const ReportLayout &layout = reportLayout(ReportKind(kind));
+        MemoryRows mem;
+        for (int i = 1; i <= rows; ++i) {
+            auto row = contact(i);
+            row.insert("TITLE", "Memo" + QString::number(i));
+            row.insert("CONTENT", QString("Words of memo %1 ").arg(i).repeated(40));
+            mem.data << row;
+        }
+        QImage metrics(1, 1, QImage::Format_Mono);
+        metrics.setDotsPerMeterX(qRound(600 / 0.0254));
+        metrics.setDotsPerMeterY(qRound(600 / 0.0254));
+        ReportRows all = mem.rows();
+        const LaidOutReport whole = layOutReport(layout, all, &metrics);
+        QCOMPARE(whole.pages.size(), qsizetype(pageCount(rows, layout.bandHeight)));
+        for (int page = 1; page <= whole.pageCount; ++page) {
+            MemoryRows own;
+            const int first = firstRowOfPage(page, layout.bandHeight);
+            own.data = mem.data.mid(first, bandsPerPage(layout.bandHeight));
+            ReportRows its = own.rows();
+            const LaidOutReport alone = layOutReport(layout, its, &metrics);
+            QCOMPARE(alone.pages.size(), qsizetype(1));
+            const LaidOutPage &a = alone.pages[0], &w = whole.pages[page - 1];
+            QCOMPARE(a.texts.size(), w.texts.size());
+            for (qsizetype t = 0; t < a.texts.size(); ++t) {
+                QCOMPARE(a.texts[t].text, w.texts[t].text);
+                QCOMPARE(a.texts[t].at, w.texts[t].at);
+            }
+            QCOMPARE(a.rules, w.rules);
         }
     }
 
