@@ -1,0 +1,122 @@
+// The longest stall of the window thread while a large mail is opened from the Receive
+// Box, from the click on "Edit" to the mail shown (its page loaded, or its text all in the
+// content box): a 50 MB HTML body, a 50 MB text body, and a crafted 300 KB body of encoded
+// words. A 1 ms timer on the window thread measures the gaps; the anchor is 100 ms.
+// Run under a display (xvfb-run -a).
+#include "benchutil.h"
+#include "datamodule.h"
+#include "mailpanel.h"
+#include "mailwebview.h"
+#include "mailwindow.h"
+#include "testsupport.h"
+
+#include <QApplication>
+#include <QElapsedTimer>
+#include <QPushButton>
+#include <QTimer>
+#include <cstdio>
+
+using namespace qm;
+
+namespace {
+
+QString htmlBody(qsizetype bytes)
+{
+    QString html = QStringLiteral("<html><head><title>report</title></head><body>\r\n");
+    const QString row
+        = QStringLiteral("<p>Row %1 of the quarterly figures: <b>%2</b> orders, <i>%3</i> returns.</p>\r\n");
+    for (int i = 0; html.size() < bytes; ++i)
+        html += row.arg(i).arg(i * 7 % 1000).arg(i % 13);
+    return html + QStringLiteral("</body></html>\r\n");
+}
+
+QString textBody(qsizetype bytes)
+{
+    QString text;
+    for (int i = 0; text.size() < bytes; ++i)
+        text += QStringLiteral("Line %1 of the quarterly report, with the figures of every branch office.\r\n").arg(i);
+    return text;
+}
+
+// Encoded words as a hostile sender writes them: long runs of adjacent words in changing
+// charsets, words never closed, and lone "=?" starts, about 300 KB in all.
+QString craftedBody()
+{
+    QString text;
+    while (text.size() < 300 * 1024) {
+        for (int i = 0; i < 40; ++i)
+            text += (i % 2 ? QStringLiteral("=?utf-8?Q?caf=C3=A9?= ") : QStringLiteral("=?iso-8859-1?B?Y2Fm6Q==?= "));
+        text += QStringLiteral("=?gb2312?Q?") + QStringLiteral("=?").repeated(50) + QStringLiteral("\r\n");
+    }
+    return text;
+}
+
+struct Opening {
+    double stallMs = 0; // the longest gap between two ticks
+    double shownMs = 0; // from the click to the mail shown
+};
+
+Opening openOnce(MailPanel &panel)
+{
+    Opening o;
+    QElapsedTimer clock, sinceTick;
+    QTimer ticker;
+    ticker.setTimerType(Qt::PreciseTimer);
+    ticker.setInterval(1);
+    QObject::connect(&ticker, &QTimer::timeout, [&] {
+        o.stallMs = qMax(o.stallMs, sinceTick.nsecsElapsed() / 1e6);
+        sinceTick.restart();
+        MailWindow *w = panel.mailWindow();
+        if (!w || !w->isVisible() || w->isLoading() || (w->pageInFront() && !w->pageLoaded()))
+            return;
+        if (o.shownMs == 0)
+            o.shownMs = clock.nsecsElapsed() / 1e6;
+        w->findChild<QPushButton *>(QStringLiteral("closeButton"))->click();
+    });
+    QTimer::singleShot(0, &panel, [&] {
+        clock.start();
+        panel.findChild<QPushButton *>(QStringLiteral("editButton"))->click();
+    });
+    sinceTick.start();
+    ticker.start();
+    while (o.shownMs == 0)
+        QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents);
+    ticker.stop();
+    return o;
+}
+
+} // namespace
+
+int main(int argc, char **argv)
+{
+    qputenv("QTWEBENGINE_DISABLE_SANDBOX", "1");
+    QApplication app(argc, argv);
+    setMailViewFactory(&createMailWebView);
+    qmtest::TempProgramFolder folder;
+    qmtest::ScopedUi ui;
+    DataModule data(folder.databasePath());
+    MailPanel panel(&data);
+    panel.resize(900, 600);
+    panel.show();
+    const std::pair<const char *, QString> mails[] = {{"50 MB HTML body", htmlBody(50 << 20)},
+        {"50 MB text body", textBody(50 << 20)}, {"crafted 300 KB encoded body", craftedBody()}};
+    data.ADOConnection1.exec(QStringLiteral("insert into mail (subject, content) values ('small', '<html>hi</html>')"));
+    data.mailQuery->reopen();
+    openOnce(panel); // starts the web engine on a small page first
+    for (const auto &[name, body] : mails) {
+        data.ADOConnection1.exec(QStringLiteral("delete from mail"));
+        data.ADOConnection1.exec(QStringLiteral("insert into mail (subject, content) values ('big', ?)"), {body});
+        data.mailQuery->reopen();
+        std::vector<double> stalls, shown;
+        for (int i = 0; i < 3; ++i) {
+            const Opening o = openOnce(panel);
+            stalls.push_back(o.stallMs);
+            shown.push_back(o.shownMs);
+        }
+        std::printf("%-28s longest window stall %6.1f ms (anchor 100 ms); shown after %6.0f ms (medians of 3)\n", name,
+            qmbench::median(stalls), qmbench::median(shown));
+    }
+    if (!ui.ui.errors.isEmpty())
+        std::printf("errors: %s\n", qPrintable(ui.ui.errors.join(QStringLiteral("; "))));
+    return 0;
+}
