@@ -172,7 +172,7 @@ QString attachedMessageName(GMimeObject *o)
     GMimeMessage *inner = g_mime_message_part_get_message(GMIME_MESSAGE_PART(o));
     const char *subject = inner ? g_mime_message_get_subject(inner) : nullptr;
     QString stem = subject ? QString::fromUtf8(subject).simplified() : QString();
-    // A subject is no path: its slashes stay in the name.
+    // A subject is no path: its slashes become dashes, so its words stay in the name.
     stem.replace(QLatin1Char('/'), QLatin1Char('-')).replace(QLatin1Char('\\'), QLatin1Char('-'));
     return safePartName((stem.isEmpty() ? QStringLiteral("message") : stem) + QLatin1String(".eml"));
 }
