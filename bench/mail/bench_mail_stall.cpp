@@ -20,13 +20,21 @@ using namespace qm;
 
 namespace {
 
+// A newsletter as large mail of today is: a few megabytes of report, and pictures pasted
+// into it as base64 data, 50 MB in all.
 QString htmlBody(qsizetype bytes)
 {
     QString html = QStringLiteral("<html><head><title>report</title></head><body>\r\n");
     const QString row
         = QStringLiteral("<p>Row %1 of the quarterly figures: <b>%2</b> orders, <i>%3</i> returns.</p>\r\n");
-    for (int i = 0; html.size() < bytes; ++i)
+    for (int i = 0; html.size() < bytes / 10; ++i)
         html += row.arg(i).arg(i * 7 % 1000).arg(i % 13);
+    QByteArray picture(3 << 20, Qt::Uninitialized);
+    for (qsizetype i = 0; i < picture.size(); ++i)
+        picture[i] = char((i * 7919) >> 3);
+    const QString data = QString::fromLatin1(picture.toBase64());
+    while (html.size() < bytes)
+        html += QStringLiteral("<p><img alt=\"chart\" src=\"data:image/jpeg;base64,%1\"></p>\r\n").arg(data);
     return html + QStringLiteral("</body></html>\r\n");
 }
 
@@ -54,11 +62,15 @@ QString craftedBody()
 struct Opening {
     double stallMs = 0; // the longest gap between two ticks
     double shownMs = 0; // from the click to the mail shown
+    bool pageFailed = false; // the engine could not show the page
 };
+
+constexpr double kGiveUpMs = 180000;
 
 Opening openOnce(MailPanel &panel)
 {
     Opening o;
+    bool watched = false, pageEnded = false;
     QElapsedTimer clock, sinceTick;
     QTimer ticker;
     ticker.setTimerType(Qt::PreciseTimer);
@@ -67,10 +79,21 @@ Opening openOnce(MailPanel &panel)
         o.stallMs = qMax(o.stallMs, sinceTick.nsecsElapsed() / 1e6);
         sinceTick.restart();
         MailWindow *w = panel.mailWindow();
-        if (!w || !w->isVisible() || w->isLoading() || (w->pageInFront() && !w->pageLoaded()))
+        if (!w || !w->isVisible())
+            return;
+        if (!watched) {
+            watched = true;
+            QObject::connect(w, &MailWindow::pageFinished, w, [&](bool ok) {
+                pageEnded = true;
+                o.pageFailed = !ok;
+            });
+        }
+        const bool waiting = w->isLoading() || (w->pageInFront() && !pageEnded);
+        if (waiting && clock.nsecsElapsed() / 1e6 < kGiveUpMs)
             return;
         if (o.shownMs == 0)
             o.shownMs = clock.nsecsElapsed() / 1e6;
+        o.pageFailed = o.pageFailed || waiting;
         w->findChild<QPushButton *>(QStringLiteral("closeButton"))->click();
     });
     QTimer::singleShot(0, &panel, [&] {
@@ -108,13 +131,17 @@ int main(int argc, char **argv)
         data.ADOConnection1.exec(QStringLiteral("insert into mail (subject, content) values ('big', ?)"), {body});
         data.mailQuery->reopen();
         std::vector<double> stalls, shown;
+        int failed = 0;
         for (int i = 0; i < 3; ++i) {
             const Opening o = openOnce(panel);
             stalls.push_back(o.stallMs);
             shown.push_back(o.shownMs);
+            failed += o.pageFailed;
         }
-        std::printf("%-28s longest window stall %6.1f ms (anchor 100 ms); shown after %6.0f ms (medians of 3)\n", name,
-            qmbench::median(stalls), qmbench::median(shown));
+        std::printf("%-28s longest window stall %6.1f ms (anchor 100 ms); shown after %6.0f ms (medians of 3)%s\n",
+            name, qmbench::median(stalls), qmbench::median(shown),
+            failed ? " - the web engine could not show the page" : "");
+        std::fflush(stdout);
     }
     if (!ui.ui.errors.isEmpty())
         std::printf("errors: %s\n", qPrintable(ui.ui.errors.join(QStringLiteral("; "))));

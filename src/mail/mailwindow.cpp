@@ -16,6 +16,7 @@
 #include "windowplacement.h"
 
 #include <QComboBox>
+#include <QElapsedTimer>
 #include <QFileInfo>
 #include <QFutureWatcher>
 #include <QGridLayout>
@@ -40,15 +41,17 @@ const QString MailWindow::kSent = QStringLiteral("Send successful!");
 
 // A mail's content as read off the user-interface thread, and how it is to be shown.
 struct LoadedContent {
-    QString stored; // as the row holds it
     ReadView view;
+    bool decoded = false; // the text shown differs from the one stored
     QString error;
 };
 
 namespace {
 
-// Characters put into the content box at once: each step keeps the window's stall short.
-constexpr qsizetype kFillChunk = 256 * 1024;
+// Characters put into the content box at once, and how long the window lets one step of
+// such pieces take before it answers again.
+constexpr qsizetype kFillChunk = 16 * 1024;
+constexpr qint64 kFillStepMillis = 20;
 
 // One reading at a time, in the order asked: the page of a mail closed while loading is
 // written before that of the next one opened, never after it.
@@ -72,17 +75,19 @@ LoadedContent readContent(const QString &databaseFile, qint64 rowid, const std::
         Database db;
         if (!held || kind == MailWindow::Content::Received)
             db.open(databaseFile, Database::DateRewrite::Later);
-        out.stored
+        const QString stored
             = held ? *held : db.scalar(QStringLiteral("select content from mail where rowid = ?"), {rowid}).toString();
         if (*cancelled)
             return out;
         if (kind == MailWindow::Content::AsStored) {
-            out.view.text = out.stored;
+            out.view.text = stored;
             return out;
         }
-        const QString part = savedPartName(out.stored);
+        const QString part = savedPartName(stored);
         const QString type = part.isEmpty() ? QString() : savedPartType(db, rowid, part);
-        out.view = receivedMailView(out.stored, mailboxDir(), mailViewDir(), type);
+        out.view = receivedMailView(stored, mailboxDir(), mailViewDir(), type);
+        // Compared here: two long texts would cost the window thread a stall.
+        out.decoded = out.view.kind == ReadView::Text && out.view.text != stored;
     } catch (const Error &e) {
         out.error = e.message();
     }
@@ -214,12 +219,12 @@ void MailWindow::loadContent(Content kind)
     loadCancelled_ = std::make_shared<std::atomic_bool>(false);
     delete loader_;
     loader_ = new QFutureWatcher<LoadedContent>(this);
-    connect(loader_, &QFutureWatcher<LoadedContent>::finished, this, [this, kind] { contentLoaded(kind); });
+    connect(loader_, &QFutureWatcher<LoadedContent>::finished, this, &MailWindow::contentLoaded);
     loader_->setFuture(QtConcurrent::run(&contentReaders(), &readContent,
         QFileInfo(data_->ADOConnection1.path()).absoluteFilePath(), rowid, held, kind, loadCancelled_));
 }
 
-void MailWindow::contentLoaded(Content kind)
+void MailWindow::contentLoaded()
 {
     const LoadedContent loaded = loader_->result();
     if (!loaded.error.isEmpty()) {
@@ -233,8 +238,7 @@ void MailWindow::contentLoaded(Content kind)
         return;
     }
     // The decoded text is shown; it is stored only when the user saves.
-    if (kind == Content::Received && loaded.view.text != loaded.stored
-        && !guarded([&] { query_->setDefault(QStringLiteral("CONTENT"), loaded.view.text); })) {
+    if (loaded.decoded && !guarded([&] { query_->setDefault(QStringLiteral("CONTENT"), loaded.view.text); })) {
         loadingEnded();
         return;
     }
@@ -253,15 +257,20 @@ void MailWindow::fillText(const QString &text)
 
 void MailWindow::fillNextChunk()
 {
-    qsizetype end = qMin(filled_ + kFillChunk, filling_.size());
-    if (end < filling_.size()) {
-        const qsizetype nl = filling_.indexOf(u'\n', end);
-        end = nl < 0 ? filling_.size() : nl + 1;
-    }
+    // Pieces go in until a step has taken long enough, then the window answers again.
+    QElapsedTimer step;
+    step.start();
     QTextCursor cursor(contentMemo->document());
     cursor.movePosition(QTextCursor::End);
-    cursor.insertText(QStringView(filling_).mid(filled_, end - filled_).toString());
-    filled_ = end;
+    while (filled_ < filling_.size() && step.elapsed() < kFillStepMillis) {
+        qsizetype end = qMin(filled_ + kFillChunk, filling_.size());
+        if (end < filling_.size()) {
+            const qsizetype nl = filling_.indexOf(u'\n', end);
+            end = nl < 0 ? filling_.size() : nl + 1;
+        }
+        cursor.insertText(QStringView(filling_).mid(filled_, end - filled_).toString());
+        filled_ = end;
+    }
     if (filled_ < filling_.size()) {
         QTimer::singleShot(0, this, &MailWindow::fillNextChunk);
         return;

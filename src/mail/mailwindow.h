@@ -89,7 +89,7 @@ private:
     void storeSnapshot();
     void storeInSendBox();
     void linkClicked(const QUrl &url);
-    void contentLoaded(Content kind);
+    void contentLoaded();
     void fillText(const QString &text);
     void fillNextChunk();
     void loadingEnded();
