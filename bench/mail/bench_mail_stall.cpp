@@ -1,19 +1,25 @@
 // The longest stall of the window thread while a large mail is opened from the Receive
 // Box, from the click on "Edit" to the mail shown (its page loaded, or its text all in the
 // content box): a 50 MB HTML body, a 50 MB text body, and a crafted 300 KB body of encoded
-// words. A 1 ms timer on the window thread measures the gaps; the anchor is 100 ms.
+// words. A 1 ms timer on the window thread measures the gaps; the anchor is 100 ms. Beside
+// the HTML mail, the same page loaded by a bare web view: the engine's own stalls.
 // Run under a display (xvfb-run -a).
 #include "benchutil.h"
 #include "datamodule.h"
 #include "mailpanel.h"
+#include "mailreading.h"
 #include "mailwebview.h"
 #include "mailwindow.h"
+#include "programfolder.h"
 #include "testsupport.h"
 
 #include <QApplication>
+#include <QDir>
 #include <QElapsedTimer>
 #include <QPushButton>
 #include <QTimer>
+#include <QUrl>
+#include <QWebEngineView>
 #include <cstdio>
 
 using namespace qm;
@@ -108,6 +114,32 @@ Opening openOnce(MailPanel &panel)
     return o;
 }
 
+// The longest stall of the window thread while a bare web view (no mail window) loads
+// file: what the web engine itself costs the thread it runs on.
+double bareViewStall(const QString &file)
+{
+    QWebEngineView view;
+    view.resize(660, 420);
+    view.show();
+    bool done = false;
+    QObject::connect(&view, &QWebEngineView::loadFinished, [&] { done = true; });
+    double stall = 0;
+    QElapsedTimer sinceTick;
+    QTimer ticker;
+    ticker.setTimerType(Qt::PreciseTimer);
+    ticker.setInterval(1);
+    QObject::connect(&ticker, &QTimer::timeout, [&] {
+        stall = qMax(stall, sinceTick.nsecsElapsed() / 1e6);
+        sinceTick.restart();
+    });
+    sinceTick.start();
+    ticker.start();
+    view.load(QUrl::fromLocalFile(file));
+    while (!done)
+        QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents);
+    return stall;
+}
+
 } // namespace
 
 int main(int argc, char **argv)
@@ -126,7 +158,10 @@ int main(int argc, char **argv)
     data.ADOConnection1.exec(QStringLiteral("insert into mail (subject, content) values ('small', '<html>hi</html>')"));
     data.mailQuery->reopen();
     openOnce(panel); // starts the web engine on a small page first
+    const QString only = argc > 1 ? QString::fromLocal8Bit(argv[1]) : QString(); // e.g. "text"
     for (const auto &[name, body] : mails) {
+        if (!QString::fromLatin1(name).contains(only))
+            continue;
         data.ADOConnection1.exec(QStringLiteral("delete from mail"));
         data.ADOConnection1.exec(QStringLiteral("insert into mail (subject, content) values ('big', ?)"), {body});
         data.mailQuery->reopen();
@@ -141,6 +176,9 @@ int main(int argc, char **argv)
         std::printf("%-28s longest window stall %6.1f ms (anchor 100 ms); shown after %6.0f ms (medians of 3)%s\n",
             name, qmbench::median(stalls), qmbench::median(shown),
             failed ? " - the web engine could not show the page" : "");
+        if (body.startsWith(QLatin1String("<html>")))
+            std::printf("%-28s a bare web view loading the same page: longest stall %6.1f ms\n", "",
+                bareViewStall(QDir(mailViewDir()).filePath(kHtmlMailFile)));
         std::fflush(stdout);
     }
     if (!ui.ui.errors.isEmpty())
