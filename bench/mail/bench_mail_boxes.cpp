@@ -1,7 +1,8 @@
 // Switching the e-mail panel between the Receive Box and the Send Box over 5,000 mails of
 // about 160 MB (bodies of 4 to 200 KB, a tenth of them sent), as a user's mailbox grows.
-// The figure is the window's stall per switch, beside the same switch without the index on
-// the mail's kind (every row read to find its kind) in the same run; the target is 50 ms.
+// The figure is the window's stall per switch, beside the same switch with the bodies read
+// with every page of the list (as before they were left out) and without the index on the
+// mail's kind (every row read to find its kind) in the same run; the target is 50 ms.
 #include "benchutil.h"
 #include "datamodule.h"
 #include "mailpanel.h"
@@ -71,12 +72,18 @@ int main(int argc, char **argv)
     panel.show();
     QCoreApplication::processEvents();
     const auto withIndex = switchTimes(panel);
+    // As the lists read before: every page with the mails' bodies.
+    data.mailQuery->setDeferredColumns({});
+    const auto withBodies = switchTimes(panel);
+    data.mailQuery->setDeferredColumns({QStringLiteral("CONTENT")});
     data.ADOConnection1.exec(QStringLiteral("drop index mail_kind"));
     data.ADOConnection1.exec(QStringLiteral("pragma shrink_memory"));
     const auto without = switchTimes(panel);
-    std::printf("switch to the Send Box:    %7.1f ms   (without the index %7.1f ms; target 50 ms)\n", withIndex.first,
-        without.first);
-    std::printf("switch to the Receive Box: %7.1f ms   (without the index %7.1f ms; target 50 ms)\n", withIndex.second,
-        without.second);
+    std::printf("switch to the Send Box:    %7.1f ms   (bodies read with the list %7.1f ms; without the index "
+                "%7.1f ms; target 50 ms)\n",
+        withIndex.first, withBodies.first, without.first);
+    std::printf("switch to the Receive Box: %7.1f ms   (bodies read with the list %7.1f ms; without the index "
+                "%7.1f ms; target 50 ms)\n",
+        withIndex.second, withBodies.second, without.second);
     return 0;
 }

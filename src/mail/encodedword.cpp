@@ -252,6 +252,19 @@ QString textOfUnlabelledBytes(const QByteArray &bytes)
     return textInCharset(bytes, "gb18030");
 }
 
+QString textOfHeaderBytes(const QByteArray &bytes, const QByteArray &declared)
+{
+    if (isValidUtf8(bytes))
+        return QString::fromUtf8(bytes);
+    const QByteArray lower = declared.trimmed().toLower();
+    if (!isUtf8Label(lower) && lower != "ascii") {
+        Converter c(lower);
+        if (c.ok())
+            return c.convert(bytes);
+    }
+    return textOfUnlabelledBytes(bytes);
+}
+
 QString DecodeEncodedWord(const QString &text)
 {
     qsizetype p = text.indexOf(u"=?");

@@ -34,5 +34,8 @@ QString textInCharset(const QByteArray &bytes, const QByteArray &charset);
 // Header and body bytes that name no charset: UTF-8 when valid, else GB18030, the code
 // page older peers of this program write.
 QString textOfUnlabelledBytes(const QByteArray &bytes);
+// Raw header bytes: UTF-8 when valid, else the charset the message declares for its text
+// (when it is one we can read and not ASCII), else as textOfUnlabelledBytes reads them.
+QString textOfHeaderBytes(const QByteArray &bytes, const QByteArray &declared);
 
 } // namespace qm

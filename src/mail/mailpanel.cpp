@@ -228,7 +228,7 @@ void MailPanel::newMail()
         }))
         return;
     MailWindow window(data_, this->window());
-    window.showText();
+    window.loadContent(MailWindow::Content::AsStored);
     showMailWindow(window);
 }
 
@@ -237,25 +237,10 @@ void MailPanel::openMail()
     RecordQuery *mails = data_->mailQuery;
     if (!guarded([mails] { mails->edit(); })) // on an empty list this starts a new mail
         return;
+    // The window comes up at once; its content is read and prepared off this thread.
     MailWindow window(data_, this->window());
-    const bool shown = guarded([&] {
-        if (pages->currentIndex() == 1) {
-            window.showText();
-            return;
-        }
-        const QString content = mails->text(QStringLiteral("CONTENT"));
-        const ReadView view = receivedMailView(content, mailboxDir(), mailViewDir());
-        if (view.kind == ReadView::Browser) {
-            window.showPage(view.file);
-            return;
-        }
-        // The decoded text is shown; it is stored only when the user saves.
-        if (view.text != content)
-            mails->setDefault(QStringLiteral("CONTENT"), view.text);
-        window.showText();
-    });
-    if (shown)
-        showMailWindow(window);
+    window.loadContent(pages->currentIndex() == 1 ? MailWindow::Content::AsStored : MailWindow::Content::Received);
+    showMailWindow(window);
 }
 
 void MailPanel::deleteMail()

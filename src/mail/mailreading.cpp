@@ -56,7 +56,8 @@ QByteArray startOf(const QString &file)
 
 } // namespace
 
-ReadView receivedMailView(const QString &content, const QString &mailbox, const QString &viewDir)
+ReadView receivedMailView(const QString &content, const QString &mailbox, const QString &viewDir,
+    const QString &partType)
 {
     ReadView view;
     const QString part = savedPartName(content);
@@ -67,7 +68,12 @@ ReadView receivedMailView(const QString &content, const QString &mailbox, const 
     if (plainName && part.contains(QLatin1String(".tmp")) && QFileInfo(partFile).isFile()) {
         view.kind = ReadView::Browser;
         view.file = partFile;
-        if (looksLikeHtml(startOf(partFile))) {
+        const bool html = partType.isEmpty() ? looksLikeHtml(startOf(partFile))
+                                             : partType.section(QLatin1Char(';'), 0, 0)
+                                                   .trimmed()
+                                                   .compare(QLatin1String("text/html"), Qt::CaseInsensitive)
+                == 0;
+        if (html) {
             // Its name says nothing of its type: the engine reads a copy named as a page.
             QFile f(partFile);
             if (!f.open(QIODevice::ReadOnly))

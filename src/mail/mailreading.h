@@ -27,10 +27,12 @@ struct ReadView {
 
 // Chooses the view of a received mail. A saved part whose plain name holds ".tmp" and
 // exists in mailbox is shown: an HTML one as a page (copied to viewDir/MyEmail.htm, so
-// that the engine reads it as HTML), any other as itself. Content that is HTML (a first
+// that the engine reads it as HTML), any other as itself. The part's type as recorded at
+// receiving (partType) says whether it is HTML; without one, looksLikeHtml decides. Content that is HTML (a first
 // line holding "<html>", or looksLikeHtml) is written to viewDir/MyEmail.htm and shown;
 // anything else is shown as decoded text. A name with a folder part is never opened.
 // Throws qm::Error when MyEmail.htm cannot be written.
-ReadView receivedMailView(const QString &content, const QString &mailbox, const QString &viewDir);
+ReadView receivedMailView(const QString &content, const QString &mailbox, const QString &viewDir,
+    const QString &partType = QString());
 
 } // namespace qm

@@ -106,6 +106,10 @@ void storeReceivedMail(Database &db, const QList<ReceivedMail> &mails, const QSt
             {none, none, none})};
         Statement seen{
             db.prepare(QStringLiteral("insert into mailseen (msgid, size, digest) values (?, ?, ?)"), {none, 0, none})};
+        // Each saved part's content type, so that reading need not guess it.
+        Statement type{
+            db.prepare(QStringLiteral("insert or replace into mailparttype (mail, name, type) values (?, ?, ?)"),
+                {0, none, none})};
         // A unique id seen again (the same message listed twice) is no failure.
         Statement uidl{db.prepare(QStringLiteral("insert or ignore into mailuidl (account, uidl) values (?, ?)"),
             {account, none})};
@@ -116,6 +120,13 @@ void storeReceivedMail(Database &db, const QList<ReceivedMail> &mails, const QSt
             bindText(row.s, 2, m.subject);
             bindText(row.s, 3, m.content);
             stepDone(db, row.s);
+            const qint64 mail = sqlite3_last_insert_rowid(db.handle());
+            for (qsizetype i = 0; i < m.partFiles.size() && i < m.partTypes.size(); ++i) {
+                sqlite3_bind_int64(type.s, 1, mail);
+                bindText(type.s, 2, QFileInfo(m.partFiles[i]).fileName());
+                bindText(type.s, 3, m.partTypes[i]);
+                stepDone(db, type.s);
+            }
             if (m.fingerprint.isValid()) {
                 bindText(seen.s, 1, m.msgid);
                 sqlite3_bind_int64(seen.s, 2, m.fingerprint.bodySize);
@@ -140,6 +151,12 @@ void storeReceivedMail(Database &db, const QList<ReceivedMail> &mails, const QSt
             removePartFiles(m.partFiles);
         throw;
     }
+}
+
+QString savedPartType(Database &db, qint64 mail, const QString &name)
+{
+    return db.scalar(QStringLiteral("select type from mailparttype where mail = ? and name = ?"), {mail, name})
+        .toString();
 }
 
 QString accountSecretKey(const QString &user, const QString &pop)

@@ -28,6 +28,10 @@ QSet<QString> decidedUids(Database &db, const QString &account);
 void storeReceivedMail(Database &db, const QList<ReceivedMail> &mails, const QString &account = {},
     const QStringList &knownUids = {});
 
+// The content type recorded for a saved part of a mail (by the mail's rowid and the part's
+// file name) when it was received; "" when none was.
+QString savedPartType(Database &db, qint64 mail, const QString &name);
+
 // The secret store's key of an account's password.
 QString accountSecretKey(const QString &user, const QString &pop);
 // The account's password from the secret store ("" when none is kept).

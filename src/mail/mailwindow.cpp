@@ -1,19 +1,24 @@
 #include "mailwindow.h"
 #include "accountsecurity.h"
+#include "database.h"
 #include "datamodule.h"
 #include "error.h"
 #include "fieldbinder.h"
+#include "mailreading.h"
 #include "mailsender.h"
 #include "mailstore.h"
 #include "mailview.h"
 #include "namedbutton.h"
+#include "programfolder.h"
 #include "progresswindow.h"
 #include "shellopen.h"
 #include "ui.h"
 #include "windowplacement.h"
 
 #include <QComboBox>
+#include <QElapsedTimer>
 #include <QFileInfo>
+#include <QFutureWatcher>
 #include <QGridLayout>
 #include <QHBoxLayout>
 #include <QLabel>
@@ -21,15 +26,73 @@
 #include <QPlainTextEdit>
 #include <QPushButton>
 #include <QStackedWidget>
+#include <QTextCursor>
+#include <QThreadPool>
+#include <QTimer>
 #include <QUrl>
+#include <QtConcurrent>
 #include <limits>
+#include <optional>
 
 namespace qm {
 
 const QString MailWindow::kSending = QStringLiteral("It's receiving mails.....");
 const QString MailWindow::kSent = QStringLiteral("Send successful!");
 
+// A mail's content as read off the user-interface thread, and how it is to be shown.
+struct LoadedContent {
+    ReadView view;
+    bool decoded = false; // the text shown differs from the one stored
+    QString error;
+};
+
 namespace {
+
+// Characters put into the content box at once, and how long the window lets one step of
+// such pieces take before it answers again.
+constexpr qsizetype kFillChunk = 16 * 1024;
+constexpr qint64 kFillStepMillis = 20;
+
+// One reading at a time, in the order asked: the page of a mail closed while loading is
+// written before that of the next one opened, never after it.
+QThreadPool &contentReaders()
+{
+    static QThreadPool *pool = [] {
+        auto *p = new QThreadPool;
+        p->setMaxThreadCount(1);
+        return p;
+    }();
+    return *pool;
+}
+
+// Reads a mail's content on a connection of its own (unless held already) and prepares
+// its view: the page written, the text decoded, a saved part's recorded type looked up.
+LoadedContent readContent(const QString &databaseFile, qint64 rowid, const std::optional<QString> &held,
+    MailWindow::Content kind, const std::shared_ptr<std::atomic_bool> &cancelled)
+{
+    LoadedContent out;
+    try {
+        Database db;
+        if (!held || kind == MailWindow::Content::Received)
+            db.open(databaseFile, Database::DateRewrite::Later);
+        const QString stored
+            = held ? *held : db.scalar(QStringLiteral("select content from mail where rowid = ?"), {rowid}).toString();
+        if (*cancelled)
+            return out;
+        if (kind == MailWindow::Content::AsStored) {
+            out.view.text = stored;
+            return out;
+        }
+        const QString part = savedPartName(stored);
+        const QString type = part.isEmpty() ? QString() : savedPartType(db, rowid, part);
+        out.view = receivedMailView(stored, mailboxDir(), mailViewDir(), type);
+        // Compared here: two long texts would cost the window thread a stall.
+        out.decoded = out.view.kind == ReadView::Text && out.view.text != stored;
+    } catch (const Error &e) {
+        out.error = e.message();
+    }
+    return out;
+}
 
 // The address book's e-mails, in its order, each once.
 QStringList addressBookEmails(RecordQuery *linkman)
@@ -87,7 +150,9 @@ MailWindow::MailWindow(DataModule *data, QWidget *parent)
     contentMemo = new QPlainTextEdit(this);
     contentMemo->setObjectName(QStringLiteral("contentMemo"));
     contentMemo->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
-    binder_->bind(contentMemo, QStringLiteral("CONTENT"));
+    // Filled once its content is read (loadContent); what the user types goes to the row.
+    contentMemo->setReadOnly(true);
+    connect(contentMemo, &QPlainTextEdit::textChanged, this, &MailWindow::memoTyped);
     // Both views lie in the same place and take the same size; only the front one is seen.
     contentArea = new QStackedWidget(this);
     contentArea->addWidget(contentMemo);
@@ -120,7 +185,115 @@ MailWindow::MailWindow(DataModule *data, QWidget *parent)
     connect(sender_, &MailSender::failed, this, &MailWindow::sendFailed);
 }
 
-MailWindow::~MailWindow() { delete progress_; }
+MailWindow::~MailWindow()
+{
+    if (loadCancelled_)
+        *loadCancelled_ = true;
+    delete progress_;
+}
+
+void MailWindow::loadContent(Content kind)
+{
+    loading_ = true;
+    contentMemo->clear();
+    contentMemo->setReadOnly(true);
+    contentMemo->setPlaceholderText(tr("Loading…"));
+    showText();
+    std::optional<QString> held;
+    qint64 rowid = 0;
+    const bool read = guarded([&] {
+        if (query_->holdsValue(QStringLiteral("CONTENT")))
+            held = query_->text(QStringLiteral("CONTENT"));
+        rowid = query_->rowidAt(query_->recNo());
+    });
+    if (!read) {
+        loadingEnded();
+        return;
+    }
+    if (held && kind == Content::AsStored) {
+        fillText(*held);
+        return;
+    }
+    if (loadCancelled_)
+        *loadCancelled_ = true;
+    loadCancelled_ = std::make_shared<std::atomic_bool>(false);
+    delete loader_;
+    loader_ = new QFutureWatcher<LoadedContent>(this);
+    connect(loader_, &QFutureWatcher<LoadedContent>::finished, this, &MailWindow::contentLoaded);
+    loader_->setFuture(QtConcurrent::run(&contentReaders(), &readContent,
+        QFileInfo(data_->ADOConnection1.path()).absoluteFilePath(), rowid, held, kind, loadCancelled_));
+}
+
+void MailWindow::contentLoaded()
+{
+    const LoadedContent loaded = loader_->result();
+    if (!loaded.error.isEmpty()) {
+        loadingEnded();
+        showError(loaded.error);
+        return;
+    }
+    if (loaded.view.kind == ReadView::Browser) {
+        loadingEnded();
+        showPage(loaded.view.file);
+        return;
+    }
+    // The decoded text is shown; it is stored only when the user saves.
+    if (loaded.decoded && !guarded([&] { query_->setDefault(QStringLiteral("CONTENT"), loaded.view.text); })) {
+        loadingEnded();
+        return;
+    }
+    fillText(loaded.view.text);
+}
+
+void MailWindow::fillText(const QString &text)
+{
+    // A large text goes in a piece at a time, each ending at a line end, so the window
+    // answers meanwhile; nothing can be typed until it is all in.
+    filling_ = text;
+    filled_ = 0;
+    contentMemo->setUndoRedoEnabled(false);
+    fillNextChunk();
+}
+
+void MailWindow::fillNextChunk()
+{
+    // Pieces go in until a step has taken long enough, then the window answers again.
+    QElapsedTimer step;
+    step.start();
+    QTextCursor cursor(contentMemo->document());
+    cursor.movePosition(QTextCursor::End);
+    while (filled_ < filling_.size() && step.elapsed() < kFillStepMillis) {
+        qsizetype end = qMin(filled_ + kFillChunk, filling_.size());
+        if (end < filling_.size()) {
+            const qsizetype nl = filling_.indexOf(u'\n', end);
+            end = nl < 0 ? filling_.size() : nl + 1;
+        }
+        cursor.insertText(QStringView(filling_).mid(filled_, end - filled_).toString());
+        filled_ = end;
+    }
+    if (filled_ < filling_.size()) {
+        QTimer::singleShot(0, this, &MailWindow::fillNextChunk);
+        return;
+    }
+    filling_.clear();
+    contentMemo->setUndoRedoEnabled(true);
+    contentMemo->moveCursor(QTextCursor::Start);
+    loadingEnded();
+}
+
+void MailWindow::loadingEnded()
+{
+    loading_ = false;
+    contentMemo->setPlaceholderText(QString());
+    contentMemo->setReadOnly(sending_);
+}
+
+void MailWindow::memoTyped()
+{
+    if (loading_)
+        return;
+    guarded([this] { query_->setDisplayText(QStringLiteral("CONTENT"), contentMemo->toPlainText()); });
+}
 
 ProgressWindow *MailWindow::progressWindow() const { return progress_; }
 
@@ -263,7 +436,7 @@ void MailWindow::setEditable(bool editable)
     for (QLineEdit *e : {fromEdit, ccEdit, subjectEdit, attachEdit})
         e->setReadOnly(!editable);
     toBox->setEnabled(editable);
-    contentMemo->setReadOnly(!editable);
+    contentMemo->setReadOnly(!editable || loading_);
 }
 
 void MailWindow::transmitting(qint64 total)

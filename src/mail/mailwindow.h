@@ -2,13 +2,18 @@
 // The mail window "TmailFrm" ("Send mail"): one mail of mailQuery's current row, which the
 // opener has put into editing. To (with the address book's e-mails to pick from), From,
 // CC, Subject, Attachment, and the content as text or, for a received HTML mail, as a page
-// in a browser view made on first need. "Save" stores the mail into the Send Box, "Send"
-// sends it off the user-interface thread, "Close" drops what was typed. Closing by the
-// frame settles nothing: the row stays in editing until the mail list moves.
+// in a browser view made on first need. The content is read and prepared off the
+// user-interface thread ("Loading…" meanwhile). "Save" stores the mail into the Send Box,
+// "Send" sends it off the user-interface thread, "Close" drops what was typed. Closing by
+// the frame settles nothing: the row stays in editing until the mail list moves.
 #include "mailsender.h"
 
 #include <QDialog>
 #include <QPointer>
+#include <atomic>
+#include <memory>
+
+template <typename T> class QFutureWatcher;
 
 class QComboBox;
 class QLineEdit;
@@ -19,6 +24,7 @@ class QStackedWidget;
 namespace qm {
 
 class FieldBinder;
+struct LoadedContent;
 class MailSender;
 class MailView;
 class ProgressWindow;
@@ -33,6 +39,14 @@ public:
 
     explicit MailWindow(DataModule *data, QWidget *parent = nullptr);
     ~MailWindow() override;
+
+    // Reads the current mail's content off the user-interface thread and shows it: as
+    // stored (Send Box, a new mail), or as a received mail is read (its page, its HTML, or
+    // its text with encoded words decoded; the decoded text is stored only when saved).
+    enum class Content { AsStored, Received };
+    void loadContent(Content kind);
+    // True from loadContent() until the content is shown in full.
+    bool isLoading() const { return loading_; }
 
     // Brings the text view to the front.
     void showText();
@@ -75,6 +89,11 @@ private:
     void storeSnapshot();
     void storeInSendBox();
     void linkClicked(const QUrl &url);
+    void contentLoaded();
+    void fillText(const QString &text);
+    void fillNextChunk();
+    void loadingEnded();
+    void memoTyped();
 
     DataModule *data_;
     RecordQuery *query_;
@@ -83,6 +102,11 @@ private:
     bool sending_ = false;
     OutgoingMail outgoing_; // what is being sent, as it was when Send was pressed
     bool pageLoaded_ = false;
+    bool loading_ = false;
+    QFutureWatcher<LoadedContent> *loader_ = nullptr;
+    std::shared_ptr<std::atomic_bool> loadCancelled_; // tells a reading left behind to stop
+    QString filling_; // the text still to be put into the content box
+    qsizetype filled_ = 0;
     QPointer<ProgressWindow> progress_;
     MailView *view_ = nullptr;
     QComboBox *toBox = nullptr;

@@ -2,8 +2,11 @@
 #include "encodedword.h"
 #include "error.h"
 #include "gref.h"
+#include "logging.h"
 
 #include <QCoreApplication>
+#include <QMimeDatabase>
+#include <QRegularExpression>
 #include <algorithm>
 #include <cerrno>
 #include <cstring>
@@ -62,15 +65,16 @@ QByteArray structureOf(const QByteArray &message)
 constexpr qsizetype kHeaderValueBytes = kHeaderValueChars * 4 + 4;
 
 // The first kHeaderValueChars characters of a value's bytes; cut says the bytes were cut,
-// perhaps inside a character.
-QString headerValue(const QByteArray &bytes, bool cut)
+// perhaps inside a character. Bytes that are no UTF-8 are read in the charset the message
+// declares, if any.
+QString headerValue(const QByteArray &bytes, bool cut, const QByteArray &declared)
 {
     const char *end = nullptr;
     QString text;
     if (g_utf8_validate(bytes.constData(), bytes.size(), &end) || (cut && bytes.constData() + bytes.size() - end < 4))
         text = QString::fromUtf8(bytes.constData(), end - bytes.constData());
     else
-        text = textOfUnlabelledBytes(bytes);
+        text = textOfHeaderBytes(bytes, declared);
     if (text.size() > kHeaderValueChars)
         text.truncate(text.at(kHeaderValueChars - 1).isHighSurrogate() ? kHeaderValueChars - 1 : kHeaderValueChars);
     return text;
@@ -141,12 +145,53 @@ QString bodyText(GMimePart *part)
 
 QString leafName(GMimeObject *o)
 {
+    const char *name = nullptr;
     if (GMIME_IS_PART(o)) {
-        const char *name = g_mime_part_get_filename(GMIME_PART(o));
-        if (name)
-            return QString::fromUtf8(name);
+        name = g_mime_part_get_filename(GMIME_PART(o));
+    } else {
+        name = g_mime_object_get_content_disposition_parameter(o, "filename");
+        if (!name)
+            name = g_mime_object_get_content_type_parameter(o, "name");
     }
-    return {};
+    return name ? QString::fromUtf8(name) : QString();
+}
+
+// A leaf's content type as "type/subtype" ("application/octet-stream" when it names none).
+QString leafType(GMimeObject *o)
+{
+    GMimeContentType *t = g_mime_object_get_content_type(o);
+    gchar *type = t ? g_mime_content_type_get_mime_type(t) : nullptr;
+    const QString kind = type ? QString::fromUtf8(type).toLower() : QStringLiteral("application/octet-stream");
+    g_free(type);
+    return kind;
+}
+
+// The name an attached message is saved under when it has none: its subject.
+QString attachedMessageName(GMimeObject *o)
+{
+    GMimeMessage *inner = g_mime_message_part_get_message(GMIME_MESSAGE_PART(o));
+    const char *subject = inner ? g_mime_message_get_subject(inner) : nullptr;
+    QString stem = subject ? QString::fromUtf8(subject).simplified() : QString();
+    // A subject is no path: its slashes become dashes, so its words stay in the name.
+    stem.replace(QLatin1Char('/'), QLatin1Char('-')).replace(QLatin1Char('\\'), QLatin1Char('-'));
+    return safePartName((stem.isEmpty() ? QStringLiteral("message") : stem) + QLatin1String(".eml"));
+}
+
+// The name a part is saved under: its own; an attached message's subject; for a part of
+// another kind than text, "part" with the extension of its type; else "text.tmp".
+QString savedName(GMimeObject *leaf)
+{
+    const QString own = leafName(leaf);
+    if (!own.isEmpty())
+        return safePartName(own);
+    if (GMIME_IS_MESSAGE_PART(leaf))
+        return attachedMessageName(leaf);
+    const QString type = leafType(leaf);
+    if (type.startsWith(QLatin1String("text/")) || type == QLatin1String("application/octet-stream"))
+        return kUnnamedPart;
+    static const QMimeDatabase types;
+    const QString suffix = types.mimeTypeForName(type).preferredSuffix();
+    return suffix.isEmpty() ? kUnnamedPart : QStringLiteral("part.") + suffix;
 }
 
 bool writeAll(int fd, const guint8 *data, size_t size)
@@ -179,18 +224,17 @@ bool writeLeaf(GMimeObject *o, int fd)
     return written >= 0 && writeAll(fd, bytes->data, bytes->len);
 }
 
-QString savePart(PartFiles &files, GMimeObject *leaf)
+QString savePart(PartFiles &files, GMimeObject *leaf, QStringList *types)
 {
-    return files.save(safePartName(leafName(leaf)), [leaf](int fd) { return writeLeaf(leaf, fd); });
+    const QString name = files.save(savedName(leaf), [leaf](int fd) { return writeLeaf(leaf, fd); });
+    *types << leafType(leaf);
+    return name;
 }
 
 // A part left unsaved, as the mail's text names it.
 QString unsavedPart(GMimeObject *leaf)
 {
-    GMimeContentType *t = g_mime_object_get_content_type(leaf);
-    gchar *type = t ? g_mime_content_type_get_mime_type(t) : nullptr;
-    const QString kind = type ? QString::fromUtf8(type) : QStringLiteral("application/octet-stream");
-    g_free(type);
+    const QString kind = leafType(leaf);
     const QString name = leafName(leaf);
     return name.isEmpty() ? QCoreApplication::translate("qm", "  a part without a name (%1)").arg(kind)
                           : QCoreApplication::translate("qm", "  \"%1\" (%2)").arg(safePartName(name), kind);
@@ -222,7 +266,7 @@ QString crlfLines(const QString &text)
 
 // The body, then the parts not saved, then a line for each part saved: the last such line
 // is the one the reading of the mail looks for.
-QString mailContent(GMimeObject *body, const QList<GMimeObject *> &leaves, PartFiles &files)
+QString mailContent(GMimeObject *body, const QList<GMimeObject *> &leaves, PartFiles &files, QStringList *types)
 {
     QString content = body ? crlfLines(bodyText(GMIME_PART(body))) : QString();
     QString saved, unsaved;
@@ -232,7 +276,7 @@ QString mailContent(GMimeObject *body, const QList<GMimeObject *> &leaves, PartF
             continue;
         if (count < kMaxSavedParts) {
             ++count;
-            saved += QLatin1String("\r\nFile \"") + savePart(files, leaf) + QLatin1String("\" extracted\r\n");
+            saved += QLatin1String("\r\nFile \"") + savePart(files, leaf, types) + QLatin1String("\" extracted\r\n");
         } else {
             ++left;
             unsaved += unsavedPart(leaf) + QLatin1String("\r\n");
@@ -249,9 +293,67 @@ QString mailContent(GMimeObject *body, const QList<GMimeObject *> &leaves, PartF
     return content + saved;
 }
 
+// Whether the message opens with a header field ("Name: value") or with the empty line
+// that ends an empty header block, as a message must.
+bool hasHeaderBlock(const QByteArray &message)
+{
+    if (message.startsWith('\n') || message.startsWith("\r\n"))
+        return true;
+    static const QRegularExpression field(QStringLiteral("^[!-9;-~]+:"));
+    return field.match(QString::fromLatin1(message.left(256))).hasMatch();
+}
+
+// The message's text after its header block, as it came (the whole message when it has
+// no header block).
+QByteArray rawBody(const QByteArray &message)
+{
+    if (!hasHeaderBlock(message))
+        return message;
+    const qsizetype end = headerEnd(message);
+    const qsizetype nl = message.indexOf('\n', end + 1);
+    return nl < 0 ? QByteArray() : message.mid(nl + 1);
+}
+
+// A message whose structure could not be followed: a line that says so, its text as it
+// came, and the whole message saved as a file.
+QString unreadableMessage(const QByteArray &message, const QByteArray &body, PartFiles &files, QStringList *types)
+{
+    const QString name = files.save(QStringLiteral("message.eml"), [&message](int fd) {
+        return writeAll(fd, reinterpret_cast<const guint8 *>(message.constData()), size_t(message.size()));
+    });
+    *types << QStringLiteral("message/rfc822");
+    return QCoreApplication::translate("qm",
+               "The structure of this message could not be read: its text is shown as it came, and the whole "
+               "message is saved as a file.")
+        + QLatin1String("\r\n\r\n") + crlfLines(textOfUnlabelledBytes(body)) + QLatin1String("\r\nFile \"") + name
+        + QLatin1String("\" extracted\r\n");
+}
+
+bool isBlankText(const QByteArray &bytes)
+{
+    for (const char c : bytes)
+        if (c != ' ' && c != '\t' && c != '\r' && c != '\n')
+            return false;
+    return true;
+}
+
+// The charset the first text part that names one declares; "" when none does.
+QByteArray declaredCharset(const QList<GMimeObject *> &leaves)
+{
+    for (GMimeObject *leaf : leaves) {
+        GMimeContentType *t = g_mime_object_get_content_type(leaf);
+        const char *charset = t && GMIME_IS_PART(leaf) && g_mime_content_type_is_type(t, "text", "*")
+            ? g_mime_content_type_get_parameter(t, "charset")
+            : nullptr;
+        if (charset && *charset)
+            return QByteArray(charset);
+    }
+    return {};
+}
+
 } // namespace
 
-MessageHeaders readHeaders(const QByteArray &message)
+MessageHeaders readHeaders(const QByteArray &message, const QByteArray &declaredCharset)
 {
     MessageHeaders h;
     const qsizetype blockEnd = headerEnd(message);
@@ -260,7 +362,7 @@ MessageHeaders readHeaders(const QByteArray &message)
     bool cut = false;
     auto take = [&] {
         if (target)
-            *target = headerValue(value.trimmed(), cut);
+            *target = headerValue(value.trimmed(), cut, declaredCharset);
         target = nullptr;
     };
     auto add = [&](const char *from, qsizetype size) {
@@ -335,23 +437,29 @@ QString safePartName(const QString &name)
 ReceivedMail parseMessage(const QByteArray &message, const QString &mailboxDir)
 {
     initMime();
-    const MessageHeaders h = readHeaders(message);
-    ReceivedMail mail;
-    mail.from = DecodeEncodedWord(h.from);
-    mail.subject = DecodeEncodedWord(h.subject);
-
     const QByteArray structure = structureOf(message);
     GRef<GMimeStream> stream(g_mime_stream_mem_new_with_buffer(structure.constData(), size_t(structure.size())));
     GRef<GMimeParser> parser(g_mime_parser_new_with_stream(stream.p));
-    GRef<GMimeMessage> parsed(g_mime_parser_construct_message(parser.p, nullptr));
-    if (!parsed.p)
-        return mail;
+    // Without a header block its first lines would be read as fields and lost.
+    GRef<GMimeMessage> parsed(hasHeaderBlock(message) ? g_mime_parser_construct_message(parser.p, nullptr) : nullptr);
     QList<GMimeObject *> leaves;
-    if (GMimeObject *root = g_mime_message_get_mime_part(parsed.p))
+    if (GMimeObject *root = parsed.p ? g_mime_message_get_mime_part(parsed.p) : nullptr)
         collectLeaves(root, leaves);
+
+    const MessageHeaders h = readHeaders(message, declaredCharset(leaves));
+    ReceivedMail mail;
+    mail.from = DecodeEncodedWord(h.from);
+    mail.subject = DecodeEncodedWord(h.subject);
     const auto body = std::find_if(leaves.cbegin(), leaves.cend(), isBodyCandidate);
     PartFiles files(mailboxDir); // gone again if anything below fails
-    mail.content = mailContent(body == leaves.cend() ? nullptr : *body, leaves, files);
+    if (parsed.p)
+        mail.content = mailContent(body == leaves.cend() ? nullptr : *body, leaves, files, &mail.partTypes);
+    // Never stored emptier than it came: a structure that yields nothing keeps the message.
+    const QByteArray raw = mail.content.isEmpty() ? rawBody(message) : QByteArray();
+    if (!isBlankText(raw)) {
+        qCWarning(lcMail, "A message's structure could not be read; it is kept whole as message.eml");
+        mail.content = unreadableMessage(message, raw, files, &mail.partTypes);
+    }
     mail.partFiles = files.keep();
     return mail;
 }

@@ -24,8 +24,10 @@ struct MessageHeaders {
     QString from, subject, messageId;
 };
 
-// Reads From, Subject and Message-ID from a message or its header block alone.
-MessageHeaders readHeaders(const QByteArray &message);
+// Reads From, Subject and Message-ID from a message or its header block alone. Raw bytes
+// that are no UTF-8 are read in declaredCharset (the charset of the message's first text
+// part) when it is one we can read, else as textOfUnlabelledBytes reads them.
+MessageHeaders readHeaders(const QByteArray &message, const QByteArray &declaredCharset = QByteArray());
 
 // What a received message becomes in the mail table.
 struct ReceivedMail {
@@ -35,12 +37,18 @@ struct ReceivedMail {
     QString uidl; // the server's unique id for it, recorded with it ("" when none)
     MessageFingerprint fingerprint; // kept beside its id, to tell it from others sharing the id
     QStringList partFiles; // the files saved for it; removed again when it is not stored
+    QStringList partTypes; // the content type of each of them, in the same order
 };
 
 // Parses a whole message: the first text part (text/plain preferred among alternatives)
 // becomes the body as readable text; every other leaf part, up to kMaxSavedParts, is
 // saved into mailboxDir and named on a line `File "name" extracted` after an empty line;
-// the parts beyond those are named in the text before those lines. Throws qm::Error when
+// the parts beyond those are named in the text before those lines. A part without a name
+// is saved as "<subject>.eml" (an attached message), "part.<extension of its type>" (any
+// other kind than text, where the type has one) or "text.tmp". A message of which neither
+// text nor part can be read (no header block, a boundary its parts never match) is never
+// stored emptier than it came: a line saying so, its text after the header block as it
+// came, and the whole message saved as "message.eml". Throws qm::Error when
 // a part cannot be saved (a missing mailbox folder among them): the message is then
 // passed over, and the files saved for it are gone again. msgid is left to the caller.
 ReceivedMail parseMessage(const QByteArray &message, const QString &mailboxDir);

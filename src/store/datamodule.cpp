@@ -19,6 +19,8 @@ DataModule::DataModule(const QString &path, QObject *parent, Database::DateRewri
     diaryQuery = makeQuery(QStringLiteral("diaryQuery"), QStringLiteral("select * from diary"));
     awakeQuery = makeQuery(QStringLiteral("awakeQuery"), QStringLiteral("select * from awake"));
     mailQuery = makeQuery(QStringLiteral("mailQuery"), QStringLiteral("select * from mail where kind='0'"));
+    // The lists never show a mail's body: it is read when a mail is opened.
+    mailQuery->setDeferredColumns({QStringLiteral("CONTENT")});
     linksQuery = makeQuery(QStringLiteral("linksQuery"), QStringLiteral("select * from links"));
     linkmanQuery = makeQuery(QStringLiteral("linkmanQuery"), QStringLiteral("select * from linkman"));
     ExecQuery = makeQuery(QStringLiteral("ExecQuery"), QStringLiteral("select * from awake where 1=2"));

@@ -34,11 +34,19 @@ QList<OwnSchemaObject> makeSchema()
         // Catalogued programs the user has agreed to start, with the path agreed to.
         {Kind::Table, QStringLiteral("docprogram"),
             QStringLiteral("create table if not exists docprogram (docid integer primary key, rawpath blob not null)")},
+        // The content type of each part a received mail saved, by the mail's rowid and the
+        // part's file name: reading prefers it to guessing from the file.
+        {Kind::Table, QStringLiteral("mailparttype"),
+            QStringLiteral("create table if not exists mailparttype (mail integer not null, name text not null, "
+                           "type text not null, primary key (mail, name)) without rowid")},
         // The Receive Box and the Send Box find their rows by kind without reading every mail.
         {Kind::Index, QStringLiteral("mail_kind"),
             QStringLiteral("create index if not exists mail_kind on mail (kind)")},
         {Kind::Index, QStringLiteral("mailseen_msgid"),
             QStringLiteral("create index if not exists mailseen_msgid on mailseen (msgid)")},
+        {Kind::Trigger, QStringLiteral("mailparttype_delete"),
+            QStringLiteral("create trigger if not exists mailparttype_delete after delete on mail "
+                           "begin delete from mailparttype where mail = old.rowid; end")},
         {Kind::Trigger, QStringLiteral("accountsecurity_delete"),
             QStringLiteral("create trigger if not exists accountsecurity_delete after delete on account "
                            "begin delete from accountsecurity where account = old.rowid; end")},

@@ -159,8 +159,10 @@ void RecordQuery::prepareColumns()
         QRegularExpression::CaseInsensitiveOption);
     lazy_ = paged_ && !ordered.match(sql_).hasMatch();
     const int n = sqlite3_column_count(st.s);
+    deferred_.clear();
     for (int i = hasRowid_ ? 1 : 0; i < n; ++i) {
         names_ << QString::fromUtf8(sqlite3_column_name(st.s, i));
+        deferred_ << (paged_ && deferredNames_.contains(names_.last(), Qt::CaseInsensitive));
         kinds_ << kindOf(sqlite3_column_decltype(st.s, i));
         if (kinds_.last() == ColumnKind::Text) {
             switch (textDateColumnKind(table_, names_.last())) {
@@ -360,6 +362,7 @@ void RecordQuery::ensureLoaded() const
 
 void RecordQuery::clearRows()
 {
+    dropHeld();
     rowids_.clear();
     values_.clear();
     cache_.clear();
@@ -404,8 +407,9 @@ void RecordQuery::fetchPage(int row) const
     if (ids.isEmpty())
         return;
     try {
-        Stmt st{db_->prepare(
-            QStringLiteral("select rowid, * from %1 where rowid in (%2)").arg(quoted(table_), marks.join(u',')), ids)};
+        Stmt st{db_->prepare(QStringLiteral("select rowid, %1 from %2 where rowid in (%3)")
+                                 .arg(pageColumns(), quoted(table_), marks.join(u',')),
+            ids)};
         const int n = sqlite3_column_count(st.s);
         while (sqlite3_step(st.s) == SQLITE_ROW) {
             Values v;
@@ -419,8 +423,74 @@ void RecordQuery::fetchPage(int row) const
     }
 }
 
+// The columns a page reads: every one, a deferred one as null.
+QString RecordQuery::pageColumns() const
+{
+    QStringList cols;
+    for (int i = 0; i < names_.size(); ++i)
+        cols << (isDeferred(i) ? QStringLiteral("null") : quoted(names_[i]));
+    return cols.join(QStringLiteral(", "));
+}
+
+void RecordQuery::setDeferredColumns(const QStringList &names)
+{
+    deferredNames_ = names;
+    for (int i = 0; i < deferred_.size(); ++i)
+        deferred_[i] = paged_ && deferredNames_.contains(names_[i], Qt::CaseInsensitive);
+    cache_.clear(); // pages read before hold them
+    dropHeld();
+}
+
+// A deferred column's stored value, read with the other deferred columns of its row; only
+// the row read last is kept.
+QVariant RecordQuery::deferredValue(int row, int col) const
+{
+    const qint64 id = rowids_[size_t(row)];
+    if (id == 0)
+        return {};
+    if (id != heldRow_) {
+        QStringList cols;
+        for (int i = 0; i < names_.size(); ++i)
+            cols << (isDeferred(i) ? quoted(names_[i]) : QStringLiteral("null"));
+        Values v(names_.size());
+        try {
+            Stmt st{db_->prepare(QStringLiteral("select %1 from %2 where rowid = ?")
+                                     .arg(cols.join(QStringLiteral(", ")), quoted(table_)),
+                {id})};
+            if (sqlite3_step(st.s) == SQLITE_ROW)
+                for (int i = 0; i < names_.size(); ++i)
+                    v[i] = isDeferred(i) ? columnValue(st.s, i) : QVariant();
+        } catch (const Error &e) {
+            reportLater(e.message());
+            return {};
+        }
+        held_ = std::move(v);
+        heldRow_ = id;
+    }
+    return held_.value(col);
+}
+
+void RecordQuery::dropHeld() const
+{
+    heldRow_ = 0;
+    held_.clear();
+}
+
+bool RecordQuery::holdsValue(const QString &name) const
+{
+    requireActive();
+    const int c = column(name);
+    if (!isDeferred(c) || current_ < 0 || current_ >= fetchedCount())
+        return true;
+    if ((state_ == Insert || state_ == Edit) && (changed_[c] & kWrite))
+        return true;
+    return rowids_[size_t(current_)] == 0 || rowids_[size_t(current_)] == heldRow_;
+}
+
 void RecordQuery::storeRow(int row, const Values &v)
 {
+    if (rowids_[row] == heldRow_)
+        dropHeld(); // written: read again when asked
     if (paged_)
         cache_.insert(rowids_[row], v);
     else
@@ -437,6 +507,8 @@ void RecordQuery::insertSlot(int row)
 void RecordQuery::eraseSlot(int row)
 {
     cache_.remove(rowids_[row]);
+    if (rowids_[row] == heldRow_)
+        dropHeld();
     // The last rowid may be given again to a new row: go on after the last one kept.
     if (lazy_ && rowids_[row] != 0 && rowids_[row] == lastRead_) {
         qint64 kept = 0;
@@ -554,12 +626,8 @@ void RecordQuery::rereadRow(int row)
 {
     if (!hasRowid_ || row < 0 || row >= int(rowids_.size()) || rowids_[row] == 0)
         return;
-    QStringList cols;
-    for (const QString &n : names_)
-        cols << quoted(n);
     try {
-        Stmt st{db_->prepare(
-            QStringLiteral("select %1 from %2 where rowid = ?").arg(cols.join(QStringLiteral(", ")), quoted(table_)),
+        Stmt st{db_->prepare(QStringLiteral("select %1 from %2 where rowid = ?").arg(pageColumns(), quoted(table_)),
             {rowids_[row]})};
         if (sqlite3_step(st.s) == SQLITE_ROW) {
             Values v;
@@ -596,7 +664,10 @@ QVariant RecordQuery::valueAt(int row, int col) const
 {
     if (row < 0 || row >= fetchedCount() || col < 0 || col >= names_.size())
         return {};
-    if (row == current_ && (state_ == Insert || state_ == Edit))
+    const bool pending = row == current_ && (state_ == Insert || state_ == Edit);
+    if (isDeferred(col) && !(pending && (changed_[col] & kWrite)))
+        return deferredValue(row, col);
+    if (pending)
         return pending_[col];
     return rowValues(row).value(col);
 }

@@ -139,6 +139,13 @@ public:
     // a closed query, so an empty list checks that rows can be added.
     void appendStored(const QVector<qint64> &rowids);
 
+    // Columns read only for the row that asks for them (a mail's body): the pages of a
+    // "select * from <table>" text leave them out, so listing rows never reads them.
+    void setDeferredColumns(const QStringList &names);
+    // Whether the current row's value of name is in memory (not deferred, set on the
+    // pending row, or read already); reading one that is not reads it now.
+    bool holdsValue(const QString &name) const;
+
     // --- Columns of the current row.
     int fieldCount() const { return int(names_.size()); }
     QStringList fieldNames() const;
@@ -223,6 +230,10 @@ private:
     QString display(int column, const QVariant &v) const;
     void rereadRow(int row);
     void reportLater(const QString &message) const;
+    bool isDeferred(int column) const { return deferred_.value(column, false); }
+    QString pageColumns() const;
+    QVariant deferredValue(int row, int column) const;
+    void dropHeld() const;
 
     Database *db_;
     ErrorHandler errorHandler_;
@@ -233,6 +244,11 @@ private:
 
     QVector<QString> names_;
     QVector<ColumnKind> kinds_;
+    QStringList deferredNames_;
+    QVector<bool> deferred_; // per column, for a paged text only
+    // The deferred values of the one row read last (its rowid; 0 for none).
+    mutable qint64 heldRow_ = 0;
+    mutable Values held_;
     // The snapshot: the rowid of every row (0 for a new row not yet written). Texts of
     // the form "select * from <table> ..." read values a page at a time by rowid into a
     // bounded cache; other texts keep all their values in values_.

@@ -46,6 +46,12 @@ private Q_SLOTS:
     void atMostAThousandPartsAreSaved();
     void failedMessageLeavesNoFiles();
     void unstoredMailLeavesNoFiles();
+    void unreadableStructureKeepsTheMessage_data();
+    void unreadableStructureKeepsTheMessage();
+    void rawHeaderTextReadInDeclaredCharset_data();
+    void rawHeaderTextReadInDeclaredCharset();
+    void unnamedPartsNamedByKind_data();
+    void unnamedPartsNamedByKind();
     void serverNotation_data();
     void serverNotation();
     void pop3Answers_data();
@@ -606,6 +612,142 @@ void MailRulesTest::pop3Answers()
     Pop3Answer a;
     QVERIFY(reader.next(true, &a));
     QCOMPARE(a.status, QByteArray("-ERR no such message"));
+}
+
+void MailRulesTest::unreadableStructureKeepsTheMessage_data()
+{
+    QTest::addColumn<QByteArray>("message");
+    QTest::addColumn<QString>("text"); // shown in the mail's content
+    QTest::addColumn<QStringList>("files"); // saved beside it
+    const QByteArray b(1000, 'b');
+    // GMime follows a boundary of any length: the text and the part come out as usual.
+    QTest::newRow("1,000-character boundary")
+        << "Subject: long\r\nMIME-Version: 1.0\r\nContent-Type: multipart/mixed; boundary=\"" + b
+            + "\"\r\n\r\npreamble\r\n--" + b + "\r\nContent-Type: text/plain\r\n\r\nHello text\r\n--" + b
+            + "\r\nContent-Type: application/pdf; name=\"a.pdf\"\r\nContent-Transfer-Encoding: base64\r\n\r\n"
+              "JVBERi0xLjQK\r\n--"
+            + b + "--\r\n"
+        << "Hello text" << QStringList{"a.pdf"};
+    // Unfolded, the boundary holds a blank that the part lines lack: no part is found.
+    QTest::newRow("boundary folded over two lines")
+        << QByteArray("Subject: Undeliverable\r\nMIME-Version: 1.0\r\n"
+                      "Content-Type: multipart/report; report-type=delivery-status;\r\n"
+                      "\tboundary=\"=_0A3B4C5D\r\n 6E7F\"\r\n\r\n"
+                      "This is a MIME message\r\n--=_0A3B4C5D6E7F\r\nContent-Type: text/plain\r\n\r\n"
+                      "This Message was undeliverable due to the following reason:\r\n"
+                      "--=_0A3B4C5D6E7F\r\nContent-Type: message/delivery-status\r\n\r\nStatus: 5.0.0\r\n"
+                      "--=_0A3B4C5D6E7F--\r\n")
+        << "This Message was undeliverable due to the following reason:" << QStringList{"message.eml"};
+    // GMime builds no message from it at all.
+    QTest::newRow("no header block")
+        << QByteArray("Hello Bob,\r\nthis message came without a header block.\r\n\r\nSecond paragraph.\r\n")
+        << "Hello Bob,\r\nthis message came without a header block.\r\n\r\nSecond paragraph.\r\n"
+        << QStringList{"message.eml"};
+    QTest::newRow("parts before any header")
+        << QByteArray("--xyz\r\nContent-Type: text/plain\r\n\r\nHello from no headers\r\n--xyz--\r\n")
+        << "Hello from no headers" << QStringList{"message.eml"};
+}
+
+void MailRulesTest::unreadableStructureKeepsTheMessage()
+{
+    QFETCH(QByteArray, message);
+    QFETCH(QString, text);
+    QFETCH(QStringList, files);
+    QTemporaryDir dir;
+    const ReceivedMail m = parseMessage(message, dir.path());
+    QVERIFY2(m.content.contains(text), qPrintable(m.content));
+    QCOMPARE(filesIn(dir.path()), files);
+    QVERIFY(m.content.endsWith(QStringLiteral("File \"%1\" extracted\r\n").arg(files.last())));
+    const bool unreadable = files == QStringList{"message.eml"};
+    QCOMPARE(m.content.startsWith(QStringLiteral("The structure of this message could not be read")), unreadable);
+    if (unreadable) { // the whole message, headers and all, as it came
+        QFile eml(dir.filePath(files.last()));
+        QVERIFY(eml.open(QIODevice::ReadOnly));
+        QCOMPARE(eml.readAll(), message);
+        QCOMPARE(m.partTypes, QStringList{"message/rfc822"});
+    }
+}
+
+void MailRulesTest::rawHeaderTextReadInDeclaredCharset_data()
+{
+    QTest::addColumn<QByteArray>("message");
+    QTest::addColumn<QString>("subject");
+    const QByteArray subject = "Subject: Die Hasen und die Fr\xF6sche\r\n";
+    const QString frogs = QString::fromUtf8("Die Hasen und die Frösche");
+    QTest::newRow("latin-1 declared in the body part") << subject
+            + "MIME-Version: 1.0\r\nContent-Type: multipart/alternative; boundary=b\r\n\r\n"
+              "--b\r\nContent-Type: text/plain; charset=\"iso-8859-1\"\r\n\r\nFr\xF6sche\r\n"
+              "--b\r\nContent-Type: text/html; charset=\"iso-8859-1\"\r\n\r\n<p>Fr\xF6sche</p>\r\n--b--\r\n"
+                                                       << frogs;
+    QTest::newRow("latin-1 declared by the message")
+        << subject + "Content-Type: text/plain; charset=iso-8859-1\r\n\r\nFr\xF6sche\r\n"
+        << frogs;
+    QTest::newRow("valid utf-8 comes first")
+        << QByteArray("Subject: Fr\xC3\xB6sche\r\nContent-Type: text/plain; charset=iso-8859-1\r\n\r\nx\r\n")
+        << QString::fromUtf8("Frösche");
+    // Without a charset of the message, today's reading (GB18030) stays.
+    QTest::newRow("nothing declared") << QByteArray("Subject: \xC4\xE3\xBA\xC3\r\n\r\nx\r\n")
+                                      << QString::fromUtf8("你好");
+    QTest::newRow("ascii declared") << QByteArray("Subject: \xC4\xE3\xBA\xC3\r\nContent-Type: text/plain; "
+                                                  "charset=us-ascii\r\n\r\nx\r\n")
+                                    << QString::fromUtf8("你好");
+}
+
+void MailRulesTest::rawHeaderTextReadInDeclaredCharset()
+{
+    QFETCH(QByteArray, message);
+    QFETCH(QString, subject);
+    QTemporaryDir dir;
+    QCOMPARE(parseMessage(message, dir.path()).subject, subject);
+}
+
+void MailRulesTest::unnamedPartsNamedByKind_data()
+{
+    QTest::addColumn<QList<QPair<QByteArray, QByteArray>>>("parts");
+    QTest::addColumn<QStringList>("files");
+    QTest::addColumn<QStringList>("types");
+    using Parts = QList<QPair<QByteArray, QByteArray>>;
+    const QByteArray inner = "From: a@x\r\nSubject: Quarterly figures\r\n\r\ninner text\r\n";
+    QTest::newRow("attached message by its file name")
+        << Parts{{"Content-Type: message/rfc822; name=\"ForwardedMessage.eml\"\n"
+                  "Content-Disposition: attachment; filename=\"ForwardedMessage.eml\"",
+               inner}}
+        << QStringList{"ForwardedMessage.eml"} << QStringList{"message/rfc822"};
+    QTest::newRow("attached message by its subject")
+        << Parts{{"Content-Type: message/rfc822", inner}, {"Content-Type: message/rfc822", inner}}
+        << QStringList{"Quarterly figures.eml", "Quarterly figures_1.eml"}
+        << QStringList{"message/rfc822", "message/rfc822"};
+    QTest::newRow("a subject with folder parts")
+        << Parts{{"Content-Type: message/rfc822", "Subject: =?utf-8?Q?../Q1/Q2_plan?=\r\n\r\nx\r\n"}}
+        << QStringList{"-Q1-Q2 plan.eml"} << QStringList{"message/rfc822"};
+    QTest::newRow("attached message without subject")
+        << Parts{{"Content-Type: message/rfc822", "From: a@x\r\n\r\nx\r\n"}} << QStringList{"message.eml"}
+        << QStringList{"message/rfc822"};
+    QTest::newRow("unnamed audio and image")
+        << Parts{{"Content-Type: audio/basic", "au"}, {"Content-Type: image/png", "png"},
+               {"Content-Type: audio/basic", "au2"}}
+        << QStringList{"part.au", "part.png", "part_1.au"} << QStringList{"audio/basic", "image/png", "audio/basic"};
+    QTest::newRow("unnamed text and unknown kinds keep their names")
+        << Parts{{"Content-Type: text/html", "<p>x</p>"}, {"Content-Type: application/octet-stream", "x"},
+               {"Content-Type: application/x-no-such-kind", "y"}}
+        << QStringList{"text.tmp", "text_1.tmp", "text_2.tmp"}
+        << QStringList{"text/html", "application/octet-stream", "application/x-no-such-kind"};
+}
+
+void MailRulesTest::unnamedPartsNamedByKind()
+{
+    using Parts = QList<QPair<QByteArray, QByteArray>>;
+    QFETCH(Parts, parts);
+    QFETCH(QStringList, files);
+    QFETCH(QStringList, types);
+    QTemporaryDir dir;
+    const ReceivedMail m = parseMessage(withParts(parts), dir.path());
+    QStringList saved;
+    for (const QString &path : m.partFiles)
+        saved << QFileInfo(path).fileName();
+    QCOMPARE(saved, files);
+    QCOMPARE(m.partTypes, types);
+    QVERIFY(m.content.startsWith(QStringLiteral("the text\r\n")));
 }
 
 QTEST_GUILESS_MAIN(MailRulesTest)

@@ -84,6 +84,11 @@ private Q_SLOTS:
     void cleanup();
     void readView_data();
     void readView();
+    void recordedPartTypeIsPreferred_data();
+    void recordedPartTypeIsPreferred();
+    void largeBodyLoadsWhileTheWindowAnswers_data();
+    void largeBodyLoadsWhileTheWindowAnswers();
+    void closingWhileLoadingIsSafe();
     void htmlMailRunsNoScriptAndLoadsNothing();
     void deleteSelectedRows();
     void pageSwitchListsOneKind();
@@ -327,6 +332,7 @@ void MailWindowTest::readView()
     const qint64 rowid = addMail(kind, QStringLiteral("s"), content);
 
     withMailWindow("editButton", [&](MailWindow *w) {
+        QTRY_VERIFY_WITH_TIMEOUT(!w->isLoading(), 20000); // read off the window thread
         QCOMPARE(w->objectName(), QStringLiteral("TmailFrm"));
         QCOMPARE(w->windowTitle(), QStringLiteral("Send mail"));
         QCOMPARE(data->mailQuery->state(), RecordQuery::Edit);
@@ -357,6 +363,135 @@ void MailWindowTest::readView()
     // Close drops the decoded text: the stored mail is as it was.
     QCOMPARE(storedContent(rowid), content);
     QCOMPARE(data->mailQuery->state(), RecordQuery::Browse);
+    QCOMPARE(ui->ui.errors, QStringList());
+}
+
+void MailWindowTest::recordedPartTypeIsPreferred_data()
+{
+    QTest::addColumn<QString>("type"); // recorded when the mail was received
+    QTest::addColumn<QByteArray>("partBytes");
+    QTest::addColumn<bool>("asPage"); // shown from MyEmail.htm, rendered
+    // Nothing in its first kilobyte says HTML; its recorded type does.
+    QTest::newRow("html without a page's start")
+        << "text/html" << QByteArray("<div>recorded <b>html</b></div>") << true;
+    QTest::newRow("html type in capitals") << "TEXT/HTML; charset=utf-8" << QByteArray("<p>capitals</p>") << true;
+    // Text that looks like a page but came as plain text is shown as it is.
+    QTest::newRow("plain text that looks like a page")
+        << "text/plain" << QByteArray("<html><body>source</body></html>") << false;
+}
+
+void MailWindowTest::recordedPartTypeIsPreferred()
+{
+    QFETCH(QString, type);
+    QFETCH(QByteArray, partBytes);
+    QFETCH(bool, asPage);
+    const QString partPath = QDir(mailboxDir()).filePath(QStringLiteral("text_7.tmp"));
+    QFile f(partPath);
+    QVERIFY(f.open(QIODevice::WriteOnly));
+    f.write(partBytes);
+    f.close();
+    ReceivedMail mail;
+    mail.msgid = QStringLiteral("<typed@x>");
+    mail.subject = QStringLiteral("typed");
+    mail.content = QStringLiteral("words\r\n\r\nFile \"text_7.tmp\" extracted\r\n");
+    mail.partFiles = QStringList{partPath};
+    mail.partTypes = QStringList{type};
+    storeReceivedMail(data->ADOConnection1, {mail});
+    data->mailQuery->reopen();
+    data->mailQuery->last();
+    withMailWindow("editButton", [&](MailWindow *w) {
+        QTRY_VERIFY_WITH_TIMEOUT(w->pageLoaded(), 20000);
+        auto *view = w->findChild<QWebEngineView *>(QStringLiteral("mailView"));
+        QCOMPARE(view->url().fileName(), asPage ? kHtmlMailFile : QStringLiteral("text_7.tmp"));
+        const QString text = pageText(view);
+        QCOMPARE(text.contains(QLatin1Char('<')), !asPage);
+        control(w, "closeButton")->click();
+    });
+    QCOMPARE(ui->ui.errors, QStringList());
+    // The record goes with its mail.
+    QCOMPARE(count(QStringLiteral("select count(*) from mailparttype")), 1);
+    data->ADOConnection1.exec(QStringLiteral("delete from mail"));
+    QCOMPARE(count(QStringLiteral("select count(*) from mailparttype")), 0);
+}
+
+void MailWindowTest::largeBodyLoadsWhileTheWindowAnswers_data()
+{
+    QTest::addColumn<QString>("kind");
+    QTest::addColumn<QString>("content");
+    QTest::addColumn<bool>("asPage");
+    const QString line = QStringLiteral("Line of a long report with the quarterly figures and more words.\r\n");
+    QTest::newRow("text") << "0" << line.repeated(100000) << false;
+    QTest::newRow("page") << "0"
+                          << QStringLiteral("<html><body>\r\n")
+            + QStringLiteral("<p>Row of the quarterly figures</p>\r\n").repeated(80000)
+            + QStringLiteral("</body></html>\r\n")
+                          << true;
+    QTest::newRow("send box") << "1" << line.repeated(100000) << false;
+}
+
+void MailWindowTest::largeBodyLoadsWhileTheWindowAnswers()
+{
+    QFETCH(QString, kind);
+    QFETCH(QString, content);
+    QFETCH(bool, asPage);
+    if (kind == QLatin1String("1"))
+        panel->findChild<QTabWidget *>(QStringLiteral("PageControl1"))->setCurrentIndex(1);
+    const qint64 rowid = addMail(kind, QStringLiteral("big"), content);
+    withMailWindow("editButton", [&](MailWindow *w) {
+        // The window is up before the body is read: it says so, and nothing can be typed.
+        auto *memo = control<QPlainTextEdit>(w, "contentMemo");
+        QCOMPARE(memo->placeholderText(), QString::fromUtf8("Loading…"));
+        QVERIFY(memo->isReadOnly());
+        QVERIFY(memo->toPlainText().isEmpty());
+        QCOMPARE(control<QLineEdit>(w, "subjectEdit")->text(), QStringLiteral("big"));
+        QTRY_VERIFY_WITH_TIMEOUT(memo->placeholderText().isEmpty(), 30000);
+        if (asPage) {
+            QTRY_VERIFY_WITH_TIMEOUT(w->pageLoaded(), 30000);
+            QVERIFY(w->pageInFront());
+        } else {
+            QVERIFY(!w->pageInFront());
+            QCOMPARE(memo->toPlainText().size(), content.size() - content.count(u'\r'));
+            QVERIFY(!memo->isReadOnly());
+            // Typing works on the whole text.
+            memo->moveCursor(QTextCursor::End);
+            QTest::keyClicks(memo, QStringLiteral("!"));
+            QCOMPARE(data->mailQuery->text(QStringLiteral("CONTENT")).size(),
+                content.size() - content.count(u'\r') + 1);
+        }
+        control(w, "closeButton")->click();
+    });
+    QCOMPARE(storedContent(rowid), content);
+    QCOMPARE(ui->ui.errors, QStringList());
+}
+
+void MailWindowTest::closingWhileLoadingIsSafe()
+{
+    const QString big = QStringLiteral("<html><body>\r\n") + QStringLiteral("<p>big mail</p>\r\n").repeated(200000)
+        + QStringLiteral("</body></html>\r\n");
+    addMail(QStringLiteral("0"), QStringLiteral("small"), QStringLiteral("<html><body>small mail</body></html>"));
+    const qint64 bigRow = addMail(QStringLiteral("0"), QStringLiteral("big"), big);
+    // Closed at once, by the button and by the frame, while the body is read.
+    const QString loading = QString::fromUtf8("Loading…");
+    withMailWindow("editButton", [&](MailWindow *w) {
+        QCOMPARE(control<QPlainTextEdit>(w, "contentMemo")->placeholderText(), loading);
+        control(w, "closeButton")->click();
+    });
+    withMailWindow("editButton", [&](MailWindow *w) {
+        QCOMPARE(control<QPlainTextEdit>(w, "contentMemo")->placeholderText(), loading);
+        w->reject();
+    });
+    data->mailQuery->first();
+    withMailWindow("editButton", [&](MailWindow *w) {
+        QTRY_VERIFY_WITH_TIMEOUT(w->pageLoaded(), 30000);
+        QTest::qWait(1500); // a reading left behind would have ended by now
+        auto *view = w->findChild<QWebEngineView *>(QStringLiteral("mailView"));
+        view->reload();
+        QTRY_VERIFY_WITH_TIMEOUT(w->pageLoaded(), 30000);
+        const QString text = pageText(view);
+        QVERIFY2(text.contains(QStringLiteral("small mail")), qPrintable(text.left(200)));
+        control(w, "closeButton")->click();
+    });
+    QCOMPARE(storedContent(bigRow), big);
     QCOMPARE(ui->ui.errors, QStringList());
 }
 

@@ -407,6 +407,51 @@ private Q_SLOTS:
         QCOMPARE(db->scalar(QStringLiteral("select count(*) from plan where author = 'bulk'")).toInt(), 1999);
     }
 
+    // A deferred column (a mail's body) is read for the row that asks for it, never with a
+    // page of rows; a post writes it only when it was set.
+    void deferredColumnsAreReadForTheRowAsked()
+    {
+        q->setDeferredColumns({QStringLiteral("author")});
+        q->reopen();
+        q->moveTo(1);
+        QCOMPARE(q->displayAt(2, 0), QStringLiteral("C")); // the page is read
+        db->exec(QStringLiteral("update plan set author = 'late', name = 'late' where name = 'C'"));
+        QCOMPARE(q->displayAt(2, 0), QStringLiteral("C")); // as the page holds it
+        QVERIFY(!q->holdsValue(QStringLiteral("AUTHOR")));
+        QVERIFY(q->holdsValue(QStringLiteral("NAME")));
+        QCOMPARE(q->text(QStringLiteral("author")), QStringLiteral("me"));
+        QVERIFY(q->holdsValue(QStringLiteral("AUTHOR")));
+        const int author = q->fieldIndex(QStringLiteral("author"));
+        QCOMPARE(q->valueAt(2, author).toString(), QStringLiteral("late")); // read when asked
+        // An edit of another column leaves it as stored.
+        q->setText(QStringLiteral("NAME"), QStringLiteral("B2"));
+        QVERIFY(!q->holdsValue(QStringLiteral("AUTHOR")));
+        q->post();
+        QCOMPARE(db->scalar(QStringLiteral("select author from plan where name = 'B2'")).toString(),
+            QStringLiteral("me"));
+        // Set on the pending row, it is held and written.
+        q->setText(QStringLiteral("AUTHOR"), QStringLiteral("you"));
+        QVERIFY(q->holdsValue(QStringLiteral("AUTHOR")));
+        QCOMPARE(q->text(QStringLiteral("AUTHOR")), QStringLiteral("you"));
+        q->post();
+        QCOMPARE(q->text(QStringLiteral("AUTHOR")), QStringLiteral("you"));
+        QCOMPARE(db->scalar(QStringLiteral("select author from plan where name = 'B2'")).toString(),
+            QStringLiteral("you"));
+        // A new row holds what was set, and nothing else.
+        q->append();
+        QVERIFY(q->holdsValue(QStringLiteral("AUTHOR")));
+        QVERIFY(q->value(QStringLiteral("AUTHOR")).isNull());
+        q->setText(QStringLiteral("NAME"), QStringLiteral("D"));
+        q->setDefault(QStringLiteral("AUTHOR"), QStringLiteral("new"));
+        q->post();
+        QCOMPARE(storedNames(), (QStringList{"A", "B2", "late", "D"}));
+        QCOMPARE(q->text(QStringLiteral("author")), QStringLiteral("new"));
+        // A text with a column list is read whole: nothing is deferred there.
+        q->requery(QStringLiteral("select name, author from plan"));
+        QVERIFY(q->holdsValue(QStringLiteral("AUTHOR")));
+        QCOMPARE(q->text(QStringLiteral("author")), QStringLiteral("me"));
+    }
+
     void databaseDefaultsShowAfterPost()
     {
         RecordQuery m(db.get(), QStringLiteral("memoQuery"));
