@@ -100,7 +100,7 @@ int main(int argc, char **argv)
         *std::min_element(times.begin(), times.end()), *std::max_element(times.begin(), times.end()));
     std::vector<double> bare;
     for (int i = 0; i < 5; ++i)
-        bare.push_back(bareLoad(folder.file(QStringLiteral("data/mailbox/MyEmail.htm"))));
+        bare.push_back(bareLoad(folder.file(QStringLiteral("data/mailview/MyEmail.htm"))));
     std::printf("  a bare web view loading the file, median of 5: %.0f ms\n", qmbench::median(bare));
     std::printf("  resident memory afterwards:         %.0f MB\n",
         qmbench::memoryMb(QCoreApplication::applicationPid()));
