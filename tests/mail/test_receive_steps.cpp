@@ -298,5 +298,5 @@ void ReceiveStepsTest::aRefusedBatchIsAStorageFailure()
     QCOMPARE(data->ADOConnection1.scalar(QStringLiteral("select count(*) from mailid")).toInt(), 0);
 }
 
-QTEST_MAIN(ReceiveStepsTest)
+QTEST_GUILESS_MAIN(ReceiveStepsTest)
 #include "test_receive_steps.moc"
