@@ -3,6 +3,7 @@
 #include "database.h"
 #include "datamodule.h"
 #include "error.h"
+#include "logging.h"
 #include "longtasks.h"
 #include "mailstore.h"
 #include "programfolder.h"
@@ -88,13 +89,21 @@ public:
         post([this, failure] { owner_->end(failure); });
     }
 
-    // The list has been read (or a stop came): a write held for it goes on.
+    // The list has been read: a write held for it goes on.
     void listShown()
     {
         {
             std::lock_guard<std::mutex> lock(mutex_);
             refreshPending_ = false;
         }
+        listRead_.notify_all();
+    }
+    // A stop came: a write held for the list goes on.
+    void wake()
+    {
+        {
+            std::lock_guard<std::mutex> lock(mutex_);
+        } // the waiter sees the stop or is woken
         listRead_.notify_all();
     }
     int storedCount() const { return stored_; }
@@ -128,7 +137,7 @@ MailReceiver::~MailReceiver()
 {
     stop_ = true;
     if (report_)
-        report_->listShown();
+        report_->wake();
     if (thread_) {
         thread_->wait();
         delete thread_;
@@ -195,7 +204,7 @@ void MailReceiver::cancel()
         return;
     cancelled_ = true;
     stop_ = true;
-    report_->listShown(); // a write held for the list goes on, and sees the stop
+    report_->wake();
 }
 
 void MailReceiver::work(const QList<MailAccount> &accounts, const ReceiveSettings &settings)
@@ -217,7 +226,7 @@ void MailReceiver::end(const Failure &failure)
     ending_ = true;
     stop_ = true;
     failure_ = failure;
-    report_->listShown();
+    report_->wake();
 }
 
 void MailReceiver::threadFinished()
@@ -235,8 +244,10 @@ void MailReceiver::threadFinished()
     summary_.cancelled = cancelled_;
     summary_.failed = failure.has_value();
     cancelled_ = false;
-    if (failure)
+    if (failure) {
+        qCInfo(lcMail, "Receiving ended: %s", qPrintable(failure->message()));
         Q_EMIT failed(*failure);
+    }
     Q_EMIT finished();
 }
 
