@@ -33,6 +33,7 @@
 #include <cstdio>
 #include <iconv.h>
 #include <memory>
+#include <sys/resource.h>
 
 using namespace qm;
 
@@ -308,8 +309,16 @@ double topFloor(const qmtest::DovecotServer &server)
 
 struct RunFigures {
     double seconds = 0, stallMs = 0, stallAt = 0, rssAt1000 = 0, rssEnd = 0;
+    double cpuSeconds = 0; // of all of this process's threads: steadier than the wall on a busy machine
     int stored = 0;
 };
+
+double processCpuSeconds()
+{
+    rusage u{};
+    getrusage(RUSAGE_SELF, &u);
+    return double(u.ru_utime.tv_sec + u.ru_stime.tv_sec) + double(u.ru_utime.tv_usec + u.ru_stime.tv_usec) / 1e6;
+}
 
 RunFigures receive(MailPanel &panel, DataModule &data)
 {
@@ -333,12 +342,14 @@ RunFigures receive(MailPanel &panel, DataModule &data)
     });
     const int before = data.ADOConnection1.scalar(QStringLiteral("select count(*) from mail")).toInt();
     QSignalSpy done(panel.receiver(), &MailReceiver::finished);
+    const double cpuBefore = processCpuSeconds();
     t.restart();
     ticker.start();
     gap.restart();
     panel.receive();
     done.wait(3600 * 1000);
     f.seconds = seconds(t);
+    f.cpuSeconds = processCpuSeconds() - cpuBefore;
     ticker.stop();
     QObject::disconnect(c);
     f.rssEnd = qmbench::memoryMb(QCoreApplication::applicationPid());
@@ -362,10 +373,10 @@ double parseAlone(const QList<QByteArray> &messages, const QString &dir, int *fi
 
 void print(const char *what, const RunFigures &f, double reference)
 {
-    std::printf("  %-34s %6.2f s  (%.2fx the curl loop)  stored %d  longest stall %.0f ms (at %.2f s)  RSS %.0f MB "
-                "at 1000, %.0f MB at end\n",
-        what, f.seconds, reference > 0 ? f.seconds / reference : 0, f.stored, f.stallMs, f.stallAt, f.rssAt1000,
-        f.rssEnd);
+    std::printf("  %-34s %6.2f s  (%.2fx the curl loop)  CPU %.2f s  stored %d  longest stall %.0f ms (at %.2f s)  "
+                "RSS %.0f MB at 1000, %.0f MB at end\n",
+        what, f.seconds, reference > 0 ? f.seconds / reference : 0, f.cpuSeconds, f.stored, f.stallMs, f.stallAt,
+        f.rssAt1000, f.rssEnd);
 }
 
 } // namespace

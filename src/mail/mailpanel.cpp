@@ -11,6 +11,7 @@
 #include "panelheading.h"
 #include "programfolder.h"
 #include "progresswindow.h"
+#include "receivedrows.h"
 #include "reportprinting.h"
 #include "ui.h"
 
@@ -98,6 +99,7 @@ MailPanel::MailPanel(DataModule *data, QWidget *parent) : QWidget(parent), data_
     receiver_ = new MailReceiver(data_, this);
     connect(receiver_, &MailReceiver::accountStarted, this, &MailPanel::accountStarted);
     connect(receiver_, &MailReceiver::advanced, this, &MailPanel::advanced);
+    connect(receiver_, &MailReceiver::mailStored, this, [this] { showStoredMail(data_->mailQuery); });
     connect(receiver_, &MailReceiver::accountFinished, this, &MailPanel::accountFinished);
     connect(receiver_, &MailReceiver::failed, this, &MailPanel::runFailed);
     connect(receiver_, &MailReceiver::finished, this, &MailPanel::runFinished);
@@ -152,13 +154,14 @@ void MailPanel::advanced(int position)
 
 void MailPanel::accountFinished() { delete progress_; }
 
-void MailPanel::runFailed(const QString &message, MailReceiver::Failure kind)
+void MailPanel::runFailed(const MailReceiver::Failure &failure)
 {
     delete progress_;
-    if (kind == MailReceiver::Failure::Server)
-        showMessage(message);
+    showReceivedAccount(data_->accountQuery, receiver_->summary().lastAccount);
+    if (failure.byServer())
+        showMessage(failure.message());
     else
-        showError(message); // the database refused a write
+        showError(failure.message()); // the database refused a write
 }
 
 void MailPanel::runFinished()
@@ -167,6 +170,7 @@ void MailPanel::runFinished()
     const ReceiveSummary &done = receiver_->summary();
     if (done.failed)
         return; // the failure was told
+    showReceivedAccount(data_->accountQuery, done.lastAccount);
     if (done.passedOver > 0) {
         showMessage(tr("%n message(s) could not be received; the next Receive tries them again.", "", done.passedOver)
             + QLatin1Char('\n') + done.reasons.join(QLatin1Char('\n')));

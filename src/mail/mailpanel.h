@@ -58,7 +58,7 @@ private:
     void accountStarted(int account, int count);
     void advanced(int position);
     void accountFinished();
-    void runFailed(const QString &message, MailReceiver::Failure kind);
+    void runFailed(const MailReceiver::Failure &failure);
     void runFinished();
 
     DataModule *data_;

@@ -1,17 +1,16 @@
 #pragma once
-// The receive run: every account in order, over POP3, off the user-interface thread.
-// The network work runs on a worker thread, message parsing and the batched writes (on a
-// connection of their own) on two threads beside it, so the network waits on neither; the
-// thread that owns the receiver re-reads the mail list and shows the progress, so the
-// window never waits on a server or a disk.
-#include "mailconnection.h"
+// The receive run's owner on the window's side: it reads the accounts as saved, runs
+// receiveMail() (receiverun.h, in named steps: receivesteps.h) on a worker thread and
+// turns what the steps report into signals. The window hears of the run through those
+// signals only; nothing on the worker touches the window's queries.
+#include "receiverun.h"
 
 #include <QObject>
-#include <QSet>
 #include <QString>
 #include <QStringList>
 #include <atomic>
 #include <memory>
+#include <optional>
 
 class QThread;
 
@@ -19,12 +18,6 @@ namespace qm {
 
 class LongTasks;
 class DataModule;
-struct ReceivedMail;
-
-struct MailAccount {
-    QString user, password, pop;
-    MailSecurity security = MailSecurity::StartTls;
-};
 
 // What a run did, for the words the user reads at its end.
 struct ReceiveSummary {
@@ -33,6 +26,7 @@ struct ReceiveSummary {
     QStringList reasons; // why, a few distinct ones
     bool cancelled = false;
     bool failed = false; // ended by a failure (failed() told it)
+    int lastAccount = -1; // the account received last (its row), -1 when none was reached
 };
 
 class MailReceiver : public QObject {
@@ -46,7 +40,9 @@ public:
     ~MailReceiver() override;
 
     enum class Start { NoAccount, Busy, Started };
-    enum class Failure { Server, Storage };
+    // What ended a run: the server's fault (a plain box) or the database's refusal (an
+    // error box), with the reason and what the user can do.
+    using Failure = ReceiveFailure;
     // Reads every account as saved (passwords from the secret store, security choices
     // from their table) and starts the run; a row being edited is neither used nor stored.
     // Busy while this or another long run is under way. Throws qm::Error when the account
@@ -67,37 +63,31 @@ Q_SIGNALS:
     void accountStarted(int account, int count);
     // Messages handled so far for the current account (stored or known).
     void advanced(int position);
+    // Mail was stored: the list can show it (once a second at most, and at each account's
+    // end). The run's next write waits a moment while the slots read the list.
+    void mailStored();
     // The account is done: the progress window goes.
     void accountFinished(int account);
-    // The run ends with a message for the user: the server's fault ("Connect server
-    // failed!" with its reason) in a plain box, the database's refusal in an error box.
-    void failed(const QString &message, MailReceiver::Failure kind);
+    // The run ends with a message for the user (failure.message()).
+    void failed(const MailReceiver::Failure &failure);
     void finished();
 
 private:
+    class Report;
     QList<MailAccount> readAccounts() const;
-    void work(QList<MailAccount> accounts, QString mailboxDir, QString databaseFile);
-    void receiveAll(const QList<MailAccount> &accounts, const QString &mailboxDir, const QString &databaseFile);
-    void passOver(const QByteArray &reason); // worker thread
-    void showLastAccount();
-    template <typename F> void post(F &&f);
-    void end(const QString &message, Failure kind = Failure::Storage);
+    void work(const QList<MailAccount> &accounts, const ReceiveSettings &settings);
+    void end(const Failure &failure);
     void threadFinished();
-    void refreshMailList();
 
     DataModule *data_;
     QThread *thread_ = nullptr;
     std::atomic_bool stop_{false};
-    std::atomic_bool refreshPending_{false};
     bool ending_ = false; // a failure has ended the run; the worker is stopping
-    QString endMessage_;
-    Failure endKind_ = Failure::Storage;
+    std::optional<Failure> failure_;
+    std::unique_ptr<Report> report_; // what the worker reports, while a run is under way
     std::unique_ptr<LongTasks> task_;
-    int lastAccount_ = -1; // the account started last (window thread)
     bool cancelled_ = false;
     ReceiveSummary summary_; // window thread
-    ReceiveSummary tally_; // the worker's, read once its thread has finished
-    std::atomic_int stored_{0}; // counted by the store's thread
 };
 
 } // namespace qm

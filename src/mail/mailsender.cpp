@@ -4,7 +4,6 @@
 #include "outgoingmessage.h"
 
 #include <QCoreApplication>
-#include <QElapsedTimer>
 #include <QSysInfo>
 #include <QThread>
 #include <cctype>
@@ -130,20 +129,50 @@ struct Attempt {
     QString message; // empty on success
 };
 
-Attempt sendOnce(const QByteArray &url, const QString &login, const SmtpAccount &account, const QByteArray &from,
-    const QList<QByteArray> &recipients, SmtpSession &s, const QByteArray &caBundle)
+// What an attempt's end means for the user: empty on success, else why, in the words of
+// whoever refused (the attachment, the choice, the server, libcurl).
+Attempt judged(CURLcode rc, const SmtpSession &s, qsizetype recipients, const SmtpAccount &account)
 {
+    Attempt a{rc, {}};
+    if (rc == CURLE_OK)
+        ;
+    else if (!s.readError.isEmpty())
+        a.message = s.readError;
+    else if (rc == CURLE_USE_SSL_FAILED)
+        a.message = noEncryptionMessage(account.smtp);
+    else if (!s.established)
+        a.message = MailSender::kConnectFailed + QLatin1Char('\n') + connectReason(s, rc);
+    else if (!s.refused.isEmpty() && s.refused.size() == recipients)
+        a.message = QCoreApplication::translate("qm::MailSender", "No recipient was accepted:\n%1")
+                        .arg(s.refused.join(QLatin1Char('\n')));
+    else if (s.lastCode >= 400)
+        a.message = QString::fromUtf8(s.lastReply);
+    else
+        a.message = QString::fromUtf8(*s.error ? s.error : curl_easy_strerror(rc));
+    return a;
+}
+
+// Who the mail goes to and from, and where.
+struct Envelope {
+    QList<QByteArray> recipients; // bare addresses
+    QByteArray from; // <address>
+    QByteArray url, caBundle;
+};
+
+Attempt sendOnce(const Envelope &envelope, const QString &login, const SmtpAccount &account, SmtpSession &s)
+{
+    const QList<QByteArray> &recipients = envelope.recipients;
     CURL *c = curl_easy_init();
     if (!c)
         return {CURLE_FAILED_INIT, QStringLiteral("libcurl is not available")};
-    curl_easy_setopt(c, CURLOPT_URL, url.constData());
-    setCheckedConnection(c, "smtp,smtps", caBundle, account.security);
+    curl_easy_setopt(c, CURLOPT_URL, envelope.url.constData());
+    setCheckedConnection(c, "smtp,smtps", envelope.caBundle, account.security);
     const QByteArray user = login.toUtf8(), pass = account.password.toUtf8();
     if (!user.isEmpty()) {
         curl_easy_setopt(c, CURLOPT_USERNAME, user.constData());
         curl_easy_setopt(c, CURLOPT_PASSWORD, pass.constData());
     }
-    curl_easy_setopt(c, CURLOPT_MAIL_FROM, from.constData());
+    curl_easy_setopt(c, CURLOPT_MAIL_FROM, envelope.from.constData());
     curl_slist *rcpt = nullptr;
     for (const QByteArray &r : recipients)
         rcpt = curl_slist_append(rcpt, r.constData());
@@ -162,23 +191,8 @@ Attempt sendOnce(const QByteArray &url, const QString &login, const SmtpAccount 
     curl_easy_setopt(c, CURLOPT_DEBUGFUNCTION, debugSeen);
     curl_easy_setopt(c, CURLOPT_DEBUGDATA, &s);
     curl_easy_setopt(c, CURLOPT_ERRORBUFFER, s.error);
-    Attempt a{curl_easy_perform(c), {}};
     // Judged before QUIT, whose answer is not the reason.
-    if (a.rc == CURLE_OK)
-        ;
-    else if (!s.readError.isEmpty())
-        a.message = s.readError;
-    else if (a.rc == CURLE_USE_SSL_FAILED)
-        a.message = noEncryptionMessage(account.smtp);
-    else if (!s.established)
-        a.message = MailSender::kConnectFailed + QLatin1Char('\n') + connectReason(s, a.rc);
-    else if (!s.refused.isEmpty() && s.refused.size() == recipients.size())
-        a.message = QCoreApplication::translate("qm::MailSender", "No recipient was accepted:\n%1")
-                        .arg(s.refused.join(QLatin1Char('\n')));
-    else if (s.lastCode >= 400)
-        a.message = QString::fromUtf8(s.lastReply);
-    else
-        a.message = QString::fromUtf8(*s.error ? s.error : curl_easy_strerror(a.rc));
+    const Attempt a = judged(curl_easy_perform(c), s, recipients.size(), account);
     curl_easy_cleanup(c); // QUIT and close
     curl_slist_free_all(rcpt);
     return a;
@@ -218,37 +232,49 @@ bool MailSender::send(const SmtpAccount &account, const OutgoingMail &mail)
     return true;
 }
 
+// The sender's steps: the envelope from the typed fields, then attempts (each a whole
+// SMTP conversation, sendOnce) until one is decided, with progress told at a pace the
+// window can paint; the outcome is read when the thread has finished.
+namespace {
+
+Envelope envelopeOf(const SmtpAccount &account, const OutgoingMail &mail)
+{
+    Envelope e;
+    for (const QString &to : splitRecipients(mail.to) + splitRecipients(mail.cc))
+        e.recipients << mailboxAddress(to).toUtf8();
+    e.from = '<' + mailboxAddress(mail.from).toUtf8() + '>';
+    e.url = mailUrl(securedEndpoint(account.smtp, account.security, 25, 465), "smtp", "smtps") + greetingName();
+    e.caBundle = caBundleWithExtra();
+    return e;
+}
+
+} // namespace
+
+void MailSender::transmissionStarted(qint64 total)
+{
+    total_ = total;
+    sinceProgress_.start();
+    post([this, total] { Q_EMIT transmitting(total); });
+}
+
+void MailSender::transmitted(qint64 done)
+{
+    // The window hears of progress at a pace it can paint, and always of the end.
+    const bool end = done == total_;
+    if (!end && (sinceProgress_.elapsed() < kProgressMillis || progressPending_.exchange(true)))
+        return;
+    sinceProgress_.restart();
+    progressPending_ = true;
+    post([this, done] {
+        progressPending_ = false;
+        Q_EMIT progress(done);
+    });
+}
+
 void MailSender::work(const SmtpAccount &account, const OutgoingMail &mail)
 {
     initCurl();
-    QList<QByteArray> recipients;
-    for (const QString &to : splitRecipients(mail.to) + splitRecipients(mail.cc))
-        recipients << mailboxAddress(to).toUtf8();
-    const QByteArray from = '<' + mailboxAddress(mail.from).toUtf8() + '>';
-    const QByteArray url
-        = mailUrl(securedEndpoint(account.smtp, account.security, 25, 465), "smtp", "smtps") + greetingName();
-    const QByteArray caBundle = caBundleWithExtra();
-
-    QElapsedTimer sinceProgress;
-    qint64 total = 0;
-    auto advanced = [&](qint64 done) {
-        // The window hears of progress at a pace it can paint, and always of the end.
-        const bool end = done == total;
-        if (!end && (sinceProgress.elapsed() < kProgressMillis || progressPending_.exchange(true)))
-            return;
-        sinceProgress.restart();
-        progressPending_ = true;
-        post([this, done] {
-            progressPending_ = false;
-            Q_EMIT progress(done);
-        });
-    };
-    auto started = [&](qint64 size) {
-        total = size;
-        sinceProgress.start();
-        post([this, size] { Q_EMIT transmitting(size); });
-    };
-
+    const Envelope envelope = envelopeOf(account, mail);
     QString login = smtpLoginName(account.user);
     for (;;) {
         // Every attempt sends the whole message from its start.
@@ -262,9 +288,9 @@ void MailSender::work(const SmtpAccount &account, const OutgoingMail &mail)
         SmtpSession s;
         s.message = message.get();
         s.stop = &stop_;
-        s.started = started;
-        s.advanced = advanced;
-        const Attempt a = sendOnce(url, login, account, from, recipients, s, caBundle);
+        s.started = [this](qint64 total) { transmissionStarted(total); };
+        s.advanced = [this](qint64 done) { transmitted(done); };
+        const Attempt a = sendOnce(envelope, login, account, s);
         if (stop_)
             return;
         // Most servers of today want the whole address as the login: tried once more.

@@ -8,6 +8,7 @@
 #include "mailconnection.h"
 
 #include <QByteArray>
+#include <QElapsedTimer>
 #include <QObject>
 #include <QString>
 #include <QStringList>
@@ -77,12 +78,17 @@ Q_SIGNALS:
 
 private:
     void work(const SmtpAccount &account, const OutgoingMail &mail);
+    // The worker's progress, told to the window at a pace it can paint.
+    void transmissionStarted(qint64 total);
+    void transmitted(qint64 done);
     template <typename F> void post(F &&f);
     void threadFinished();
 
     QThread *thread_ = nullptr;
     std::atomic_bool stop_{false};
     std::atomic_bool progressPending_{false};
+    qint64 total_ = 0; // the worker's: bytes of the message under way
+    QElapsedTimer sinceProgress_; // the worker's
     QString failure_; // written by the worker, read when its thread has finished
     QStringList refused_; // likewise
 };

@@ -1,5 +1,7 @@
 #include "pop3answers.h"
 
+#include <cstring>
+
 namespace qm {
 
 void Pop3AnswerReader::feed(const char *data, qsizetype size) { buffer_.append(data, size); }
@@ -77,13 +79,36 @@ bool Pop3AnswerReader::takeBody(Pop3Answer *answer)
             continue;
         }
         // Whole lines up to the next one that starts with a dot are taken at once.
-        const qsizetype dot = buffer_.indexOf("\n.", pos_);
-        const qsizetype end = dot >= 0 ? dot : buffer_.lastIndexOf('\n');
+        const qsizetype dot = lineEndBeforeDot();
+        const qsizetype end = dot >= 0 ? dot : lastLineEnd();
         if (end < pos_)
             return false;
         current_.body.append(buffer_.constData() + pos_, end + 1 - pos_);
         pos_ = end + 1;
     }
+}
+
+// memchr for the dot, the rarer byte: this search is most of what the network thread does.
+qsizetype Pop3AnswerReader::lineEndBeforeDot() const
+{
+    const char *data = buffer_.constData();
+    const char *const end = data + buffer_.size();
+    // pos_ is no dot (the caller took that line): a dot after it may start a line.
+    for (const char *p = data + pos_ + 1; p < end; ++p) {
+        p = static_cast<const char *>(std::memchr(p, '.', size_t(end - p)));
+        if (!p)
+            return -1;
+        if (p[-1] == '\n')
+            return p - 1 - data;
+    }
+    return -1;
+}
+
+qsizetype Pop3AnswerReader::lastLineEnd() const
+{
+    const char *data = buffer_.constData();
+    const void *p = memrchr(data + pos_, '\n', size_t(buffer_.size() - pos_));
+    return p ? static_cast<const char *>(p) - data : -1;
 }
 
 } // namespace qm

@@ -28,6 +28,10 @@ public:
 
 private:
     bool takeBody(Pop3Answer *answer);
+    // The line end before the next line that starts with "." after pos_; -1 when none came.
+    qsizetype lineEndBeforeDot() const;
+    // The last line end at or after pos_; -1 when none came.
+    qsizetype lastLineEnd() const;
     void compact();
 
     QByteArray buffer_;

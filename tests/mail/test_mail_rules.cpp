@@ -572,6 +572,10 @@ void MailRulesTest::pop3Answers_data()
         << QByteArray("+OK\r\nx\r\n.\r\n+OK bye\r\n") << QByteArray("MS") << QList<QByteArray>{"+x\r\n", "+"};
     QTest::newRow("bare line feeds") << QByteArray("+OK\n1 20\n..\n.\n") << QByteArray("M")
                                      << QList<QByteArray>{"+1 20\n.\n"};
+    // Dots inside lines and at their ends are text; only one at a line's start is looked at.
+    QTest::newRow("dots in the text") << QByteArray("+OK\r\nSee p. 3. And 4.\r\n.x.\r\nv1.2\r\n..\r\n.\r\n")
+                                      << QByteArray("M")
+                                      << QList<QByteArray>{"+See p. 3. And 4.\r\nx.\r\nv1.2\r\n.\r\n"};
     QTest::newRow("cut short") << QByteArray("+OK\r\na\r\n.\r\n+OK\r\npart of b\r\n.") << QByteArray("MM")
                                << QList<QByteArray>{"+a\r\n"};
 }
