@@ -34,6 +34,20 @@ QList<OwnSchemaObject> makeSchema()
         // Catalogued programs the user has agreed to start, with the path agreed to.
         {Kind::Table, QStringLiteral("docprogram"),
             QStringLiteral("create table if not exists docprogram (docid integer primary key, rawpath blob not null)")},
+        // The vCard an address-book row was imported from (or first exported as), with its
+        // UID: what the row has no column for, and what a second import is matched on.
+        {Kind::Table, QStringLiteral("linkmancard"),
+            QStringLiteral("create table if not exists linkmancard (linkman integer primary key, uid text not null, "
+                           "card text not null)")},
+        // The iCalendar UID of an appointment, alert, plan or diary row, its repeat rule and
+        // the component it was imported from.
+        {Kind::Table, QStringLiteral("calendaritem"),
+            QStringLiteral("create table if not exists calendaritem (tbl text not null, row integer not null, "
+                           "uid text not null, rrule text, component text, primary key (tbl, row))")},
+        {Kind::Index, QStringLiteral("linkmancard_uid"),
+            QStringLiteral("create index if not exists linkmancard_uid on linkmancard (uid)")},
+        {Kind::Index, QStringLiteral("calendaritem_uid"),
+            QStringLiteral("create index if not exists calendaritem_uid on calendaritem (uid)")},
         // The Receive Box and the Send Box find their rows by kind without reading every mail.
         {Kind::Index, QStringLiteral("mail_kind"),
             QStringLiteral("create index if not exists mail_kind on mail (kind)")},
@@ -42,6 +56,22 @@ QList<OwnSchemaObject> makeSchema()
         {Kind::Trigger, QStringLiteral("accountsecurity_delete"),
             QStringLiteral("create trigger if not exists accountsecurity_delete after delete on account "
                            "begin delete from accountsecurity where account = old.rowid; end")},
+        {Kind::Trigger, QStringLiteral("linkmancard_delete"),
+            QStringLiteral("create trigger if not exists linkmancard_delete after delete on linkman "
+                           "begin delete from linkmancard where linkman = old.rowid; end")},
+        {Kind::Trigger, QStringLiteral("calendaritem_appointment_delete"),
+            QStringLiteral(
+                "create trigger if not exists calendaritem_appointment_delete after delete on appointment begin "
+                "delete from calendaritem where tbl = 'appointment' and row = old.rowid; end")},
+        {Kind::Trigger, QStringLiteral("calendaritem_awake_delete"),
+            QStringLiteral("create trigger if not exists calendaritem_awake_delete after delete on awake begin "
+                           "delete from calendaritem where tbl = 'awake' and row = old.rowid; end")},
+        {Kind::Trigger, QStringLiteral("calendaritem_plan_delete"),
+            QStringLiteral("create trigger if not exists calendaritem_plan_delete after delete on plan begin "
+                           "delete from calendaritem where tbl = 'plan' and row = old.rowid; end")},
+        {Kind::Trigger, QStringLiteral("calendaritem_diary_delete"),
+            QStringLiteral("create trigger if not exists calendaritem_diary_delete after delete on diary begin "
+                           "delete from calendaritem where tbl = 'diary' and row = old.rowid; end")},
         {Kind::Trigger, QStringLiteral("doc_own_rows_delete"),
             QStringLiteral("create trigger if not exists doc_own_rows_delete after delete on doc begin "
                            "delete from docrawpath where docid = old.rowid; "
