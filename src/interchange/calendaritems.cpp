@@ -569,9 +569,29 @@ QStringList columnsOf(Kind kind)
     return {};
 }
 
-ParseResult parse(const QByteArray &bytes)
+namespace {
+// A file cut short: up to its last complete item, closed; the rest is reported.
+QByteArray closedCalendar(const QByteArray &bytes, QList<Problem> *problems)
+{
+    const QByteArray upper = bytes.toUpper();
+    if (upper.lastIndexOf("END:VCALENDAR") > upper.lastIndexOf("BEGIN:VCALENDAR"))
+        return bytes;
+    qsizetype end = -1;
+    for (const char *item : {"END:VEVENT", "END:VTODO", "END:VJOURNAL"})
+        end = qMax(end, upper.lastIndexOf(item));
+    problems->append(
+        Problem{tr("The file"), tr("It ends before END:VCALENDAR; what follows its last complete item was left out.")});
+    if (end < 0)
+        return bytes;
+    const qsizetype lineEnd = bytes.indexOf('\n', end);
+    return bytes.left(lineEnd < 0 ? bytes.size() : lineEnd + 1) + "\r\nEND:VCALENDAR\r\n";
+}
+} // namespace
+
+ParseResult parse(const QByteArray &input)
 {
     Reader reader;
+    const QByteArray bytes = closedCalendar(input, &reader.result.problems);
     icalcomponent *root = icalparser_parse_string(bytes.constData());
     if (!root) {
         reader.result.problems << Problem{tr("The file"), tr("It holds no iCalendar data."), true};

@@ -18,7 +18,12 @@ QString tr(const char *text) { return QCoreApplication::translate("qm", text); }
 // One statement prepared once and run many times.
 class Statement {
 public:
-    Statement(Database &db, const QString &sql) : db_(db), stmt_(db.prepare(sql, {})) { }
+    Statement(Database &db, const QString &sql) : db_(db)
+    {
+        const QByteArray text = sql.toUtf8();
+        if (sqlite3_prepare_v2(db.handle(), text.constData(), int(text.size()), &stmt_, nullptr) != SQLITE_OK)
+            db.fail(sql);
+    }
     ~Statement() { sqlite3_finalize(stmt_); }
     Statement(const Statement &) = delete;
     Statement &operator=(const Statement &) = delete;
@@ -53,7 +58,7 @@ public:
 
 private:
     Database &db_;
-    sqlite3_stmt *stmt_;
+    sqlite3_stmt *stmt_ = nullptr;
 };
 
 // Runs work inside one transaction, rolled back when it throws.
