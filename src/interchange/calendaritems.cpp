@@ -192,7 +192,14 @@ private:
             return;
         if (icalproperty *r = icalcomponent_get_first_property(c, ICAL_RRULE_PROPERTY))
             item.rrule = str(icalproperty_get_value_as_string(r));
-        item.component = keptText(cal, c);
+        if (item.uid.isEmpty()) {
+            item.uid = derivedUid(icalcomponent_as_ical_string(c));
+            icalcomponent_add_property(c, icalproperty_new_uid(item.uid.toUtf8().constData()));
+        }
+        item.zones = zonesOf(cal, c);
+        item.component = str(icalcomponent_as_ical_string(c));
+        for (const QVariant &v : std::as_const(item.values))
+            item.imported << v.toString();
         result.items << item;
     }
 
@@ -268,8 +275,8 @@ private:
         return true;
     }
 
-    // The component's text, after the VTIMEZONEs it names, so it can be written again alone.
-    QString keptText(icalcomponent *cal, icalcomponent *c)
+    // The VTIMEZONEs the component names, so it can be written again alone.
+    QString zonesOf(icalcomponent *cal, icalcomponent *c)
     {
         QString text;
         QStringList zones;
@@ -281,7 +288,7 @@ private:
         for (const QString &zone : std::as_const(zones))
             if (icaltimezone *tz = icalcomponent_get_timezone(cal, zone.toUtf8().constData()))
                 text += str(icalcomponent_as_ical_string(icaltimezone_get_component(tz)));
-        return text + str(icalcomponent_as_ical_string(c));
+        return text;
     }
 
     int count_ = 0;
@@ -392,15 +399,23 @@ public:
     QMap<QString, QByteArray> zones;
     QList<Problem> problems;
 
-    QByteArray component(const Item &item, const icaltimetype &stamp)
+    QByteArray component(const Item &item, const icaltimetype &stamp, const QByteArray &stampLine)
     {
-        Item was;
-        CompPtr comp = base(item, &was);
-        const auto changed = [&](int i) { return was.values.isEmpty() || item.values.value(i) != was.values.value(i); };
+        noteZones(item.zones.toUtf8());
+        const bool kept = !item.component.isEmpty() && item.imported.size() == item.values.size();
+        if (kept && sameAsImported(item))
+            return withStamp(item.component.toUtf8(), stampLine);
+        CompPtr comp = kept ? parseOne(item.component, componentKind(item.kind)) : CompPtr();
+        const bool base = comp != nullptr;
+        if (!base)
+            comp.reset(icalcomponent_new(componentKind(item.kind)));
+        const auto changed = [&](int i) { return !base || item.values.value(i).toString() != item.imported.value(i); };
+        icalproperty *dtstart = icalcomponent_get_first_property(comp.get(), ICAL_DTSTART_PROPERTY);
+        const bool allDay = dtstart && icalproperty_get_dtstart(dtstart).is_date;
         bool ok = true;
         switch (item.kind) {
         case Kind::Appointment:
-            ok = appointment(comp.get(), item, changed, was.allDay);
+            ok = appointment(comp.get(), item, changed, allDay);
             break;
         case Kind::Alert:
             ok = alert(comp.get(), item, changed);
@@ -438,29 +453,49 @@ private:
                                   : ICAL_VEVENT_COMPONENT;
     }
 
-    // The kept component (its zones noted for the calendar), or a new one.
-    CompPtr base(const Item &item, Item *was)
+    static bool sameAsImported(const Item &item)
     {
-        const icalcomponent_kind kind = componentKind(item.kind);
-        if (!item.component.isEmpty()) {
-            const QByteArray text
-                = "BEGIN:VCALENDAR\r\nVERSION:2.0\r\n" + item.component.toUtf8() + "END:VCALENDAR\r\n";
-            CompPtr cal(icalparser_parse_string(text.constData()));
-            icalcomponent *c = cal ? icalcomponent_get_first_component(cal.get(), kind) : nullptr;
-            if (c) {
-                Reader reader;
-                reader.calendar(cal.get());
-                if (!reader.result.items.isEmpty() && reader.result.items.first().kind == item.kind)
-                    *was = reader.result.items.first();
-                for (icalcomponent *z = icalcomponent_get_first_component(cal.get(), ICAL_VTIMEZONE_COMPONENT); z;
-                     z = icalcomponent_get_next_component(cal.get(), ICAL_VTIMEZONE_COMPONENT))
-                    zones.insert(textOf(z, ICAL_TZID_PROPERTY), icalcomponent_as_ical_string(z));
-                if (!was->values.isEmpty())
-                    return CompPtr(icalcomponent_new_clone(c));
+        for (int i = 0; i < item.values.size(); ++i)
+            if (item.values.at(i).toString() != item.imported.at(i))
+                return false;
+        return true;
+    }
+
+    // The kept text as it stands, with this export's DTSTAMP.
+    static QByteArray withStamp(const QByteArray &text, const QByteArray &stampLine)
+    {
+        // The DTSTAMP line is replaced, or one is put after BEGIN when there is none.
+        const qsizetype found = text.indexOf("\r\nDTSTAMP:");
+        const qsizetype at = found >= 0 ? found + 2 : text.indexOf("\r\n") + 2;
+        const qsizetype rest = found >= 0 ? text.indexOf("\r\n", at) : at - 2;
+        if (at < 2 || rest < 0)
+            return text;
+        QByteArray out;
+        out.reserve(text.size() + 32);
+        out.append(text.constData(), at).append(stampLine);
+        return out.append(text.constData() + rest, text.size() - rest);
+    }
+
+    static CompPtr parseOne(const QString &text, icalcomponent_kind kind)
+    {
+        CompPtr c(icalparser_parse_string(text.toUtf8().constData()));
+        return c && icalcomponent_isa(c.get()) == kind ? std::move(c) : CompPtr();
+    }
+
+    // Each VTIMEZONE once in the calendar, by its TZID.
+    void noteZones(const QByteArray &text)
+    {
+        for (qsizetype at = text.indexOf("BEGIN:VTIMEZONE"); at >= 0;) {
+            const qsizetype next = text.indexOf("BEGIN:VTIMEZONE", at + 1);
+            const QByteArray zone = text.mid(at, next < 0 ? -1 : next - at);
+            const qsizetype id = zone.indexOf("\nTZID:");
+            if (id >= 0) {
+                const QString tzid = QString::fromUtf8(zone.mid(id + 6, zone.indexOf('\r', id) - id - 6));
+                if (!zones.contains(tzid))
+                    zones.insert(tzid, zone);
             }
+            at = next;
         }
-        *was = Item{};
-        return CompPtr(icalcomponent_new(kind));
     }
 
     template <class Changed>
@@ -608,20 +643,31 @@ ParseResult parse(const QByteArray &input)
     return reader.result;
 }
 
+QString derivedUid(const QByteArray &content)
+{
+    static const QUuid space = QUuid::fromString(QStringLiteral("{0b7e61d2-93a4-4f0e-8c1d-5a2e7f9c4b36}"));
+    return QStringLiteral("urn:uuid:") + QUuid::createUuidV5(space, content).toString(QUuid::WithoutBraces);
+}
+
 QString newUid() { return QUuid::createUuid().toString(QUuid::WithoutBraces) + QStringLiteral("@quillmate"); }
 
 } // namespace qm::calendar
 
 namespace qm::calendar {
 
-QByteArray write(const QList<Item> &items, const QDateTime &stamp, QList<Problem> *problems)
+QByteArray write(const QList<Item> &items, const QDateTime &stamp, QList<Problem> *problems, QList<QByteArray> *made)
 {
     Writer writer;
     const QDateTime utc = stamp.toUTC();
     const icaltimetype dtstamp = utcValue(utc.toLocalTime().date(), utc.toLocalTime().time());
+    const QByteArray stampLine = "DTSTAMP:" + utc.toString(QStringLiteral("yyyyMMdd'T'HHmmss'Z'")).toLatin1();
     QByteArray body;
-    for (const Item &item : items)
-        body += writer.component(item, dtstamp);
+    for (const Item &item : items) {
+        const QByteArray text = writer.component(item, dtstamp, stampLine);
+        body += text;
+        if (made)
+            made->append(item.component.isEmpty() ? text : QByteArray());
+    }
     QByteArray out = "BEGIN:VCALENDAR\r\nVERSION:2.0\r\nPRODID:-//Quillmate//Quillmate//EN\r\nCALSCALE:GREGORIAN\r\n";
     for (const QByteArray &zone : std::as_const(writer.zones))
         out += zone;

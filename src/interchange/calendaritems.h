@@ -27,7 +27,9 @@ struct Item {
     QVariantList values; // in columnsOf(kind) order
     QString uid;
     QString rrule;
-    QString component; // the component's own text as read
+    QString component; // the component's own text as read (with its UID)
+    QString zones; // the VTIMEZONEs the component names
+    QStringList imported; // the values as the component gave them, to tell what changed since
     bool allDay = false;
 };
 
@@ -48,8 +50,13 @@ ParseResult parse(const QByteArray &bytes);
 // A whole calendar, folded at 75 octets with CRLF line ends. Each item's kept component
 // (when there is one) is the base, with what its row has changed written over it.
 // stamp is DTSTAMP. Rows whose dates cannot be read are left out and named in problems.
-QByteArray write(const QList<Item> &items, const QDateTime &stamp, QList<Problem> *problems = nullptr);
+// made, when given, receives for each item the text written when it had no kept
+// component (else, or when it was left out, an empty text), to keep for the next export.
+QByteArray write(const QList<Item> &items, const QDateTime &stamp, QList<Problem> *problems = nullptr,
+    QList<QByteArray> *made = nullptr);
 
+// A UID made from a component's text, for a component that has none.
+QString derivedUid(const QByteArray &content);
 // A new UID for a row that has none yet.
 QString newUid();
 

@@ -15,6 +15,9 @@ namespace {
 
 QString tr(const char *text) { return QCoreApplication::translate("qm", text); }
 
+// Between the values of a row's snapshot.
+const QChar kSeparator(0x1f);
+
 // One statement prepared once and run many times.
 class Statement {
 public:
@@ -33,6 +36,11 @@ public:
     {
         sqlite3_reset(stmt_);
         sqlite3_clear_bindings(stmt_);
+        if (sqlite3_bind_parameter_count(stmt_) != params.size())
+            throw Error(QStringLiteral("%1 takes %2 values, not %3")
+                            .arg(QString::fromUtf8(sqlite3_sql(stmt_)))
+                            .arg(sqlite3_bind_parameter_count(stmt_))
+                            .arg(params.size()));
         for (int i = 0; i < params.size(); ++i) {
             const QVariant &v = params.at(i);
             if (v.isNull())
@@ -72,12 +80,6 @@ template <class Work> void inTransaction(Database &db, Work work)
         sqlite3_exec(db.handle(), "rollback", nullptr, nullptr, nullptr);
         throw;
     }
-}
-
-QString derivedUid(const QByteArray &content)
-{
-    static const QUuid space = QUuid::fromString(QStringLiteral("{0b7e61d2-93a4-4f0e-8c1d-5a2e7f9c4b36}"));
-    return QStringLiteral("urn:uuid:") + QUuid::createUuidV5(space, content).toString(QUuid::WithoutBraces);
 }
 
 // A card without a name is named by its company, e-mail or telephone.
@@ -150,7 +152,8 @@ ImportReport importContacts(Database &db, const QByteArray &bytes)
             QStringLiteral("insert into linkman (name, tel, fax, email, addr, company, qq, kind) "
                            "values (?, ?, ?, ?, ?, ?, ?, ?)"));
         Statement keep(db,
-            QStringLiteral("insert into linkmancard (linkman, uid, card) values (last_insert_rowid(), ?, ?)"));
+            QStringLiteral(
+                "insert into linkmancard (linkman, uid, card, imported) values (last_insert_rowid(), ?, ?, ?)"));
         for (vcard::Card card : read.cards) {
             contacts::Row row = contacts::rowFromCard(card);
             fillMissingName(row);
@@ -166,7 +169,8 @@ ImportReport importContacts(Database &db, const QByteArray &bytes)
             if (!card.first(QStringLiteral("UID")))
                 card.properties << vcard::Property{{}, QStringLiteral("UID"), {}, vcard::escape(uid)};
             insertRow.run(variants(rowValues(row)));
-            keep.run({uid, QString::fromUtf8(vcard::write(card, vcard::Version::V40))});
+            keep.run(
+                {uid, QString::fromUtf8(vcard::write(card, vcard::Version::V40)), rowValues(row).join(kSeparator)});
             ++report.taken;
         }
     });
@@ -182,8 +186,8 @@ ImportReport importCalendar(Database &db, const QByteArray &bytes)
     inTransaction(db, [&] {
         Statement known(db, QStringLiteral("select 1 from calendaritem where uid = ?"));
         Statement keep(db,
-            QStringLiteral("insert into calendaritem (tbl, row, uid, rrule, component) "
-                           "values (?, last_insert_rowid(), ?, ?, ?)"));
+            QStringLiteral("insert into calendaritem (tbl, row, uid, rrule, component, zones, imported) "
+                           "values (?, last_insert_rowid(), ?, ?, ?, ?, ?)"));
         QHash<calendar::Kind, Statement *> inserts;
         const auto insertFor = [&](calendar::Kind kind) {
             Statement *&s = inserts[kind];
@@ -201,14 +205,14 @@ ImportReport importCalendar(Database &db, const QByteArray &bytes)
         };
         try {
             for (const calendar::Item &item : parsed.items) {
-                const QString uid = item.uid.isEmpty() ? derivedUid(item.component.toUtf8()) : item.uid;
+                const QString &uid = item.uid;
                 if (known.run({uid})) {
                     ++report.alreadyThere;
                     continue;
                 }
                 insertFor(item.kind)->run(item.values);
                 keep.run({calendar::tableOf(item.kind), uid, item.rrule.isEmpty() ? QVariant() : item.rrule,
-                    item.component});
+                    item.component, item.zones.isEmpty() ? QVariant() : item.zones, item.imported.join(kSeparator)});
                 ++report.taken;
             }
         } catch (...) {
@@ -240,29 +244,54 @@ ImportReport importFile(Database &db, const QString &path)
         tr("The file %1 is neither a vCard (.vcf) nor an iCalendar (.ics) file.").arg(QFileInfo(path).fileName()));
 }
 
+namespace {
+
+// The card a row goes out as: the kept card as it stands when the row is as imported,
+// else the kept card with the row's changes, else a new card.
+QByteArray cardText(const contacts::Row &row, const QString &keptCard, const QString &imported, vcard::Version version,
+    QString *uid, QString *newCard)
+{
+    if (!keptCard.isEmpty() && version == vcard::Version::V40 && imported == rowValues(row).join(kSeparator))
+        return keptCard.toUtf8();
+    const vcard::ReadResult kept = vcard::read(keptCard.toUtf8());
+    vcard::Card card = contacts::cardForRow(row, kept.cards.isEmpty() ? nullptr : &kept.cards.first());
+    if (!card.first(QStringLiteral("UID"))) {
+        if (uid->isEmpty())
+            *uid = QStringLiteral("urn:uuid:") + QUuid::createUuid().toString(QUuid::WithoutBraces);
+        card.properties << vcard::Property{{}, QStringLiteral("UID"), {}, vcard::escape(*uid)};
+        if (keptCard.isEmpty())
+            *newCard = QString::fromUtf8(vcard::write(card, vcard::Version::V40));
+    }
+    return vcard::write(card, version);
+}
+
+// A row exported for the first time: the UID it went out with and what it went out as.
+struct NewUid {
+    QString table;
+    qint64 row;
+    QString uid;
+    QString kept;
+    QString imported;
+};
+
+} // namespace
+
 ExportResult exportContacts(Database &db, vcard::Version version)
 {
     ExportResult result;
-    QList<QPair<qint64, QPair<QString, QString>>> newUids;
+    QList<NewUid> newUids;
     {
         Statement rows(db,
-            QStringLiteral("select l.rowid, l.name, l.tel, l.fax, l.email, l.addr, l.company, l.qq, l.kind, "
-                           "c.uid, c.card from linkman l left join linkmancard c on c.linkman = l.rowid"));
+            QStringLiteral("select l.rowid, l.name, l.tel, l.fax, l.email, l.addr, l.company, l.qq, "
+                           "l.kind, c.uid, c.card, c.imported from linkman l left join linkmancard c "
+                           "on c.linkman = l.rowid"));
         for (bool more = rows.run({}); more; more = rows.next()) {
-            contacts::Row row{rows.text(1), rows.text(2), rows.text(3), rows.text(4), rows.text(5), rows.text(6),
+            const contacts::Row row{rows.text(1), rows.text(2), rows.text(3), rows.text(4), rows.text(5), rows.text(6),
                 rows.text(7), rows.text(8)};
-            const vcard::ReadResult kept = vcard::read(rows.text(10).toUtf8());
-            vcard::Card card = contacts::cardForRow(row, kept.cards.isEmpty() ? nullptr : &kept.cards.first());
-            if (!card.first(QStringLiteral("UID"))) {
-                const QString uid = rows.text(9).isEmpty()
-                    ? QStringLiteral("urn:uuid:") + QUuid::createUuid().toString(QUuid::WithoutBraces)
-                    : rows.text(9);
-                card.properties << vcard::Property{{}, QStringLiteral("UID"), {}, vcard::escape(uid)};
-                if (rows.text(9).isEmpty())
-                    newUids << qMakePair(rows.value(0).toLongLong(),
-                        qMakePair(uid, QString::fromUtf8(vcard::write(card, vcard::Version::V40))));
-            }
-            result.bytes += vcard::write(card, version);
+            QString uid = rows.text(9), newCard;
+            result.bytes += cardText(row, rows.text(10), rows.text(11), version, &uid, &newCard);
+            if (!newCard.isEmpty())
+                newUids << NewUid{{}, rows.value(0).toLongLong(), uid, newCard, rowValues(row).join(kSeparator)};
             ++result.written;
         }
     }
@@ -270,55 +299,82 @@ ExportResult exportContacts(Database &db, vcard::Version version)
     if (!newUids.isEmpty())
         inTransaction(db, [&] {
             Statement keep(db,
-                QStringLiteral("insert or replace into linkmancard (linkman, uid, card) values (?, ?, ?)"));
-            for (const auto &n : std::as_const(newUids))
-                keep.run({n.first, n.second.first, n.second.second});
+                QStringLiteral("insert or replace into linkmancard (linkman, uid, card, imported) "
+                               "values (?, ?, ?, ?)"));
+            for (const NewUid &n : std::as_const(newUids))
+                keep.run({n.row, n.uid, n.kept, n.imported});
         });
     return result;
 }
+
+namespace {
+
+// The rows of one kind with what is kept beside them; rowids receives each row's rowid.
+QList<calendar::Item> storedItems(Database &db, calendar::Kind kind, QList<qint64> *rowids)
+{
+    QList<calendar::Item> items;
+    const QStringList columns = calendar::columnsOf(kind);
+    QStringList selected;
+    for (const QString &c : columns)
+        selected << QStringLiteral("t.\"%1\"").arg(c);
+    Statement rows(db,
+        QStringLiteral("select t.rowid, c.uid, c.rrule, c.component, c.zones, c.imported, %1 from %2 t "
+                       "left join calendaritem c on c.tbl = '%2' and c.row = t.rowid")
+            .arg(selected.join(QLatin1Char(',')), calendar::tableOf(kind)));
+    for (bool more = rows.run({}); more; more = rows.next()) {
+        calendar::Item item;
+        item.kind = kind;
+        item.uid = rows.text(1);
+        item.rrule = rows.text(2);
+        item.component = rows.text(3);
+        item.zones = rows.text(4);
+        if (!rows.value(5).isNull())
+            item.imported = rows.text(5).split(kSeparator);
+        for (int i = 0; i < columns.size(); ++i) {
+            const QVariant v = rows.value(6 + i);
+            item.values << (columns.at(i) == QLatin1String("enable") ? QVariant(v.toInt()) : QVariant(v.toString()));
+        }
+        if (item.uid.isEmpty())
+            item.uid = calendar::newUid();
+        rowids->append(rows.value(0).toLongLong());
+        items << item;
+    }
+    return items;
+}
+
+} // namespace
 
 ExportResult exportCalendar(Database &db, const QList<calendar::Kind> &kinds, const QDateTime &stamp)
 {
     ExportResult result;
     QList<calendar::Item> items;
-    QList<QPair<QString, QPair<qint64, QString>>> newUids;
-    for (calendar::Kind kind : kinds) {
-        const QStringList columns = calendar::columnsOf(kind);
-        QStringList selected;
-        for (const QString &c : columns)
-            selected << QStringLiteral("t.\"%1\"").arg(c);
-        Statement rows(db,
-            QStringLiteral("select t.rowid, c.uid, c.rrule, c.component, %1 from %2 t left join "
-                           "calendaritem c on c.tbl = '%2' and c.row = t.rowid")
-                .arg(selected.join(QLatin1Char(',')), calendar::tableOf(kind)));
-        for (bool more = rows.run({}); more; more = rows.next()) {
-            calendar::Item item;
-            item.kind = kind;
-            item.uid = rows.text(1);
-            item.rrule = rows.text(2);
-            item.component = rows.text(3);
-            for (int i = 0; i < columns.size(); ++i) {
-                const QVariant v = rows.value(4 + i);
-                item.values << (columns.at(i) == QLatin1String("enable") ? QVariant(v.toInt())
-                                                                         : QVariant(v.toString()));
-            }
-            if (item.uid.isEmpty()) {
-                item.uid = calendar::newUid();
-                newUids << qMakePair(calendar::tableOf(kind), qMakePair(rows.value(0).toLongLong(), item.uid));
-            }
-            items << item;
-        }
-    }
+    QList<qint64> rowids;
+    for (calendar::Kind kind : kinds)
+        items << storedItems(db, kind, &rowids);
     QList<calendar::Problem> problems;
-    result.bytes = calendar::write(items, stamp, &problems);
+    QList<QByteArray> made;
+    result.bytes = calendar::write(items, stamp, &problems, &made);
     result.written = int(items.size() - problems.size());
     for (const calendar::Problem &p : std::as_const(problems))
         result.left << p.label + QStringLiteral(": ") + p.reason;
-    if (!newUids.isEmpty())
+    // Rows that went out for the first time keep their UID and the component they went
+    // out as, so the next export gives the same UID and starts from it.
+    if (std::any_of(made.cbegin(), made.cend(), [](const QByteArray &m) { return !m.isEmpty(); }))
         inTransaction(db, [&] {
-            Statement keep(db, QStringLiteral("insert or replace into calendaritem (tbl, row, uid) values (?, ?, ?)"));
-            for (const auto &n : std::as_const(newUids))
-                keep.run({n.first, n.second.first, n.second.second});
+            Statement keep(db,
+                QStringLiteral("insert or replace into calendaritem (tbl, row, uid, rrule, component, "
+                               "imported) values (?, ?, ?, ?, ?, ?)"));
+            for (int i = 0; i < items.size(); ++i) {
+                if (made.at(i).isEmpty())
+                    continue;
+                const calendar::Item &item = items.at(i);
+                QStringList values;
+                for (const QVariant &v : item.values)
+                    values << v.toString();
+                keep.run({calendar::tableOf(item.kind), rowids.at(i), item.uid,
+                    item.rrule.isEmpty() ? QVariant() : item.rrule, QString::fromUtf8(made.at(i)),
+                    values.join(kSeparator)});
+            }
         });
     return result;
 }

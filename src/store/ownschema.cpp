@@ -35,15 +35,18 @@ QList<OwnSchemaObject> makeSchema()
         {Kind::Table, QStringLiteral("docprogram"),
             QStringLiteral("create table if not exists docprogram (docid integer primary key, rawpath blob not null)")},
         // The vCard an address-book row was imported from (or first exported as), with its
-        // UID: what the row has no column for, and what a second import is matched on.
+        // UID (what a second import is matched on) and the row's values as the card gave
+        // them (what the user changed since).
         {Kind::Table, QStringLiteral("linkmancard"),
             QStringLiteral("create table if not exists linkmancard (linkman integer primary key, uid text not null, "
-                           "card text not null)")},
-        // The iCalendar UID of an appointment, alert, plan or diary row, its repeat rule and
-        // the component it was imported from.
+                           "card text not null, imported text)")},
+        // The iCalendar UID of an appointment, alert, plan or diary row, its repeat rule, the
+        // component it was imported from with the time zones it names, and the row's values
+        // as the component gave them.
         {Kind::Table, QStringLiteral("calendaritem"),
             QStringLiteral("create table if not exists calendaritem (tbl text not null, row integer not null, "
-                           "uid text not null, rrule text, component text, primary key (tbl, row))")},
+                           "uid text not null, rrule text, component text, zones text, imported text, "
+                           "primary key (tbl, row))")},
         {Kind::Index, QStringLiteral("linkmancard_uid"),
             QStringLiteral("create index if not exists linkmancard_uid on linkmancard (uid)")},
         {Kind::Index, QStringLiteral("calendaritem_uid"),
