@@ -1,4 +1,5 @@
 #include "calendaritems.h"
+#include "clock.h"
 #include "datetexts.h"
 
 #include <QCoreApplication>
@@ -225,7 +226,10 @@ private:
         item->allDay = m.allDay;
         const QString content
             = joinContent(plainText(c, ICAL_SUMMARY_PROPERTY), plainText(c, ICAL_DESCRIPTION_PROPERTY));
-        const bool alarm = icalcomponent_get_first_component(c, ICAL_VALARM_COMPONENT) != nullptr;
+        // An alarm is kept for what is still to come: an appointment already past would be
+        // raised at once by the reminder tick, every one of a calendar's history together.
+        const bool alarm = icalcomponent_get_first_component(c, ICAL_VALARM_COMPONENT) != nullptr
+            && QDateTime(m.date, m.time) > Clock::now();
         if (xValue(c, kKindProperty).compare(QLatin1String("alert"), Qt::CaseInsensitive) == 0) {
             item->kind = Kind::Alert;
             item->values = {dateText(m.date), timeText(m.time), content};

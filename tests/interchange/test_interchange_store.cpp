@@ -1,4 +1,5 @@
 // vCard and iCalendar files in and out of a real database file.
+#include "clock.h"
 #include "database.h"
 #include "error.h"
 #include "interchangestore.h"
@@ -66,6 +67,7 @@ class TestInterchangeStore : public QObject {
 private Q_SLOTS:
     void init()
     {
+        Clock::fix(QDateTime(QDate(2026, 12, 13), QTime(20, 0)));
         setLocalZone("Asia/Shanghai");
         folder = std::make_unique<qmtest::TempProgramFolder>();
         db = std::make_unique<Database>();
@@ -300,6 +302,23 @@ private Q_SLOTS:
         if (!why.isEmpty())
             QVERIFY2(r.left.join('\n').contains(why), qPrintable(r.left.join('\n')));
         QVERIFY(r.summary(QStringLiteral("f.ics")).contains(QStringLiteral("1 item(s) imported")));
+    }
+
+    // Importing a calendar's history raises no alarm for what is already past.
+    void pastAlarmsAreNotSwitchedOn()
+    {
+        const QByteArray ics
+            = "BEGIN:VCALENDAR\r\nVERSION:2.0\r\nPRODID:x\r\nBEGIN:VEVENT\r\nUID:past\r\n"
+              "DTSTAMP:20260101T000000Z\r\nDTSTART:20261201T100000Z\r\nSUMMARY:Past\r\nBEGIN:VALARM\r\n"
+              "ACTION:DISPLAY\r\nTRIGGER:-PT5M\r\nDESCRIPTION:Past\r\nEND:VALARM\r\nEND:VEVENT\r\n"
+              "BEGIN:VEVENT\r\nUID:soon\r\nDTSTAMP:20260101T000000Z\r\nDTSTART:20261214T100000Z\r\n"
+              "SUMMARY:Soon\r\nBEGIN:VALARM\r\nACTION:DISPLAY\r\nTRIGGER:-PT5M\r\nDESCRIPTION:Soon\r\n"
+              "END:VALARM\r\nEND:VEVENT\r\nEND:VCALENDAR\r\n";
+        QCOMPARE(importCalendar(*db, ics).taken, 2);
+        QCOMPARE(firstColumnOf(*db, QStringLiteral("select content || '=' || enable from appointment order by rowid")),
+            QStringList({QStringLiteral("Past=0"), QStringLiteral("Soon=1")}));
+        // The past one still goes out with its alarm, as it came in.
+        QCOMPARE(exportCalendar(*db, {calendar::Kind::Appointment}).bytes.count("BEGIN:VALARM"), 2);
     }
 
     void brokenContacts()
