@@ -5,6 +5,7 @@
 #include "database.h"
 #include "interchangestore.h"
 #include "testsupport.h"
+#include "vcard.h"
 
 #include <QCoreApplication>
 #include <cstdio>
@@ -103,6 +104,9 @@ int main(int argc, char **argv)
     db.open(folder.databasePath());
 
     const QByteArray vcf = cards(10000);
+    int read = 0;
+    const double readTime = seconds([&] { read = int(vcard::read(vcf).cards.size()); });
+    std::printf("read 10,000 cards with the vCard reader alone (%d cards): %.3f s\n", read, readTime);
     interchange::ImportReport cardReport;
     const double cardTime = seconds([&] { cardReport = interchange::importContacts(db, vcf); });
     std::printf("import 10,000 cards (%.1f MB, %d taken): %.3f s   (anchor 1 s)\n", vcf.size() / 1048576.0,
