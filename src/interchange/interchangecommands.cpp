@@ -100,16 +100,15 @@ namespace interchangeui {
 
 void importFiles(DataModule *data, const QStringList &paths)
 {
-    if (!data)
+    if (!data || !guarded([&] { postPendingEdits(data); }))
         return;
-    postPendingEdits(data);
     for (const QString &path : paths) {
         guarded([&] {
             const interchange::ImportReport report = interchange::importFile(data->ADOConnection1, path);
             showMessage(report.summary(QFileInfo(path).fileName()));
         });
     }
-    rereadOrganizerQueries(data);
+    guarded([&] { rereadOrganizerQueries(data); });
 }
 
 void chooseAndImport(QWidget *parent, DataModule *data)
@@ -129,6 +128,16 @@ void chooseAndExport(QWidget *parent, DataModule *data)
     if (dialog.exec() != QDialog::Accepted)
         return;
     const ExportDialog::Choice choice = dialog.choice();
+    interchange::ExportResult result;
+    if (!guarded([&] {
+            postPendingEdits(data);
+            result = exportChoice(data, choice);
+        }))
+        return;
+    if (result.written == 0) {
+        showMessage(QCoreApplication::translate("qm", "There is nothing to export."));
+        return;
+    }
     const bool cards = choice == ExportDialog::AddressBook || choice == ExportDialog::AddressBookOlder;
     const QString suggested
         = QDir(startFolder()).filePath(cards ? QStringLiteral("contacts.vcf") : QStringLiteral("calendar.ics"));
@@ -139,8 +148,6 @@ void chooseAndExport(QWidget *parent, DataModule *data)
     if (path.isEmpty())
         return;
     guarded([&] {
-        postPendingEdits(data);
-        const interchange::ExportResult result = exportChoice(data, choice);
         writeFile(path, result.bytes);
         QString text = QCoreApplication::translate("qm", "%1 item(s) exported to %2.").arg(result.written).arg(path);
         if (!result.left.isEmpty())

@@ -125,6 +125,23 @@ private Q_SLOTS:
         QCOMPARE(db->scalar(QStringLiteral("select time from appointment where date = '2027-07-15'")).toString(), july);
     }
 
+    // A TZID without its VTIMEZONE: a zone of that name, else local time with a note.
+    void zonesWithoutTheirDefinition()
+    {
+        setLocalZone("UTC");
+        const QByteArray ics
+            = "BEGIN:VCALENDAR\r\nVERSION:2.0\r\nPRODID:x\r\nBEGIN:VEVENT\r\nUID:a\r\n"
+              "DTSTAMP:20260101T000000Z\r\nDTSTART;TZID=Europe/Paris:20270715T100000\r\nSUMMARY:P\r\n"
+              "END:VEVENT\r\nBEGIN:VEVENT\r\nUID:b\r\nDTSTAMP:20260101T000000Z\r\n"
+              "DTSTART;TZID=Mars/Olympus:20270115T100000\r\nSUMMARY:M\r\nEND:VEVENT\r\nEND:VCALENDAR\r\n";
+        const ImportReport r = importCalendar(*db, ics);
+        QCOMPARE(r.taken, 2);
+        QCOMPARE(firstColumnOf(*db, QStringLiteral("select time from appointment order by rowid")),
+            QStringList({QStringLiteral("08:00:00"), QStringLiteral("10:00:00")}));
+        QCOMPARE(r.notes.size(), 1);
+        QVERIFY(r.notes.first().contains(QStringLiteral("time zone is unknown")));
+    }
+
     void secondImportAddsNothing_data()
     {
         QTest::addColumn<QByteArray>("file");
@@ -210,7 +227,8 @@ private Q_SLOTS:
             QStringLiteral("insert into appointment values ('Ann', '2027-05-01', '09:30:00', 'Cafe', 'Coffee', 1)"));
         db->exec(QStringLiteral("insert into awake values ('2027-05-02', '07:00:00', 'Wake up')"));
         db->exec(QStringLiteral("insert into plan values ('P', 'Plan it', '2027-01-01', '2027-02-01', 'Me')"));
-        db->exec(QStringLiteral("insert into diary values ('2027-01-03', 'happy', 'Sunny')"));
+        db->exec(QStringLiteral("insert into diary values ('2027-01-03', 'happy', ?)"),
+            {QStringLiteral("Sunny\n") + QStringLiteral("晴天，").repeated(60)});
         const QList<calendar::Kind> all
             = {calendar::Kind::Appointment, calendar::Kind::Alert, calendar::Kind::Plan, calendar::Kind::Diary};
         const QDateTime stamp(QDate(2026, 12, 13), QTime(20, 0), Qt::UTC);
@@ -218,6 +236,12 @@ private Q_SLOTS:
         const QByteArray twice = exportCalendar(*db, all, stamp).bytes;
         QCOMPARE(twice, once);
         QCOMPARE(once.count("UID:"), 4);
+        for (const QByteArray &line : once.split('\n')) { // folded at 75 octets, whole characters
+            QStringDecoder utf8(QStringDecoder::Utf8);
+            const QString text = utf8(line);
+            Q_UNUSED(text);
+            QVERIFY2(line.size() <= 76 && !utf8.hasError(), line.constData());
+        }
         QCOMPARE(once.count("DTSTAMP:20261213T200000Z"), 4);
         QVERIFY(once.contains("DTSTART:20270501T013000Z")); // 09:30 in Shanghai
         QVERIFY(once.contains("BEGIN:VALARM"));

@@ -142,6 +142,16 @@ private Q_SLOTS:
         QCOMPARE(shown.ui.ui.fileAnswers.size(), 0);
     }
 
+    void nothingToExport()
+    {
+        qmtest::ShownMainWindow shown;
+        shown.ui.ui.fileAnswers << shown.folder.file(QStringLiteral("empty.ics"));
+        chooseExport(2);
+        moreAction(shown.window, "exportAction")->trigger();
+        QCOMPARE(shown.ui.ui.messages, QStringList({QStringLiteral("There is nothing to export.")}));
+        QVERIFY(!QFile::exists(shown.folder.file(QStringLiteral("empty.ics"))));
+    }
+
     void givenFilesAreSortedOut()
     {
         const QStringList files
