@@ -105,6 +105,7 @@ int main(int argc, char **argv)
 
     const QByteArray vcf = cards(10000);
     int read = 0;
+    seconds([&] { read = int(vcard::read(vcf).cards.size()); }); // the allocator warms up
     const double readTime = seconds([&] { read = int(vcard::read(vcf).cards.size()); });
     std::printf("read 10,000 cards with the vCard reader alone (%d cards): %.3f s\n", read, readTime);
     interchange::ImportReport cardReport;

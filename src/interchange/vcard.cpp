@@ -162,11 +162,16 @@ struct LogicalLine {
     int line = 0;
 };
 
+// Whether the part before the first ':' holds word (upper case), in any case.
 bool headerHas(const QByteArray &line, const char *word)
 {
     const qsizetype colon = line.indexOf(':');
-    const QByteArray head = colon < 0 ? line : line.left(colon);
-    return head.toUpper().contains(word);
+    const qsizetype end = colon < 0 ? line.size() : colon;
+    const qsizetype length = qsizetype(qstrlen(word));
+    for (qsizetype i = 0; i + length <= end; ++i)
+        if (qstrnicmp(line.constData() + i, word, size_t(length)) == 0)
+            return true;
+    return false;
 }
 
 // Joins folded lines, 2.1's quoted-printable soft breaks and 2.1's unindented base64

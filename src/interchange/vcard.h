@@ -18,8 +18,9 @@
 // for 3.0, N) always, TYPE/PREF in the form of the version chosen, CRLF line ends and
 // lines folded at 75 octets without splitting a UTF-8 character.
 //
-// Speed (RelWithDebInfo, this machine's 2 cores): reading 10,000 cards of 5 MB takes
-// about 0.1 s; see bench/interchange for the figures.
+// Speed (RelWithDebInfo, on a shared 2-core machine): reading 10,000 cards of 5.5 MB
+// (two in three 3.0 as iOS writes them, one in three 2.1 quoted-printable Chinese) takes
+// about 0.34 s; importing them into the address book 0.7 s. bench/interchange prints both.
 #include <QByteArray>
 #include <QList>
 #include <QString>
