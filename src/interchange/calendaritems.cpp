@@ -164,8 +164,9 @@ private:
         const QString what = k == ICAL_VEVENT_COMPONENT ? tr("event")
             : k == ICAL_VTODO_COMPONENT                 ? tr("to-do")
                                                         : tr("journal entry");
-        return summary.isEmpty() ? tr("the %1 number %2").arg(what).arg(++count_)
-                                 : (++count_, tr("the %1 \"%2\"").arg(what, summary));
+        ++count_;
+        return summary.isEmpty() ? tr("The %1 number %2").arg(what).arg(count_)
+                                 : tr("The %1 \"%2\"").arg(what, summary);
     }
 
     void leave(const QString &label, const QString &reason, icalcomponent *c)
@@ -432,11 +433,7 @@ public:
             break;
         }
         if (!ok) {
-            problems << Problem{
-                item.values.value(item.kind == Kind::Plan ? 0 : columnsOf(item.kind).indexOf(QStringLiteral("content")))
-                    .toString()
-                    .left(60),
-                tr("Its date or time cannot be read."), true};
+            problems << Problem{rowLabel(item), tr("Its date or time cannot be read."), true};
             return {};
         }
         removeAll(comp.get(), ICAL_UID_PROPERTY);
@@ -455,6 +452,14 @@ private:
         return kind == Kind::Plan ? ICAL_VTODO_COMPONENT
             : kind == Kind::Diary ? ICAL_VJOURNAL_COMPONENT
                                   : ICAL_VEVENT_COMPONENT;
+    }
+
+    // The row named by its plan name or the first line of its text.
+    static QString rowLabel(const Item &item)
+    {
+        const int at = item.kind == Kind::Plan ? 0 : int(columnsOf(item.kind).indexOf(QStringLiteral("content")));
+        return tr("The %1 row \"%2\"")
+            .arg(tableOf(item.kind), item.values.value(at).toString().section(QLatin1Char('\n'), 0, 0).left(60));
     }
 
     static bool sameAsImported(const Item &item)

@@ -345,6 +345,19 @@ private Q_SLOTS:
         QCOMPARE(exportCalendar(*db, {calendar::Kind::Appointment}).bytes.count("BEGIN:VALARM"), 2);
     }
 
+    // A row whose date cannot be read is left out of an export and named.
+    void exportLeavesOutUnreadableDates()
+    {
+        db->exec(QStringLiteral("insert into appointment values ('Ann', 'next Tuesday', '09:30:00', '', 'Lunch', 0)"));
+        db->exec(QStringLiteral("insert into appointment values ('Bob', '2027-05-01', '09:30:00', '', 'Tea', 0)"));
+        const ExportResult out = exportCalendar(*db, {calendar::Kind::Appointment});
+        QCOMPARE(out.written, 1);
+        QCOMPARE(out.left,
+            QStringList({QStringLiteral("The appointment row \"Lunch\": Its date or time cannot be read.")}));
+        QCOMPARE(out.bytes.count("BEGIN:VEVENT"), 1);
+        QVERIFY(out.bytes.contains("SUMMARY:Tea"));
+    }
+
     void brokenContacts()
     {
         const ImportReport r = importContacts(*db,
