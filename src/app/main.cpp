@@ -4,6 +4,7 @@
 #include "databasecheck.h"
 #include "datamodule.h"
 #include "error.h"
+#include "givenfiles.h"
 #include "mainwindow.h"
 #include "programfolder.h"
 #include "queryerrors.h"
@@ -74,9 +75,12 @@ int main(int argc, char **argv)
             QDBusConnection::sessionBus();
     });
 
+    // Files given on the command line, made absolute before the start moves to the
+    // program's folder; a later start hands them to the running copy.
+    const QStringList files = qm::givenFiles(QApplication::arguments().mid(1), QDir::currentPath());
     qm::SingleInstance instance;
-    if (!instance.claim())
-        return 0; // the running copy shows itself
+    if (!instance.claim(files))
+        return 0; // the running copy shows itself and takes the files
 
     QApplication::setApplicationName(qm::kAppTitle);
     // The program ends through the main window's close, not when its last window hides.
@@ -113,6 +117,17 @@ int main(int argc, char **argv)
             std::fflush(stdout);
         }
     });
+
+    QObject::connect(
+        &instance, &qm::SingleInstance::filesGiven, mainFrm.get(),
+        [&mainFrm](const QStringList &given) { qm::openGivenFiles(*mainFrm, given); }, Qt::QueuedConnection);
+    if (!files.isEmpty())
+        QObject::connect(
+            mainFrm.get(), &qm::MainWindow::started, mainFrm.get(),
+            [&mainFrm, files] {
+                QTimer::singleShot(0, mainFrm.get(), [&mainFrm, files] { qm::openGivenFiles(*mainFrm, files); });
+            },
+            Qt::SingleShotConnection);
 
     // A damaged file is named at once, without holding up the start: the check (and the
     // rewrite of older date texts) runs in the background once the first frame is up.

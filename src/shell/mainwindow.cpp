@@ -14,6 +14,7 @@
 #include "desktopnotifier.h"
 #include "error.h"
 #include "helpandreader.h"
+#include "interchangecommands.h"
 #include "lanloader.h"
 #include "mailloader.h"
 #include "medialibrary.h"
@@ -43,6 +44,8 @@
 #include <QStackedWidget>
 #include <QStatusBar>
 #include <QSystemTrayIcon>
+#include <QToolBar>
+#include <QToolButton>
 #include <QUrl>
 #include <QVBoxLayout>
 #include <QWindow>
@@ -77,6 +80,7 @@ MainWindow::MainWindow(QWidget *parent) : QMainWindow(parent)
     trayAvailable = [] { return QSystemTrayIcon::isSystemTrayAvailable(); };
     lanPort = lan::kPort;
     buildWindow();
+    buildToolBar();
     // Passing notices ("No new mail.") show at the bottom and go by themselves.
     statusBar()->setObjectName(QStringLiteral("statusBar"));
     Ui::setStatusBar(statusBar());
@@ -92,6 +96,32 @@ MainWindow::~MainWindow()
     delete notepaperWindow_;
     delete painterWindow_;
 }
+
+// The bar along the top: "More" holds what has no button in the menu column.
+void MainWindow::buildToolBar()
+{
+    QToolBar *bar = addToolBar(tr("Main"));
+    bar->setObjectName(QStringLiteral("mainToolBar"));
+    bar->setMovable(false);
+    bar->setFloatable(false);
+    bar->toggleViewAction()->setVisible(false);
+    auto *more = new QToolButton(bar);
+    more->setObjectName(QStringLiteral("moreButton"));
+    more->setText(tr("More"));
+    more->setPopupMode(QToolButton::InstantPopup);
+    auto *menu = new QMenu(more);
+    menu->setObjectName(QStringLiteral("moreMenu"));
+    QAction *importAction = menu->addAction(tr("Import…"));
+    importAction->setObjectName(QStringLiteral("importAction"));
+    connect(importAction, &QAction::triggered, this, [this] { interchangeui::chooseAndImport(this, data_); });
+    QAction *exportAction = menu->addAction(tr("Export…"));
+    exportAction->setObjectName(QStringLiteral("exportAction"));
+    connect(exportAction, &QAction::triggered, this, [this] { interchangeui::chooseAndExport(this, data_); });
+    more->setMenu(menu);
+    bar->addWidget(more);
+}
+
+void MainWindow::importFiles(const QStringList &paths) { interchangeui::importFiles(data_, paths); }
 
 void MainWindow::buildWindow()
 {

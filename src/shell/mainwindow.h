@@ -79,6 +79,10 @@ public:
     // module cannot be loaded (an empty reason: it needs the data module first).
     bool makeLazyPanel(const QString &name, QString *error);
 
+    // Imports calendar and contact files (the command line's, a second start's) once the
+    // data module is attached.
+    void importFiles(const QStringList &paths);
+
     // Whether the desktop offers a tray; tests replace it. Without a tray, minimising
     // minimises: a hidden window with no tray icon could never be brought back.
     std::function<bool()> trayAvailable;
@@ -107,6 +111,7 @@ private:
     void buildPanels(QWidget *host);
     void buildOverlay(QWidget *host);
     void buildTrayMenu();
+    void buildToolBar();
     QWidget *placeholderPanel(const QString &name, const QString &heading);
     void addMenuToggle(QBoxLayout *row, const char *imageName, const char *labelName, QWidget *host);
     void showTick(const TickOutcome &outcome);

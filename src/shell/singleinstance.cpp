@@ -19,6 +19,9 @@ namespace qm {
 namespace {
 const QByteArray kShow = "show\n";
 const QByteArray kShown = "ok\n";
+const QByteArray kFile = "file ";
+// A request longer than this is not ours: its connection is dropped.
+constexpr qsizetype kMaxRequest = 1 << 20;
 constexpr int kTimeoutMs = 3000;
 
 // A folder that is ours alone: a real folder (not a link), owned by us, closed to others.
@@ -123,7 +126,7 @@ QString SingleInstance::socketName()
     return name;
 }
 
-bool SingleInstance::claim()
+bool SingleInstance::claim(const QStringList &files)
 {
     QString why;
     const QString folder = privateFolder(&why);
@@ -140,14 +143,14 @@ bool SingleInstance::claim()
     // and this copy goes on without it.
     if (!lock.tryLock(kLockWaitMs))
         qWarning("Quillmate: another start holds %s; going on without it", qPrintable(path + ".lock"));
-    if (askRunningCopyToShow(path))
+    if (askRunningCopyToShow(path, files))
         return false;
     if (!listen(path))
         qWarning("Quillmate: cannot listen on %s; a second start will not find this copy", qPrintable(path));
     return true;
 }
 
-bool SingleInstance::askRunningCopyToShow(const QString &path)
+bool SingleInstance::askRunningCopyToShow(const QString &path, const QStringList &files)
 {
     sockaddr_un address;
     if (!socketAddress(path, &address))
@@ -160,8 +163,16 @@ bool SingleInstance::askRunningCopyToShow(const QString &path)
         ::close(fd);
         return false;
     }
-    if (waitFor(fd, POLLOUT))
-        (void)!::send(fd, kShow.constData(), size_t(kShow.size()), MSG_NOSIGNAL);
+    QByteArray request;
+    for (const QString &file : files)
+        request += kFile + file.toUtf8().toBase64() + '\n';
+    request += kShow;
+    for (qsizetype sent = 0; sent < request.size() && waitFor(fd, POLLOUT);) {
+        const ssize_t n = ::send(fd, request.constData() + sent, size_t(request.size() - sent), MSG_NOSIGNAL);
+        if (n <= 0)
+            break;
+        sent += n;
+    }
     // Wait for the answer so that the window is up before this copy ends; a copy that
     // answers nothing still holds the name, so this one ends all the same.
     QByteArray answer;
@@ -214,7 +225,10 @@ void SingleInstance::onConnection()
             onRequest(fd);
             char probe;
             const ssize_t n = ::recv(fd, &probe, 1, MSG_PEEK);
-            if (n == 0 || (n < 0 && errno != EAGAIN && errno != EWOULDBLOCK)) {
+            if (n == 0 || (n < 0 && errno != EAGAIN && errno != EWOULDBLOCK)
+                || pending_.value(fd).size() > kMaxRequest) {
+                pending_.remove(fd);
+                files_.remove(fd);
                 notifier->setEnabled(false);
                 notifier->deleteLater();
                 ::close(fd);
@@ -225,15 +239,34 @@ void SingleInstance::onConnection()
 
 void SingleInstance::onRequest(int fd)
 {
-    // A request is one short line; read what has come and answer each "show".
-    char buffer[64];
+    // Lines may come in pieces: keep what has come until its line is whole.
+    char buffer[4096];
     ssize_t n;
-    while ((n = ::recv(fd, buffer, sizeof buffer, MSG_DONTWAIT)) > 0) {
-        if (QByteArray(buffer, int(n)).contains(kShow)) {
-            Q_EMIT showRequested();
-            (void)!::send(fd, kShown.constData(), size_t(kShown.size()), MSG_NOSIGNAL | MSG_DONTWAIT);
-        }
+    QByteArray &pending = pending_[fd];
+    while ((n = ::recv(fd, buffer, sizeof buffer, MSG_DONTWAIT)) > 0 && pending.size() <= kMaxRequest)
+        pending.append(buffer, int(n));
+    qsizetype end;
+    while ((end = pending.indexOf('\n')) >= 0) {
+        const QByteArray line = pending.left(end);
+        pending.remove(0, end + 1);
+        onLine(fd, line);
     }
+}
+
+void SingleInstance::onLine(int fd, const QByteArray &line)
+{
+    if (line.startsWith(kFile)) {
+        files_[fd] << QString::fromUtf8(QByteArray::fromBase64(line.mid(kFile.size())));
+        return;
+    }
+    if (line + '\n' != kShow)
+        return;
+    // Answer first: the files may take a while, and the later start is waiting to end.
+    (void)!::send(fd, kShown.constData(), size_t(kShown.size()), MSG_NOSIGNAL | MSG_DONTWAIT);
+    const QStringList files = files_.take(fd);
+    Q_EMIT showRequested();
+    if (!files.isEmpty())
+        Q_EMIT filesGiven(files);
 }
 
 } // namespace qm

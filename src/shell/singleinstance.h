@@ -1,7 +1,9 @@
 #pragma once
 // One running copy per user and desktop. The first copy listens on a local socket named
-// for the user and the desktop; a later start connects, asks the first to show its main
-// window, and ends.
+// for the user and the desktop; a later start connects, hands over the files it was
+// given, asks the first to show its main window, and ends.
+//
+// A request is lines: "file <path as base64 UTF-8>" for each file, then "show".
 //
 // The socket and its lock live in a folder only this user can enter: the user's runtime
 // folder, or else a folder of our own in the temp folder, made 0700 and checked to be
@@ -11,7 +13,9 @@
 //
 // The socket is a plain Unix socket watched by the event loop, so a start maps no
 // network library.
+#include <QHash>
 #include <QObject>
+#include <QStringList>
 
 namespace qm {
 
@@ -33,20 +37,25 @@ public:
     // keeps two starts at the same moment from both taking the name. When no private
     // folder can be had, the copy starts and the user is told why a second start will
     // not find it.
-    bool claim();
+    bool claim(const QStringList &files = {});
 
     // How long a start waits for another start that holds the lock.
     static constexpr int kLockWaitMs = 5000;
 
 Q_SIGNALS:
     void showRequested();
+    // A later start was given these files (absolute paths); sent just after showRequested.
+    void filesGiven(const QStringList &files);
 
 private:
-    bool askRunningCopyToShow(const QString &path);
+    bool askRunningCopyToShow(const QString &path, const QStringList &files);
     bool listen(const QString &path);
     void onConnection();
     void onRequest(int fd);
+    void onLine(int fd, const QByteArray &line);
     int server_ = -1;
+    QHash<int, QByteArray> pending_; // what came from each connection, not yet a whole line
+    QHash<int, QStringList> files_; // the files each connection has named so far
     QString serverPath_;
 };
 

@@ -39,6 +39,23 @@ QList<OwnSchemaObject> makeSchema()
         {Kind::Table, QStringLiteral("mailparttype"),
             QStringLiteral("create table if not exists mailparttype (mail integer not null, name text not null, "
                            "type text not null, primary key (mail, name)) without rowid")},
+        // The vCard an address-book row was imported from (or first exported as), with its
+        // UID (what a second import is matched on) and the row's values as the card gave
+        // them (what the user changed since).
+        {Kind::Table, QStringLiteral("linkmancard"),
+            QStringLiteral("create table if not exists linkmancard (linkman integer primary key, uid text not null, "
+                           "card text not null, imported text)")},
+        // The iCalendar UID of an appointment, alert, plan or diary row, its repeat rule, the
+        // component it was imported from with the time zones it names, and the row's values
+        // as the component gave them.
+        {Kind::Table, QStringLiteral("calendaritem"),
+            QStringLiteral("create table if not exists calendaritem (tbl text not null, row integer not null, "
+                           "uid text not null, rrule text, component text, zones text, imported text, "
+                           "primary key (tbl, row))")},
+        {Kind::Index, QStringLiteral("linkmancard_uid"),
+            QStringLiteral("create index if not exists linkmancard_uid on linkmancard (uid)")},
+        {Kind::Index, QStringLiteral("calendaritem_uid"),
+            QStringLiteral("create index if not exists calendaritem_uid on calendaritem (uid)")},
         // The Receive Box and the Send Box find their rows by kind without reading every mail.
         {Kind::Index, QStringLiteral("mail_kind"),
             QStringLiteral("create index if not exists mail_kind on mail (kind)")},
@@ -50,6 +67,22 @@ QList<OwnSchemaObject> makeSchema()
         {Kind::Trigger, QStringLiteral("accountsecurity_delete"),
             QStringLiteral("create trigger if not exists accountsecurity_delete after delete on account "
                            "begin delete from accountsecurity where account = old.rowid; end")},
+        {Kind::Trigger, QStringLiteral("linkmancard_delete"),
+            QStringLiteral("create trigger if not exists linkmancard_delete after delete on linkman "
+                           "begin delete from linkmancard where linkman = old.rowid; end")},
+        {Kind::Trigger, QStringLiteral("calendaritem_appointment_delete"),
+            QStringLiteral(
+                "create trigger if not exists calendaritem_appointment_delete after delete on appointment begin "
+                "delete from calendaritem where tbl = 'appointment' and row = old.rowid; end")},
+        {Kind::Trigger, QStringLiteral("calendaritem_awake_delete"),
+            QStringLiteral("create trigger if not exists calendaritem_awake_delete after delete on awake begin "
+                           "delete from calendaritem where tbl = 'awake' and row = old.rowid; end")},
+        {Kind::Trigger, QStringLiteral("calendaritem_plan_delete"),
+            QStringLiteral("create trigger if not exists calendaritem_plan_delete after delete on plan begin "
+                           "delete from calendaritem where tbl = 'plan' and row = old.rowid; end")},
+        {Kind::Trigger, QStringLiteral("calendaritem_diary_delete"),
+            QStringLiteral("create trigger if not exists calendaritem_diary_delete after delete on diary begin "
+                           "delete from calendaritem where tbl = 'diary' and row = old.rowid; end")},
         {Kind::Trigger, QStringLiteral("doc_own_rows_delete"),
             QStringLiteral("create trigger if not exists doc_own_rows_delete after delete on doc begin "
                            "delete from docrawpath where docid = old.rowid; "
