@@ -121,7 +121,8 @@ KindQuery kindQuery(const SearchKindSpec &k, const SearchTerms &terms, int limit
     const QString words = wordsExpression(terms);
     QString from = QStringLiteral("%1 t").arg(k.table);
     if (!words.isEmpty()) {
-        from = QStringLiteral("(select rowid as id, rank as r from %1 where %1 match ?) w cross join %2 t on t.rowid = w.id")
+        from = QStringLiteral(
+            "(select rowid as id, rank as r from %1 where %1 match ?) w cross join %2 t on t.rowid = w.id")
                    .arg(k.words, k.table);
         q.params << words;
     }
@@ -148,7 +149,8 @@ KindQuery kindQuery(const SearchKindSpec &k, const SearchTerms &terms, int limit
 
 QString text(sqlite3_stmt *s, int column)
 {
-    return QString::fromUtf8(reinterpret_cast<const char *>(sqlite3_column_text(s, column)), sqlite3_column_bytes(s, column));
+    return QString::fromUtf8(reinterpret_cast<const char *>(sqlite3_column_text(s, column)),
+        sqlite3_column_bytes(s, column));
 }
 
 SearchHit hitFromRow(SearchKind kind, sqlite3_stmt *s, const QStringList &needles)

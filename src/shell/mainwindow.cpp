@@ -16,6 +16,7 @@
 #include "helpandreader.h"
 #include "lanloader.h"
 #include "mailloader.h"
+#include "searchopener.h"
 #include "medialibrary.h"
 #include "monthcalendar.h"
 #include "notepaperwindow.h"
@@ -483,6 +484,7 @@ void MainWindow::attachData(DataModule *data, PowerOff *powerOff)
     else
         connect(this, &MainWindow::started, data, move, Qt::SingleShotConnection);
     connect(data, &DataModule::replaced, this, move);
+    installSearch(this, data);
 }
 
 void MainWindow::replacePanel(const QString &name, QWidget *panel)

@@ -65,7 +65,8 @@ QString insertRow(const QString &fts, const QStringList &columns, const QString 
     if (!cjkOnly)
         return head + QStringLiteral("values (%1rowid, %2); ").arg(prefix, joined(columns, prefix));
     return head
-        + QStringLiteral("select %1rowid, %2 where %3; ").arg(prefix, joined(columns, prefix), cjkCondition(columns, prefix));
+        + QStringLiteral("select %1rowid, %2 where %3; ")
+              .arg(prefix, joined(columns, prefix), cjkCondition(columns, prefix));
 }
 
 QString deleteRow(const QString &fts, const QStringList &columns, bool cjkOnly)
@@ -111,15 +112,19 @@ void addMailKind(QList<OwnSchemaObject> &out, const SearchKindSpec &k)
     out.prepend({Kind::Table, k.cjk,
         QStringLiteral("create virtual table if not exists %1 using fts5(%2, tokenize = 'trigram')").arg(k.cjk, cols)});
     out.prepend({Kind::Table, k.words,
-        QStringLiteral("create virtual table if not exists %1 using fts5(%2, %3)").arg(k.words, cols, kWordsTokenizer)});
+        QStringLiteral("create virtual table if not exists %1 using fts5(%2, %3)")
+            .arg(k.words, cols, kWordsTokenizer)});
     const QStringList source{"new.\"from\"", "trim(coalesce(new.\"to\", '') || ' ' || coalesce(new.cc, ''))",
         "new.subject", "new.content"};
     const QString values = source.join(QStringLiteral(", "));
-    const QString insert = QStringLiteral("insert into %1(rowid, %2) values (new.rowid, %3); ").arg(k.words, cols, values)
-        + QStringLiteral("insert into %1(rowid, %2) select new.rowid, %3 where new.subject glob %4 or new.content glob %4; ")
+    const QString insert
+        = QStringLiteral("insert into %1(rowid, %2) values (new.rowid, %3); ").arg(k.words, cols, values)
+        + QStringLiteral(
+            "insert into %1(rowid, %2) select new.rowid, %3 where new.subject glob %4 or new.content glob %4; ")
               .arg(k.cjk, cols, values, kCjkGlob);
-    const QString remove = QStringLiteral("delete from %1 where rowid = old.rowid; delete from %2 where rowid = old.rowid; ")
-                               .arg(k.words, k.cjk);
+    const QString remove
+        = QStringLiteral("delete from %1 where rowid = old.rowid; delete from %2 where rowid = old.rowid; ")
+              .arg(k.words, k.cjk);
     const QString on = QStringLiteral("create trigger if not exists %1_%2 after %3 on mail begin ");
     out.append({Kind::Trigger, k.words + "_insert", on.arg(k.words, "insert", "insert") + insert + "end"});
     out.append({Kind::Trigger, k.words + "_delete", on.arg(k.words, "delete", "delete") + remove + "end"});
@@ -270,8 +275,8 @@ QString htmlToText(const QString &html)
         last = m.capturedEnd();
     }
     out += text.mid(last);
-    static const QList<QPair<QString, QString>> named{{"&nbsp;", " "}, {"&lt;", "<"}, {"&gt;", ">"},
-        {"&quot;", "\""}, {"&apos;", "'"}, {"&amp;", "&"}};
+    static const QList<QPair<QString, QString>> named{{"&nbsp;", " "}, {"&lt;", "<"}, {"&gt;", ">"}, {"&quot;", "\""},
+        {"&apos;", "'"}, {"&amp;", "&"}};
     for (const auto &[entity, character] : named)
         out.replace(entity, character, Qt::CaseInsensitive);
     return out.simplified();

@@ -295,8 +295,12 @@ private Q_SLOTS:
             else if (kind == "ourname") {
                 b.exec("drop table mailuidl");
                 b.exec("create trigger mailuidl after insert on plan begin delete from linkman; end");
-            } else if (kind == "column")
+            } else if (kind == "column") {
+                // The search index's triggers name the column: a file from before them.
+                for (const char *t : {"insert", "update", "delete"})
+                    b.exec(QStringLiteral("drop trigger search_contact_%1").arg(t));
                 b.exec("alter table linkman drop column email");
+            }
             else {
                 b.close();
                 QFile f(bad); // scribble over pages after the first
@@ -473,6 +477,7 @@ private Q_SLOTS:
             QStringList out;
             for (const SearchHit &h : runSearch(db.handle(), text).hits)
                 out << h.title;
+            out.sort();
             return out;
         };
         db.exec("insert into workMemo(title, content) values('Kept', 'quarterly budget')");

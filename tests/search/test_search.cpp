@@ -102,22 +102,38 @@ private Q_SLOTS:
         QTest::addColumn<QString>("stored");
         QTest::addColumn<QString>("typed");
         QTest::addColumn<bool>("finds");
-        QTest::newRow("accents ignored") << "Herr Müller kommt" << "muller" << true;
-        QTest::newRow("accents typed") << "Cafe on the corner" << "café" << true;
-        QTest::newRow("case ignored") << "BUDGET meeting" << "budget" << true;
-        QTest::newRow("prefix") << "Budget meeting" << "budg" << true;
-        QTest::newRow("prefix only at word start") << "Rebudget meeting" << "budg" << false;
-        QTest::newRow("words in any order") << "budget meeting friday" << "friday budget" << true;
-        QTest::newRow("every word needed") << "budget meeting" << "budget lunch" << false;
-        QTest::newRow("phrase in order") << "the quarter budget review" << "\"budget review\"" << true;
-        QTest::newRow("phrase out of order") << "review the budget" << "\"budget review\"" << false;
-        QTest::newRow("CJK one character") << "第三季度报告" << "季" << true;
-        QTest::newRow("CJK two characters") << "第三季度报告" << "季度" << true;
-        QTest::newRow("CJK three characters") << "第三季度报告" << "季度报" << true;
-        QTest::newRow("CJK absent") << "第三季度报告" << "年度" << false;
-        QTest::newRow("Japanese substring") << "会議の議事録を送ります" << "議事録" << true;
-        QTest::newRow("CJK with a word") << "Q3 第三季度报告 draft" << "季度 draft" << true;
-        QTest::newRow("CJK with a missing word") << "Q3 第三季度报告 draft" << "季度 final" << false;
+        QTest::newRow("accents ignored") << "Herr Müller kommt"
+                                         << "muller" << true;
+        QTest::newRow("accents typed") << "Cafe on the corner"
+                                       << "café" << true;
+        QTest::newRow("case ignored") << "BUDGET meeting"
+                                      << "budget" << true;
+        QTest::newRow("prefix") << "Budget meeting"
+                                << "budg" << true;
+        QTest::newRow("prefix only at word start") << "Rebudget meeting"
+                                                   << "budg" << false;
+        QTest::newRow("words in any order") << "budget meeting friday"
+                                            << "friday budget" << true;
+        QTest::newRow("every word needed") << "budget meeting"
+                                           << "budget lunch" << false;
+        QTest::newRow("phrase in order") << "the quarter budget review"
+                                         << "\"budget review\"" << true;
+        QTest::newRow("phrase out of order") << "review the budget"
+                                             << "\"budget review\"" << false;
+        QTest::newRow("CJK one character") << "第三季度报告"
+                                           << "季" << true;
+        QTest::newRow("CJK two characters") << "第三季度报告"
+                                            << "季度" << true;
+        QTest::newRow("CJK three characters") << "第三季度报告"
+                                              << "季度报" << true;
+        QTest::newRow("CJK absent") << "第三季度报告"
+                                    << "年度" << false;
+        QTest::newRow("Japanese substring") << "会議の議事録を送ります"
+                                            << "議事録" << true;
+        QTest::newRow("CJK with a word") << "Q3 第三季度报告 draft"
+                                         << "季度 draft" << true;
+        QTest::newRow("CJK with a missing word") << "Q3 第三季度报告 draft"
+                                                 << "季度 final" << false;
     }
     void matching()
     {
@@ -159,15 +175,18 @@ private Q_SLOTS:
 
     void hitsAreGroupedByKindWithTheirContextMarked()
     {
-        db->exec(QStringLiteral("insert into plan (name, content, fromdate) values ('Trip', 'Visit Zürich office', '2026-05-01')"));
+        db->exec(QStringLiteral(
+            "insert into plan (name, content, fromdate) values ('Trip', 'Visit Zürich office', '2026-05-01')"));
         db->exec(QStringLiteral("insert into linkman (name, company) values ('Anna', 'Zurich Insurance')"));
         db->exec(QStringLiteral("insert into links (name, link) values ('Zurich weather', 'https://example.org/zh')"));
-        db->exec(QStringLiteral("insert into doc (fname, path, kind, title) values ('zurich.mp3', '/m/zurich.mp3', 'Music', '')"));
+        db->exec(QStringLiteral(
+            "insert into doc (fname, path, kind, title) values ('zurich.mp3', '/m/zurich.mp3', 'Music', '')"));
         const SearchOutcome o = runSearch(db->handle(), QStringLiteral("zurich"));
         QList<SearchKind> kinds;
         for (const SearchHit &h : o.hits)
             kinds << h.kind;
-        QCOMPARE(kinds, (QList<SearchKind>{SearchKind::Plan, SearchKind::Contact, SearchKind::WebsiteNote, SearchKind::Library}));
+        QCOMPARE(kinds,
+            (QList<SearchKind>{SearchKind::Plan, SearchKind::Contact, SearchKind::WebsiteNote, SearchKind::Library}));
         const SearchHit &plan = o.hits.first();
         QCOMPARE(plan.title, QStringLiteral("Trip"));
         QCOMPARE(plan.date, QStringLiteral("2026-05-01"));
@@ -187,11 +206,12 @@ private Q_SLOTS:
         QTest::addColumn<QString>("text");
         QTest::addColumn<QStringList>("needles");
         QTest::addColumn<QString>("html");
-        QTest::newRow("marks every match") << "Budget talk: the budget" << QStringList{"budg"}
-                                           << "<b>Budg</b>et talk: the <b>budg</b>et";
-        QTest::newRow("escapes the text") << "<b>x</b> budget" << QStringList{"budget"} << "&lt;b&gt;x&lt;/b&gt; <b>budget</b>";
-        QTest::newRow("decomposed accents") << QStringLiteral("Mu\u0308ller") << QStringList{"muller"}
-                                            << QStringLiteral("<b>Mu\u0308ller</b>");
+        QTest::newRow("marks every match")
+            << "Budget talk: the budget" << QStringList{"budg"} << "<b>Budg</b>et talk: the <b>budg</b>et";
+        QTest::newRow("escapes the text")
+            << "<b>x</b> budget" << QStringList{"budget"} << "&lt;b&gt;x&lt;/b&gt; <b>budget</b>";
+        QTest::newRow("decomposed accents")
+            << QStringLiteral("Mu\u0308ller") << QStringList{"muller"} << QStringLiteral("<b>Mu\u0308ller</b>");
         QTest::newRow("CJK inside a run") << "第三季度报告" << QStringList{"季度"} << "第三<b>季度</b>报告";
         QTest::newRow("far match starts with an ellipsis")
             << QString(QStringLiteral("word ").repeated(100) + "target end") << QStringList{"target"}
