@@ -3,6 +3,7 @@
 #include "datamodule.h"
 #include "error.h"
 #include "logging.h"
+#include "searchindex.h"
 #include "secretstore.h"
 
 #include <QFile>
@@ -116,6 +117,7 @@ void storeReceivedMail(Database &db, const QList<ReceivedMail> &mails, const QSt
             bindText(row.s, 2, m.subject);
             bindText(row.s, 3, m.content);
             stepDone(db, row.s);
+            indexMail(db, db.lastInsertRowid(), m.from, m.subject, m.content);
             if (m.fingerprint.isValid()) {
                 bindText(seen.s, 1, m.msgid);
                 sqlite3_bind_int64(seen.s, 2, m.fingerprint.bodySize);

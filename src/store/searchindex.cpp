@@ -158,6 +158,37 @@ void rebuildMail(Database &db, const SearchKindSpec &k)
         db.fail();
 }
 
+// The entities of Latin-1 (U+00A0 to U+00FF, in order) and the markup characters.
+QString decodeNamedEntities(const QString &text)
+{
+    static const QStringList latin1 = QStringLiteral(
+        "nbsp iexcl cent pound curren yen brvbar sect uml copy ordf laquo not shy reg macr deg plusmn sup2 sup3 acute "
+        "micro para middot cedil sup1 ordm raquo frac14 frac12 frac34 iquest Agrave Aacute Acirc Atilde Auml Aring "
+        "AElig Ccedil Egrave Eacute Ecirc Euml Igrave Iacute Icirc Iuml ETH Ntilde Ograve Oacute Ocirc Otilde Ouml "
+        "times Oslash Ugrave Uacute Ucirc Uuml Yacute THORN szlig agrave aacute acirc atilde auml aring aelig ccedil "
+        "egrave eacute ecirc euml igrave iacute icirc iuml eth ntilde ograve oacute ocirc otilde ouml divide oslash "
+        "ugrave uacute ucirc uuml yacute thorn yuml")
+                                          .split(QLatin1Char(' '));
+    static const QRegularExpression entity(QStringLiteral("&([A-Za-z]+\\d?);"));
+    QString out;
+    qsizetype last = 0;
+    for (auto it = entity.globalMatch(text); it.hasNext();) {
+        const auto m = it.next();
+        const QString name = m.captured(1);
+        const qsizetype at = latin1.indexOf(name);
+        QString character = at >= 0         ? QString(QChar(char16_t(0xA0 + at)))
+            : name == QLatin1String("lt")   ? QStringLiteral("<")
+            : name == QLatin1String("gt")   ? QStringLiteral(">")
+            : name == QLatin1String("quot") ? QStringLiteral("\"")
+            : name == QLatin1String("apos") ? QStringLiteral("'")
+            : name == QLatin1String("amp")  ? QStringLiteral("&")
+                                            : m.captured(0);
+        out += text.mid(last, m.capturedStart() - last) + character;
+        last = m.capturedEnd();
+    }
+    return out + text.mid(last);
+}
+
 bool looksLikeHtmlText(const QString &text)
 {
     const QString head = text.left(1024).trimmed().toLower();
@@ -275,11 +306,7 @@ QString htmlToText(const QString &html)
         last = m.capturedEnd();
     }
     out += text.mid(last);
-    static const QList<QPair<QString, QString>> named{{"&nbsp;", " "}, {"&lt;", "<"}, {"&gt;", ">"}, {"&quot;", "\""},
-        {"&apos;", "'"}, {"&amp;", "&"}};
-    for (const auto &[entity, character] : named)
-        out.replace(entity, character, Qt::CaseInsensitive);
-    return out.simplified();
+    return decodeNamedEntities(out).simplified();
 }
 
 bool hasCjk(const QString &text)
