@@ -62,7 +62,7 @@ public:
             return openInPanel(QStringLiteral("Panel7"), data_->appointQuery, rowid);
         case SearchKind::WebsiteNote:
             openInPanel(QStringLiteral("Panel8"), data_->linksQuery, rowid);
-            if (data_->linksQuery->rowidAt(data_->linksQuery->recNo() - 1) == rowid)
+            if (data_->linksQuery->rowidAt(data_->linksQuery->recNo()) == rowid)
                 window_->openInBrowser(QUrl::fromUserInput(data_->linksQuery->text(QStringLiteral("link"))));
             return;
         case SearchKind::Mail:

@@ -300,8 +300,7 @@ private Q_SLOTS:
                 for (const char *t : {"insert", "update", "delete"})
                     b.exec(QStringLiteral("drop trigger search_contact_%1").arg(t));
                 b.exec("alter table linkman drop column email");
-            }
-            else {
+            } else {
                 b.close();
                 QFile f(bad); // scribble over pages after the first
                 QVERIFY(f.open(QIODevice::ReadWrite));
@@ -487,8 +486,11 @@ private Q_SLOTS:
             sqlite3 *raw = nullptr;
             QCOMPARE(sqlite3_open(QFile::encodeName(copy).constData(), &raw), SQLITE_OK);
             for (const OwnSchemaObject &o : searchSchemaObjects())
-                sqlite3_exec(raw, ("drop " + QString(o.kind == OwnSchemaObject::Kind::Table ? "table " : "trigger ") + o.name)
-                                      .toUtf8().constData(), nullptr, nullptr, nullptr);
+                sqlite3_exec(raw,
+                    ("drop " + QString(o.kind == OwnSchemaObject::Kind::Table ? "table " : "trigger ") + o.name)
+                        .toUtf8()
+                        .constData(),
+                    nullptr, nullptr, nullptr);
             sqlite3_close(raw);
         }
         db.exec("insert into workMemo(title, content) values('Later', 'budget draft')");

@@ -121,7 +121,7 @@ private Q_SLOTS:
                               .arg(searchKind(kind).kind == SearchKind::Mail ? "mail" : searchKind(kind).table))
                   .toLongLong();
         QCOMPARE(wanted, 3);
-        QCOMPARE(q->rowidAt(q->recNo() - 1), wanted);
+        QCOMPARE(q->rowidAt(q->recNo()), wanted);
     }
 
     void keysAndMouseWorkTheList()
