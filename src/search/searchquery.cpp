@@ -12,6 +12,7 @@ namespace {
 
 constexpr int kMaxTerms = 12;
 constexpr int kMaxTermLength = 64;
+constexpr int kRankedMatches = 2000;
 
 bool isWordChar(QChar c) { return c.isLetterOrNumber() || c.isMark(); }
 
@@ -119,11 +120,15 @@ KindQuery kindQuery(const SearchKindSpec &k, const SearchTerms &terms, int limit
     for (const QString &c : k.columns)
         columns << QStringLiteral("t.") + c;
     const QString words = wordsExpression(terms);
-    QString from = QStringLiteral("%1 t").arg(k.table);
+    // A mail with CJK text is in the small trigram table too: short CJK is looked for there.
+    const QString table = k.kind == SearchKind::Mail && !terms.cjk.isEmpty() ? k.cjk : k.table;
+    QString from = QStringLiteral("%1 t").arg(table);
     if (!words.isEmpty()) {
-        from = QStringLiteral(
-            "(select rowid as id, rank as r from %1 where %1 match ?) w cross join %2 t on t.rowid = w.id")
-                   .arg(k.words, k.table);
+        // Ranked among the newest matches: a word in every row costs no more than a rarer one.
+        from = QStringLiteral("(select rowid as id, rank as r from %1 where %1 match ? order by rowid desc limit %3) w "
+                              "cross join %2 t on t.rowid = w.id")
+                   .arg(k.words, table)
+                   .arg(kRankedMatches);
         q.params << words;
     }
     QStringList where{QStringLiteral("1")};

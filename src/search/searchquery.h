@@ -65,3 +65,6 @@ SearchOutcome runSearch(sqlite3 *db, const QString &text, int perKind = 8, const
 QString searchKindName(SearchKind kind);
 
 } // namespace qm
+
+#include <QMetaType>
+Q_DECLARE_METATYPE(qm::SearchOutcome)

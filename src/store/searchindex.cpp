@@ -1,6 +1,7 @@
 #include "searchindex.h"
 #include "database.h"
 #include "error.h"
+#include "logging.h"
 #include "ownschema.h"
 
 #include <QRegularExpression>
@@ -252,12 +253,26 @@ void rebuildSearchIndex(Database &db, const std::function<void(int, int)> &progr
     const int total = int(searchKinds().size());
     int done = 0;
     for (const SearchKindSpec &k : searchKinds()) {
-        inTransaction(db, [&] {
+        const auto build = [&] {
             if (k.kind == SearchKind::Mail)
                 rebuildMail(db, k);
             else
                 rebuildRecordKind(db, k);
-        });
+        };
+        try {
+            inTransaction(db, build);
+        } catch (const Error &e) {
+            // Tables the engine cannot read even to rebuild them are made anew.
+            qCWarning(lcSearch) << "Making the search tables of" << k.table << "anew:" << e.message();
+            inTransaction(db, [&] {
+                for (const QString &table : {k.words, k.cjk})
+                    db.exec(QStringLiteral("drop table if exists %1").arg(table));
+                for (const OwnSchemaObject &o : searchSchemaObjects())
+                    if (o.name == k.words || o.name == k.cjk)
+                        db.exec(o.sql);
+                build();
+            });
+        }
         if (progress)
             progress(++done, total);
     }
