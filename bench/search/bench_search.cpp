@@ -207,12 +207,17 @@ int main(int argc, char **argv)
         [](QRandomGenerator &r) { return kCjk.at(int(r.bounded(kCjk.size()))).left(3); });
     queries(db, "a rare word (absent)", [](QRandomGenerator &) { return QStringLiteral("zzqx yyqw"); });
 
-    // The cost of a saved row: with the triggers, then without, each row its own transaction.
-    ensureOwnSchema(db);
-    const double with = savedRowMs(db, 300);
-    dropTriggers(db);
-    const double without = savedRowMs(db, 300);
-    std::printf("saved row (own transaction): %.3f ms with the index triggers, %.3f ms without: +%.3f ms\n", with,
-        without, with - without);
+    // The cost of a saved row, each row its own transaction: rounds with and without the
+    // triggers taking turns, as the machine's other work comes and goes.
+    std::vector<double> with, without;
+    for (int round = 0; round < 6; ++round) {
+        ensureOwnSchema(db);
+        with.push_back(savedRowMs(db, 100));
+        dropTriggers(db);
+        without.push_back(savedRowMs(db, 100));
+    }
+    std::printf("saved row (own transaction, median of 6 rounds of 100): %.3f ms with the index triggers, %.3f ms "
+                "without: +%.3f ms\n",
+        qmbench::median(with), qmbench::median(without), qmbench::median(with) - qmbench::median(without));
     return 0;
 }

@@ -13,6 +13,7 @@ namespace {
 constexpr int kMaxTerms = 12;
 constexpr int kMaxTermLength = 64;
 constexpr int kRankedMatches = 2000;
+constexpr int kPrefixLength = 4;
 
 bool isWordChar(QChar c) { return c.isLetterOrNumber() || c.isMark(); }
 
@@ -271,8 +272,12 @@ bool worthSearching(const QString &text)
 QString wordsExpression(const SearchTerms &terms)
 {
     QStringList parts;
-    for (const QString &w : terms.words)
-        parts << quoted(w) + QLatin1Char('*');
+    // The word being typed is a prefix, and so is any longer one; an earlier short word
+    // ("the", "for") is whole, as its prefix would draw in the doclists of many words.
+    for (qsizetype i = 0; i < terms.words.size(); ++i) {
+        const QString &w = terms.words.at(i);
+        parts << quoted(w) + (i + 1 == terms.words.size() || w.size() >= kPrefixLength ? "*" : "");
+    }
     for (const QStringList &p : terms.phrases)
         parts << quoted(p.join(QLatin1Char(' ')));
     return parts.join(QLatin1Char(' '));

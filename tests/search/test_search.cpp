@@ -110,6 +110,9 @@ private Q_SLOTS:
                                       << "budget" << true;
         QTest::newRow("prefix") << "Budget meeting"
                                 << "budg" << true;
+        QTest::newRow("prefix of an earlier long word") << "Budget meeting" << "budg meeting" << true;
+        QTest::newRow("an earlier short word is whole") << "team meeting" << "tea meeting" << false;
+        QTest::newRow("the last short word is a prefix") << "team meeting" << "meeting tea" << true;
         QTest::newRow("prefix only at word start") << "Rebudget meeting"
                                                    << "budg" << false;
         QTest::newRow("words in any order") << "budget meeting friday"
