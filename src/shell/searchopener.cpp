@@ -9,6 +9,7 @@
 #include <QLineEdit>
 #include <QShortcut>
 #include <QStatusBar>
+#include <QToolBar>
 #include <QUrl>
 #include <functional>
 
@@ -90,8 +91,15 @@ private:
     DataModule *data_;
 };
 
-// Where the box sits: the lead moves it onto the main tool bar.
-void placeSearchBox(MainWindow *window, SearchEverythingBox *box) { window->statusBar()->addPermanentWidget(box); }
+// Where the box sits: on the main tool bar where the window has one, else at the right of
+// the status bar.
+void placeSearchBox(MainWindow *window, SearchEverythingBox *box)
+{
+    if (auto *bar = window->findChild<QToolBar *>(QStringLiteral("mainToolBar")))
+        bar->addWidget(box);
+    else
+        window->statusBar()->addPermanentWidget(box);
+}
 
 } // namespace
 
