@@ -83,7 +83,9 @@ QStringList column(sqlite3 *db, const char *sql, const QString &arg = {})
 
 QStringList tables(sqlite3 *db)
 {
-    return column(db, "select name from sqlite_master where type = 'table' and name not like 'sqlite%'");
+    // Shadow tables belong to their virtual table (the search index's, say): not tables of their own.
+    return column(db, "select name from sqlite_master where type = 'table' and name not like 'sqlite%' and name not in "
+                      "(select name from pragma_table_list where type = 'shadow')");
 }
 
 QSet<QString> columnsOf(sqlite3 *db, const QString &table)

@@ -3,6 +3,7 @@
 #include "datamodule.h"
 #include "error.h"
 #include "logging.h"
+#include "searchindex.h"
 #include "secretstore.h"
 
 #include <QFile>
@@ -127,6 +128,7 @@ void storeReceivedMail(Database &db, const QList<ReceivedMail> &mails, const QSt
                 bindText(type.s, 3, m.partTypes[i]);
                 stepDone(db, type.s);
             }
+            indexMail(db, mail, m.from, m.subject, m.content);
             if (m.fingerprint.isValid()) {
                 bindText(seen.s, 1, m.msgid);
                 sqlite3_bind_int64(seen.s, 2, m.fingerprint.bodySize);

@@ -17,6 +17,7 @@
 #include "interchangecommands.h"
 #include "lanloader.h"
 #include "mailloader.h"
+#include "searchopener.h"
 #include "medialibrary.h"
 #include "monthcalendar.h"
 #include "notepaperwindow.h"
@@ -513,6 +514,7 @@ void MainWindow::attachData(DataModule *data, PowerOff *powerOff)
     else
         connect(this, &MainWindow::started, data, move, Qt::SingleShotConnection);
     connect(data, &DataModule::replaced, this, move);
+    installSearch(this, data);
 }
 
 void MainWindow::replacePanel(const QString &name, QWidget *panel)

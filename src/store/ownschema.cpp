@@ -1,8 +1,10 @@
 #include "ownschema.h"
 #include "database.h"
 #include "error.h"
+#include "searchindex.h"
 
 #include <QSet>
+#include <algorithm>
 #include <sqlite3.h>
 
 namespace qm {
@@ -13,7 +15,7 @@ using Kind = OwnSchemaObject::Kind;
 
 QList<OwnSchemaObject> makeSchema()
 {
-    return {
+    QList<OwnSchemaObject> schema{
         // The server's unique ids of the messages a receive run has decided on, per account.
         {Kind::Table, QStringLiteral("mailuidl"),
             QStringLiteral("create table if not exists mailuidl (account text not null, uidl text not null, "
@@ -88,6 +90,11 @@ QList<OwnSchemaObject> makeSchema()
                            "delete from docrawpath where docid = old.rowid; "
                            "delete from docprogram where docid = old.rowid; end")},
     };
+    schema << searchSchemaObjects();
+    // Tables first: the triggers name them.
+    std::stable_sort(schema.begin(), schema.end(),
+        [](const OwnSchemaObject &a, const OwnSchemaObject &b) { return a.kind < b.kind; });
+    return schema;
 }
 
 QSet<QString> presentNames(Database &db)

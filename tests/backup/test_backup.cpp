@@ -13,6 +13,8 @@
 #include "programfolder.h"
 #include "recordpanel.h"
 #include "recordquery.h"
+#include "searchindex.h"
+#include "searchquery.h"
 #include "testsupport.h"
 
 #include <QApplication>
@@ -293,9 +295,12 @@ private Q_SLOTS:
             else if (kind == "ourname") {
                 b.exec("drop table mailuidl");
                 b.exec("create trigger mailuidl after insert on plan begin delete from linkman; end");
-            } else if (kind == "column")
+            } else if (kind == "column") {
+                // The search index's triggers name the column: a file from before them.
+                for (const char *t : {"insert", "update", "delete"})
+                    b.exec(QStringLiteral("drop trigger search_contact_%1").arg(t));
                 b.exec("alter table linkman drop column email");
-            else {
+            } else {
                 b.close();
                 QFile f(bad); // scribble over pages after the first
                 QVERIFY(f.open(QIODevice::ReadWrite));
@@ -450,6 +455,61 @@ private Q_SLOTS:
         desktopLauncher() = real;
         QCOMPARE(ui.ui.errors.size(), 1);
         QVERIFY2(ui.ui.errors[0].contains("no program that opens web pages"), qPrintable(ui.ui.errors[0]));
+    }
+
+    // The search index travels with the backup and keeps following writes after a restore;
+    // a backup without it restores and gets it built.
+    void searchWorksAfterARestore_data()
+    {
+        QTest::addColumn<bool>("withIndex");
+        QTest::newRow("a backup with the index") << true;
+        QTest::newRow("a backup from before the index") << false;
+    }
+    void searchWorksAfterARestore()
+    {
+        QFETCH(bool, withIndex);
+        TempProgramFolder folder;
+        ScopedUi ui;
+        DataModule data;
+        Database &db = data.ADOConnection1;
+        const auto memos = [&db](const QString &text) {
+            QStringList out;
+            for (const SearchHit &h : runSearch(db.handle(), text).hits)
+                out << h.title;
+            out.sort();
+            return out;
+        };
+        db.exec("insert into workMemo(title, content) values('Kept', 'quarterly budget')");
+        const QString copy = folder.file("copy.db");
+        backupDatabase(db.handle(), copy);
+        if (!withIndex) {
+            sqlite3 *raw = nullptr;
+            QCOMPARE(sqlite3_open(QFile::encodeName(copy).constData(), &raw), SQLITE_OK);
+            for (const OwnSchemaObject &o : searchSchemaObjects())
+                sqlite3_exec(raw,
+                    ("drop " + QString(o.kind == OwnSchemaObject::Kind::Table ? "table " : "trigger ") + o.name)
+                        .toUtf8()
+                        .constData(),
+                    nullptr, nullptr, nullptr);
+            sqlite3_close(raw);
+        }
+        db.exec("insert into workMemo(title, content) values('Later', 'budget draft')");
+        ui.ui.fileAnswers << copy;
+        restoreCommand(&data);
+        QVERIFY(outcomeShown(ui.ui));
+        QVERIFY2(restoredWithSafetyCopy(ui.ui.messages), qPrintable(ui.ui.messages.join(' ') + ui.ui.errors.join(' ')));
+        if (!withIndex) {
+            QVERIFY(!searchIndexIsCurrent(db));
+            rebuildSearchIndex(db);
+        }
+        QCOMPARE(memos("budget"), QStringList{"Kept"});
+        data.memoQuery->append();
+        data.memoQuery->setText("TITLE", "After");
+        data.memoQuery->setText("CONTENT", "budget after the restore");
+        data.memoQuery->post();
+        QCOMPARE(memos("budget"), (QStringList{"After", "Kept"}));
+        data.memoQuery->remove();
+        QCOMPARE(memos("budget"), QStringList{"Kept"});
     }
 
     // A restore lets through exactly the tables schema.sql makes, besides our own.

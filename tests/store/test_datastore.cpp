@@ -48,10 +48,11 @@ private Q_SLOTS:
             {"account", "USER,PASSWORD,POP,SMTP"},
             {"doc", "fname,path,KIND,TITLE"},
         };
-        // Beside them only tables of our own.
+        // Beside them only tables of our own (a shadow table belongs to its virtual table).
         int parts = 0;
-        for (const QString &table :
-            qmtest::firstColumn(db, QStringLiteral("select name from sqlite_master where type = 'table'")))
+        for (const QString &table : qmtest::firstColumn(db,
+                 QStringLiteral("select name from sqlite_master where type = 'table' and name not in "
+                                "(select name from pragma_table_list where type = 'shadow')")))
             parts += isOwnSchemaObject(table) ? 0 : 1;
         QCOMPARE(parts, 11);
         for (auto it = expected.begin(); it != expected.end(); ++it) {

@@ -1,0 +1,114 @@
+#include "searchservice.h"
+#include "database.h"
+#include "error.h"
+#include "logging.h"
+
+#include <QFile>
+#include <sqlite3.h>
+
+namespace qm {
+
+SearchService::SearchService(const QString &databasePath, QObject *parent) : QObject(parent), path_(databasePath)
+{
+    qRegisterMetaType<qm::SearchOutcome>("qm::SearchOutcome");
+    queryContext_ = new QObject;
+    queryContext_->moveToThread(&queryThread_);
+    connect(&queryThread_, &QThread::finished, queryContext_, &QObject::deleteLater);
+    queryThread_.start();
+}
+
+SearchService::~SearchService()
+{
+    ++generation_;
+    stopBuild_ = true;
+    queryThread_.quit();
+    queryThread_.wait();
+    closeQueryDb();
+    if (buildThread_) {
+        buildThread_->wait();
+        delete buildThread_;
+    }
+}
+
+void SearchService::search(const QString &text)
+{
+    const quint64 generation = ++generation_;
+    QMetaObject::invokeMethod(
+        queryContext_, [this, text, generation] { runQuery(text, generation); }, Qt::QueuedConnection);
+}
+
+void SearchService::closeQueryDb()
+{
+    sqlite3_close(queryDb_);
+    queryDb_ = nullptr;
+}
+
+void SearchService::runQuery(const QString &text, quint64 generation)
+{
+    if (generation != generation_)
+        return; // a newer search is queued
+    if (reopen_.exchange(false))
+        closeQueryDb();
+    if (!queryDb_
+        && sqlite3_open_v2(QFile::encodeName(path_).constData(), &queryDb_, SQLITE_OPEN_READONLY, nullptr)
+            != SQLITE_OK) {
+        qCWarning(lcSearch) << "Cannot open the database to search:" << sqlite3_errmsg(queryDb_);
+        closeQueryDb();
+        return;
+    }
+    const SearchOutcome outcome
+        = runSearch(queryDb_, text, 8, [this, generation] { return generation != generation_; });
+    if (outcome.interrupted)
+        return;
+    QMetaObject::invokeMethod(
+        this,
+        [this, text, outcome, generation] {
+            if (outcome.damaged && !isBuilding())
+                buildIfNeeded(true);
+            if (generation == generation_)
+                Q_EMIT resultsReady(text, outcome);
+        },
+        Qt::QueuedConnection);
+}
+
+void SearchService::databaseReplaced()
+{
+    reopen_ = true;
+    buildIfNeeded();
+}
+
+void SearchService::buildIfNeeded(bool force)
+{
+    if (buildThread_) {
+        buildAgain_ = buildAgain_ || force;
+        return;
+    }
+    buildThread_ = QThread::create([this, force] {
+        QString error;
+        try {
+            Database db;
+            db.open(path_, Database::DateRewrite::Later);
+            if (!force && searchIndexIsCurrent(db))
+                return;
+            qCInfo(lcSearch) << "Building the search index";
+            rebuildSearchIndex(db, [this](int done, int total) {
+                if (stopBuild_)
+                    throw Error(QStringLiteral("stopped"));
+                QMetaObject::invokeMethod(this, [this, done, total] { Q_EMIT buildProgress(done, total); });
+            });
+        } catch (const Error &e) {
+            error = e.message();
+            qCWarning(lcSearch) << "The search index could not be built:" << error;
+        }
+        QMetaObject::invokeMethod(this, [this, error] { Q_EMIT buildFinished(error); });
+    });
+    connect(buildThread_, &QThread::finished, this, [this] {
+        buildThread_->deleteLater();
+        buildThread_ = nullptr;
+        if (std::exchange(buildAgain_, false))
+            buildIfNeeded(true);
+    });
+    buildThread_->start(QThread::LowPriority);
+}
+
+} // namespace qm

@@ -1,0 +1,336 @@
+#include "searchindex.h"
+#include "database.h"
+#include "error.h"
+#include "logging.h"
+#include "ownschema.h"
+
+#include <QRegularExpression>
+#include <sqlite3.h>
+
+namespace qm {
+
+namespace {
+
+// Raise when the index's tables or the way they are filled change: the next start builds anew.
+constexpr int kIndexVersion = 1;
+
+// Han (with radicals, punctuation, kana, bopomofo, extension A), Hangul syllables,
+// compatibility ideographs and the supplementary ideographs, as a GLOB over a column.
+const QString kCjkGlob = QStringLiteral("'*[⺀-鿿가-힯豈-﫿𠀀-𯿿]*'");
+const QString kWordsTokenizer = QStringLiteral("tokenize = 'unicode61 remove_diacritics 2'");
+
+QList<SearchKindSpec> makeKinds()
+{
+    using K = SearchKind;
+    const auto spec = [](K kind, const QString &table, const QString &stem, const QStringList &columns,
+                          const QString &title, const QString &date) {
+        return SearchKindSpec{kind, table, QStringLiteral("search_") + stem, QStringLiteral("search_") + stem + "_cjk",
+            columns, title, date};
+    };
+    const QString dateTime = QStringLiteral("trim(coalesce(t.\"date\", '') || ' ' || coalesce(t.\"time\", ''))");
+    return {
+        spec(K::Plan, "plan", "plan", {"name", "content", "author"}, "t.name", "t.fromdate"),
+        spec(K::Memo, "workMemo", "memo", {"title", "content"}, "t.title", "t.\"date\""),
+        spec(K::Diary, "diary", "diary", {"heart", "content"}, "t.heart", "t.\"date\""),
+        spec(K::Contact, "linkman", "contact", {"name", "company", "email", "tel", "fax", "addr", "qq", "kind"},
+            "t.name", "''"),
+        spec(K::Alert, "awake", "alert", {"content"}, "''", dateTime),
+        spec(K::Appointment, "appointment", "appointment", {"linkman", "place", "content"}, "t.linkman", dateTime),
+        spec(K::WebsiteNote, "links", "link", {"name", "kind", "link"}, "t.name", "''"),
+        spec(K::Mail, "search_mail", "mail", {"sender", "recipients", "subject", "body"}, "t.subject",
+            "(select m.\"date\" from mail m where m.rowid = t.rowid)"),
+        spec(K::Library, "doc", "doc", {"fname", "title", "kind"}, "coalesce(nullif(t.title, ''), t.fname)", "''"),
+    };
+}
+
+QString joined(const QStringList &columns, const QString &prefix)
+{
+    QStringList out;
+    for (const QString &c : columns)
+        out << prefix + c;
+    return out.join(QStringLiteral(", "));
+}
+
+// True in SQL when one of the row's columns (prefix "new." or "old.") holds CJK text.
+QString cjkCondition(const QStringList &columns, const QString &prefix)
+{
+    QStringList out;
+    for (const QString &c : columns)
+        out << prefix + c + QStringLiteral(" glob ") + kCjkGlob;
+    return out.join(QStringLiteral(" or "));
+}
+
+QString insertRow(const QString &fts, const QStringList &columns, const QString &prefix, bool cjkOnly)
+{
+    const QString head = QStringLiteral("insert into %1(rowid, %2) ").arg(fts, columns.join(QStringLiteral(", ")));
+    if (!cjkOnly)
+        return head + QStringLiteral("values (%1rowid, %2); ").arg(prefix, joined(columns, prefix));
+    return head
+        + QStringLiteral("select %1rowid, %2 where %3; ")
+              .arg(prefix, joined(columns, prefix), cjkCondition(columns, prefix));
+}
+
+QString deleteRow(const QString &fts, const QStringList &columns, bool cjkOnly)
+{
+    QString sql = QStringLiteral("insert into %1(%1, rowid, %2) ").arg(fts, columns.join(QStringLiteral(", ")));
+    if (!cjkOnly)
+        return sql + QStringLiteral("values ('delete', old.rowid, %1); ").arg(joined(columns, QStringLiteral("old.")));
+    return sql
+        + QStringLiteral("select 'delete', old.rowid, %1 where %2; ")
+              .arg(joined(columns, QStringLiteral("old.")), cjkCondition(columns, QStringLiteral("old.")));
+}
+
+void addRecordKind(QList<OwnSchemaObject> &out, const SearchKindSpec &k)
+{
+    using Kind = OwnSchemaObject::Kind;
+    const QString cols = k.columns.join(QStringLiteral(", "));
+    const QString content = QStringLiteral("content = '%1', content_rowid = 'rowid'").arg(k.table);
+    out.prepend({Kind::Table, k.cjk,
+        QStringLiteral("create virtual table if not exists %1 using fts5(%2, %3, tokenize = 'trigram')")
+            .arg(k.cjk, cols, content)});
+    out.prepend({Kind::Table, k.words,
+        QStringLiteral("create virtual table if not exists %1 using fts5(%2, %3, %4)")
+            .arg(k.words, cols, content, kWordsTokenizer)});
+    const QString on = QStringLiteral("create trigger if not exists %1_%2 after %3 on %4 begin ");
+    const QString neu = QStringLiteral("new.");
+    out.append({Kind::Trigger, k.words + "_insert",
+        on.arg(k.words, "insert", "insert", k.table) + insertRow(k.words, k.columns, neu, false)
+            + insertRow(k.cjk, k.columns, neu, true) + "end"});
+    out.append({Kind::Trigger, k.words + "_delete",
+        on.arg(k.words, "delete", "delete", k.table) + deleteRow(k.words, k.columns, false)
+            + deleteRow(k.cjk, k.columns, true) + "end"});
+    out.append({Kind::Trigger, k.words + "_update",
+        on.arg(k.words, "update", "update of " + cols, k.table) + deleteRow(k.words, k.columns, false)
+            + deleteRow(k.cjk, k.columns, true) + insertRow(k.words, k.columns, neu, false)
+            + insertRow(k.cjk, k.columns, neu, true) + "end"});
+}
+
+// Mail's index holds its own text (decoded on receiving), so it deletes by rowid.
+void addMailKind(QList<OwnSchemaObject> &out, const SearchKindSpec &k)
+{
+    using Kind = OwnSchemaObject::Kind;
+    const QString cols = k.columns.join(QStringLiteral(", "));
+    out.prepend({Kind::Table, k.cjk,
+        QStringLiteral("create virtual table if not exists %1 using fts5(%2, tokenize = 'trigram')").arg(k.cjk, cols)});
+    out.prepend({Kind::Table, k.words,
+        QStringLiteral("create virtual table if not exists %1 using fts5(%2, %3)")
+            .arg(k.words, cols, kWordsTokenizer)});
+    const QStringList source{"new.\"from\"", "trim(coalesce(new.\"to\", '') || ' ' || coalesce(new.cc, ''))",
+        "new.subject", "new.content"};
+    const QString values = source.join(QStringLiteral(", "));
+    const QString insert
+        = QStringLiteral("insert into %1(rowid, %2) values (new.rowid, %3); ").arg(k.words, cols, values)
+        + QStringLiteral(
+            "insert into %1(rowid, %2) select new.rowid, %3 where new.subject glob %4 or new.content glob %4; ")
+              .arg(k.cjk, cols, values, kCjkGlob);
+    const QString remove
+        = QStringLiteral("delete from %1 where rowid = old.rowid; delete from %2 where rowid = old.rowid; ")
+              .arg(k.words, k.cjk);
+    const QString on = QStringLiteral("create trigger if not exists %1_%2 after %3 on mail begin ");
+    out.append({Kind::Trigger, k.words + "_insert", on.arg(k.words, "insert", "insert") + insert + "end"});
+    out.append({Kind::Trigger, k.words + "_delete", on.arg(k.words, "delete", "delete") + remove + "end"});
+    out.append({Kind::Trigger, k.words + "_update",
+        on.arg(k.words, "update", "update of \"from\", \"to\", cc, subject, content") + remove + insert + "end"});
+}
+
+struct Statement {
+    sqlite3_stmt *s = nullptr;
+    ~Statement() { sqlite3_finalize(s); }
+};
+
+void rebuildRecordKind(Database &db, const SearchKindSpec &k)
+{
+    db.exec(QStringLiteral("insert into %1(%1) values ('rebuild')").arg(k.words));
+    db.exec(QStringLiteral("insert into %1(%1) values ('delete-all')").arg(k.cjk));
+    db.exec(QStringLiteral("insert into %1(rowid, %2) select rowid, %2 from %3 where %4")
+                .arg(k.cjk, k.columns.join(QStringLiteral(", ")), k.table, cjkCondition(k.columns, {})));
+}
+
+void rebuildMail(Database &db, const SearchKindSpec &k)
+{
+    db.exec(QStringLiteral("delete from %1").arg(k.words));
+    db.exec(QStringLiteral("delete from %1").arg(k.cjk));
+    Statement st{db.prepare(QStringLiteral("select rowid, \"from\", subject, content from mail"), {})};
+    int rc;
+    while ((rc = sqlite3_step(st.s)) == SQLITE_ROW)
+        indexMail(db, sqlite3_column_int64(st.s, 0), columnValue(st.s, 1).toString(), columnValue(st.s, 2).toString(),
+            columnValue(st.s, 3).toString());
+    if (rc != SQLITE_DONE)
+        db.fail();
+}
+
+// The entities of Latin-1 (U+00A0 to U+00FF, in order) and the markup characters.
+QString decodeNamedEntities(const QString &text)
+{
+    static const QStringList latin1 = QStringLiteral(
+        "nbsp iexcl cent pound curren yen brvbar sect uml copy ordf laquo not shy reg macr deg plusmn sup2 sup3 acute "
+        "micro para middot cedil sup1 ordm raquo frac14 frac12 frac34 iquest Agrave Aacute Acirc Atilde Auml Aring "
+        "AElig Ccedil Egrave Eacute Ecirc Euml Igrave Iacute Icirc Iuml ETH Ntilde Ograve Oacute Ocirc Otilde Ouml "
+        "times Oslash Ugrave Uacute Ucirc Uuml Yacute THORN szlig agrave aacute acirc atilde auml aring aelig ccedil "
+        "egrave eacute ecirc euml igrave iacute icirc iuml eth ntilde ograve oacute ocirc otilde ouml divide oslash "
+        "ugrave uacute ucirc uuml yacute thorn yuml")
+                                          .split(QLatin1Char(' '));
+    static const QRegularExpression entity(QStringLiteral("&([A-Za-z]+\\d?);"));
+    QString out;
+    qsizetype last = 0;
+    for (auto it = entity.globalMatch(text); it.hasNext();) {
+        const auto m = it.next();
+        const QString name = m.captured(1);
+        const qsizetype at = latin1.indexOf(name);
+        QString character = at >= 0         ? QString(QChar(char16_t(0xA0 + at)))
+            : name == QLatin1String("lt")   ? QStringLiteral("<")
+            : name == QLatin1String("gt")   ? QStringLiteral(">")
+            : name == QLatin1String("quot") ? QStringLiteral("\"")
+            : name == QLatin1String("apos") ? QStringLiteral("'")
+            : name == QLatin1String("amp")  ? QStringLiteral("&")
+                                            : m.captured(0);
+        out += text.mid(last, m.capturedStart() - last) + character;
+        last = m.capturedEnd();
+    }
+    return out + text.mid(last);
+}
+
+bool looksLikeHtmlText(const QString &text)
+{
+    const QString head = text.left(1024).trimmed().toLower();
+    return head.startsWith(QLatin1String("<!doctype html")) || head.contains(QLatin1String("<html"))
+        || head.contains(QLatin1String("<body"));
+}
+
+void inTransaction(Database &db, const std::function<void()> &work)
+{
+    db.exec(QStringLiteral("begin immediate"));
+    try {
+        work();
+        db.exec(QStringLiteral("commit"));
+    } catch (...) {
+        sqlite3_exec(db.handle(), "rollback", nullptr, nullptr, nullptr);
+        throw;
+    }
+}
+
+} // namespace
+
+const QList<SearchKindSpec> &searchKinds()
+{
+    static const QList<SearchKindSpec> kinds = makeKinds();
+    return kinds;
+}
+
+const SearchKindSpec &searchKind(SearchKind kind)
+{
+    for (const SearchKindSpec &k : searchKinds())
+        if (k.kind == kind)
+            return k;
+    Q_UNREACHABLE();
+}
+
+QList<OwnSchemaObject> searchSchemaObjects()
+{
+    QList<OwnSchemaObject> out;
+    for (const SearchKindSpec &k : searchKinds()) {
+        if (k.kind == SearchKind::Mail)
+            addMailKind(out, k);
+        else
+            addRecordKind(out, k);
+    }
+    // Whether the index was built whole, by which version.
+    out.prepend({OwnSchemaObject::Kind::Table, QStringLiteral("searchstate"),
+        QStringLiteral("create table if not exists searchstate (name text primary key, value) without rowid")});
+    return out;
+}
+
+bool searchIndexIsCurrent(Database &db)
+{
+    return db.scalar(QStringLiteral("select value from searchstate where name = 'version'")).toInt() == kIndexVersion;
+}
+
+void markSearchIndexStale(Database &db) { db.exec(QStringLiteral("delete from searchstate where name = 'version'")); }
+
+void rebuildSearchIndex(Database &db, const std::function<void(int, int)> &progress)
+{
+    markSearchIndexStale(db);
+    const int total = int(searchKinds().size());
+    int done = 0;
+    for (const SearchKindSpec &k : searchKinds()) {
+        const auto build = [&] {
+            if (k.kind == SearchKind::Mail)
+                rebuildMail(db, k);
+            else
+                rebuildRecordKind(db, k);
+        };
+        try {
+            inTransaction(db, build);
+        } catch (const Error &e) {
+            // Tables the engine cannot read even to rebuild them are made anew.
+            qCWarning(lcSearch) << "Making the search tables of" << k.table << "anew:" << e.message();
+            inTransaction(db, [&] {
+                for (const QString &table : {k.words, k.cjk})
+                    db.exec(QStringLiteral("drop table if exists %1").arg(table));
+                for (const OwnSchemaObject &o : searchSchemaObjects())
+                    if (o.name == k.words || o.name == k.cjk)
+                        db.exec(o.sql);
+                build();
+            });
+        }
+        if (progress)
+            progress(++done, total);
+    }
+    db.exec(QStringLiteral("insert or replace into searchstate (name, value) values ('version', ?)"), {kIndexVersion});
+}
+
+void indexMail(Database &db, qint64 rowid, const QString &from, const QString &subject, const QString &content)
+{
+    const SearchKindSpec &k = searchKind(SearchKind::Mail);
+    const QString body = looksLikeHtmlText(content) ? htmlToText(content) : content;
+    const QString recipients = db.scalar(QStringLiteral("select trim(coalesce(\"to\", '') || ' ' || "
+                                                        "coalesce(cc, '')) from mail where rowid = ?"),
+                                     {rowid})
+                                   .toString();
+    const QVariantList values{rowid, from, recipients, subject, body};
+    const QString cols = k.columns.join(QStringLiteral(", "));
+    for (const QString &table : {k.words, k.cjk})
+        db.exec(QStringLiteral("delete from %1 where rowid = ?").arg(table), {rowid});
+    db.exec(QStringLiteral("insert into %1(rowid, %2) values (?, ?, ?, ?, ?)").arg(k.words, cols), values);
+    if (hasCjk(subject) || hasCjk(body) || hasCjk(from) || hasCjk(recipients))
+        db.exec(QStringLiteral("insert into %1(rowid, %2) values (?, ?, ?, ?, ?)").arg(k.cjk, cols), values);
+}
+
+QString htmlToText(const QString &html)
+{
+    static const QRegularExpression hidden(QStringLiteral("<(script|style|head)\\b.*?</\\1\\s*>|<!--.*?-->"),
+        QRegularExpression::CaseInsensitiveOption | QRegularExpression::DotMatchesEverythingOption);
+    static const QRegularExpression breaks(QStringLiteral("<(br|/p|/div|/tr|/li|/h\\d)\\b[^>]*>"),
+        QRegularExpression::CaseInsensitiveOption);
+    static const QRegularExpression tags(QStringLiteral("<[^>]*>"));
+    static const QRegularExpression numeric(QStringLiteral("&#(x[0-9a-fA-F]+|\\d+);"));
+    QString text = html;
+    text.remove(hidden);
+    text.replace(breaks, QStringLiteral("\n"));
+    text.replace(tags, QStringLiteral(" "));
+    QString out;
+    qsizetype last = 0;
+    for (auto it = numeric.globalMatch(text); it.hasNext();) {
+        const auto m = it.next();
+        out += text.mid(last, m.capturedStart() - last);
+        const QString n = m.captured(1);
+        bool ok = false;
+        const uint code = n.startsWith(QLatin1Char('x')) ? n.mid(1).toUInt(&ok, 16) : n.toUInt(&ok);
+        if (ok && code > 0 && code <= 0x10FFFF)
+            out += QString::fromUcs4(reinterpret_cast<const char32_t *>(&code), 1);
+        last = m.capturedEnd();
+    }
+    out += text.mid(last);
+    return decodeNamedEntities(out).simplified();
+}
+
+bool hasCjk(const QString &text)
+{
+    for (const char32_t c : text.toUcs4())
+        if ((c >= 0x2E80 && c <= 0x9FFF) || (c >= 0xAC00 && c <= 0xD7AF) || (c >= 0xF900 && c <= 0xFAFF)
+            || (c >= 0x20000 && c <= 0x2FFFF))
+            return true;
+    return false;
+}
+
+} // namespace qm

@@ -1,0 +1,54 @@
+#pragma once
+// The search index over everything: one FTS5 table of words per kind (unicode61, accents
+// removed) and one trigram table per kind holding only rows with Chinese, Japanese or
+// Korean text. The record kinds are indexed by plain SQL triggers on their tables (so the
+// sqlite3 tool keeps the index current too); mail is indexed by the same triggers from
+// its stored text and then, on receiving, from its decoded text (indexMail).
+#include <QList>
+#include <QString>
+#include <QStringList>
+#include <functional>
+
+namespace qm {
+
+class Database;
+struct OwnSchemaObject;
+
+enum class SearchKind { Plan, Memo, Diary, Contact, Alert, Appointment, WebsiteNote, Mail, Library };
+
+struct SearchKindSpec {
+    SearchKind kind;
+    QString table; // where the text lives (mail: our own contentful index table)
+    QString words; // FTS5 table of words
+    QString cjk; // FTS5 trigram table of the rows holding CJK text
+    QStringList columns; // indexed text columns of table, in FTS column order
+    QString titleSql; // over the alias t
+    QString dateSql; // over the alias t
+};
+
+// Every kind, in the order results are grouped.
+const QList<SearchKindSpec> &searchKinds();
+const SearchKindSpec &searchKind(SearchKind kind);
+
+// The tables and triggers of the index, for the one list of our own objects.
+QList<OwnSchemaObject> searchSchemaObjects();
+
+// Whether the index was built completely by this version (a file made before the index
+// existed, or one whose index was found damaged, is not).
+bool searchIndexIsCurrent(Database &db);
+// Marks the index as needing a build (done when a query finds it damaged).
+void markSearchIndexStale(Database &db);
+// Builds the whole index anew, one kind per transaction so that writers wait for one kind
+// at most; progress(done, total) after each kind. Throws qm::Error.
+void rebuildSearchIndex(Database &db, const std::function<void(int, int)> &progress = {});
+
+// Replaces a mail's indexed text with its decoded text (HTML reduced to text). Call it in
+// the transaction that wrote the mail row.
+void indexMail(Database &db, qint64 rowid, const QString &from, const QString &subject, const QString &content);
+
+// The visible text of an HTML page: no tags, scripts or styles; entities decoded.
+QString htmlToText(const QString &html);
+// Whether text holds Chinese, Japanese or Korean characters.
+bool hasCjk(const QString &text);
+
+} // namespace qm

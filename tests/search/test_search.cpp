@@ -1,0 +1,326 @@
+// The search over everything on a real database file: the index follows every way a row
+// is written, and the query finds words as users type them, whatever they type.
+#include "database.h"
+#include "recordgridmodel.h"
+#include "recordquery.h"
+#include "searchindex.h"
+#include "searchquery.h"
+#include "testsupport.h"
+
+#include <QtTest>
+#include <sqlite3.h>
+
+using namespace qm;
+using qmtest::TempProgramFolder;
+
+Q_DECLARE_METATYPE(qm::SearchKind)
+
+namespace {
+
+// The titles of the hits of one kind, best first.
+QStringList titles(const SearchOutcome &o, SearchKind kind)
+{
+    QStringList out;
+    for (const SearchHit &h : o.hits)
+        if (h.kind == kind)
+            out << h.title;
+    return out;
+}
+
+QStringList found(Database &db, const QString &text, SearchKind kind = SearchKind::Memo)
+{
+    const SearchOutcome o = runSearch(db.handle(), text);
+    if (o.damaged)
+        qWarning("index reported damaged for %s", qPrintable(text));
+    return titles(o, kind);
+}
+
+} // namespace
+
+class SearchTest : public QObject {
+    Q_OBJECT
+
+    TempProgramFolder *folder = nullptr;
+    Database *db = nullptr;
+
+    void memo(const QString &title, const QString &content)
+    {
+        db->exec(QStringLiteral("insert into workMemo (title, content) values (?, ?)"), {title, content});
+    }
+
+private Q_SLOTS:
+    void init()
+    {
+        folder = new TempProgramFolder;
+        db = new Database;
+        db->open(folder->databasePath());
+    }
+    void cleanup()
+    {
+        delete db;
+        delete folder;
+    }
+
+    void anSqlWriterKeepsTheIndexCurrent()
+    {
+        memo(QStringLiteral("Budget"), QStringLiteral("The third quarter budget review"));
+        QCOMPARE(found(*db, "review"), QStringList{"Budget"});
+        db->exec(QStringLiteral("update workMemo set content = 'Holiday plans' where title = 'Budget'"));
+        QCOMPARE(found(*db, "review"), QStringList{});
+        QCOMPARE(found(*db, "holiday"), QStringList{"Budget"});
+        db->exec(QStringLiteral("delete from workMemo"));
+        QCOMPARE(found(*db, "holiday"), QStringList{});
+        // A row taking the deleted row's rowid does not inherit its words.
+        memo(QStringLiteral("Other"), QStringLiteral("nothing alike"));
+        QCOMPARE(found(*db, "holiday"), QStringList{});
+        QCOMPARE(found(*db, "alike"), QStringList{"Other"});
+    }
+
+    void theRecordQueryAndTheGridKeepTheIndexCurrent()
+    {
+        RecordQuery q(db, QStringLiteral("workMemoQuery"));
+        q.requery(QStringLiteral("select * from workMemo"));
+        // A panel's save: append, type, post.
+        q.append();
+        q.setText(QStringLiteral("title"), QStringLiteral("Supplier list"));
+        q.setText(QStringLiteral("content"), QStringLiteral("Call Müller about the invoice"));
+        q.post();
+        QCOMPARE(found(*db, "muller invoice"), QStringList{"Supplier list"});
+        // An edit in the grid.
+        RecordGridModel grid(&q);
+        const int column = q.fieldIndex(QStringLiteral("content"));
+        QVERIFY(grid.setData(grid.index(0, column), QStringLiteral("Call Dupont about the order"), Qt::EditRole));
+        q.post();
+        QCOMPARE(found(*db, "muller"), QStringList{});
+        QCOMPARE(found(*db, "dupont"), QStringList{"Supplier list"});
+        q.remove();
+        QCOMPARE(found(*db, "dupont"), QStringList{});
+    }
+
+    void matching_data()
+    {
+        QTest::addColumn<QString>("stored");
+        QTest::addColumn<QString>("typed");
+        QTest::addColumn<bool>("finds");
+        QTest::newRow("accents ignored") << "Herr Müller kommt"
+                                         << "muller" << true;
+        QTest::newRow("accents typed") << "Cafe on the corner"
+                                       << "café" << true;
+        QTest::newRow("case ignored") << "BUDGET meeting"
+                                      << "budget" << true;
+        QTest::newRow("prefix") << "Budget meeting"
+                                << "budg" << true;
+        QTest::newRow("prefix of an earlier long word") << "Budget meeting" << "budg meeting" << true;
+        QTest::newRow("an earlier short word is whole") << "team meeting" << "tea meeting" << false;
+        QTest::newRow("the last short word is a prefix") << "team meeting" << "meeting tea" << true;
+        QTest::newRow("prefix only at word start") << "Rebudget meeting"
+                                                   << "budg" << false;
+        QTest::newRow("words in any order") << "budget meeting friday"
+                                            << "friday budget" << true;
+        QTest::newRow("every word needed") << "budget meeting"
+                                           << "budget lunch" << false;
+        QTest::newRow("phrase in order") << "the quarter budget review"
+                                         << "\"budget review\"" << true;
+        QTest::newRow("phrase out of order") << "review the budget"
+                                             << "\"budget review\"" << false;
+        QTest::newRow("CJK one character") << "第三季度报告"
+                                           << "季" << true;
+        QTest::newRow("CJK two characters") << "第三季度报告"
+                                            << "季度" << true;
+        QTest::newRow("CJK three characters") << "第三季度报告"
+                                              << "季度报" << true;
+        QTest::newRow("CJK absent") << "第三季度报告"
+                                    << "年度" << false;
+        QTest::newRow("Japanese substring") << "会議の議事録を送ります"
+                                            << "議事録" << true;
+        QTest::newRow("CJK with a word") << "Q3 第三季度报告 draft"
+                                         << "季度 draft" << true;
+        QTest::newRow("CJK with a missing word") << "Q3 第三季度报告 draft"
+                                                 << "季度 final" << false;
+    }
+    void matching()
+    {
+        QFETCH(QString, stored);
+        QFETCH(QString, typed);
+        QFETCH(bool, finds);
+        memo(QStringLiteral("Note"), stored);
+        memo(QStringLiteral("Filler"), QStringLiteral("nothing to see"));
+        QCOMPARE(found(*db, typed), finds ? QStringList{"Note"} : QStringList{});
+    }
+
+    void hostileInputNeverReachesFtsSyntax_data()
+    {
+        QTest::addColumn<QString>("typed");
+        QTest::addColumn<bool>("finds");
+        QTest::newRow("a quote") << "\"" << false;
+        QTest::newRow("an unclosed phrase") << "\"budget" << true;
+        QTest::newRow("a star") << "*" << false;
+        QTest::newRow("a star after a word") << "budget*" << true;
+        QTest::newRow("NEAR(") << "NEAR(budget" << false;
+        QTest::newRow("a minus") << "-budget" << true;
+        QTest::newRow("operators as words") << "budget OR AND NOT" << false;
+        QTest::newRow("column filter") << "content:budget" << false;
+        QTest::newRow("braces and carets") << "{title} ^budget" << false;
+        QTest::newRow("SQL quote") << "budget'; drop table workMemo; --" << false;
+        QTest::newRow("20,000 characters") << QString(20000, QLatin1Char('x')) << false;
+        QTest::newRow("20,000 characters of words") << QStringLiteral("budget ").repeated(2900) << true;
+    }
+    void hostileInputNeverReachesFtsSyntax()
+    {
+        QFETCH(QString, typed);
+        QFETCH(bool, finds);
+        memo(QStringLiteral("Budget"), QStringLiteral("budget review"));
+        const SearchOutcome o = runSearch(db->handle(), typed);
+        QVERIFY(!o.damaged);
+        QCOMPARE(titles(o, SearchKind::Memo), finds ? QStringList{"Budget"} : QStringList{});
+        QCOMPARE(db->scalar(QStringLiteral("select count(*) from workMemo")).toInt(), 1);
+    }
+
+    void hitsAreGroupedByKindWithTheirContextMarked()
+    {
+        db->exec(QStringLiteral(
+            "insert into plan (name, content, fromdate) values ('Trip', 'Visit Zürich office', '2026-05-01')"));
+        db->exec(QStringLiteral("insert into linkman (name, company) values ('Anna', 'Zurich Insurance')"));
+        db->exec(QStringLiteral("insert into links (name, link) values ('Zurich weather', 'https://example.org/zh')"));
+        db->exec(QStringLiteral(
+            "insert into doc (fname, path, kind, title) values ('zurich.mp3', '/m/zurich.mp3', 'Music', '')"));
+        const SearchOutcome o = runSearch(db->handle(), QStringLiteral("zurich"));
+        QList<SearchKind> kinds;
+        for (const SearchHit &h : o.hits)
+            kinds << h.kind;
+        QCOMPARE(kinds,
+            (QList<SearchKind>{SearchKind::Plan, SearchKind::Contact, SearchKind::WebsiteNote, SearchKind::Library}));
+        const SearchHit &plan = o.hits.first();
+        QCOMPARE(plan.title, QStringLiteral("Trip"));
+        QCOMPARE(plan.date, QStringLiteral("2026-05-01"));
+        QCOMPARE(markedHtml(plan.context), QStringLiteral("Visit <b>Zürich</b> office"));
+        QCOMPARE(o.hits.at(3).title, QStringLiteral("zurich.mp3"));
+    }
+
+    void bestMatchesComeFirst()
+    {
+        memo(QStringLiteral("Once"), QStringLiteral("budget and a long text about many other things entirely"));
+        memo(QStringLiteral("Thrice"), QStringLiteral("budget budget budget"));
+        QCOMPARE(found(*db, "budget"), (QStringList{"Thrice", "Once"}));
+    }
+
+    void contextLines_data()
+    {
+        QTest::addColumn<QString>("text");
+        QTest::addColumn<QStringList>("needles");
+        QTest::addColumn<QString>("html");
+        QTest::newRow("marks every match")
+            << "Budget talk: the budget" << QStringList{"budg"} << "<b>Budg</b>et talk: the <b>budg</b>et";
+        QTest::newRow("escapes the text")
+            << "<b>x</b> budget" << QStringList{"budget"} << "&lt;b&gt;x&lt;/b&gt; <b>budget</b>";
+        QTest::newRow("decomposed accents")
+            << QStringLiteral("Mu\u0308ller") << QStringList{"muller"} << QStringLiteral("<b>Mu\u0308ller</b>");
+        QTest::newRow("CJK inside a run") << "第三季度报告" << QStringList{"季度"} << "第三<b>季度</b>报告";
+        QTest::newRow("far match starts with an ellipsis")
+            << QString(QStringLiteral("word ").repeated(100) + "target end") << QStringList{"target"}
+            << QString("…" + QStringLiteral("word ").repeated(6) + "<b>target</b> end");
+    }
+    void contextLines()
+    {
+        QFETCH(QString, text);
+        QFETCH(QStringList, needles);
+        QFETCH(QString, html);
+        QCOMPARE(markedHtml(contextLine(text, needles)), html);
+    }
+
+    void aMissingOrStaleIndexIsRebuilt()
+    {
+        QVERIFY(searchIndexIsCurrent(*db) == false); // a new file: nothing built yet
+        // A file written by a version without the index: rows the triggers never saw.
+        for (const char *t : {"search_memo_insert", "search_memo_delete", "search_memo_update"})
+            db->exec(QStringLiteral("drop trigger %1").arg(t));
+        memo(QStringLiteral("Old"), QStringLiteral("written before the index"));
+        QCOMPARE(found(*db, "written"), QStringList{});
+        markSearchIndexStale(*db);
+        QVERIFY(!searchIndexIsCurrent(*db));
+        QList<int> steps;
+        rebuildSearchIndex(*db, [&](int done, int total) { steps << done * 100 + total; });
+        QCOMPARE(steps.size(), 9);
+        QCOMPARE(steps.last(), 909);
+        QVERIFY(searchIndexIsCurrent(*db));
+        QCOMPARE(found(*db, "written"), QStringList{"Old"});
+    }
+
+    void aDamagedIndexIsReportedAndRebuilt()
+    {
+        memo(QStringLiteral("Kept"), QStringLiteral("survives damage"));
+        db->exec(QStringLiteral("delete from search_memo_data where id > 10"));
+        db->exec(QStringLiteral("delete from search_memo_idx"));
+        SearchOutcome o = runSearch(db->handle(), QStringLiteral("survives"));
+        QVERIFY(o.damaged || titles(o, SearchKind::Memo).isEmpty());
+        rebuildSearchIndex(*db);
+        o = runSearch(db->handle(), QStringLiteral("survives"));
+        QVERIFY(!o.damaged);
+        QCOMPARE(titles(o, SearchKind::Memo), QStringList{"Kept"});
+    }
+
+    void aDroppedIndexTableIsNoFailure()
+    {
+        memo(QStringLiteral("Kept"), QStringLiteral("survives damage"));
+        db->exec(QStringLiteral("drop table search_plan"));
+        const SearchOutcome o = runSearch(db->handle(), QStringLiteral("survives"));
+        QVERIFY(o.damaged);
+        QCOMPARE(titles(o, SearchKind::Memo), QStringList{"Kept"});
+    }
+
+    void mailIsIndexedFromItsDecodedText()
+    {
+        db->exec(QStringLiteral("insert into mail (\"from\", \"to\", subject, content) values (?, ?, ?, ?)"),
+            {"Anna <anna@example.org>", "me@example.org", "Quarterly figures",
+                "<html><head><style>.budget{}</style></head><body><p>Caf&eacute; &amp; "
+                "<b>Bud</b>get</p><script>var hidden = 1;</script></body></html>"});
+        const qint64 rowid = db->lastInsertRowid();
+        // Stored text as the trigger took it: tags are words.
+        QCOMPARE(titles(runSearch(db->handle(), "style"), SearchKind::Mail), QStringList{"Quarterly figures"});
+        indexMail(*db, rowid, "Anna <anna@example.org>", "Quarterly figures",
+            db->scalar("select content from mail where rowid = ?", {rowid}).toString());
+        QCOMPARE(titles(runSearch(db->handle(), "style"), SearchKind::Mail), QStringList{});
+        QCOMPARE(titles(runSearch(db->handle(), "hidden"), SearchKind::Mail), QStringList{});
+        QCOMPARE(titles(runSearch(db->handle(), "anna figures"), SearchKind::Mail), QStringList{"Quarterly figures"});
+        QCOMPARE(titles(runSearch(db->handle(), "me@example"), SearchKind::Mail), QStringList{"Quarterly figures"});
+        db->exec(QStringLiteral("delete from mail"));
+        QCOMPARE(titles(runSearch(db->handle(), "anna"), SearchKind::Mail), QStringList{});
+    }
+
+    void htmlBecomesText()
+    {
+        QCOMPARE(htmlToText("<p>A&nbsp;&lt;b&gt;</p><!-- c --><div>&#x41;&#66;</div>"), QStringLiteral("A <b> AB"));
+    }
+
+    void aNewerQueryCancelsTheOlder()
+    {
+        db->exec(QStringLiteral("begin"));
+        for (int i = 0; i < 2000; ++i)
+            memo(QStringLiteral("m%1").arg(i), QStringLiteral("budget line %1").arg(i));
+        db->exec(QStringLiteral("commit"));
+        int asked = 0;
+        const SearchOutcome o = runSearch(db->handle(), "budget", 8, [&] { return ++asked > 1; });
+        QVERIFY(o.interrupted);
+        QVERIFY(asked > 1);
+        QCOMPARE(runSearch(db->handle(), "budget").hits.size(), 8);
+    }
+
+    void typedTextWorthSearching_data()
+    {
+        QTest::addColumn<QString>("typed");
+        QTest::addColumn<bool>("worth");
+        QTest::newRow("one letter") << "b" << false;
+        QTest::newRow("two letters") << "bu" << true;
+        QTest::newRow("punctuation") << "*-\"" << false;
+        QTest::newRow("one CJK character") << "季" << true;
+    }
+    void typedTextWorthSearching()
+    {
+        QFETCH(QString, typed);
+        QFETCH(bool, worth);
+        QCOMPARE(worthSearching(typed), worth);
+    }
+};
+
+QTEST_GUILESS_MAIN(SearchTest)
+#include "test_search.moc"

@@ -1,0 +1,85 @@
+// Mail in the search: a received mail is found by its decoded text (HTML reduced to its
+// words, encoded headers decoded), a mail written from the send box by what was typed.
+#include "database.h"
+#include "datamodule.h"
+#include "mailstore.h"
+#include "mimemessage.h"
+#include "recordquery.h"
+#include "searchquery.h"
+#include "testsupport.h"
+
+#include <QtTest>
+
+using namespace qm;
+
+namespace {
+
+QStringList mailTitles(Database &db, const QString &text)
+{
+    QStringList out;
+    for (const SearchHit &h : runSearch(db.handle(), text).hits)
+        if (h.kind == SearchKind::Mail)
+            out << h.title;
+    return out;
+}
+
+} // namespace
+
+class SearchMailTest : public QObject {
+    Q_OBJECT
+private Q_SLOTS:
+    void aReceivedMailIsFoundByItsDecodedText_data()
+    {
+        QTest::addColumn<QString>("typed");
+        QTest::addColumn<bool>("finds");
+        QTest::newRow("a word of the page") << "invoice" << true;
+        QTest::newRow("an entity decoded") << "cafe" << true;
+        QTest::newRow("the decoded subject") << "Grüße" << true;
+        QTest::newRow("the sender") << "anna" << true;
+        QTest::newRow("a tag name") << "table" << false;
+        QTest::newRow("a style rule") << "color" << false;
+        QTest::newRow("a script") << "tracker" << false;
+    }
+    void aReceivedMailIsFoundByItsDecodedText()
+    {
+        QFETCH(QString, typed);
+        QFETCH(bool, finds);
+        qmtest::TempProgramFolder folder;
+        Database db;
+        db.open(folder.databasePath());
+        const QByteArray message = "From: Anna <anna@example.org>\r\n"
+                                   "To: me@example.org\r\n"
+                                   "Subject: =?UTF-8?Q?Gr=C3=BC=C3=9Fe?=\r\n"
+                                   "Message-ID: <html@example.org>\r\n"
+                                   "MIME-Version: 1.0\r\n"
+                                   "Content-Type: text/html; charset=utf-8\r\n"
+                                   "\r\n"
+                                   "<html><head><style>p { color: red }</style></head><body>"
+                                   "<table><tr><td>Your Caf&eacute; invoice</td></tr></table>"
+                                   "<script>tracker()</script></body></html>\r\n";
+        ReceivedMail m = parseMessage(message, folder.file(QStringLiteral("data/mailbox")));
+        m.msgid = QStringLiteral("<html@example.org>");
+        storeReceivedMail(db, {m});
+        QCOMPARE(mailTitles(db, typed), finds ? QStringList{QStringLiteral("Grüße")} : QStringList{});
+    }
+
+    void aMailWrittenInTheSendBoxIsFound()
+    {
+        qmtest::TempProgramFolder folder;
+        DataModule data;
+        RecordQuery *q = data.mailQuery;
+        q->append();
+        q->setText(QStringLiteral("TO"), QStringLiteral("bob@example.org"));
+        q->setText(QStringLiteral("SUBJECT"), QStringLiteral("Offer"));
+        q->setText(QStringLiteral("CONTENT"), QStringLiteral("The revised quotation"));
+        q->setText(QStringLiteral("KIND"), QStringLiteral("1"));
+        q->post();
+        QCOMPARE(mailTitles(data.ADOConnection1, "quotation"), QStringList{"Offer"});
+        QCOMPARE(mailTitles(data.ADOConnection1, "bob"), QStringList{"Offer"});
+        q->remove();
+        QCOMPARE(mailTitles(data.ADOConnection1, "quotation"), QStringList{});
+    }
+};
+
+QTEST_GUILESS_MAIN(SearchMailTest)
+#include "test_search_mail.moc"

@@ -1,0 +1,84 @@
+// The search service: builds off the window thread, a newer search replacing the older,
+// and a damaged index rebuilt without the user doing anything.
+#include "database.h"
+#include "searchindex.h"
+#include "searchservice.h"
+#include "testsupport.h"
+
+#include <QSignalSpy>
+#include <QtTest>
+
+using namespace qm;
+
+class SearchServiceTest : public QObject {
+    Q_OBJECT
+private Q_SLOTS:
+    void aStaleIndexIsBuiltInTheBackground()
+    {
+        qmtest::TempProgramFolder folder;
+        Database db;
+        db.open(folder.databasePath());
+        QVERIFY(!searchIndexIsCurrent(db));
+        SearchService service(folder.databasePath());
+        QSignalSpy progress(&service, &SearchService::buildProgress);
+        QSignalSpy finished(&service, &SearchService::buildFinished);
+        service.buildIfNeeded();
+        QTRY_COMPARE(finished.count(), 1);
+        QCOMPARE(finished.at(0).at(0).toString(), QString());
+        QCOMPARE(progress.count(), 9);
+        QVERIFY(searchIndexIsCurrent(db));
+        // Current: nothing to do the next time.
+        service.buildIfNeeded();
+        QVERIFY(service.isBuilding());
+        QTRY_VERIFY(!service.isBuilding());
+        QCOMPARE(finished.count(), 1);
+        QCOMPARE(progress.count(), 9);
+    }
+
+    void aNewerSearchReplacesTheOlder()
+    {
+        qmtest::TempProgramFolder folder;
+        Database db;
+        db.open(folder.databasePath());
+        db.exec(QStringLiteral("insert into workMemo (title, content) values ('A', 'alpha'), ('B', 'bravo')"));
+        SearchService service(folder.databasePath());
+        QSignalSpy results(&service, &SearchService::resultsReady);
+        service.search(QStringLiteral("alpha"));
+        service.search(QStringLiteral("bravo"));
+        QTRY_COMPARE(results.count(), 1);
+        QTest::qWait(100);
+        QCOMPARE(results.count(), 1);
+        QCOMPARE(results.at(0).at(0).toString(), QStringLiteral("bravo"));
+        const auto outcome = results.at(0).at(1).value<SearchOutcome>();
+        QCOMPARE(outcome.hits.size(), 1);
+        QCOMPARE(outcome.hits.first().title, QStringLiteral("B"));
+    }
+
+    void aDamagedIndexIsRebuiltWhenASearchFindsIt()
+    {
+        qmtest::TempProgramFolder folder;
+        Database db;
+        db.open(folder.databasePath());
+        db.exec(QStringLiteral("insert into plan (name) values ('Harbour visit')"));
+        rebuildSearchIndex(db);
+        // The index's pages lost: reading it fails.
+        db.exec(QStringLiteral("delete from search_plan_data where id > 10"));
+        db.close();
+        SearchService service(folder.databasePath());
+        QSignalSpy results(&service, &SearchService::resultsReady);
+        QSignalSpy finished(&service, &SearchService::buildFinished);
+        service.search(QStringLiteral("harbour"));
+        QTRY_COMPARE(results.count(), 1);
+        QVERIFY(results.at(0).at(1).value<SearchOutcome>().damaged);
+        QTRY_COMPARE(finished.count(), 1);
+        QCOMPARE(finished.at(0).at(0).toString(), QString());
+        service.search(QStringLiteral("harbour"));
+        QTRY_COMPARE(results.count(), 2);
+        const auto outcome = results.at(1).at(1).value<SearchOutcome>();
+        QVERIFY(!outcome.damaged);
+        QCOMPARE(outcome.hits.size(), 1);
+    }
+};
+
+QTEST_GUILESS_MAIN(SearchServiceTest)
+#include "test_search_service.moc"
