@@ -59,6 +59,49 @@ private:
     std::thread thread_;
 };
 
+// Says on standard output that the window is up, in measurement and test mode.
+void reportToTests(bool enabled, const char *what)
+{
+    if (!enabled)
+        return;
+    std::printf("%s\n", what);
+    std::fflush(stdout);
+}
+
+// A later start asks the running copy to show itself and hands over its files; the files
+// this start was given are opened once its window is up.
+void connectGivenFiles(qm::SingleInstance &instance, qm::MainWindow &mainFrm, const QStringList &files,
+    bool reportReady)
+{
+    QObject::connect(&instance, &qm::SingleInstance::showRequested, &mainFrm, [&mainFrm, reportReady] {
+        mainFrm.showAndFocus();
+        reportToTests(reportReady, "shown");
+    });
+    QObject::connect(
+        &instance, &qm::SingleInstance::filesGiven, &mainFrm,
+        [&mainFrm](const QStringList &given) { qm::openGivenFiles(mainFrm, given); }, Qt::QueuedConnection);
+    if (files.isEmpty())
+        return;
+    QObject::connect(
+        &mainFrm, &qm::MainWindow::started, &mainFrm,
+        [&mainFrm, files] {
+            QTimer::singleShot(0, &mainFrm, [&mainFrm, files] { qm::openGivenFiles(mainFrm, files); });
+        },
+        Qt::SingleShotConnection);
+}
+
+// A damaged file is named at once, without holding up the start: the check (and the
+// rewrite of older date texts) runs in the background once the first frame is up.
+void connectDatabaseCheck(qm::DatabaseCheck &check, qm::MainWindow &mainFrm, const QString &databaseFile)
+{
+    QObject::connect(&check, &qm::DatabaseCheck::done, &mainFrm, [](const QString &problem) {
+        if (!problem.isEmpty())
+            qm::showError(problem);
+    });
+    QObject::connect(&mainFrm, &qm::MainWindow::started, &check,
+        [&check, databaseFile] { check.start(databaseFile, true); });
+}
+
 } // namespace
 
 int main(int argc, char **argv)
@@ -110,34 +153,9 @@ int main(int argc, char **argv)
     for (qm::RecordQuery *query : dataM->queries())
         qm::showQueryErrors(query);
     mainFrm->attachData(dataM.get());
-    QObject::connect(&instance, &qm::SingleInstance::showRequested, mainFrm.get(), [&mainFrm, reportReady] {
-        mainFrm->showAndFocus();
-        if (reportReady) {
-            std::printf("shown\n");
-            std::fflush(stdout);
-        }
-    });
-
-    QObject::connect(
-        &instance, &qm::SingleInstance::filesGiven, mainFrm.get(),
-        [&mainFrm](const QStringList &given) { qm::openGivenFiles(*mainFrm, given); }, Qt::QueuedConnection);
-    if (!files.isEmpty())
-        QObject::connect(
-            mainFrm.get(), &qm::MainWindow::started, mainFrm.get(),
-            [&mainFrm, files] {
-                QTimer::singleShot(0, mainFrm.get(), [&mainFrm, files] { qm::openGivenFiles(*mainFrm, files); });
-            },
-            Qt::SingleShotConnection);
-
-    // A damaged file is named at once, without holding up the start: the check (and the
-    // rewrite of older date texts) runs in the background once the first frame is up.
+    connectGivenFiles(instance, *mainFrm, files, reportReady);
     qm::DatabaseCheck check;
-    QObject::connect(&check, &qm::DatabaseCheck::done, mainFrm.get(), [](const QString &problem) {
-        if (!problem.isEmpty())
-            qm::showError(problem);
-    });
-    QObject::connect(mainFrm.get(), &qm::MainWindow::started, &check,
-        [&check, &dataM] { check.start(dataM->ADOConnection1.path(), true); });
+    connectDatabaseCheck(check, *mainFrm, dataM->ADOConnection1.path());
 
     splash->close();
     splash.reset();
@@ -146,13 +164,8 @@ int main(int argc, char **argv)
         mainFrm->startMinimized();
     else
         mainFrm->showMaximized();
-    if (reportReady) {
-        // Measurement and test mode: say when the window is up and the loop is idle.
-        QTimer::singleShot(0, [] {
-            std::printf("ready\n");
-            std::fflush(stdout);
-        });
-    }
+    // Measurement and test mode: say when the window is up and the loop is idle.
+    QTimer::singleShot(0, [reportReady] { reportToTests(reportReady, "ready"); });
     const int status = app.exec();
     mainFrm.reset();
     qm::DataM = nullptr;

@@ -17,7 +17,6 @@
 #include "interchangecommands.h"
 #include "lanloader.h"
 #include "mailloader.h"
-#include "searchopener.h"
 #include "medialibrary.h"
 #include "monthcalendar.h"
 #include "notepaperwindow.h"
@@ -26,6 +25,7 @@
 #include "programfolder.h"
 #include "recordpanel.h"
 #include "reminders.h"
+#include "searchopener.h"
 #include "ui.h"
 #include "websitenotespanel.h"
 #include "wire.h"
@@ -183,99 +183,7 @@ void MainWindow::buildMenu(QWidget *host)
     auto *column = new QVBoxLayout(host);
     column->setContentsMargins(3, 4, 3, 4);
     column->setSpacing(2);
-
-    struct Item {
-        const char *caption;
-        int number;
-        std::function<void()> effect;
-        bool available;
-    };
-    auto panel
-        = [this](const char *name) { return [this, name] { showPanel(panelNamed(QString::fromLatin1(name))); }; };
-    const QList<Item> items{
-        {"Make Plan", 1, panel("Panel1"), true},
-        {"Memo", 2, panel("Panel2"), true},
-        {"Write Diary", 3, panel("Panel3"), true},
-        {"Address List", 4, panel("Panel4"), true},
-        {"Timing Alarm", 5,
-            [this] {
-                showPanel(panelNamed(QStringLiteral("Panel5")));
-                if (alertsPanel_)
-                    alertsPanel_->openFromMenu(); // pickers to now; the record is left alone
-            },
-            true},
-        {"Emails", 6, panel("Panel6"), true},
-        {"My Appointment", 7,
-            [this] {
-                showPanel(panelNamed(QStringLiteral("Panel7")));
-                if (appointmentsPanel_)
-                    appointmentsPanel_->openFromMenu();
-            },
-            true},
-        {"Website Note", 8, panel("Panel8"), true},
-        {"Web Browser", 75, [this] { showBrowser(); }, true},
-        {"My Entertainment", 71,
-            [this] {
-                showPanel(panelNamed(QStringLiteral("Panel12")));
-                if (library_)
-                    library_->preloadPlayer();
-            },
-            true},
-        {"LAN Message", 72,
-            [this] {
-                finishStart();
-                showPanel(panelNamed(QStringLiteral("Panel13")));
-                if (lanPanel_)
-                    QMetaObject::invokeMethod(lanPanel_, "focusInput");
-            },
-            true},
-        {"Voice Reading", 77, [] { startReader(); }, true},
-        {"Painter", 11,
-            [this] {
-                // The painter and the notepaper are made on first use and then live hidden:
-                // building them at start-up would only slow every start.
-                if (!painterWindow_)
-                    painterWindow_ = new PainterWindow();
-                painterWindow_->show();
-                painterWindow_->raise();
-                painterWindow_->activateWindow();
-            },
-            true},
-        {"Notepaper", 12,
-            [this] {
-                if (!notepaperWindow_)
-                    notepaperWindow_ = new NotepaperWindow();
-                notepaperWindow_->showNotepaper();
-            },
-            true},
-        {"Data Backup", 10,
-            [this] {
-                if (data_)
-                    backupCommand(data_);
-            },
-            true},
-        {"Data Restore", 76,
-            [this] {
-                if (data_)
-                    restoreCommand(data_);
-            },
-            true},
-        {"Help", 94, [this] { openHelp([this](const QUrl &manual) { openInBrowser(manual); }); }, true},
-        {"Exit", 13, [this] { close(); }, true},
-    };
-    for (const Item &item : items) {
-        auto *b = new QPushButton(QString::fromLatin1(item.caption), host);
-        b->setObjectName(QStringLiteral("Button%1").arg(item.number));
-        b->setFixedSize(130, 25);
-        b->setCursor(Qt::PointingHandCursor);
-        if (item.available) {
-            connect(b, &QPushButton::clicked, this, item.effect);
-        } else {
-            b->setEnabled(false);
-            b->setToolTip(QStringLiteral("Not available yet"));
-        }
-        column->addWidget(b);
-    }
+    addMenuButtons(host, column);
     column->addSpacing(8);
     auto *clock = new AnalogClock(host);
     clock->setObjectName(QStringLiteral("BmpClock1"));
@@ -289,6 +197,101 @@ void MainWindow::buildMenu(QWidget *host)
     connect(about, &ClickLabel::clicked, this, &MainWindow::showAbout);
     column->addWidget(about, 0, Qt::AlignHCenter);
     column->addStretch();
+}
+
+// The column of buttons: caption, the number in its object name, and what it does.
+void MainWindow::addMenuButtons(QWidget *host, QVBoxLayout *column)
+{
+    struct Item {
+        const char *caption;
+        int number;
+        std::function<void()> effect;
+    };
+    auto panel
+        = [this](const char *name) { return [this, name] { showPanel(panelNamed(QString::fromLatin1(name))); }; };
+    const QList<Item> items{
+        {"Make Plan", 1, panel("Panel1")},
+        {"Memo", 2, panel("Panel2")},
+        {"Write Diary", 3, panel("Panel3")},
+        {"Address List", 4, panel("Panel4")},
+        {"Timing Alarm", 5, [this] { openAlerts(); }},
+        {"Emails", 6, panel("Panel6")},
+        {"My Appointment", 7, [this] { openAppointments(); }},
+        {"Website Note", 8, panel("Panel8")},
+        {"Web Browser", 75, [this] { showBrowser(); }},
+        {"My Entertainment", 71, [this] { openLibrary(); }},
+        {"LAN Message", 72, [this] { openMessenger(); }},
+        {"Voice Reading", 77, [] { startReader(); }},
+        {"Painter", 11, [this] { openPainter(); }},
+        {"Notepaper", 12, [this] { openNotepaper(); }},
+        {"Data Backup", 10,
+            [this] {
+                if (data_)
+                    backupCommand(data_);
+            }},
+        {"Data Restore", 76,
+            [this] {
+                if (data_)
+                    restoreCommand(data_);
+            }},
+        {"Help", 94, [this] { openHelp([this](const QUrl &manual) { openInBrowser(manual); }); }},
+        {"Exit", 13, [this] { close(); }},
+    };
+    for (const Item &item : items) {
+        auto *b = new QPushButton(QString::fromLatin1(item.caption), host);
+        b->setObjectName(QStringLiteral("Button%1").arg(item.number));
+        b->setFixedSize(130, 25);
+        b->setCursor(Qt::PointingHandCursor);
+        connect(b, &QPushButton::clicked, this, item.effect);
+        column->addWidget(b);
+    }
+}
+
+void MainWindow::openAlerts()
+{
+    showPanel(panelNamed(QStringLiteral("Panel5")));
+    if (alertsPanel_)
+        alertsPanel_->openFromMenu(); // pickers to now; the record is left alone
+}
+
+void MainWindow::openAppointments()
+{
+    showPanel(panelNamed(QStringLiteral("Panel7")));
+    if (appointmentsPanel_)
+        appointmentsPanel_->openFromMenu();
+}
+
+void MainWindow::openLibrary()
+{
+    showPanel(panelNamed(QStringLiteral("Panel12")));
+    if (library_)
+        library_->preloadPlayer();
+}
+
+void MainWindow::openMessenger()
+{
+    finishStart();
+    showPanel(panelNamed(QStringLiteral("Panel13")));
+    if (lanPanel_)
+        QMetaObject::invokeMethod(lanPanel_, "focusInput");
+}
+
+// The painter and the notepaper are made on first use and then live hidden: building
+// them at start-up would only slow every start.
+void MainWindow::openPainter()
+{
+    if (!painterWindow_)
+        painterWindow_ = new PainterWindow();
+    painterWindow_->show();
+    painterWindow_->raise();
+    painterWindow_->activateWindow();
+}
+
+void MainWindow::openNotepaper()
+{
+    if (!notepaperWindow_)
+        notepaperWindow_ = new NotepaperWindow();
+    notepaperWindow_->showNotepaper();
 }
 
 void MainWindow::buildTopPanel(QWidget *host)

@@ -17,6 +17,7 @@ class QUrl;
 class QMenu;
 class QPushButton;
 class QStackedWidget;
+class QVBoxLayout;
 
 namespace qm {
 
@@ -107,6 +108,13 @@ protected:
 private:
     void buildWindow();
     void buildMenu(QWidget *host);
+    void addMenuButtons(QWidget *host, QVBoxLayout *column);
+    void openAlerts();
+    void openAppointments();
+    void openLibrary();
+    void openMessenger();
+    void openPainter();
+    void openNotepaper();
     void buildTopPanel(QWidget *host);
     void buildPanels(QWidget *host);
     void buildOverlay(QWidget *host);

@@ -13,9 +13,10 @@ namespace {
 
 using Kind = OwnSchemaObject::Kind;
 
-QList<OwnSchemaObject> makeSchema()
+// The tables of our own, each beside the schema.sql rows it belongs to.
+QList<OwnSchemaObject> ownTables()
 {
-    QList<OwnSchemaObject> schema{
+    return {
         // The server's unique ids of the messages a receive run has decided on, per account.
         {Kind::Table, QStringLiteral("mailuidl"),
             QStringLiteral("create table if not exists mailuidl (account text not null, uidl text not null, "
@@ -54,6 +55,13 @@ QList<OwnSchemaObject> makeSchema()
             QStringLiteral("create table if not exists calendaritem (tbl text not null, row integer not null, "
                            "uid text not null, rrule text, component text, zones text, imported text, "
                            "primary key (tbl, row))")},
+    };
+}
+
+// Indexes, and the triggers that take our rows along when their schema.sql row goes.
+QList<OwnSchemaObject> ownIndexesAndTriggers()
+{
+    return {
         {Kind::Index, QStringLiteral("linkmancard_uid"),
             QStringLiteral("create index if not exists linkmancard_uid on linkmancard (uid)")},
         {Kind::Index, QStringLiteral("calendaritem_uid"),
@@ -90,7 +98,11 @@ QList<OwnSchemaObject> makeSchema()
                            "delete from docrawpath where docid = old.rowid; "
                            "delete from docprogram where docid = old.rowid; end")},
     };
-    schema << searchSchemaObjects();
+}
+
+QList<OwnSchemaObject> makeSchema()
+{
+    QList<OwnSchemaObject> schema = ownTables() + ownIndexesAndTriggers() + searchSchemaObjects();
     // Tables first: the triggers name them.
     std::stable_sort(schema.begin(), schema.end(),
         [](const OwnSchemaObject &a, const OwnSchemaObject &b) { return a.kind < b.kind; });
