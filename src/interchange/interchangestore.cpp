@@ -69,19 +69,6 @@ private:
     sqlite3_stmt *stmt_ = nullptr;
 };
 
-// Runs work inside one transaction, rolled back when it throws.
-template <class Work> void inTransaction(Database &db, Work work)
-{
-    db.exec(QStringLiteral("begin immediate"));
-    try {
-        work();
-        db.exec(QStringLiteral("commit"));
-    } catch (...) {
-        sqlite3_exec(db.handle(), "rollback", nullptr, nullptr, nullptr);
-        throw;
-    }
-}
-
 // A card without a name is named by its company, e-mail or telephone.
 void fillMissingName(contacts::Row &row)
 {

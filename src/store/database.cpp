@@ -269,4 +269,16 @@ bool createDatabaseFile(const QString &path, const QString &schemaSql)
     return true;
 }
 
+void inTransaction(Database &db, const std::function<void()> &work)
+{
+    db.exec(QStringLiteral("begin immediate"));
+    try {
+        work();
+        db.exec(QStringLiteral("commit"));
+    } catch (...) {
+        sqlite3_exec(db.handle(), "rollback", nullptr, nullptr, nullptr);
+        throw;
+    }
+}
+
 } // namespace qm

@@ -4,6 +4,7 @@
 #include <QString>
 #include <QVariant>
 #include <QVariantList>
+#include <functional>
 
 struct sqlite3;
 struct sqlite3_stmt;
@@ -53,6 +54,9 @@ private:
 // Reads a column of the current result row as the program sees it: integers, reals,
 // text (UTF-8) or null.
 QVariant columnValue(sqlite3_stmt *stmt, int column);
+
+// Runs work inside one write transaction (begin immediate), rolled back when it throws.
+void inTransaction(Database &db, const std::function<void()> &work);
 
 // Creates the database file at path from the statements in schema, only when the file
 // does not exist yet. Returns true when it made the file.

@@ -197,18 +197,6 @@ bool looksLikeHtmlText(const QString &text)
         || head.contains(QLatin1String("<body"));
 }
 
-void inTransaction(Database &db, const std::function<void()> &work)
-{
-    db.exec(QStringLiteral("begin immediate"));
-    try {
-        work();
-        db.exec(QStringLiteral("commit"));
-    } catch (...) {
-        sqlite3_exec(db.handle(), "rollback", nullptr, nullptr, nullptr);
-        throw;
-    }
-}
-
 } // namespace
 
 const QList<SearchKindSpec> &searchKinds()
