@@ -59,6 +59,8 @@ MessengerPanel::MessengerPanel(QWidget *parent, quint16 port) : QWidget(parent),
     showTimer_.setInterval(kShowEveryMs);
     connect(&showTimer_, &QTimer::timeout, this, &MessengerPanel::showQueued);
 
+    // Focus given to the panel (the main window knows it only as a widget) goes to the input.
+    setFocusProxy(inputBox_);
     loadFriendList();
     if (friendBox_->count() > 0)
         friendBox_->setCurrentIndex(0);

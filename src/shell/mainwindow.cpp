@@ -273,7 +273,7 @@ void MainWindow::openMessenger()
     finishStart();
     showPanel(panelNamed(QStringLiteral("Panel13")));
     if (lanPanel_)
-        QMetaObject::invokeMethod(lanPanel_, "focusInput");
+        lanPanel_->setFocus(Qt::OtherFocusReason); // the panel passes it to its input
 }
 
 // The painter and the notepaper are made on first use and then live hidden: building
