@@ -163,7 +163,7 @@ void addDir(qm::LibraryPanel &panel, qm::DataModule &data, AnswerUi &ui, const Q
     done.wait(600000);
     // Done when the list shows every row and the window has drawn it.
     auto *grid = panel.findChild<qm::DBGrid *>("DBGrid6");
-    const qint64 stored = data.ADOConnection1.scalar("select count(*) from doc").toLongLong();
+    const qint64 stored = data.database.scalar("select count(*) from doc").toLongLong();
     while (grid->model()->rowCount() < stored)
         QApplication::processEvents();
     QApplication::processEvents();
@@ -186,10 +186,10 @@ void advance(qm::LibraryPanel &panel, qm::DataModule &data, const QString &progr
     QProcess::execute("gst-launch-1.0",
         {"-q", "audiotestsrc", "num-buffers=30", "!", "audioconvert", "!", "lamemp3enc", "!", "filesink",
             "location=" + mp3.fileName()});
-    data.ADOConnection1.exec("delete from doc");
-    data.ADOConnection1.exec("insert into doc (fname, path, kind, title) values ('a.mp3', ?, 'Music', 'a')",
+    data.database.exec("delete from doc");
+    data.database.exec("insert into doc (fname, path, kind, title) values ('a.mp3', ?, 'Music', 'a')",
         {programDir});
-    data.ADOConnection1.exec("with recursive n(i) as (select 1 union all select i + 1 from n where i < 20000) "
+    data.database.exec("with recursive n(i) as (select 1 union all select i + 1 from n where i < 20000) "
                              "insert into doc (fname, path, kind, title) select 'notes ' || i || '.txt', ?, "
                              "'Music', 'notes ' || i from n",
         {programDir});
@@ -227,9 +227,9 @@ void brokenFiles(qm::LibraryPanel &panel, qm::DataModule &data, const QString &p
     corrupt.open(QIODevice::WriteOnly);
     corrupt.write(QByteArray(65536, 'Z'));
     corrupt.close();
-    data.ADOConnection1.exec("delete from doc");
+    data.database.exec("delete from doc");
     for (const char *name : {"gone.mp3", "empty.mp3", "corrupt.mp3"})
-        data.ADOConnection1.exec("insert into doc (fname, path, kind, title) values (?, ?, 'Music', ?)",
+        data.database.exec("insert into doc (fname, path, kind, title) values (?, ?, 'Music', ?)",
             {QString::fromLatin1(name), programDir, QString::fromLatin1(name)});
     data.docQuery->reopen();
     auto *grid = panel.findChild<qm::DBGrid *>("DBGrid6");
@@ -293,7 +293,7 @@ int main(int argc, char **argv)
     {
         qm::DataModule data;
         qm::LibraryPanel panel;
-        panel.setQuery(data.docQuery, &data.ADOConnection1);
+        panel.setQuery(data.docQuery, &data.database);
         panel.resize(900, 600);
         panel.show();
         QApplication::processEvents();

@@ -76,8 +76,8 @@ int main(int argc, char **argv)
     data.mailQuery->setDeferredColumns({});
     const auto withBodies = switchTimes(panel);
     data.mailQuery->setDeferredColumns({QStringLiteral("CONTENT")});
-    data.ADOConnection1.exec(QStringLiteral("drop index mail_kind"));
-    data.ADOConnection1.exec(QStringLiteral("pragma shrink_memory"));
+    data.database.exec(QStringLiteral("drop index mail_kind"));
+    data.database.exec(QStringLiteral("pragma shrink_memory"));
     const auto without = switchTimes(panel);
     std::printf("switch to the Send Box:    %7.1f ms   (bodies read with the list %7.1f ms; without the index "
                 "%7.1f ms; target 50 ms)\n",

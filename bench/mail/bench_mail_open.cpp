@@ -85,7 +85,7 @@ int main(int argc, char **argv)
     qmtest::ScopedUi ui;
     DataModule data(folder.databasePath());
     const QString html = bigHtmlMail(5 * 1024 * 1024);
-    data.ADOConnection1.exec(QStringLiteral("insert into mail (subject, content) values ('big', ?)"), {html});
+    data.database.exec(QStringLiteral("insert into mail (subject, content) values ('big', ?)"), {html});
     data.mailQuery->reopen();
     MailPanel panel(&data);
     panel.resize(900, 600);

@@ -340,7 +340,7 @@ RunFigures receive(MailPanel &panel, DataModule &data)
         if (p >= 1000 && f.rssAt1000 == 0)
             f.rssAt1000 = qmbench::memoryMb(QCoreApplication::applicationPid());
     });
-    const int before = data.ADOConnection1.scalar(QStringLiteral("select count(*) from mail")).toInt();
+    const int before = data.database.scalar(QStringLiteral("select count(*) from mail")).toInt();
     QSignalSpy done(panel.receiver(), &MailReceiver::finished);
     const double cpuBefore = processCpuSeconds();
     t.restart();
@@ -353,7 +353,7 @@ RunFigures receive(MailPanel &panel, DataModule &data)
     ticker.stop();
     QObject::disconnect(c);
     f.rssEnd = qmbench::memoryMb(QCoreApplication::applicationPid());
-    f.stored = data.ADOConnection1.scalar(QStringLiteral("select count(*) from mail")).toInt() - before;
+    f.stored = data.database.scalar(QStringLiteral("select count(*) from mail")).toInt() - before;
     return f;
 }
 
@@ -425,11 +425,11 @@ int main(int argc, char **argv)
     MailPanel panel(&data);
     panel.show();
     auto run = [&](const QString &server) {
-        data.ADOConnection1.exec(QStringLiteral("delete from account"));
-        data.ADOConnection1.exec(
+        data.database.exec(QStringLiteral("delete from account"));
+        data.database.exec(
             QStringLiteral("insert into account (\"user\", pop, smtp) values ('ann', ?, '127.0.0.1')"), {server});
         // The plain server offers no STLS: only None reaches it.
-        setAccountSecurity(data.ADOConnection1, data.ADOConnection1.lastInsertRowid(),
+        setAccountSecurity(data.database, data.database.lastInsertRowid(),
             server == plain.server() ? MailSecurity::None : MailSecurity::StartTls);
         secrets.write(accountSecretKey(QStringLiteral("ann"), server), QStringLiteral("pw"));
         data.accountQuery->reopen();
@@ -445,11 +445,11 @@ int main(int argc, char **argv)
     std::printf("  second run is %.1f %% of the first (the bare TOP client: %.1f %%)\n",
         100.0 * second.seconds / qMax(first.seconds, 1e-9), 100.0 * floor / qMax(first.seconds, 1e-9));
     // Without the remembered unique ids every message's headers are asked for again.
-    data.ADOConnection1.exec(QStringLiteral("delete from mailuidl"));
+    data.database.exec(QStringLiteral("delete from mailuidl"));
     const RunFigures forgotten = run(plain.server());
     print("all known, unique ids forgotten", forgotten, curlPlain);
     std::printf("  that is %.1f %% of the first\n", 100.0 * forgotten.seconds / qMax(first.seconds, 1e-9));
-    data.ADOConnection1.exec(QStringLiteral("delete from mailid"));
+    data.database.exec(QStringLiteral("delete from mailid"));
     const RunFigures stls = run(tls.server());
     print("first run, STLS", stls, curlStls);
     const RunFigures stlsKnown = run(tls.server());

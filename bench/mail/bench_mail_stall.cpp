@@ -155,15 +155,15 @@ int main(int argc, char **argv)
     panel.show();
     const std::pair<const char *, QString> mails[] = {{"50 MB HTML body", htmlBody(50 << 20)},
         {"50 MB text body", textBody(50 << 20)}, {"crafted 300 KB encoded body", craftedBody()}};
-    data.ADOConnection1.exec(QStringLiteral("insert into mail (subject, content) values ('small', '<html>hi</html>')"));
+    data.database.exec(QStringLiteral("insert into mail (subject, content) values ('small', '<html>hi</html>')"));
     data.mailQuery->reopen();
     openOnce(panel); // starts the web engine on a small page first
     const QString only = argc > 1 ? QString::fromLocal8Bit(argv[1]) : QString(); // e.g. "text"
     for (const auto &[name, body] : mails) {
         if (!QString::fromLatin1(name).contains(only))
             continue;
-        data.ADOConnection1.exec(QStringLiteral("delete from mail"));
-        data.ADOConnection1.exec(QStringLiteral("insert into mail (subject, content) values ('big', ?)"), {body});
+        data.database.exec(QStringLiteral("delete from mail"));
+        data.database.exec(QStringLiteral("insert into mail (subject, content) values ('big', ?)"), {body});
         data.mailQuery->reopen();
         std::vector<double> stalls, shown;
         int failed = 0;

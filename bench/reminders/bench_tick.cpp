@@ -93,7 +93,7 @@ int main(int argc, char **argv)
     qmtest::ScopedUi ui;
     qm::DataModule data;
     const int rows = 10000, due = 1000, runs = 101;
-    fill(data.ADOConnection1, rows);
+    fill(data.database, rows);
 
     QWidget window;
     auto *timeLabel = new QLabel(&window), *label11 = new QLabel(&window), *label8 = new QLabel(&window),
@@ -128,12 +128,12 @@ int main(int argc, char **argv)
     // The tick after a change (one alert saved): the three tables are read again.
     std::vector<double> changedMs;
     for (int r = 0; r < (qEnvironmentVariableIsSet("PROF") ? 500 : 21); ++r) {
-        data.ADOConnection1.exec(QStringLiteral("insert into awake values ('12/31/2025', '9:00:00 AM', 'new')"));
+        data.database.exec(QStringLiteral("insert into awake values ('12/31/2025', '9:00:00 AM', 'new')"));
         t.restart();
         out = rules.tick(kNow);
         changedMs.push_back(ms(t));
     }
-    data.ADOConnection1.exec(QStringLiteral("delete from awake where content = 'new'"));
+    data.database.exec(QStringLiteral("delete from awake where content = 'new'"));
     out = rules.tick(kNow);
     if (!out.raised.isEmpty() || !out.error.isEmpty() || out.alertCount != rows)
         std::fprintf(stderr, "unexpected: %lld raised, %d alerts, error '%s'\n", qlonglong(out.raised.size()),
@@ -143,12 +143,12 @@ int main(int argc, char **argv)
     std::vector<double> dueRulesMs, dueControllerMs;
     qsizetype raised = 0;
     for (int r = 0; r < 5; ++r) {
-        addDue(data.ADOConnection1, due);
+        addDue(data.database, due);
         data.awakeQuery->reopen();
         t.restart();
         raised = rules.tick(kNow).raised.size();
         dueRulesMs.push_back(ms(t));
-        addDue(data.ADOConnection1, due);
+        addDue(data.database, due);
         reminders->alertWindow()->acknowledge();
         t.restart();
         reminders->tick();

@@ -213,7 +213,7 @@ void benchBackupAndRestore(DataModule &data, const qmtest::TempProgramFolder &fo
     for (int i = 0; i < 3; ++i) {
         QFile::remove(folder.file(QStringLiteral("ours.db")));
         t.restart();
-        backupDatabase(data.ADOConnection1.handle(), folder.file(QStringLiteral("ours.db")));
+        backupDatabase(data.database.handle(), folder.file(QStringLiteral("ours.db")));
         ours.push_back(t.nsecsElapsed() / 1e6);
         QFile::remove(folder.file(QStringLiteral("shell.db")));
         t.restart();

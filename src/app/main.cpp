@@ -148,14 +148,13 @@ int main(int argc, char **argv)
         mainFrm.reset(); // takes the tray icon with it
         return 1;
     }
-    qm::DataM = dataM.get();
     // What the queries cannot hand to a caller (a read of rows asked for by a view) is shown.
     for (qm::RecordQuery *query : dataM->queries())
         qm::showQueryErrors(query);
     mainFrm->attachData(dataM.get());
     connectGivenFiles(instance, *mainFrm, files, reportReady);
     qm::DatabaseCheck check;
-    connectDatabaseCheck(check, *mainFrm, dataM->ADOConnection1.path());
+    connectDatabaseCheck(check, *mainFrm, dataM->database.path());
 
     splash->close();
     splash.reset();
@@ -168,7 +167,6 @@ int main(int argc, char **argv)
     QTimer::singleShot(0, [reportReady] { reportToTests(reportReady, "ready"); });
     const int status = app.exec();
     mainFrm.reset();
-    qm::DataM = nullptr;
     dataM.reset();
     return status;
 }

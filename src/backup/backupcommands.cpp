@@ -172,7 +172,7 @@ void backupCommand(DataModule *data)
         return;
     // The copy runs beside the window through a connection of its own: the user
     // goes on working meanwhile, and the outcome is shown when it is done.
-    const QString live = QFileInfo(data->ADOConnection1.path()).absoluteFilePath();
+    const QString live = QFileInfo(data->database.path()).absoluteFilePath();
     auto run = std::make_shared<Run>();
     auto *watcher = new QFutureWatcher<void>(qApp);
     QPointer<QProgressDialog> dialog = progressWindow(tr("Backing up the data..."), 100, watcher, run, nullptr);
@@ -201,7 +201,7 @@ void restoreCommand(DataModule *data)
     const QString path = Ui::instance().openFileName(tr("Data Restore"), QDir::homePath(), QString());
     if (path.isEmpty())
         return;
-    const QString live = QFileInfo(data->ADOConnection1.path()).absoluteFilePath();
+    const QString live = QFileInfo(data->database.path()).absoluteFilePath();
     const Checked checked = checkBackup(path, live);
     if (!checked.problem.isEmpty()) {
         showMessage(checked.problem + tr(" The database was not changed."));

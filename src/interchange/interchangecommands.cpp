@@ -50,7 +50,7 @@ void writeFile(const QString &path, const QByteArray &bytes)
 
 interchange::ExportResult exportChoice(DataModule *data, ExportDialog::Choice choice)
 {
-    Database &db = data->ADOConnection1;
+    Database &db = data->database;
     using K = calendar::Kind;
     switch (choice) {
     case ExportDialog::AddressBook:
@@ -104,7 +104,7 @@ void importFiles(DataModule *data, const QStringList &paths)
         return;
     for (const QString &path : paths) {
         guarded([&] {
-            const interchange::ImportReport report = interchange::importFile(data->ADOConnection1, path);
+            const interchange::ImportReport report = interchange::importFile(data->database, path);
             showMessage(report.summary(QFileInfo(path).fileName()));
         });
     }

@@ -134,7 +134,7 @@ void MailAccountDialog::keepSettledRow()
         return;
     try {
         if (securityChosen_)
-            setAccountSecurity(data_->ADOConnection1, editedRowid_, chosenSecurity());
+            setAccountSecurity(data_->database, editedRowid_, chosenSecurity());
         SecretStore &store = SecretStore::instance();
         const QString password
             = passwordTyped_ ? passwordEdit->text() : (loadedKey_.isEmpty() ? QString() : store.read(loadedKey_));
@@ -188,7 +188,7 @@ void MailAccountDialog::showSecurity()
     securityChosen_ = false;
     MailSecurity security = MailSecurity::StartTls;
     if (q->isActive() && !q->isEmpty() && q->recNo() >= 0)
-        guarded([&] { security = accountSecurity(data_->ADOConnection1, q->rowidAt(q->recNo())); });
+        guarded([&] { security = accountSecurity(data_->database, q->rowidAt(q->recNo())); });
     const QSignalBlocker block(securityBox);
     securityBox->setCurrentIndex(int(security));
 }
@@ -256,7 +256,7 @@ void MailAccountDialog::save()
             const QScopedValueRollback<bool> saving(saving_, true);
             q->post();
         }
-        setAccountSecurity(data_->ADOConnection1, q->rowidAt(q->recNo()), security);
+        setAccountSecurity(data_->database, q->rowidAt(q->recNo()), security);
         // The new entry first, then the old one goes: a failure between loses nothing.
         const QString key = shownKey();
         SecretStore::instance().write(key, password);

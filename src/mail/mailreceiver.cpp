@@ -148,7 +148,7 @@ QList<MailAccount> MailReceiver::readAccounts() const
 {
     // The accounts as saved: a row the user is typing into is neither used nor stored here.
     QList<MailAccount> accounts;
-    Database &db = data_->ADOConnection1;
+    Database &db = data_->database;
     struct Row {
         qint64 rowid;
         MailAccount account;
@@ -191,7 +191,7 @@ MailReceiver::Start MailReceiver::start()
     failure_.reset();
     summary_ = ReceiveSummary();
     report_ = std::make_unique<Report>(this);
-    const ReceiveSettings settings{mailboxDir(), QFileInfo(data_->ADOConnection1.path()).absoluteFilePath(), batchSize};
+    const ReceiveSettings settings{mailboxDir(), QFileInfo(data_->database.path()).absoluteFilePath(), batchSize};
     thread_ = QThread::create([this, accounts, settings] { work(accounts, settings); });
     connect(thread_, &QThread::finished, this, &MailReceiver::threadFinished);
     thread_->start();

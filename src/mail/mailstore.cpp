@@ -173,7 +173,7 @@ QString accountPassword(const QString &user, const QString &pop)
 
 void moveAccountPasswordsToStore(DataModule *data)
 {
-    Database &db = data->ADOConnection1;
+    Database &db = data->database;
     struct Found {
         qint64 rowid;
         QString user, pop, password;
@@ -194,7 +194,7 @@ void moveAccountPasswordsToStore(DataModule *data)
             if (!guard || !lasting)
                 return; // kept in memory only: the column stays the lasting copy
             try {
-                const int n = guard->ADOConnection1.exec(
+                const int n = guard->database.exec(
                     QStringLiteral("update account set \"password\" = '' where rowid = ? and \"password\" = ?"),
                     {f.rowid, f.password});
                 if (n > 0 && guard->accountQuery->isActive())

@@ -221,7 +221,7 @@ void MailWindow::loadContent(Content kind)
     loader_ = new QFutureWatcher<LoadedContent>(this);
     connect(loader_, &QFutureWatcher<LoadedContent>::finished, this, &MailWindow::contentLoaded);
     loader_->setFuture(QtConcurrent::run(&contentReaders(), &readContent,
-        QFileInfo(data_->ADOConnection1.path()).absoluteFilePath(), rowid, held, kind, loadCancelled_));
+        QFileInfo(data_->database.path()).absoluteFilePath(), rowid, held, kind, loadCancelled_));
 }
 
 void MailWindow::contentLoaded()
@@ -396,7 +396,7 @@ void MailWindow::send()
             account.password = accounts->text(QStringLiteral("PASSWORD"));
             if (account.password.isEmpty())
                 account.password = accountPassword(account.user, accounts->text(QStringLiteral("POP")));
-            account.security = accountSecurity(data_->ADOConnection1, accounts->rowidAt(accounts->recNo()));
+            account.security = accountSecurity(data_->database, accounts->rowidAt(accounts->recNo()));
         }
     });
     if (!read)

@@ -188,7 +188,7 @@ void ReminderRules::unreadable(TickOutcome &out, const QString &key, const QStri
 ReminderRules::Version ReminderRules::currentVersion() const
 {
     Version v;
-    Database &db = data_->ADOConnection1;
+    Database &db = data_->database;
     sqlite3 *handle = db.handle();
     v.connection = handle;
     v.formats = cache_.formats;
@@ -215,7 +215,7 @@ void ReminderRules::readPlans(TickOutcome &out)
 {
     snap_.plans.clear();
     {
-        Rows rows(data_->ADOConnection1, QStringLiteral("select rowid, todate, name from plan"));
+        Rows rows(data_->database, QStringLiteral("select rowid, todate, name from plan"));
         while (rows.next()) {
             // No realize date (the plan dialog allows an empty one): never counted down to.
             if (rows.isNull(1) || isBlank(rows.raw(1), rows.size(1)))
@@ -240,7 +240,7 @@ void ReminderRules::readAppointments(const QDate &today, TickOutcome &out)
     snap_.appointments.clear();
     const qint64 midnight = wallMsecs(QDateTime(today, QTime(0, 0)));
     {
-        Rows rows(data_->ADOConnection1,
+        Rows rows(data_->database,
             QStringLiteral("select rowid, \"date\", \"time\", linkman from appointment where enable = true"));
         while (rows.next()) {
             if (rows.isNull(1))
@@ -269,7 +269,7 @@ void ReminderRules::readAlerts(TickOutcome &out)
 {
     snap_.alerts.clear();
     {
-        Rows rows(data_->ADOConnection1, QStringLiteral("select rowid, \"date\", \"time\", content from awake"));
+        Rows rows(data_->database, QStringLiteral("select rowid, \"date\", \"time\", content from awake"));
         while (rows.next()) {
             const QDate d = rows.isNull(1) ? QDate() : date(rows.raw(1), rows.size(1));
             const QTime t = rows.isNull(2) ? QTime() : time(rows.raw(2), rows.size(2));
@@ -292,7 +292,7 @@ TickOutcome ReminderRules::tick(const QDateTime &now)
     out.timeText = DateTexts::showTime(now.time());
     out.planDays = planDays_;
     syncCache();
-    if (!data_->ADOConnection1.isOpen())
+    if (!data_->database.isOpen())
         return out; // closed for a moment, as during a restore: nothing to read
     try {
         const Version v = currentVersion();
@@ -340,7 +340,7 @@ void ReminderRules::appointments(const QDateTime &now, TickOutcome &out)
             due << a.rowid;
     out.appointmentCount = int(snap_.appointments.size()); // taken before raising
     // Switched off before they are shown: an appointment is raised only once.
-    out.raised << raiseRows(data_->ADOConnection1, QStringLiteral("appointment"),
+    out.raised << raiseRows(data_->database, QStringLiteral("appointment"),
         QStringLiteral("update appointment set enable = false where rowid = ?"), due);
     out.appointmentsDone = true;
 }
@@ -355,7 +355,7 @@ void ReminderRules::alerts(const QDateTime &now, TickOutcome &out)
         if (a.date.isValid() && a.time.isValid() && isDue(a.date, a.time, now))
             due << a.rowid;
     out.alertCount = int(snap_.alerts.size());
-    out.raised << raiseRows(data_->ADOConnection1, QStringLiteral("awake"),
+    out.raised << raiseRows(data_->database, QStringLiteral("awake"),
         QStringLiteral("delete from awake where rowid = ?"), due);
     if (!due.isEmpty())
         data_->awakeQuery->reopenKeepingPending();

@@ -25,7 +25,7 @@ QWidget *createMailPanel(DataModule *data, QWidget *parent, QString *error)
 void moveAccountPasswords(DataModule *data)
 {
     const QVariant any
-        = data->ADOConnection1.scalar(QStringLiteral("select 1 from account where \"password\" <> '' limit 1"));
+        = data->database.scalar(QStringLiteral("select 1 from account where \"password\" <> '' limit 1"));
     if (any.isNull())
         return;
     QString error;

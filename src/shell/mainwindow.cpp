@@ -501,7 +501,7 @@ void MainWindow::attachData(DataModule *data, PowerOff *powerOff)
         {QStringLiteral("e-mail panel"), [this](QString *error) { return createMailPanel(data_, panels_, error); }});
     lazyPanels_.insert(QStringLiteral("Panel12"),
         {QStringLiteral("entertainment panel"), [this](QString *error) {
-             return libraryMade(createMediaLibrary(data_->docQuery, &data_->ADOConnection1, panels_, error));
+             return libraryMade(createMediaLibrary(data_->docQuery, &data_->database, panels_, error));
          }});
     lazyPanels_.insert(QStringLiteral("Panel8"), {QString(), [this](QString *) {
                                                       auto *notes = new WebsiteNotesPanel(data_->linksQuery, panels_);

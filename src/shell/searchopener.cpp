@@ -105,7 +105,7 @@ void placeSearchBox(MainWindow *window, SearchEverythingBox *box)
 
 SearchEverythingBox *installSearch(MainWindow *window, DataModule *data)
 {
-    auto *service = new SearchService(data->ADOConnection1.path(), window);
+    auto *service = new SearchService(data->database.path(), window);
     auto *target = new WindowSearchTarget(window, data);
     auto *box = new SearchEverythingBox(service, target, window);
     QObject::connect(box, &QObject::destroyed, [target] { delete target; });

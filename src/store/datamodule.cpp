@@ -6,12 +6,10 @@
 
 namespace qm {
 
-DataModule *DataM = nullptr;
-
 DataModule::DataModule(const QString &path, QObject *parent, Database::DateRewrite rewrite) : QObject(parent)
 {
     setObjectName(QStringLiteral("DataM"));
-    ADOConnection1.open(path, rewrite);
+    database.open(path, rewrite);
 
     planQuery = makeQuery(QStringLiteral("planQuery"), QStringLiteral("select * from plan"));
     appointQuery = makeQuery(QStringLiteral("appointQuery"), QStringLiteral("select * from appointment"));
@@ -28,22 +26,11 @@ DataModule::DataModule(const QString &path, QObject *parent, Database::DateRewri
     msgIDQuery = makeQuery(QStringLiteral("msgIDQuery"), QStringLiteral("select * from mailid"));
     accountQuery = makeQuery(QStringLiteral("accountQuery"), QStringLiteral("select * from account"));
 
-    planDS = new DataSource(planQuery, QStringLiteral("planDS"), this);
-    appointDS = new DataSource(appointQuery, QStringLiteral("appointDS"), this);
-    memoDS = new DataSource(memoQuery, QStringLiteral("memoDS"), this);
-    diaryDS = new DataSource(diaryQuery, QStringLiteral("diaryDS"), this);
-    awakeDS = new DataSource(awakeQuery, QStringLiteral("awakeDS"), this);
-    mailDS = new DataSource(mailQuery, QStringLiteral("mailDS"), this);
-    linksDS = new DataSource(linksQuery, QStringLiteral("linksDS"), this);
-    linkmanDS = new DataSource(linkmanQuery, QStringLiteral("linkmanDS"), this);
-    docDS = new DataSource(docQuery, QStringLiteral("docDS"), this);
-    accountDS = new DataSource(accountQuery, QStringLiteral("accountDS"), this);
-
     try {
         for (RecordQuery *q : std::as_const(queries_))
             q->open(RecordQuery::Deferred);
     } catch (const Error &e) {
-        ADOConnection1.close();
+        database.close();
         throw Error(
             QStringLiteral("Cannot open the database %1: %2").arg(QFileInfo(path).absoluteFilePath(), e.message()));
     }
@@ -54,12 +41,12 @@ DataModule::~DataModule()
     // The queries go before the connection they read through.
     qDeleteAll(queries_);
     queries_.clear();
-    ADOConnection1.close();
+    database.close();
 }
 
 RecordQuery *DataModule::makeQuery(const QString &name, const QString &sql)
 {
-    auto *q = new RecordQuery(&ADOConnection1, name, nullptr);
+    auto *q = new RecordQuery(&database, name, nullptr);
     q->setSql(sql);
     queries_ << q;
     return q;
@@ -84,8 +71,8 @@ void DataModule::databaseReplaced(bool upToDate)
     if (!upToDate)
         try {
             // A backup taken before one of our tables existed gets it now.
-            ensureOwnSchema(ADOConnection1);
-            ADOConnection1.rewriteDatesAsIso();
+            ensureOwnSchema(database);
+            database.rewriteDatesAsIso();
         } catch (const Error &e) {
             firstError = e.message();
         }

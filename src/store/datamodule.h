@@ -1,7 +1,7 @@
 #pragma once
-// The data module: the one database connection, one query per table, the scratch query
-// and the data sources the screens bind to. It holds no logic of its own: each screen
-// issues its own SQL texts through these queries.
+// The data module: the one database connection, one query per table and the scratch
+// query. It holds no logic of its own: each screen issues its own SQL texts through
+// these queries.
 #include "database.h"
 #include "programfolder.h"
 #include "recordquery.h"
@@ -10,20 +10,6 @@
 #include <QObject>
 
 namespace qm {
-
-// What the screens bind to: a named link to one query.
-class DataSource : public QObject {
-    Q_OBJECT
-public:
-    DataSource(RecordQuery *dataSet, const QString &name, QObject *parent) : QObject(parent), dataSet_(dataSet)
-    {
-        setObjectName(name);
-    }
-    RecordQuery *dataSet() const { return dataSet_; }
-
-private:
-    RecordQuery *dataSet_;
-};
 
 class DataModule : public QObject {
     Q_OBJECT
@@ -35,11 +21,10 @@ public:
         Database::DateRewrite rewrite = Database::DateRewrite::AtOpen);
     ~DataModule() override;
 
-    Database ADOConnection1;
+    Database database;
 
     RecordQuery *planQuery, *appointQuery, *memoQuery, *diaryQuery, *awakeQuery, *mailQuery, *linksQuery, *linkmanQuery,
         *ExecQuery, *docQuery, *msgIDQuery, *accountQuery;
-    DataSource *planDS, *appointDS, *memoDS, *diaryDS, *awakeDS, *mailDS, *linksDS, *linkmanDS, *docDS, *accountDS;
 
     // Every query, in the order they are opened.
     QList<RecordQuery *> queries() const { return queries_; }
@@ -72,8 +57,5 @@ private:
     QList<RecordQuery *> queries_;
     bool beingReplaced_ = false;
 };
-
-// The data module of the running program (null before start-up has made it).
-extern DataModule *DataM;
 
 } // namespace qm

@@ -126,7 +126,7 @@ private Q_SLOTS:
         SecretStore::install(&store);
         qmtest::TempProgramFolder folder;
         DataModule data;
-        data.ADOConnection1.exec(
+        data.database.exec(
             QStringLiteral("insert into account (\"user\", \"password\", pop, smtp) values ('ann', 'pa', 'h', 's')"));
         MainWindow w;
         w.lanPort = qmtest::freeUdpPort();
@@ -138,7 +138,7 @@ private Q_SLOTS:
         QTRY_COMPARE(store.asked, 1);
         QCOMPARE(store.waited, 0);
         // Until the store has taken it, the table keeps the password.
-        QCOMPARE(data.ADOConnection1.scalar(QStringLiteral("select \"password\" from account")).toString(),
+        QCOMPARE(data.database.scalar(QStringLiteral("select \"password\" from account")).toString(),
             QStringLiteral("pa"));
         SecretStore::install(nullptr);
     }
@@ -177,7 +177,7 @@ private Q_SLOTS:
         qmtest::ScopedUi ui;
         {
             DataModule data;
-            data.ADOConnection1.exec(QStringLiteral("insert into workMemo (title) values ('one'), ('two'), ('three')"));
+            data.database.exec(QStringLiteral("insert into workMemo (title) values ('one'), ('two'), ('three')"));
             data.memoQuery->reopen();
             MainWindow w;
             w.attachData(&data);
@@ -211,7 +211,7 @@ private Q_SLOTS:
     void refusedPostKeepsTheWindowOpen()
     {
         qmtest::ShownMainWindow shown([](DataModule &data) {
-            data.ADOConnection1.exec(QStringLiteral("create trigger refuse before insert on workMemo "
+            data.database.exec(QStringLiteral("create trigger refuse before insert on workMemo "
                                                     "begin select raise(abort, 'memo refused'); end"));
         });
         MainWindow &w = shown.window;
@@ -462,7 +462,7 @@ private Q_SLOTS:
         data.linkmanQuery->setText(QStringLiteral("NAME"), QStringLiteral("kept"));
         QTest::mouseClick(w.findChild<QPushButton *>("Button13"), Qt::LeftButton);
         QVERIFY(!w.isVisible());
-        QCOMPARE(data.ADOConnection1.scalar(QStringLiteral("select name from linkman")).toString(),
+        QCOMPARE(data.database.scalar(QStringLiteral("select name from linkman")).toString(),
             QStringLiteral("kept"));
     }
 
@@ -521,7 +521,7 @@ private Q_SLOTS:
     void topPanelLinesOpenTheirPanels()
     {
         qmtest::ShownMainWindow shown([](DataModule &data) {
-            data.ADOConnection1.exec(QStringLiteral("insert into plan (NAME) values ('first'), ('last')"));
+            data.database.exec(QStringLiteral("insert into plan (NAME) values ('first'), ('last')"));
             data.planQuery->reopen();
         });
         MainWindow &w = shown.window;
@@ -565,7 +565,7 @@ private Q_SLOTS:
             QTest::keyClicks(qmtest::child<QPlainTextEdit>(panel, "DBMemo51"), QStringLiteral("Call the bank"));
             QTest::mouseClick(qmtest::child<QPushButton>(panel, "Button42"), Qt::LeftButton); // Save
             QCOMPARE(
-                data.ADOConnection1.scalar(QStringLiteral("select \"date\" || ' ' || \"time\" from awake")).toString(),
+                data.database.scalar(QStringLiteral("select \"date\" || ' ' || \"time\" from awake")).toString(),
                 QStringLiteral("2026-09-02 09:30:00"));
 
             tickOnce(w); // 9:00: not yet
@@ -578,7 +578,7 @@ private Q_SLOTS:
             QVERIFY2(
                 alert->findChild<QLabel *>(QStringLiteral("strMsg"))->text().contains(QStringLiteral("Call the bank")),
                 qPrintable(alert->findChild<QLabel *>(QStringLiteral("strMsg"))->text()));
-            QCOMPARE(data.ADOConnection1.scalar(QStringLiteral("select count(*) from awake")).toInt(), 0);
+            QCOMPARE(data.database.scalar(QStringLiteral("select count(*) from awake")).toInt(), 0);
             QCOMPARE(qmtest::child<DBGrid>(panel, "DBGrid5")->model()->rowCount(), 0);
             QTest::mouseClick(alert->findChild<QPushButton *>(QStringLiteral("Button75")), Qt::LeftButton); // "I see"
             QVERIFY(!alert->isVisible());
@@ -606,7 +606,7 @@ private Q_SLOTS:
             QStringList storedWhenAsked;
             void powerOff() override
             {
-                storedWhenAsked << data->ADOConnection1.scalar(QStringLiteral("select title from workMemo")).toString();
+                storedWhenAsked << data->database.scalar(QStringLiteral("select title from workMemo")).toString();
                 if (refuse)
                     throw Error(
                         QStringLiteral("The computer cannot be switched off: Interactive authentication required."));
@@ -645,7 +645,7 @@ private Q_SLOTS:
                        : QStringList());
             if (refuse) {
                 // Still running: the tick goes on and the next reminder is raised.
-                data.ADOConnection1.exec(
+                data.database.exec(
                     QStringLiteral("insert into awake values ('9/2/2026', '12:00:00 PM', 'later')"));
                 Clock::fix(QDateTime(QDate(2026, 9, 2), QTime(12, 0, 40)));
                 tickOnce(w);

@@ -77,9 +77,9 @@ private Q_SLOTS:
     void panelsFromModulesWorkOnTheProgramsData()
     {
         qmtest::ShownMainWindow shown([](DataModule &data) {
-            data.ADOConnection1.exec(
+            data.database.exec(
                 QStringLiteral("insert into mail (subject, \"from\", kind) values ('Hello', 'a@b', '0')"));
-            data.ADOConnection1.exec(
+            data.database.exec(
                 QStringLiteral("insert into doc (fname, path, kind) values ('song.mp3', '/tmp', 'Music')"));
             data.mailQuery->reopen();
             data.docQuery->reopen();

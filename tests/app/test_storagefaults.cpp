@@ -62,7 +62,7 @@ private Q_SLOTS:
         QString error;
         for (int i = 0; i < 200 && error.isEmpty(); ++i) {
             try {
-                data.ADOConnection1.exec(QStringLiteral("insert into workMemo (TITLE, CONTENT) values ('t', ?)"),
+                data.database.exec(QStringLiteral("insert into workMemo (TITLE, CONTENT) values ('t', ?)"),
                     {QString(8000, QLatin1Char('x'))});
             } catch (const Error &e) {
                 error = e.message();
@@ -83,7 +83,7 @@ private Q_SLOTS:
         QString error;
         try {
             DataModule data(databasePath());
-            data.ADOConnection1.exec(QStringLiteral("insert into workMemo (TITLE, CONTENT) values ('t', 'c')"));
+            data.database.exec(QStringLiteral("insert into workMemo (TITLE, CONTENT) values ('t', 'c')"));
         } catch (const Error &e) {
             error = e.message();
         }

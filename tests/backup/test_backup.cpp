@@ -102,7 +102,7 @@ private Q_SLOTS:
         TempProgramFolder folder;
         ScopedUi ui;
         DataModule data;
-        addMemos(data.ADOConnection1, "kept", 3);
+        addMemos(data.database, "kept", 3);
         const QString target = folder.file("copy.db");
         // An older file of that name, even one that is not a database, with a stale log.
         QFile old(target);
@@ -129,7 +129,7 @@ private Q_SLOTS:
         TempProgramFolder folder;
         ScopedUi ui;
         DataModule data;
-        addMemos(data.ADOConnection1, "base", 20000); // a few megabytes, so writes overlap the copy
+        addMemos(data.database, "base", 20000); // a few megabytes, so writes overlap the copy
         // An unposted edit of the program and an open write transaction of another
         // connection are not part of the copy.
         data.memoQuery->append();
@@ -139,7 +139,7 @@ private Q_SLOTS:
         other.exec("begin immediate");
         other.exec("insert into workMemo(title) values('uncommitted')");
         const QString first = folder.file("first.db");
-        backupDatabase(data.ADOConnection1.handle(), first);
+        backupDatabase(data.database.handle(), first);
         other.exec("rollback");
         QCOMPARE(countRows(first, "workMemo"), 20000);
 
@@ -159,7 +159,7 @@ private Q_SLOTS:
             QThread::msleep(1);
         const int before = committed;
         const QString second = folder.file("second.db");
-        backupDatabase(data.ADOConnection1.handle(), second);
+        backupDatabase(data.database.handle(), second);
         const int after = committed;
         stop = true;
         writer.join();
@@ -195,7 +195,7 @@ private Q_SLOTS:
         TempProgramFolder folder;
         ScopedUi ui;
         DataModule data;
-        Database &db = data.ADOConnection1;
+        Database &db = data.database;
         db.exec("insert into account(user, pop, smtp) values('me@example.org', '127.0.0.1', '127.0.0.1')");
         addMemos(db, "Budget old", 2);
         addMemos(db, "Other", 1);
@@ -271,7 +271,7 @@ private Q_SLOTS:
         TempProgramFolder folder;
         ScopedUi ui;
         DataModule data;
-        addMemos(data.ADOConnection1, "precious", 4);
+        addMemos(data.database, "precious", 4);
         data.memoQuery->reopen();
         const QString bad = folder.file("bad.db");
         if (kind == "text") {
@@ -279,7 +279,7 @@ private Q_SLOTS:
             QVERIFY(f.open(QIODevice::WriteOnly));
             f.write(QByteArray("Dear diary,\n").repeated(1000));
         } else if (kind != "none") {
-            backupDatabase(data.ADOConnection1.handle(), bad);
+            backupDatabase(data.database.handle(), bad);
             Database b;
             b.open(bad);
             if (kind == "missing")
@@ -335,9 +335,9 @@ private Q_SLOTS:
         TempProgramFolder folder;
         ScopedUi ui;
         DataModule data;
-        addMemos(data.ADOConnection1, "old", 2);
+        addMemos(data.database, "old", 2);
         const QString old = folder.file("old.db");
-        backupDatabase(data.ADOConnection1.handle(), old);
+        backupDatabase(data.database.handle(), old);
         // Dropped through a bare connection: opening it as a Database would make them again.
         {
             sqlite3 *raw = nullptr;
@@ -352,7 +352,7 @@ private Q_SLOTS:
         QVERIFY(outcomeShown(ui.ui));
         QVERIFY2(restoredWithSafetyCopy(ui.ui.messages), qPrintable(ui.ui.messages.join(' ') + ui.ui.errors.join(' ')));
         for (const OwnSchemaObject &o : ownSchema())
-            QCOMPARE(data.ADOConnection1.scalar("select count(*) from sqlite_master where name = ?", {o.name}).toInt(),
+            QCOMPARE(data.database.scalar("select count(*) from sqlite_master where name = ?", {o.name}).toInt(),
                 1);
         QCOMPARE(countRows(folder.databasePath(), "workMemo"), 2);
     }
@@ -471,7 +471,7 @@ private Q_SLOTS:
         TempProgramFolder folder;
         ScopedUi ui;
         DataModule data;
-        Database &db = data.ADOConnection1;
+        Database &db = data.database;
         const auto memos = [&db](const QString &text) {
             QStringList out;
             for (const SearchHit &h : runSearch(db.handle(), text).hits)
@@ -530,9 +530,9 @@ private Q_SLOTS:
         TempProgramFolder folder;
         ScopedUi ui;
         DataModule data;
-        data.ADOConnection1.exec("insert into doc(fname, kind) values('a.mp3', 'Music')");
+        data.database.exec("insert into doc(fname, kind) values('a.mp3', 'Music')");
         const QString copy = folder.file("copy.db");
-        backupDatabase(data.ADOConnection1.handle(), copy);
+        backupDatabase(data.database.handle(), copy);
         data.docQuery->setSql("delete from doc where kind='Music'");
         ui.ui.fileAnswers << copy;
         restoreCommand(&data);
@@ -562,7 +562,7 @@ private Q_SLOTS:
         const QString live = folder.databasePath();
         {
             DataModule data;
-            data.ADOConnection1.exec("insert into workMemo(title) values('before')");
+            data.database.exec("insert into workMemo(title) values('before')");
             QString target = live;
             if (kind == "wal" || kind == "shm")
                 target = live + "-" + kind;
@@ -581,11 +581,11 @@ private Q_SLOTS:
             QVERIFY2(ui.ui.messages.isEmpty(), qPrintable(ui.ui.messages.join(' ')));
             QCOMPARE(ui.ui.errors.size(), 1);
             QVERIFY2(ui.ui.errors[0].contains("is the database Quillmate is using"), qPrintable(ui.ui.errors[0]));
-            data.ADOConnection1.exec("insert into workMemo(title) values('after')");
+            data.database.exec("insert into workMemo(title) values('after')");
         }
         // A restart: both rows are there.
         DataModule again;
-        QCOMPARE(firstColumn(again.ADOConnection1, "select title from workMemo order by rowid"),
+        QCOMPARE(firstColumn(again.database, "select title from workMemo order by rowid"),
             QStringList({"before", "after"}));
         QCOMPARE(integrity(live), QStringLiteral("ok"));
     }
@@ -637,7 +637,7 @@ private Q_SLOTS:
         ScopedUi ui;
         DataModule data;
         const QString copy = folder.file("en_US.db");
-        backupDatabase(data.ADOConnection1.handle(), copy);
+        backupDatabase(data.database.handle(), copy);
         rawExec(copy,
             "insert into plan(name, fromdate, todate) values('Move', '8/30/2026', '9/2/2026');"
             "insert into awake(date, time, content) values('9/2/2026', '2:05:09 PM', 'Call');");
@@ -645,7 +645,7 @@ private Q_SLOTS:
         restoreCommand(&data);
         QVERIFY(outcomeShown(ui.ui));
         QVERIFY2(restoredWithSafetyCopy(ui.ui.messages), qPrintable(ui.ui.messages.join(' ') + ui.ui.errors.join(' ')));
-        Database &db = data.ADOConnection1;
+        Database &db = data.database;
         QCOMPARE(firstColumn(db, "select todate from plan"), QStringList{"2026-09-02"});
         QCOMPARE(firstColumn(db, "select fromdate from plan"), QStringList{"2026-08-30"});
         QCOMPARE(firstColumn(db, "select date || ' ' || time from awake"), QStringList{"2026-09-02 14:05:09"});
@@ -662,7 +662,7 @@ private Q_SLOTS:
         TempProgramFolder folder;
         ScopedUi ui;
         DataModule data;
-        Database &db = data.ADOConnection1;
+        Database &db = data.database;
         addMemos(db, "old", 2);
         db.exec("insert into linkman(name) values('Ann')");
         const QString copy = folder.file("friday.db");
@@ -723,7 +723,7 @@ private Q_SLOTS:
         TempProgramFolder folder;
         ScopedUi ui;
         DataModule data;
-        fillLarge(data.ADOConnection1);
+        fillLarge(data.database);
         int ticks = 0;
         QTimer timer;
         timer.setInterval(0);
@@ -751,9 +751,9 @@ private Q_SLOTS:
         TempProgramFolder folder;
         ScopedUi ui;
         DataModule data;
-        fillLarge(data.ADOConnection1);
+        fillLarge(data.database);
         const QString copy = folder.file("copy.db");
-        backupDatabase(data.ADOConnection1.handle(), copy);
+        backupDatabase(data.database.handle(), copy);
         int ticks = 0;
         QTimer timer;
         timer.setInterval(0);

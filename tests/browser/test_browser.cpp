@@ -484,7 +484,7 @@ private Q_SLOTS:
         QCOMPARE(shownUrl, server->url("/second").toString());
         QVERIFY(shownName.isEmpty());
         QVERIFY(shownKind.isEmpty());
-        QCOMPARE(data->ADOConnection1.scalar("select link from links where kind = 'test'").toString(), shownUrl);
+        QCOMPARE(data->database.scalar("select link from links where kind = 'test'").toString(), shownUrl);
         click(QStringLiteral("Button8"));
         auto *grid = window->findChild<DBGrid *>(QStringLiteral("DBGrid8"));
         QVERIFY(grid->isVisible());
@@ -493,9 +493,9 @@ private Q_SLOTS:
 
     void aNoteDoubleClickedLoadsItsPage()
     {
-        data->ADOConnection1.exec("insert into links (name, kind, link) values ('first', 'Other', ?)",
+        data->database.exec("insert into links (name, kind, link) values ('first', 'Other', ?)",
             {server->url("/first").toString()});
-        data->ADOConnection1.exec("insert into links (name, kind, link) values ('empty', 'Other', '')");
+        data->database.exec("insert into links (name, kind, link) values ('empty', 'Other', '')");
         click(QStringLiteral("Button8"));
         click(QStringLiteral("Button99")); // All
         auto *grid = window->findChild<DBGrid *>(QStringLiteral("DBGrid8"));

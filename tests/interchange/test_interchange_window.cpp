@@ -118,9 +118,9 @@ private Q_SLOTS:
     void exportCalendarThroughTheWindow()
     {
         qmtest::ShownMainWindow shown([](DataModule &data) {
-            data.ADOConnection1.exec(QStringLiteral("insert into plan values ('P', 'Plan it', '2027-01-01', "
+            data.database.exec(QStringLiteral("insert into plan values ('P', 'Plan it', '2027-01-01', "
                                                     "'2027-02-01', 'Me')"));
-            data.ADOConnection1.exec(QStringLiteral("insert into awake values ('2027-05-02', '07:00:00', 'Wake')"));
+            data.database.exec(QStringLiteral("insert into awake values ('2027-05-02', '07:00:00', 'Wake')"));
         });
         const QString out = shown.folder.file(QStringLiteral("plans"));
         shown.ui.ui.fileAnswers << out;

@@ -92,7 +92,7 @@ class LibraryPanelTest : public QObject {
     }
     void addRow(const QString &fname, const QString &kind, const QString &title = {}, const QString &path = {})
     {
-        data->ADOConnection1.exec("insert into doc (fname, path, kind, title) values (?, ?, ?, ?)",
+        data->database.exec("insert into doc (fname, path, kind, title) values (?, ?, ?, ?)",
             {fname, path.isEmpty() ? media.path() : path, kind, title.isEmpty() ? QVariant() : QVariant(title)});
     }
     void doubleClickRow(int row)
@@ -140,7 +140,7 @@ private Q_SLOTS:
         ui = std::make_unique<qmtest::ScopedUi>();
         data = std::make_unique<DataModule>();
         panel = std::make_unique<LibraryPanel>();
-        panel->setQuery(data->docQuery, &data->ADOConnection1);
+        panel->setQuery(data->docQuery, &data->database);
         panel->resize(900, 500);
         panel->show();
         shellOpen.opened.clear();
@@ -216,7 +216,7 @@ private Q_SLOTS:
         QCOMPARE(panel->currentKind(), QStringLiteral("Game"));
         ui->ui.fileAnswers << file;
         click("Button87");
-        QCOMPARE(data->ADOConnection1
+        QCOMPARE(data->database
                      .scalar("select kind || '|' || fname || '|' || path || '|' || "
                              "coalesce(title, 'null') from doc")
                      .toString(),
@@ -262,7 +262,7 @@ private Q_SLOTS:
         QCOMPARE(QSet<QString>(rows.begin() + 1, rows.end()), (QSet<QString>{"F-a.mp3|Book", "sub-b.txt|Book"}));
         QCOMPARE(query()->recNo(), 2); // the last one stored is current
         QCOMPARE(grid()->currentIndex().row(), 2);
-        QCOMPARE(data->ADOConnection1
+        QCOMPARE(data->database
                      .scalar("select group_concat(path || '|' || fname, ',') from "
                              "(select * from doc where kind = 'Book' and fname <> 'old.pdf' "
                              "order by fname)")
@@ -271,23 +271,23 @@ private Q_SLOTS:
         // No duplicate check: the same folder again catalogues it again.
         scan(f);
         QCOMPARE(shown().size(), 5);
-        QCOMPARE(data->ADOConnection1.scalar("select count(*) from doc").toInt(), 5);
+        QCOMPARE(data->database.scalar("select count(*) from doc").toInt(), 5);
     }
 
     // A list longer than its first screenful, then a scan: each new row shows once.
     void scanAfterAListOfThreeHundredRows()
     {
-        data->ADOConnection1.exec("begin");
+        data->database.exec("begin");
         for (int i = 0; i < 300; ++i)
             addRow(QStringLiteral("old%1.mp3").arg(i), "Music", QStringLiteral("old %1").arg(i));
-        data->ADOConnection1.exec("commit");
+        data->database.exec("commit");
         query()->reopen();
         QTemporaryDir trees;
         for (int i = 0; i < 5; ++i)
             touch(trees.filePath(QStringLiteral("F/new%1.mp3").arg(i)));
         scan(trees.filePath("F"));
         QVERIFY(ui->ui.errors.isEmpty());
-        QCOMPARE(data->ADOConnection1.scalar("select count(*) from doc").toInt(), 305);
+        QCOMPARE(data->database.scalar("select count(*) from doc").toInt(), 305);
         const QStringList rows = shown();
         QCOMPARE(rows.size(), 305);
         QCOMPARE(QSet<QString>(rows.begin(), rows.end()).size(), 305);
@@ -372,7 +372,7 @@ private Q_SLOTS:
                         trees.filePath(QStringLiteral("d%1/%2").arg(i - 1).arg(QLatin1String(side)))));
         }
         scan(trees.filePath("d0"));
-        QCOMPARE(data->ADOConnection1.scalar("select count(*) from doc").toInt(), 12);
+        QCOMPARE(data->database.scalar("select count(*) from doc").toInt(), 12);
         QCOMPARE(shown().size(), 12);
     }
 
@@ -392,7 +392,7 @@ private Q_SLOTS:
         QVERIFY(progress);
         Q_EMIT progress->canceled();
         QVERIFY(done.wait(20000));
-        const int stored = data->ADOConnection1.scalar("select count(*) from doc").toInt();
+        const int stored = data->database.scalar("select count(*) from doc").toInt();
         QVERIFY(stored < 4000);
         QCOMPARE(shown().size(), stored);
         QVERIFY(panel->findChild<QPushButton *>("Button88")->isEnabled());
@@ -411,7 +411,7 @@ private Q_SLOTS:
         QVERIFY(panel->isScanning());
         panel.reset();
         QVERIFY(LongTasks::current().isEmpty());
-        QCOMPARE(data->ADOConnection1.scalar("select count(*) from doc where title is null or kind <> 'Music'").toInt(),
+        QCOMPARE(data->database.scalar("select count(*) from doc where title is null or kind <> 'Music'").toInt(),
             0);
     }
 
@@ -448,7 +448,7 @@ private Q_SLOTS:
         panel->findChild<QAction *>("N7")->trigger();
         QCOMPARE(ui->ui.questions.size(), 1);
         QVERIFY2(ui->ui.questions.first().contains(QString::number(count)), qPrintable(ui->ui.questions.first()));
-        QCOMPARE(data->ADOConnection1
+        QCOMPARE(data->database
                      .scalar("select coalesce(group_concat(fname), '') from (select fname from doc "
                              "order by fname)")
                      .toString(),
@@ -460,7 +460,7 @@ private Q_SLOTS:
         click("Button87");
         QVERIFY2(ui->ui.errors.isEmpty(), qPrintable(ui->ui.errors.join('\n')));
         QCOMPARE(shown().size(), (yes ? 0 : count) + 1);
-        QCOMPARE(data->ADOConnection1.scalar("select count(*) from doc where fname = 'next.mp3'").toInt(), 1);
+        QCOMPARE(data->database.scalar("select count(*) from doc where fname = 'next.mp3'").toInt(), 1);
     }
 
     void removeAllOnAnEmptyListSaysSo()
@@ -513,7 +513,7 @@ private Q_SLOTS:
         QCOMPARE(shown(), (QStringList{"b|Music", "d|Music"}));
         grid()->clearSelection();
         click("Button88"); // nothing selected: nothing deleted
-        QCOMPARE(data->ADOConnection1.scalar("select count(*) from doc").toInt(), 2);
+        QCOMPARE(data->database.scalar("select count(*) from doc").toInt(), 2);
     }
 
     // Pages go to the browser, other files to the desktop's program; nothing on an empty list.
@@ -564,7 +564,7 @@ private Q_SLOTS:
         QCOMPARE(shellOpen.opened.size(), 2);
         doubleClickRow(1);
         QCOMPARE(shellOpen.opened.last(), games.path() + "|manual.pdf");
-        QCOMPARE(data->ADOConnection1.scalar("select count(*) from docprogram").toInt(), 1);
+        QCOMPARE(data->database.scalar("select count(*) from docprogram").toInt(), 1);
         // The same program under "Other" is a file, opened by the desktop.
         addRow("play.sh", "Other", "o", games.path());
         chooseKind("Other");
@@ -575,7 +575,7 @@ private Q_SLOTS:
         chooseKind("Game");
         grid()->selectRow(0);
         click("Button88");
-        QCOMPARE(data->ADOConnection1.scalar("select count(*) from docprogram").toInt(), 0);
+        QCOMPARE(data->database.scalar("select count(*) from docprogram").toInt(), 0);
     }
 
     // a.mp3, b.txt, c.mp3 with a playing: c follows; after c the playing stops.
@@ -607,12 +607,12 @@ private Q_SLOTS:
     {
         mediaCopy(tone, "a.mp3");
         mediaCopy(tone, "b.mp3");
-        data->ADOConnection1.exec("begin");
+        data->database.exec("begin");
         addRow("a.mp3", "Music", "a");
         for (int i = 0; i < 300; ++i)
             addRow(QStringLiteral("n%1.txt").arg(i), "Music", QStringLiteral("n%1").arg(i));
         addRow("b.mp3", "Music", "b");
-        data->ADOConnection1.exec("commit");
+        data->database.exec("commit");
         query()->reopen();
         doubleClickRow(0);
         QSignalSpy moves(query(), &RecordQuery::currentChanged);

@@ -123,7 +123,7 @@ class MailAccountsTest : public QObject {
     std::unique_ptr<DataModule> data;
     std::unique_ptr<MailPanel> panel;
 
-    Database &db() { return data->ADOConnection1; }
+    Database &db() { return data->database; }
     // An account row as an older version stored it (no security choice), its password in the store.
     qint64 addAccount(const QString &user, const QString &pop, const QString &password)
     {

@@ -98,7 +98,7 @@ private:
         MailSecurity security = MailSecurity::None);
     // Clicks Receive and waits for the run to end.
     void receive();
-    int count(const QString &sql) { return data->ADOConnection1.scalar(sql).toInt(); }
+    int count(const QString &sql) { return data->database.scalar(sql).toInt(); }
 
     std::unique_ptr<TempProgramFolder> folder;
     std::unique_ptr<ScopedUi> ui;
@@ -161,9 +161,9 @@ void MailReceiveTest::cleanup()
 void MailReceiveTest::addAccount(const QString &user, const QString &password, const QString &pop,
     MailSecurity security)
 {
-    data->ADOConnection1.exec(QStringLiteral("insert into account (\"user\", pop, smtp) values (?, ?, '127.0.0.1')"),
+    data->database.exec(QStringLiteral("insert into account (\"user\", pop, smtp) values (?, ?, '127.0.0.1')"),
         {user, pop});
-    setAccountSecurity(data->ADOConnection1, data->ADOConnection1.lastInsertRowid(), security);
+    setAccountSecurity(data->database, data->database.lastInsertRowid(), security);
     secrets->write(accountSecretKey(user, pop), password);
     data->accountQuery->reopen();
 }
@@ -186,7 +186,7 @@ void MailReceiveTest::fiveMessagesTwoKnown()
             plainMessage(QStringLiteral("<m%1@x>").arg(i), QStringLiteral("s%1").arg(i)));
     QVERIFY2(server->start(), qPrintable(server->error()));
     addAccount(QStringLiteral("ann"), QStringLiteral("pw1"), server->server());
-    data->ADOConnection1.exec(QStringLiteral("insert into mailid values ('<m2@x>'), ('<m4@x>')"));
+    data->database.exec(QStringLiteral("insert into mailid values ('<m2@x>'), ('<m4@x>')"));
     auto *grid = panel->findChild<DBGrid *>(QStringLiteral("DBGrid10"));
     QVERIFY(grid);
 
@@ -195,10 +195,10 @@ void MailReceiveTest::fiveMessagesTwoKnown()
     QCOMPARE(positions, QList<int>{5});
     QCOMPARE(count(QStringLiteral("select count(*) from mail where kind='0'")), 3);
     QCOMPARE(count(QStringLiteral("select count(*) from mailid")), 5);
-    QCOMPARE(data->ADOConnection1.scalar(QStringLiteral("select group_concat(subject, ',') from mail")).toString(),
+    QCOMPARE(data->database.scalar(QStringLiteral("select group_concat(subject, ',') from mail")).toString(),
         QStringLiteral("s1,s3,s5"));
-    QVERIFY(!data->ADOConnection1.scalar(QStringLiteral("select min(date) from mail")).toString().isEmpty());
-    QCOMPARE(data->ADOConnection1.scalar(QStringLiteral("select content from mail limit 1")).toString(),
+    QVERIFY(!data->database.scalar(QStringLiteral("select min(date) from mail")).toString().isEmpty());
+    QCOMPARE(data->database.scalar(QStringLiteral("select content from mail limit 1")).toString(),
         QStringLiteral("hello\r\n"));
     QCOMPARE(grid->model()->rowCount(), 3); // shown without any further step
     QCOMPARE(data->accountQuery->recNo(), 0);
@@ -222,7 +222,7 @@ void MailReceiveTest::sameIdTwiceAndMissingIds()
     QVERIFY2(server->start(), qPrintable(server->error()));
     addAccount(QStringLiteral("ann"), QStringLiteral("pw1"), server->server());
     receive();
-    QCOMPARE(data->ADOConnection1.scalar(QStringLiteral("select group_concat(subject, ',') from mail")).toString(),
+    QCOMPARE(data->database.scalar(QStringLiteral("select group_concat(subject, ',') from mail")).toString(),
         QStringLiteral("first,second,no id one,no id two"));
     QCOMPARE(count(QStringLiteral("select count(distinct msgid) from mailid")), 3);
     QCOMPARE(count(QStringLiteral("select count(*) from mailid where msgid = ''")), 0);
@@ -259,7 +259,7 @@ void MailReceiveTest::decidedMessagesAreNotAskedForAgain()
     server->deliver(ann, plainMessage(QStringLiteral("<k2@x>"), QStringLiteral("later")));
     receive();
     QTRY_COMPARE(tops(), (QList<int>{3, 0, 1}));
-    QCOMPARE(data->ADOConnection1.scalar(QStringLiteral("select group_concat(subject) from mail")).toString(),
+    QCOMPARE(data->database.scalar(QStringLiteral("select group_concat(subject) from mail")).toString(),
         QStringLiteral("s1,no id,later"));
     QCOMPARE(positions, (QList<int>{3, 3, 4}));
 }
@@ -296,7 +296,7 @@ void MailReceiveTest::wrongPasswordOnSecondOfThree()
     QVERIFY2(ui->ui.messages[0].startsWith(QStringLiteral("Connect server failed!\n-ERR"))
             && ui->ui.messages[0].contains(QStringLiteral("Authentication failed")),
         qPrintable(ui->ui.messages[0]));
-    QCOMPARE(data->ADOConnection1.scalar(QStringLiteral("select group_concat(subject) from mail")).toString(),
+    QCOMPARE(data->database.scalar(QStringLiteral("select group_concat(subject) from mail")).toString(),
         QStringLiteral("one"));
     QCOMPARE(started, QList<int>{1});
 }
@@ -320,7 +320,7 @@ void MailReceiveTest::attachmentsReceivedTwice()
     QCOMPARE(read(QStringLiteral("a_1.txt")), QByteArray("alpha"));
     QCOMPARE(read(QStringLiteral("b_1.bin")), QByteArray("beta"));
     QCOMPARE(read(QStringLiteral("text_1.tmp")), QByteArray("gamma"));
-    QCOMPARE(data->ADOConnection1.scalar(QStringLiteral("select content from mail where rowid = 2")).toString(),
+    QCOMPARE(data->database.scalar(QStringLiteral("select content from mail where rowid = 2")).toString(),
         QStringLiteral("see attached\r\n\r\nFile \"a_1.txt\" extracted\r\n\r\nFile \"b_1.bin\" extracted\r\n"
                        "\r\nFile \"text_1.tmp\" extracted\r\n"));
 }
@@ -365,13 +365,13 @@ void MailReceiveTest::encodedBodies()
     QVERIFY2(server->start(), qPrintable(server->error()));
     addAccount(QStringLiteral("ann"), QStringLiteral("pw"), server->server());
     receive();
-    const QVariant from = data->ADOConnection1.scalar(QStringLiteral("select \"from\" from mail where rowid = 1"));
+    const QVariant from = data->database.scalar(QStringLiteral("select \"from\" from mail where rowid = 1"));
     QCOMPARE(from.toString(), QString::fromUtf8("René <r@x>"));
-    QCOMPARE(data->ADOConnection1.scalar(QStringLiteral("select subject from mail where rowid = 1")).toString(),
+    QCOMPARE(data->database.scalar(QStringLiteral("select subject from mail where rowid = 1")).toString(),
         QString::fromUtf8("你好"));
-    QCOMPARE(data->ADOConnection1.scalar(QStringLiteral("select content from mail where rowid = 1")).toString(),
+    QCOMPARE(data->database.scalar(QStringLiteral("select content from mail where rowid = 1")).toString(),
         QString::fromUtf8("café noir\r\n"));
-    QCOMPARE(data->ADOConnection1.scalar(QStringLiteral("select content from mail where rowid = 2")).toString(),
+    QCOMPARE(data->database.scalar(QStringLiteral("select content from mail where rowid = 2")).toString(),
         QString::fromUtf8("😀 smile\r\n"));
 }
 
@@ -403,7 +403,7 @@ void MailReceiveTest::refusedTopInAPipeline()
                     << plainMessage(QStringLiteral("<c@x>"), QStringLiteral("s4"));
     addAccount(QStringLiteral("ann"), QStringLiteral("pw"), QStringLiteral("127.0.0.1:%1").arg(script.serverPort()));
     receive();
-    QCOMPARE(data->ADOConnection1.scalar(QStringLiteral("select group_concat(subject) from mail")).toString(),
+    QCOMPARE(data->database.scalar(QStringLiteral("select group_concat(subject) from mail")).toString(),
         QStringLiteral("s1,s2,s4"));
     QCOMPARE(count(QStringLiteral("select count(*) from mailid")), 3);
     QCOMPARE(positions, QList<int>{4});
@@ -436,7 +436,7 @@ void MailReceiveTest::refusedWriteEndsTheRun()
     for (int i = 1; i <= 3; ++i)
         script.messages << plainMessage(QStringLiteral("<%1@x>").arg(i), QStringLiteral("s%1").arg(i));
     addAccount(QStringLiteral("ann"), QStringLiteral("pw"), QStringLiteral("127.0.0.1:%1").arg(script.serverPort()));
-    data->ADOConnection1.exec(QStringLiteral("create trigger refuse before insert on mail when new.subject = 's2' "
+    data->database.exec(QStringLiteral("create trigger refuse before insert on mail when new.subject = 's2' "
                                              "begin select raise(abort, 'the disk is full'); end"));
     panel->receiver()->batchSize = 1;
     QSignalSpy done(panel->receiver(), &MailReceiver::finished);
@@ -445,16 +445,16 @@ void MailReceiveTest::refusedWriteEndsTheRun()
     QVERIFY(!panel->progressWindow());
     QCOMPARE(ui->ui.errors.size(), 1);
     QVERIFY2(ui->ui.errors.first().contains(QStringLiteral("the disk is full")), qPrintable(ui->ui.errors.first()));
-    QCOMPARE(data->ADOConnection1.scalar(QStringLiteral("select group_concat(subject) from mail")).toString(),
+    QCOMPARE(data->database.scalar(QStringLiteral("select group_concat(subject) from mail")).toString(),
         QStringLiteral("s1"));
-    QCOMPARE(data->ADOConnection1.scalar(QStringLiteral("select group_concat(msgid) from mailid")).toString(),
+    QCOMPARE(data->database.scalar(QStringLiteral("select group_concat(msgid) from mailid")).toString(),
         QStringLiteral("<1@x>")); // no id without its mail
-    QCOMPARE(data->ADOConnection1.scalar(QStringLiteral("select group_concat(uidl) from mailuidl")).toString(),
+    QCOMPARE(data->database.scalar(QStringLiteral("select group_concat(uidl) from mailuidl")).toString(),
         uidl ? QStringLiteral("u1") : QString());
     ui->ui.clear();
-    data->ADOConnection1.exec(QStringLiteral("drop trigger refuse"));
+    data->database.exec(QStringLiteral("drop trigger refuse"));
     receive();
-    QCOMPARE(data->ADOConnection1.scalar(QStringLiteral("select group_concat(subject) from mail")).toString(),
+    QCOMPARE(data->database.scalar(QStringLiteral("select group_concat(subject) from mail")).toString(),
         QStringLiteral("s1,s2,s3"));
     QCOMPARE(count(QStringLiteral("select count(*) from mailuidl")), uidl ? 3 : 0);
 }
@@ -482,7 +482,7 @@ void MailReceiveTest::droppedRetrIsFetchedNextRun()
                     << plainMessage(QStringLiteral("<d2@x>"), QStringLiteral("whole"));
     addAccount(QStringLiteral("ann"), QStringLiteral("pw"), QStringLiteral("127.0.0.1:%1").arg(script.serverPort()));
     receive();
-    QCOMPARE(data->ADOConnection1.scalar(QStringLiteral("select group_concat(subject) from mail")).toString(),
+    QCOMPARE(data->database.scalar(QStringLiteral("select group_concat(subject) from mail")).toString(),
         QStringLiteral("whole"));
     QCOMPARE(count(QStringLiteral("select count(*) from mailid")), 1);
     QCOMPARE(positions, QList<int>{1}); // the dropped message does not advance the bar
@@ -490,9 +490,9 @@ void MailReceiveTest::droppedRetrIsFetchedNextRun()
     if (uidl)
         script.lastTop = 1; // the stored one is asked for nothing
     receive();
-    QCOMPARE(data->ADOConnection1.scalar(QStringLiteral("select group_concat(subject) from mail")).toString(),
+    QCOMPARE(data->database.scalar(QStringLiteral("select group_concat(subject) from mail")).toString(),
         QStringLiteral("whole,dropped"));
-    QCOMPARE(data->ADOConnection1.scalar(QStringLiteral("select length(content) from mail where rowid = 2")).toInt(),
+    QCOMPARE(data->database.scalar(QStringLiteral("select length(content) from mail where rowid = 2")).toInt(),
         4002);
     QCOMPARE(script.topped, (uidl ? QList<int>{1} : QList<int>{1, 2}));
     // One per run that asked for both: TOP 1 went before TOP 2 was answered.
@@ -603,7 +603,7 @@ void MailReceiveTest::accountDialogKeepsPasswordsOutOfTheDatabase()
 
 void MailReceiveTest::olderPasswordsMoveToTheStore()
 {
-    data->ADOConnection1.exec(QStringLiteral(
+    data->database.exec(QStringLiteral(
         "insert into account (\"user\", \"password\", pop, smtp) values ('a', 'pa', 'h1', 's'), ('b', '', 'h2', 's')"));
     moveAccountPasswordsToStore(data.get());
     QCOMPARE(count(QStringLiteral("select count(*) from account where \"password\" <> ''")), 0);
@@ -613,7 +613,7 @@ void MailReceiveTest::olderPasswordsMoveToTheStore()
     // A store that keeps them only in memory: the table stays the lasting copy.
     MemorySecretStore memoryOnly(false);
     SecretStore::install(&memoryOnly);
-    data->ADOConnection1.exec(QStringLiteral("update account set \"password\" = 'pb' where \"user\" = 'b'"));
+    data->database.exec(QStringLiteral("update account set \"password\" = 'pb' where \"user\" = 'b'"));
     moveAccountPasswordsToStore(data.get());
     QCOMPARE(count(QStringLiteral("select count(*) from account where \"password\" = 'pb'")), 1);
     SecretStore::install(secrets.get());
@@ -658,9 +658,9 @@ void MailReceiveTest::lyingListIsOnlyAHint()
                     << plainMessage(QStringLiteral("<l2@x>"), QStringLiteral("s2"));
     addAccount(QStringLiteral("ann"), QStringLiteral("pw"), QStringLiteral("127.0.0.1:%1").arg(script.serverPort()));
     receive();
-    QCOMPARE(data->ADOConnection1.scalar(QStringLiteral("select group_concat(subject) from mail")).toString(), stored);
+    QCOMPARE(data->database.scalar(QStringLiteral("select group_concat(subject) from mail")).toString(), stored);
     QCOMPARE(
-        data->ADOConnection1.scalar(QStringLiteral("select length(content) from mail where subject = 's1'")).toInt(),
+        data->database.scalar(QStringLiteral("select length(content) from mail where subject = 's1'")).toInt(),
         302);
     QCOMPARE(panel->receiver()->summary().passedOver, passedOver);
     QCOMPARE(ui->ui.messages.size(), passedOver ? 1 : 0);
@@ -694,7 +694,7 @@ void MailReceiveTest::slowOrEndlessServerEndsTheRun()
     addAccount(QStringLiteral("ann"), QStringLiteral("pw"), QStringLiteral("127.0.0.1:%1").arg(script.serverPort()));
     receive();
     // What came before is kept; the run ends with the reason instead of waiting for ever.
-    QCOMPARE(data->ADOConnection1.scalar(QStringLiteral("select group_concat(subject) from mail")).toString(),
+    QCOMPARE(data->database.scalar(QStringLiteral("select group_concat(subject) from mail")).toString(),
         QStringLiteral("s1"));
     QCOMPARE(ui->ui.messages.size(), 1);
     QVERIFY2(ui->ui.messages[0].startsWith(QStringLiteral("Receiving stopped: "))
@@ -712,7 +712,7 @@ void MailReceiveTest::cancelKeepsWhatCameWhole()
         script.trickleRetr = 2; // slow, but fast enough for the default limits
         script.messages << plainMessage(QStringLiteral("<c1@x>"), QStringLiteral("whole"))
                         << plainMessage(QStringLiteral("<c2@x>"), QStringLiteral("slow"));
-        data->ADOConnection1.exec(QStringLiteral("delete from account"));
+        data->database.exec(QStringLiteral("delete from account"));
         addAccount(QStringLiteral("ann"), QStringLiteral("pw"),
             QStringLiteral("127.0.0.1:%1").arg(script.serverPort()));
         QSignalSpy done(panel->receiver(), &MailReceiver::finished);
@@ -724,12 +724,12 @@ void MailReceiveTest::cancelKeepsWhatCameWhole()
         cancel->click();
         QVERIFY(done.wait(5000));
         QVERIFY(!panel->progressWindow());
-        QCOMPARE(data->ADOConnection1.scalar(QStringLiteral("select group_concat(subject) from mail")).toString(),
+        QCOMPARE(data->database.scalar(QStringLiteral("select group_concat(subject) from mail")).toString(),
             QStringLiteral("whole"));
         QVERIFY2(ui->ui.messages.isEmpty(), qPrintable(ui->ui.messages.join(QLatin1Char('|'))));
         QCOMPARE(ui->ui.statuses, QStringList{QStringLiteral("Receiving cancelled: 1 new message(s) kept.")});
         for (const char *table : {"mail", "mailid", "mailseen"})
-            data->ADOConnection1.exec(QStringLiteral("delete from %1").arg(QLatin1String(table)));
+            data->database.exec(QStringLiteral("delete from %1").arg(QLatin1String(table)));
         ui->ui.clear();
     }
 }
@@ -753,11 +753,11 @@ void MailReceiveTest::dotStuffingAndAnswersSplitAcrossReads()
                     << plainMessage(QStringLiteral("<d2@x>"), QStringLiteral("plain"));
     addAccount(QStringLiteral("ann"), QStringLiteral("pw"), QStringLiteral("127.0.0.1:%1").arg(script.serverPort()));
     receive();
-    QCOMPARE(data->ADOConnection1.scalar(QStringLiteral("select group_concat(subject) from mail")).toString(),
+    QCOMPARE(data->database.scalar(QStringLiteral("select group_concat(subject) from mail")).toString(),
         QStringLiteral("dots,plain"));
     QString expected = body + QLatin1Char('\n');
     expected.replace(QLatin1String("\n"), QLatin1String("\r\n"));
-    QCOMPARE(data->ADOConnection1.scalar(QStringLiteral("select content from mail where subject = 'dots'")).toString(),
+    QCOMPARE(data->database.scalar(QStringLiteral("select content from mail where subject = 'dots'")).toString(),
         expected);
 }
 
@@ -817,7 +817,7 @@ void MailReceiveTest::refusedRetrInThePipeline()
         script.messages << plainMessage(QStringLiteral("<p%1@x>").arg(i), QStringLiteral("p%1").arg(i));
     addAccount(QStringLiteral("ann"), QStringLiteral("pw"), QStringLiteral("127.0.0.1:%1").arg(script.serverPort()));
     receive();
-    QCOMPARE(data->ADOConnection1.scalar(QStringLiteral("select group_concat(subject) from mail")).toString(),
+    QCOMPARE(data->database.scalar(QStringLiteral("select group_concat(subject) from mail")).toString(),
         QStringLiteral("p1,p3,p4"));
     QCOMPARE(ui->ui.messages.size(), 1);
     QVERIFY2(ui->ui.messages[0].contains(QStringLiteral("-ERR this message is locked")),

@@ -116,10 +116,10 @@ private:
         const std::function<void(MailWindow *)> &check, const std::function<void(MailWindow *)> &prepare = {});
     qint64 addMail(const QString &kind, const QString &subject, const QString &content);
     void addAccount(const QString &user, const QString &smtp);
-    int count(const QString &sql) { return data->ADOConnection1.scalar(sql).toInt(); }
+    int count(const QString &sql) { return data->database.scalar(sql).toInt(); }
     QString storedContent(qint64 rowid)
     {
-        return data->ADOConnection1.scalar(QStringLiteral("select content from mail where rowid = ?"), {rowid})
+        return data->database.scalar(QStringLiteral("select content from mail where rowid = ?"), {rowid})
             .toString();
     }
     // Clicks a panel button whose handler shows the mail window modally, runs act on the
@@ -222,10 +222,10 @@ void MailWindowTest::cleanup()
 
 qint64 MailWindowTest::addMail(const QString &kind, const QString &subject, const QString &content)
 {
-    data->ADOConnection1.exec(
+    data->database.exec(
         QStringLiteral("insert into mail (kind, subject, \"from\", content) values (?, ?, 'a@b.c', ?)"),
         {kind, subject, content});
-    const qint64 rowid = data->ADOConnection1.scalar(QStringLiteral("select max(rowid) from mail")).toLongLong();
+    const qint64 rowid = data->database.scalar(QStringLiteral("select max(rowid) from mail")).toLongLong();
     data->mailQuery->reopen();
     data->mailQuery->last();
     return rowid;
@@ -233,7 +233,7 @@ qint64 MailWindowTest::addMail(const QString &kind, const QString &subject, cons
 
 void MailWindowTest::addAccount(const QString &user, const QString &smtp)
 {
-    data->ADOConnection1.exec(QStringLiteral("insert into account (\"user\", pop, smtp) values (?, '127.0.0.1', ?)"),
+    data->database.exec(QStringLiteral("insert into account (\"user\", pop, smtp) values (?, '127.0.0.1', ?)"),
         {user, smtp});
     secrets->write(accountSecretKey(user, QStringLiteral("127.0.0.1")), QStringLiteral("pw"));
     data->accountQuery->reopen();
@@ -396,7 +396,7 @@ void MailWindowTest::recordedPartTypeIsPreferred()
     mail.content = QStringLiteral("words\r\n\r\nFile \"text_7.tmp\" extracted\r\n");
     mail.partFiles = QStringList{partPath};
     mail.partTypes = QStringList{type};
-    storeReceivedMail(data->ADOConnection1, {mail});
+    storeReceivedMail(data->database, {mail});
     data->mailQuery->reopen();
     data->mailQuery->last();
     withMailWindow("editButton", [&](MailWindow *w) {
@@ -410,7 +410,7 @@ void MailWindowTest::recordedPartTypeIsPreferred()
     QCOMPARE(ui->ui.errors, QStringList());
     // The record goes with its mail.
     QCOMPARE(count(QStringLiteral("select count(*) from mailparttype")), 1);
-    data->ADOConnection1.exec(QStringLiteral("delete from mail"));
+    data->database.exec(QStringLiteral("delete from mail"));
     QCOMPARE(count(QStringLiteral("select count(*) from mailparttype")), 0);
 }
 
@@ -529,7 +529,7 @@ void MailWindowTest::deleteSelectedRows()
 {
     clickPanel("deleteButton");
     QCOMPARE(ui->ui.messages, QStringList{QStringLiteral("No records!")});
-    data->ADOConnection1.exec(QStringLiteral("insert into mailid values ('<1@x>'), ('<2@x>')"));
+    data->database.exec(QStringLiteral("insert into mailid values ('<1@x>'), ('<2@x>')"));
     for (int i = 0; i < 5; ++i)
         addMail(QStringLiteral("0"), QStringLiteral("m%1").arg(i), QStringLiteral("text"));
     auto *grid = panel->findChild<DBGrid *>(QStringLiteral("DBGrid10"));
@@ -545,7 +545,7 @@ void MailWindowTest::deleteSelectedRows()
 
     ui->ui.answer = true;
     clickPanel("deleteButton");
-    QCOMPARE(data->ADOConnection1.scalar(QStringLiteral("select group_concat(subject, ',') from mail")).toString(),
+    QCOMPARE(data->database.scalar(QStringLiteral("select group_concat(subject, ',') from mail")).toString(),
         QStringLiteral("m1,m3"));
     QCOMPARE(data->mailQuery->recordCount(), 2);
     QCOMPARE(count(QStringLiteral("select count(*) from mailid")), 2);
@@ -629,7 +629,7 @@ void MailWindowTest::frameCloseLeavesTheRowInEditing()
 void MailWindowTest::saveTwiceAndAddressBook()
 {
     addAccount(QStringLiteral("kim@example.org"), QStringLiteral("127.0.0.1"));
-    data->ADOConnection1.exec(QStringLiteral(
+    data->database.exec(QStringLiteral(
         "insert into linkman (name, email) values ('Ann', 'ann@example.org'), ('Bo', ''), ('Cy', 'cy@example.org')"));
     data->linkmanQuery->reopen();
     withMailWindow("Button51", [&](MailWindow *w) {
@@ -658,7 +658,7 @@ void MailWindowTest::saveTwiceAndAddressBook()
     const qint64 received = addMail(QStringLiteral("0"), QStringLiteral("in"), QStringLiteral("t"));
     withMailWindow("editButton", [&](MailWindow *w) { control(w, "saveButton")->click(); });
     QCOMPARE(
-        data->ADOConnection1.scalar(QStringLiteral("select kind from mail where rowid = ?"), {received}).toString(),
+        data->database.scalar(QStringLiteral("select kind from mail where rowid = ?"), {received}).toString(),
         QStringLiteral("1"));
 }
 
@@ -673,7 +673,7 @@ void MailWindowTest::attachTwiceKeepsTheSecond()
         QCOMPARE(control<QLineEdit>(w, "attachEdit")->text(), second);
         control(w, "saveButton")->click();
     });
-    QCOMPARE(data->ADOConnection1.scalar(QStringLiteral("select attach from mail")).toString(), second);
+    QCOMPARE(data->database.scalar(QStringLiteral("select attach from mail")).toString(), second);
 }
 
 void MailWindowTest::sendChecksInOrder_data()
@@ -854,7 +854,7 @@ void MailWindowTest::editsWhileSendingAreNotWhatIsStored()
         });
     QCOMPARE(ui->ui.messages, QStringList{MailWindow::kSent});
     QCOMPARE(
-        data->ADOConnection1.scalar(QStringLiteral("select content from mail where subject = 'snapshot'")).toString(),
+        data->database.scalar(QStringLiteral("select content from mail where subject = 'snapshot'")).toString(),
         QStringLiteral("as sent"));
 }
 

@@ -228,7 +228,7 @@ void ReceiveStepsTest::anAccountFromStartToEnd()
     QCOMPARE(report.starting(QStringLiteral("passed")), QStringList{"passed -ERR this message is locked"});
     QCOMPARE(report.starting(QStringLiteral("advanced")).last(), QStringLiteral("advanced 2"));
     QVERIFY(!report.failure);
-    QCOMPARE(data->ADOConnection1.scalar(QStringLiteral("select group_concat(subject) from mail")).toString(),
+    QCOMPARE(data->database.scalar(QStringLiteral("select group_concat(subject) from mail")).toString(),
         QStringLiteral("s1,s3"));
 }
 
@@ -250,13 +250,13 @@ void ReceiveStepsTest::aServerThatGivesUpIsAFailureOfItsOwn()
     QCOMPARE(report.failure->message(),
         QStringLiteral("Receiving stopped: %1\nThe mail received so far is kept.").arg(report.failure->reason));
     QVERIFY(report.starting(QStringLiteral("finished")).isEmpty());
-    QCOMPARE(data->ADOConnection1.scalar(QStringLiteral("select group_concat(subject) from mail")).toString(),
+    QCOMPARE(data->database.scalar(QStringLiteral("select group_concat(subject) from mail")).toString(),
         QStringLiteral("s1")); // what came before is kept
 }
 
 void ReceiveStepsTest::aRefusedBatchIsAStorageFailure()
 {
-    data->ADOConnection1.exec(QStringLiteral(
+    data->database.exec(QStringLiteral(
         "create trigger refuse before insert on mail begin select raise(abort, 'the disk is full'); end"));
     const QString part = folder->file(QStringLiteral("mailbox/a.txt")),
                   later = folder->file(QStringLiteral("mailbox/b.txt"));
@@ -295,7 +295,7 @@ void ReceiveStepsTest::aRefusedBatchIsAStorageFailure()
     QVERIFY(report.starting(QStringLiteral("stored")).isEmpty());
     QVERIFY(!QFile::exists(part));
     QVERIFY(!QFile::exists(later));
-    QCOMPARE(data->ADOConnection1.scalar(QStringLiteral("select count(*) from mailid")).toInt(), 0);
+    QCOMPARE(data->database.scalar(QStringLiteral("select count(*) from mailid")).toInt(), 0);
 }
 
 QTEST_GUILESS_MAIN(ReceiveStepsTest)

@@ -22,7 +22,7 @@ class SecretKeyringTest : public QObject {
     std::unique_ptr<ScopedUi> ui;
     std::unique_ptr<DataModule> data;
 
-    int count(const QString &sql) { return data->ADOConnection1.scalar(sql).toInt(); }
+    int count(const QString &sql) { return data->database.scalar(sql).toInt(); }
     // What a later run of the program finds: a store of its own, nothing held in memory.
     static QString readAsANewRun(const QString &key)
     {
@@ -78,7 +78,7 @@ private Q_SLOTS:
     void restoredPasswordsMoveIntoTheStore()
     {
         // A restored older copy keeps its passwords in the table.
-        data->ADOConnection1.exec(
+        data->database.exec(
             QStringLiteral("insert into account (\"user\", \"password\", pop, smtp) values "
                            "('ann', 'pa', '127.0.0.1', 's'), ('bob', 'pb', '127.0.0.1:995', 's')"));
         moveAccountPasswordsToStore(data.get());

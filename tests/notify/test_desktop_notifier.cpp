@@ -160,7 +160,7 @@ private Q_SLOTS:
         auto window = std::make_unique<QWidget>();
         auto *reminders = new Reminders(
             &data, [] { return true; }, [] {}, window.get(), &powerOff);
-        data.ADOConnection1.exec(QStringLiteral("insert into awake values ('5/10/2024', '9:00:00 AM', 'Call Bob')"));
+        data.database.exec(QStringLiteral("insert into awake values ('5/10/2024', '9:00:00 AM', 'Call Bob')"));
         reminders->tick();
         QVERIFY(reminders->alertWindow()->isVisible()); // the window stays
         QTRY_COMPARE(fake.calls.size(), 1);

@@ -106,7 +106,7 @@ class RecordPanelsTest : public QObject {
         const QList<RecordQuery *> q{data->planQuery, data->memoQuery, data->diaryQuery, data->linkmanQuery};
         return q[int(kind)];
     }
-    int count(const QString &table) { return data->ADOConnection1.scalar("select count(*) from " + table).toInt(); }
+    int count(const QString &table) { return data->database.scalar("select count(*) from " + table).toInt(); }
 
     // Adds a record through Add, its dialog and Save.
     void addThroughDialog(RecordPanel &panel, const KindCase &c, const QString &keyText)
@@ -251,7 +251,7 @@ private Q_SLOTS:
         });
         click(&panel, "Button16");
         // Stored as ISO texts, shown in the locale's short date format.
-        QCOMPARE(data->ADOConnection1.scalar("select fromdate || '|' || todate from plan").toString(),
+        QCOMPARE(data->database.scalar("select fromdate || '|' || todate from plan").toString(),
             QDate::currentDate().toString(Qt::ISODate) + "|2026-12-31");
     }
 
@@ -271,7 +271,7 @@ private Q_SLOTS:
             click(d, "Button68");
         });
         click(&panel, "Button36");
-        QCOMPARE(data->ADOConnection1.scalar("select kind || ' ' || email from linkman").toString(),
+        QCOMPARE(data->database.scalar("select kind || ' ' || email from linkman").toString(),
             QStringLiteral("客户 li@example.org"));
     }
 
@@ -358,10 +358,10 @@ private Q_SLOTS:
         typeInCell(QStringLiteral("typed"));
         click(&panel, all ? traits.buttons.all : traits.buttons.query);
         QCOMPARE(q->state(), RecordQuery::Browse);
-        QCOMPARE(data->ADOConnection1.scalar("select " + c.key + " from " + c.table).toString(),
+        QCOMPARE(data->database.scalar("select " + c.key + " from " + c.table).toString(),
             QStringLiteral("typed"));
 
-        data->ADOConnection1.exec(
+        data->database.exec(
             "create trigger refuse before update on " + c.table + " begin select raise(abort, 'refused'); end");
         q->first();
         typeInCell(QStringLiteral("refused"));
@@ -412,7 +412,7 @@ private Q_SLOTS:
         QTest::keyClicks(editor, QStringLiteral("eek"));
         QTest::keyClick(editor, Qt::Key_Return);
         click(&panel, "Button69"); // All settles the new row
-        QCOMPARE(data->ADOConnection1.scalar("select title from workMemo").toString(), QStringLiteral("Week"));
+        QCOMPARE(data->database.scalar("select title from workMemo").toString(), QStringLiteral("Week"));
     }
 
     // The Kind's pick list drops down while typing; the first click on Save must save.
@@ -438,7 +438,7 @@ private Q_SLOTS:
         });
         click(&panel, "Button36");
         QVERIFY(!stillOpen);
-        QCOMPARE(data->ADOConnection1.scalar("select kind from linkman").toString(), QStringLiteral("Neighbour"));
+        QCOMPARE(data->database.scalar("select kind from linkman").toString(), QStringLiteral("Neighbour"));
     }
 
     void diarySaveShowsTheDateAtOnce()
@@ -457,7 +457,7 @@ private Q_SLOTS:
 
     void gridEditsInPlaceWithPickList()
     {
-        data->ADOConnection1.exec("insert into linkman (NAME, KIND) values ('Li', '朋友')");
+        data->database.exec("insert into linkman (NAME, KIND) values ('Li', '朋友')");
         data->linkmanQuery->reopen();
         RecordPanel panel(RecordKind::Linkman);
         panel.setQuery(data->linkmanQuery);
@@ -500,12 +500,12 @@ private Q_SLOTS:
             click(d, "Button68");
         });
         click(&panel, "Button16");
-        QCOMPARE(data->ADOConnection1.scalar("select todate from plan").toString(), QStringLiteral("2027-01-15"));
+        QCOMPARE(data->database.scalar("select todate from plan").toString(), QStringLiteral("2027-01-15"));
     }
 
     void gridDateCellRefusesANonDate()
     {
-        data->ADOConnection1.exec("insert into plan (NAME, FROMDATE) values ('p', '2026-09-02')");
+        data->database.exec("insert into plan (NAME, FROMDATE) values ('p', '2026-09-02')");
         data->planQuery->reopen();
         RecordPanel panel(RecordKind::Plan);
         panel.setQuery(data->planQuery);
@@ -517,7 +517,7 @@ private Q_SLOTS:
         QCOMPARE(data->planQuery->state(), RecordQuery::Browse);
         QVERIFY(model->setData(model->index(0, 3), QStringLiteral("10/1/2026"), Qt::EditRole));
         data->planQuery->post();
-        QCOMPARE(data->ADOConnection1.scalar("select fromdate || '|' || todate from plan").toString(),
+        QCOMPARE(data->database.scalar("select fromdate || '|' || todate from plan").toString(),
             QStringLiteral("2026-09-02|2026-10-01"));
     }
 
@@ -541,7 +541,7 @@ private Q_SLOTS:
     {
         QFETCH(QString, typed);
         QFETCH(QString, found);
-        data->ADOConnection1.exec("insert into linkman (NAME, KIND) values ('ÉLODIE Dupré', 'x'), ('Elodie', 'x'), "
+        data->database.exec("insert into linkman (NAME, KIND) values ('ÉLODIE Dupré', 'x'), ('Elodie', 'x'), "
                                   "('ИВАН Петров', 'x'), ('ΣΟΦΙΑ', 'x'), ('a_b', 'x'), ('axb', 'x'), "
                                   "('5% off', 'x'), ('50 off', 'x')");
         RecordPanel panel(RecordKind::Linkman);
@@ -564,7 +564,7 @@ private Q_SLOTS:
     void longSearchTextsShowNoEngineError()
     {
         QFETCH(QString, typed);
-        data->ADOConnection1.exec("insert into plan (NAME) values (?), ('other')", {typed + u'!'});
+        data->database.exec("insert into plan (NAME) values (?), ('other')", {typed + u'!'});
         data->planQuery->reopen();
         RecordPanel panel(RecordKind::Plan);
         panel.setQuery(data->planQuery);

@@ -36,10 +36,10 @@ class WebsiteNotesTest : public QObject {
     }
     void addNote(const QString &name, const QString &kind, const QString &link)
     {
-        data->ADOConnection1.exec(QStringLiteral("insert into links (name, kind, link) values (?, ?, ?)"),
+        data->database.exec(QStringLiteral("insert into links (name, kind, link) values (?, ?, ?)"),
             {name, kind, link});
     }
-    int count() { return data->ADOConnection1.scalar(QStringLiteral("select count(*) from links")).toInt(); }
+    int count() { return data->database.scalar(QStringLiteral("select count(*) from links")).toInt(); }
     int shown() { return panel->findChild<DBGrid *>(QStringLiteral("DBGrid8"))->model()->rowCount(); }
 
 private Q_SLOTS:
@@ -84,7 +84,7 @@ private Q_SLOTS:
         QCOMPARE(ui->ui.messages.size(), 2);
         QVERIFY(ui->ui.errors.isEmpty());
         QCOMPARE(
-            data->ADOConnection1.scalar(QStringLiteral("select kind from links where name = 'Local news'")).toString(),
+            data->database.scalar(QStringLiteral("select kind from links where name = 'Local news'")).toString(),
             QStringLiteral("Other"));
     }
 
@@ -126,7 +126,7 @@ private Q_SLOTS:
         addNote("other", "other", "u4");
         addNote("xy", "xay 1000", "u5");
         addNote("Findme", "news", "u6");
-        data->ADOConnection1.exec(QStringLiteral("insert into links (name, link) values ('no kind', 'u7')"));
+        data->database.exec(QStringLiteral("insert into links (name, link) values ('no kind', 'u7')"));
         type(QStringLiteral("Edit81"), keyword);
         click(QStringLiteral("Button67"));
         QVERIFY(ui->ui.errors.isEmpty());
@@ -176,7 +176,7 @@ private Q_SLOTS:
             QCOMPARE(dialog.result(), int(QDialog::Accepted));
         }
         QCOMPARE(count(), 2);
-        QCOMPARE(data->ADOConnection1
+        QCOMPARE(data->database
                      .scalar(QStringLiteral("select count(*) from links where name = '' and kind = '' "
                                             "and link = 'http://127.0.0.1:8123/a'"))
                      .toInt(),

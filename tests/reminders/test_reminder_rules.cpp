@@ -27,7 +27,7 @@ class ReminderRulesTest : public QObject {
     std::unique_ptr<DataModule> data;
     std::unique_ptr<ReminderRules> rules;
 
-    Database &db() { return data->ADOConnection1; }
+    Database &db() { return data->database; }
     void alert(const QDate &d, const QTime &t, const QString &content)
     {
         alertTexts(DateTexts::dateToText(d), DateTexts::timeToText(t), content);
@@ -319,8 +319,8 @@ private Q_SLOTS:
             other.exec(QStringLiteral("insert into awake values (?, ?, 'before the restore')"),
                 {DateTexts::dateToText(kToday.addDays(2)), DateTexts::timeToText(QTime(9, 0))});
         }
-        data->ADOConnection1.close();
-        data->ADOConnection1.open(folder->databasePath());
+        data->database.close();
+        data->database.open(folder->databasePath());
         QVERIFY(rules->tick(at(9, 0, 0)).raised.isEmpty());
         QVERIFY(rules->tick(at(9, 0, 1)).raised.isEmpty());
 
@@ -334,11 +334,11 @@ private Q_SLOTS:
                     {DateTexts::dateToText(kToday.addDays(3)), DateTexts::timeToText(QTime(7, 0)),
                         QString::fromLatin1(content)});
         }
-        data->ADOConnection1.close();
+        data->database.close();
         for (const char *suffix : {"", "-wal", "-shm"})
             QFile::remove(folder->databasePath() + QLatin1String(suffix));
         QVERIFY(QFile::copy(backup, folder->databasePath()));
-        data->ADOConnection1.open(folder->databasePath());
+        data->database.open(folder->databasePath());
         const TickOutcome out = rules->tick(at(9, 0, 2));
         QVERIFY2(out.error.isEmpty(), qPrintable(out.error));
         QCOMPARE(out.alertCount, 2);

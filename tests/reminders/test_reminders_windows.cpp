@@ -84,7 +84,7 @@ class RemindersWindowsTest : public QObject {
     bool closeAccepted = true;
     Reminders *reminders = nullptr;
 
-    Database &db() { return data->ADOConnection1; }
+    Database &db() { return data->database; }
     QStringList column(const QString &sql) { return qmtest::firstColumn(db(), sql); }
     InPlacePanel inPlace(bool alerts)
     {

@@ -121,7 +121,7 @@ Preview previewOf(const std::function<void()> &open, const QString &pdf)
 
 void addContacts(DataModule &data, int count)
 {
-    data.ADOConnection1.exec(
+    data.database.exec(
         QStringLiteral("with recursive n(i) as (select 1 union all select i + 1 from n where i < %1) "
                        "insert into linkman(name, tel) select 'Person' || i, '555' from n")
             .arg(count));
@@ -147,7 +147,7 @@ private Q_SLOTS:
         ScopedUi ui;
         DataModule data;
         for (const char *t : {"Budget one", "Holiday", "Budget two", "Dentist"})
-            data.ADOConnection1.exec("insert into workMemo(title, content, date) values(?, 'text', '2026-12-01')",
+            data.database.exec("insert into workMemo(title, content, date) values(?, 'text', '2026-12-01')",
                 {QString::fromLatin1(t)});
         RecordPanel panel(RecordKind::Memo);
         panel.setQuery(data.memoQuery);
@@ -186,7 +186,7 @@ private Q_SLOTS:
         ScopedUi ui;
         DataModule data;
         for (int i = 1; i <= 11; ++i)
-            data.ADOConnection1.exec("insert into linkman(name, tel) values(?, '555')", {QString("Person%1").arg(i)});
+            data.database.exec("insert into linkman(name, tel) values(?, '555')", {QString("Person%1").arg(i)});
         RecordPanel panel(RecordKind::Linkman);
         panel.setQuery(data.linkmanQuery);
         panel.show();
@@ -378,7 +378,7 @@ private Q_SLOTS:
         ScopedUi ui;
         DataModule data;
         auto mail = [&](const char *subject, const char *kind) {
-            data.ADOConnection1.exec(
+            data.database.exec(
                 "insert into mail(\"from\", cc, subject, content, date, kind) values("
                 "'ann@example.org', 'bob@example.org', ?, 'Hello there', '2026-12-02 09:30:00', ?)",
                 {QString::fromLatin1(subject), QString::fromLatin1(kind)});
@@ -409,7 +409,7 @@ private Q_SLOTS:
         TempProgramFolder folder;
         DataModule data;
         for (int i = 1; i <= 4; ++i)
-            data.ADOConnection1.exec("insert into plan(name) values(?)", {QString("Plan%1").arg(i)});
+            data.database.exec("insert into plan(name) values(?)", {QString("Plan%1").arg(i)});
         data.planQuery->reopen();
         QPrinter printer(QPrinter::HighResolution);
         prepareReportPrinter(printer, ReportKind::Plan);
@@ -448,7 +448,7 @@ private Q_SLOTS:
         ScopedUi ui;
         DataModule data;
         for (int i = 1; i <= 4; ++i)
-            data.ADOConnection1.exec("insert into plan(name) values(?)", {QString("Plan%1").arg(i)});
+            data.database.exec("insert into plan(name) values(?)", {QString("Plan%1").arg(i)});
         data.planQuery->reopen();
         const QString pdf = out.filePath("preview-range.pdf");
         int printed = 0;

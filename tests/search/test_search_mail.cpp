@@ -74,10 +74,10 @@ private Q_SLOTS:
         q->setText(QStringLiteral("CONTENT"), QStringLiteral("The revised quotation"));
         q->setText(QStringLiteral("KIND"), QStringLiteral("1"));
         q->post();
-        QCOMPARE(mailTitles(data.ADOConnection1, "quotation"), QStringList{"Offer"});
-        QCOMPARE(mailTitles(data.ADOConnection1, "bob"), QStringList{"Offer"});
+        QCOMPARE(mailTitles(data.database, "quotation"), QStringList{"Offer"});
+        QCOMPARE(mailTitles(data.database, "bob"), QStringList{"Offer"});
         q->remove();
-        QCOMPARE(mailTitles(data.ADOConnection1, "quotation"), QStringList{});
+        QCOMPARE(mailTitles(data.database, "quotation"), QStringList{});
     }
 };
 

@@ -101,7 +101,7 @@ private Q_SLOTS:
         QFETCH(QString, insert);
         QFETCH(QString, panel);
         qmtest::ShownMainWindow shown([&](DataModule &d) {
-            addRows(d.ADOConnection1, insert, QStringLiteral("Zanzibar"));
+            addRows(d.database, insert, QStringLiteral("Zanzibar"));
             for (RecordQuery *q : d.queries())
                 if (q->isActive())
                     q->reopen();
@@ -116,7 +116,7 @@ private Q_SLOTS:
         QCOMPARE(shown.window.currentPanel()->objectName(), panel);
         RecordQuery *q = queryOf(shown.data, kind);
         const qint64 wanted
-            = shown.data.ADOConnection1
+            = shown.data.database
                   .scalar(QStringLiteral("select rowid from %1 where rowid = 3")
                               .arg(searchKind(kind).kind == SearchKind::Mail ? "mail" : searchKind(kind).table))
                   .toLongLong();
@@ -127,9 +127,9 @@ private Q_SLOTS:
     void keysAndMouseWorkTheList()
     {
         qmtest::ShownMainWindow shown([](DataModule &d) {
-            d.ADOConnection1.exec("insert into workMemo (title) values ('Kilimanjaro one')");
-            d.ADOConnection1.exec("insert into workMemo (title) values ('Kilimanjaro two')");
-            d.ADOConnection1.exec("insert into plan (name) values ('Kilimanjaro trip')");
+            d.database.exec("insert into workMemo (title) values ('Kilimanjaro one')");
+            d.database.exec("insert into workMemo (title) values ('Kilimanjaro two')");
+            d.database.exec("insert into plan (name) values ('Kilimanjaro trip')");
             d.memoQuery->reopen();
             d.planQuery->reopen();
         });

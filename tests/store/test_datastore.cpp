@@ -246,8 +246,6 @@ private Q_SLOTS:
         QCOMPARE(texts[5], QStringLiteral("select * from mail where kind='0'"));
         QCOMPARE(texts[8], QStringLiteral("select * from awake where 1=2"));
         QCOMPARE(texts[9], QStringLiteral("select * from doc where kind='Music'"));
-        QCOMPARE(data.planDS->dataSet(), data.planQuery);
-        QCOMPARE(data.linkmanDS->dataSet(), data.linkmanQuery);
     }
 
     void dataModuleFailsClearlyOnABadFile_data()
@@ -435,7 +433,7 @@ private Q_SLOTS:
         QCOMPARE(data.planQuery->displayText(QStringLiteral("todate")), QStringLiteral("20.09.2026"));
         Clock::fix(QDateTime(QDate(2026, 9, 2), QTime(12, 0)));
         QCOMPARE(
-            data.ADOConnection1.scalar(QStringLiteral("select count(*) from plan where cdate(todate) > now()")).toInt(),
+            data.database.scalar(QStringLiteral("select count(*) from plan where cdate(todate) > now()")).toInt(),
             1);
     }
 };
