@@ -5,6 +5,7 @@
 #include "logging.h"
 #include "searchindex.h"
 #include "secretstore.h"
+#include "statement.h"
 
 #include <QFile>
 #include <QFileInfo>
@@ -18,25 +19,6 @@
 namespace qm {
 
 namespace {
-
-// A prepared statement that finalizes itself.
-struct Statement {
-    sqlite3_stmt *s;
-    ~Statement() { sqlite3_finalize(s); }
-};
-
-void bindText(sqlite3_stmt *s, int index, const QString &text)
-{
-    const QByteArray utf8 = text.toUtf8();
-    sqlite3_bind_text(s, index, utf8.constData(), int(utf8.size()), SQLITE_TRANSIENT);
-}
-
-void stepDone(Database &db, sqlite3_stmt *s)
-{
-    if (sqlite3_step(s) != SQLITE_DONE)
-        db.fail();
-    sqlite3_reset(s);
-}
 
 // The values of a query's one column.
 QSet<QString> textSet(Database &db, const QString &sql, const QVariantList &params)
@@ -100,6 +82,7 @@ void storeReceivedMail(Database &db, const QList<ReceivedMail> &mails, const QSt
         return;
     try {
         db.exec(QStringLiteral("begin immediate"));
+        setMailIndexedByWriter(db, true);
         // Prepared once for the batch; each mail binds its own values.
         const QString none;
         Statement id{db.prepare(QStringLiteral("insert into mailid (msgid) values (?)"), {none})};
@@ -114,6 +97,7 @@ void storeReceivedMail(Database &db, const QList<ReceivedMail> &mails, const QSt
         // A unique id seen again (the same message listed twice) is no failure.
         Statement uidl{db.prepare(QStringLiteral("insert or ignore into mailuidl (account, uidl) values (?, ?)"),
             {account, none})};
+        MailIndexBatch index;
         for (const ReceivedMail &m : mails) {
             bindText(id.s, 1, m.msgid);
             stepDone(db, id.s);
@@ -128,7 +112,7 @@ void storeReceivedMail(Database &db, const QList<ReceivedMail> &mails, const QSt
                 bindText(type.s, 3, m.partTypes[i]);
                 stepDone(db, type.s);
             }
-            indexMail(db, mail, m.from, m.subject, m.content);
+            index.add(mail, m.from, m.subject, m.content);
             if (m.fingerprint.isValid()) {
                 bindText(seen.s, 1, m.msgid);
                 sqlite3_bind_int64(seen.s, 2, m.fingerprint.bodySize);
@@ -144,7 +128,9 @@ void storeReceivedMail(Database &db, const QList<ReceivedMail> &mails, const QSt
             bindText(uidl.s, 2, u);
             stepDone(db, uidl.s);
         }
+        index.write(db);
         syncPartFiles(mails);
+        setMailIndexedByWriter(db, false);
         db.exec(QStringLiteral("commit"));
     } catch (...) {
         sqlite3_exec(db.handle(), "rollback", nullptr, nullptr, nullptr);

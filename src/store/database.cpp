@@ -5,6 +5,7 @@
 #include "error.h"
 #include "logging.h"
 #include "ownschema.h"
+#include "statement.h"
 #include "storagefault.h"
 #include "textfunctions.h"
 
@@ -14,11 +15,6 @@
 namespace qm {
 
 namespace {
-
-struct Statement {
-    sqlite3_stmt *s = nullptr;
-    ~Statement() { sqlite3_finalize(s); }
-};
 
 void bindAll(sqlite3_stmt *stmt, const QVariantList &params)
 {
@@ -279,6 +275,19 @@ void inTransaction(Database &db, const std::function<void()> &work)
         sqlite3_exec(db.handle(), "rollback", nullptr, nullptr, nullptr);
         throw;
     }
+}
+
+void bindText(sqlite3_stmt *s, int index, const QString &text)
+{
+    const QByteArray utf8 = text.toUtf8();
+    sqlite3_bind_text(s, index, utf8.constData(), int(utf8.size()), SQLITE_TRANSIENT);
+}
+
+void stepDone(Database &db, sqlite3_stmt *s)
+{
+    if (sqlite3_step(s) != SQLITE_DONE)
+        db.fail();
+    sqlite3_reset(s);
 }
 
 } // namespace qm

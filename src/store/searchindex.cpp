@@ -3,6 +3,7 @@
 #include "error.h"
 #include "logging.h"
 #include "ownschema.h"
+#include "statement.h"
 
 #include <QRegularExpression>
 #include <sqlite3.h>
@@ -12,7 +13,7 @@ namespace qm {
 namespace {
 
 // Raise when the index's tables or the way they are filled change: the next start builds anew.
-constexpr int kIndexVersion = 1;
+constexpr int kIndexVersion = 2;
 
 // Han (with radicals, punctuation, kana, bopomofo, extension A), Hangul syllables,
 // compatibility ideographs and the supplementary ideographs, as a GLOB over a column.
@@ -51,14 +52,20 @@ QString joined(const QStringList &columns, const QString &prefix)
     return out.join(QStringLiteral(", "));
 }
 
-// True in SQL when one of the row's columns (prefix "new." or "old.") holds CJK text.
+// True in SQL when one of the row's columns (prefix "new." or "old.") holds CJK text. The
+// glob walks its character class at every position (about 1 ms for 28 KB), so text of one
+// byte per character (ASCII) is passed over first.
 QString cjkCondition(const QStringList &columns, const QString &prefix)
 {
     QStringList out;
     for (const QString &c : columns)
-        out << prefix + c + QStringLiteral(" glob ") + kCjkGlob;
+        out << QStringLiteral("(length(cast(%1 as blob)) <> length(%1) and %1 glob %2)").arg(prefix + c, kCjkGlob);
     return out.join(QStringLiteral(" or "));
 }
+
+// While this row exists (inside the writer's own transaction), mail rows are indexed by
+// the writer from their decoded text and the insert trigger stands aside.
+const QString kMailIndexedByWriter = QStringLiteral("mail indexed by its writer");
 
 QString insertRow(const QString &fts, const QStringList &columns, const QString &prefix, bool cjkOnly)
 {
@@ -120,23 +127,22 @@ void addMailKind(QList<OwnSchemaObject> &out, const SearchKindSpec &k)
     const QString values = source.join(QStringLiteral(", "));
     const QString insert
         = QStringLiteral("insert into %1(rowid, %2) values (new.rowid, %3); ").arg(k.words, cols, values)
-        + QStringLiteral(
-            "insert into %1(rowid, %2) select new.rowid, %3 where new.subject glob %4 or new.content glob %4; ")
-              .arg(k.cjk, cols, values, kCjkGlob);
+        + QStringLiteral("insert into %1(rowid, %2) select new.rowid, %3 where %4; ")
+              .arg(k.cjk, cols, values,
+                  cjkCondition({QStringLiteral("subject"), QStringLiteral("content")}, QStringLiteral("new.")));
     const QString remove
         = QStringLiteral("delete from %1 where rowid = old.rowid; delete from %2 where rowid = old.rowid; ")
               .arg(k.words, k.cjk);
-    const QString on = QStringLiteral("create trigger if not exists %1_%2 after %3 on mail begin ");
-    out.append({Kind::Trigger, k.words + "_insert", on.arg(k.words, "insert", "insert") + insert + "end"});
-    out.append({Kind::Trigger, k.words + "_delete", on.arg(k.words, "delete", "delete") + remove + "end"});
+    const QString on = QStringLiteral("create trigger if not exists %1_%2 after %3 on mail %4begin ");
+    const QString unlessWriterIndexes
+        = QStringLiteral("when not exists (select 1 from searchstate where name = '%1') ").arg(kMailIndexedByWriter);
+    out.append({Kind::Trigger, k.words + "_insert",
+        on.arg(k.words, "insert", "insert", unlessWriterIndexes) + insert + "end"});
+    out.append({Kind::Trigger, k.words + "_delete", on.arg(k.words, "delete", "delete", QString()) + remove + "end"});
     out.append({Kind::Trigger, k.words + "_update",
-        on.arg(k.words, "update", "update of \"from\", \"to\", cc, subject, content") + remove + insert + "end"});
+        on.arg(k.words, "update", "update of \"from\", \"to\", cc, subject, content", QString()) + remove + insert
+            + "end"});
 }
-
-struct Statement {
-    sqlite3_stmt *s = nullptr;
-    ~Statement() { sqlite3_finalize(s); }
-};
 
 void rebuildRecordKind(Database &db, const SearchKindSpec &k)
 {
@@ -151,12 +157,17 @@ void rebuildMail(Database &db, const SearchKindSpec &k)
     db.exec(QStringLiteral("delete from %1").arg(k.words));
     db.exec(QStringLiteral("delete from %1").arg(k.cjk));
     Statement st{db.prepare(QStringLiteral("select rowid, \"from\", subject, content from mail"), {})};
+    MailIndexBatch batch;
     int rc;
-    while ((rc = sqlite3_step(st.s)) == SQLITE_ROW)
-        indexMail(db, sqlite3_column_int64(st.s, 0), columnValue(st.s, 1).toString(), columnValue(st.s, 2).toString(),
+    while ((rc = sqlite3_step(st.s)) == SQLITE_ROW) {
+        batch.add(sqlite3_column_int64(st.s, 0), columnValue(st.s, 1).toString(), columnValue(st.s, 2).toString(),
             columnValue(st.s, 3).toString());
+        if (batch.size() == 200) // the decoded text of a few MB at most
+            batch.write(db);
+    }
     if (rc != SQLITE_DONE)
         db.fail();
+    batch.write(db);
 }
 
 // The entities of Latin-1 (U+00A0 to U+00FF, in order) and the markup characters.
@@ -235,9 +246,24 @@ bool searchIndexIsCurrent(Database &db)
 
 void markSearchIndexStale(Database &db) { db.exec(QStringLiteral("delete from searchstate where name = 'version'")); }
 
+// Triggers are made only where absent, so a file indexed by an older version keeps its
+// older triggers until a build puts this version's in place.
+void replaceSearchTriggers(Database &db)
+{
+    inTransaction(db, [&] {
+        for (const OwnSchemaObject &o : searchSchemaObjects()) {
+            if (o.kind != OwnSchemaObject::Kind::Trigger)
+                continue;
+            db.exec(QStringLiteral("drop trigger if exists %1").arg(o.name));
+            db.exec(o.sql);
+        }
+    });
+}
+
 void rebuildSearchIndex(Database &db, const std::function<void(int, int)> &progress)
 {
     markSearchIndexStale(db);
+    replaceSearchTriggers(db);
     const int total = int(searchKinds().size());
     int done = 0;
     for (const SearchKindSpec &k : searchKinds()) {
@@ -267,21 +293,63 @@ void rebuildSearchIndex(Database &db, const std::function<void(int, int)> &progr
     db.exec(QStringLiteral("insert or replace into searchstate (name, value) values ('version', ?)"), {kIndexVersion});
 }
 
+void setMailIndexedByWriter(Database &db, bool on)
+{
+    if (on)
+        db.exec(QStringLiteral("insert or replace into searchstate (name, value) values (?, 1)"),
+            {kMailIndexedByWriter});
+    else
+        db.exec(QStringLiteral("delete from searchstate where name = ?"), {kMailIndexedByWriter});
+}
+
+void MailIndexBatch::add(qint64 rowid, const QString &from, const QString &subject, const QString &content)
+{
+    const QString body = looksLikeHtmlText(content) ? htmlToText(content) : content;
+    rows_.append({rowid, from, subject, body, hasCjk(from) || hasCjk(subject) || hasCjk(body)});
+}
+
+// The rows go to a scratch table first, so that each index table takes them in one
+// statement; the recipients come from the mail row as the triggers take them.
+void MailIndexBatch::write(Database &db)
+{
+    if (rows_.isEmpty())
+        return;
+    const SearchKindSpec &k = searchKind(SearchKind::Mail);
+    db.exec(QStringLiteral("create temp table if not exists mailindexbatch "
+                           "(id integer primary key, sender, subject, body, cjk)"));
+    db.exec(QStringLiteral("delete from temp.mailindexbatch"));
+    {
+        Statement put{
+            db.prepare(QStringLiteral("insert into temp.mailindexbatch values (?, ?, ?, ?, ?)"), QVariantList(5))};
+        for (const Row &r : std::as_const(rows_)) {
+            sqlite3_bind_int64(put.s, 1, r.rowid);
+            bindText(put.s, 2, r.from);
+            bindText(put.s, 3, r.subject);
+            bindText(put.s, 4, r.body);
+            sqlite3_bind_int(put.s, 5, r.cjk ? 1 : 0);
+            stepDone(db, put.s);
+        }
+    }
+    const QString recipients = QStringLiteral("trim(coalesce(m.\"to\", '') || ' ' || coalesce(m.cc, ''))");
+    const QString select = QStringLiteral("select b.id, b.sender, %1, b.subject, b.body from temp.mailindexbatch b "
+                                          "join mail m on m.rowid = b.id")
+                               .arg(recipients);
+    const QString into = QStringLiteral("insert into %1(rowid, %2) ");
+    const QString cols = k.columns.join(QStringLiteral(", "));
+    db.exec(into.arg(k.words, cols) + select);
+    db.exec(into.arg(k.cjk, cols) + select + QStringLiteral(" where b.cjk or ") + cjkCondition({recipients}, {}));
+    db.exec(QStringLiteral("delete from temp.mailindexbatch"));
+    rows_.clear();
+}
+
 void indexMail(Database &db, qint64 rowid, const QString &from, const QString &subject, const QString &content)
 {
     const SearchKindSpec &k = searchKind(SearchKind::Mail);
-    const QString body = looksLikeHtmlText(content) ? htmlToText(content) : content;
-    const QString recipients = db.scalar(QStringLiteral("select trim(coalesce(\"to\", '') || ' ' || "
-                                                        "coalesce(cc, '')) from mail where rowid = ?"),
-                                     {rowid})
-                                   .toString();
-    const QVariantList values{rowid, from, recipients, subject, body};
-    const QString cols = k.columns.join(QStringLiteral(", "));
     for (const QString &table : {k.words, k.cjk})
         db.exec(QStringLiteral("delete from %1 where rowid = ?").arg(table), {rowid});
-    db.exec(QStringLiteral("insert into %1(rowid, %2) values (?, ?, ?, ?, ?)").arg(k.words, cols), values);
-    if (hasCjk(subject) || hasCjk(body) || hasCjk(from) || hasCjk(recipients))
-        db.exec(QStringLiteral("insert into %1(rowid, %2) values (?, ?, ?, ?, ?)").arg(k.cjk, cols), values);
+    MailIndexBatch batch;
+    batch.add(rowid, from, subject, content);
+    batch.write(db);
 }
 
 QString htmlToText(const QString &html)

@@ -3,7 +3,7 @@
 // removed) and one trigram table per kind holding only rows with Chinese, Japanese or
 // Korean text. The record kinds are indexed by plain SQL triggers on their tables (so the
 // sqlite3 tool keeps the index current too); mail is indexed by the same triggers from
-// its stored text and then, on receiving, from its decoded text (indexMail).
+// its stored text, or, on receiving, from its decoded text only (indexMail).
 #include <QList>
 #include <QString>
 #include <QStringList>
@@ -41,6 +41,31 @@ void markSearchIndexStale(Database &db);
 // Builds the whole index anew, one kind per transaction so that writers wait for one kind
 // at most; progress(done, total) after each kind. Throws qm::Error.
 void rebuildSearchIndex(Database &db, const std::function<void(int, int)> &progress = {});
+
+// Inside a writer's transaction: mail rows inserted meanwhile are left to the writer, who
+// calls indexMail for each (so their text is tokenized once, not once raw and once
+// decoded). Turn it off again before the commit; a rollback turns it off too.
+void setMailIndexedByWriter(Database &db, bool on);
+// New mails' decoded text (HTML reduced to text), gathered in a writer's transaction and
+// written at its end. SQLite 3.40's FTS5 writes its pending terms out at every statement
+// savepoint, which every insert into mail (a table with triggers) opens: a mail indexed
+// between two such inserts leaves a segment of its own, and merging those cost a receive
+// run more than storing the mails. Gathered, the batch makes one segment.
+class MailIndexBatch {
+public:
+    void add(qint64 rowid, const QString &from, const QString &subject, const QString &content);
+    qsizetype size() const { return rows_.size(); }
+    // Writes the gathered rows (their mail rows must exist) and forgets them. Throws qm::Error.
+    void write(Database &db);
+
+private:
+    struct Row {
+        qint64 rowid;
+        QString from, subject, body;
+        bool cjk;
+    };
+    QList<Row> rows_;
+};
 
 // Replaces a mail's indexed text with its decoded text (HTML reduced to text). Call it in
 // the transaction that wrote the mail row.

@@ -2,6 +2,7 @@
 // words, encoded headers decoded), a mail written from the send box by what was typed.
 #include "database.h"
 #include "datamodule.h"
+#include "error.h"
 #include "mailstore.h"
 #include "mimemessage.h"
 #include "recordquery.h"
@@ -61,6 +62,38 @@ private Q_SLOTS:
         m.msgid = QStringLiteral("<html@example.org>");
         storeReceivedMail(db, {m});
         QCOMPARE(mailTitles(db, typed), finds ? QStringList{QStringLiteral("Grüße")} : QStringList{});
+    }
+
+    // The receiving batch indexes its mails itself and asks the insert trigger to stand
+    // aside meanwhile; other writers after it, after a commit or a rollback, are indexed.
+    void aLaterWriterIsIndexedAfterAReceivingBatch_data()
+    {
+        QTest::addColumn<bool>("batchFails");
+        QTest::newRow("committed") << false;
+        QTest::newRow("rolled back") << true;
+    }
+    void aLaterWriterIsIndexedAfterAReceivingBatch()
+    {
+        QFETCH(bool, batchFails);
+        qmtest::TempProgramFolder folder;
+        Database db;
+        db.open(folder.databasePath());
+        if (batchFails) // a damaged file: the batch fails after it began
+            db.exec(QStringLiteral("drop table mailseen"));
+        ReceivedMail m = parseMessage("From: ann@example.org\r\nSubject: Batch\r\nMessage-ID: <b@x>\r\n\r\n"
+                                      "Received words\r\n",
+            folder.file(QStringLiteral("data/mailbox")));
+        m.msgid = QStringLiteral("<b@x>");
+        bool failed = false;
+        try {
+            storeReceivedMail(db, {m});
+        } catch (const Error &) {
+            failed = true;
+        }
+        QCOMPARE(failed, batchFails);
+        QCOMPARE(mailTitles(db, "received"), batchFails ? QStringList{} : QStringList{"Batch"});
+        db.exec(QStringLiteral("insert into mail (\"from\", subject, content) values ('x', 'Later', 'another tool')"));
+        QCOMPARE(mailTitles(db, "tool"), QStringList{"Later"});
     }
 
     void aMailWrittenInTheSendBoxIsFound()
