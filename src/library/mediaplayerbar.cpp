@@ -1,5 +1,5 @@
 #include "mediaplayerbar.h"
-#include "error.h"
+#include "ui.h"
 
 #include <QAudioOutput>
 #include <QDir>

@@ -1,5 +1,5 @@
 #include "addfrienddialog.h"
-#include "error.h"
+#include "ui.h"
 #include "friendfile.h"
 #include "messengerpanel.h"
 
