@@ -6,6 +6,7 @@
 #include "searchindex.h"
 #include "secretstore.h"
 
+#include <QCoreApplication>
 #include <QFile>
 #include <QFileInfo>
 #include <QPointer>
@@ -66,7 +67,7 @@ void syncPartFiles(const QList<ReceivedMail> &mails)
         if (fd >= 0)
             ::close(fd);
         if (!synced)
-            throw Error(QStringLiteral("Cannot write the saved parts in %1 to the disk: %2")
+            throw Error(QCoreApplication::translate("qm", "Cannot write the saved parts in %1 to the disk: %2")
                             .arg(folder, QString::fromLocal8Bit(strerror(error))));
     }
 }
