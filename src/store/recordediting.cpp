@@ -34,7 +34,7 @@ void RecordQuery::append()
 {
     requireActive();
     settle();
-    if (!table_.size() || (!hasRowid_ && !rowids().empty()))
+    if (!table_.size() || (!hasRowid_ && !readRowids().empty()))
         throw Error(tr("%1: Cannot modify a read-only dataset").arg(objectName()));
     beforeAppend_ = current_;
     const int row = recordCount();
@@ -55,7 +55,7 @@ void RecordQuery::edit()
     requireActive();
     if (state_ == Insert || state_ == Edit)
         return;
-    if (rowids().empty()) {
+    if (readRowids().empty()) {
         append();
         return;
     }
@@ -181,13 +181,13 @@ void RecordQuery::remove()
     eraseSlot(row);
     current_ = std::min(row, fetchedCount() - 1);
     Q_EMIT rowRemoved(row);
-    haveRow(row); // the next row, if not read yet
+    readUpTo(row); // the next row, if not read yet
     if (wasEditing)
         Q_EMIT stateChanged(state_);
     current_ = -2;
     setCurrent(std::min(row, fetchedCount() - 1));
-    bof_ = rowids().empty();
-    eof_ = rowids().empty();
+    bof_ = readRowids().empty();
+    eof_ = readRowids().empty();
 }
 
 void RecordQuery::removeRows(QList<int> rows)
@@ -217,10 +217,10 @@ void RecordQuery::removeRows(QList<int> rows)
         current_ = std::min(current_, fetchedCount() - 1);
         Q_EMIT rowRemoved(rows[i]);
     }
-    haveRow(rows.first());
+    readUpTo(rows.first());
     current_ = -2;
     setCurrent(std::min(rows.first(), fetchedCount() - 1));
-    bof_ = eof_ = rowids().empty();
+    bof_ = eof_ = readRowids().empty();
 }
 
 void RecordQuery::appendStored(const QVector<qint64> &rowids)
@@ -286,7 +286,7 @@ void RecordQuery::refresh()
     if (row < 0)
         row = std::min(std::max(old, 0), fetchedCount() - 1);
     current_ = row;
-    bof_ = eof_ = rowids().empty();
+    bof_ = eof_ = readRowids().empty();
     Q_EMIT reset();
     Q_EMIT currentChanged(current_);
 }

@@ -80,13 +80,13 @@ void RecordQuery::requireActive()
 {
     if (state_ == Inactive)
         throw Error(tr("%1: Cannot perform this operation on a closed dataset").arg(objectName()));
-    ensureLoaded(); // a deferred query reads its rows before anything acts on them
+    readDeferredRows(); // a deferred query reads its rows before anything acts on them
 }
 
 void RecordQuery::requireRow()
 {
     requireActive();
-    if (rowids().empty())
+    if (readRowids().empty())
         throw Error(tr("%1: Cannot perform this operation on an empty dataset").arg(objectName()));
 }
 
@@ -287,7 +287,7 @@ void RecordQuery::readMore(int count)
 // The row of a rowid, reading on until it is found; -1 when it is not among the rows.
 int RecordQuery::rowOf(qint64 rowid)
 {
-    ensureLoaded();
+    readDeferredRows();
     auto it = std::find(rowids_.begin(), rowids_.end(), rowid);
     if (it == rowids_.end() && !complete_) {
         readAll();
@@ -296,9 +296,9 @@ int RecordQuery::rowOf(qint64 rowid)
     return it == rowids_.end() ? -1 : int(it - rowids_.begin());
 }
 
-bool RecordQuery::haveRow(int row)
+bool RecordQuery::readUpTo(int row)
 {
-    ensureLoaded();
+    readDeferredRows();
     while (row >= int(rowids_.size()) && !complete_)
         readMore(std::max(kMoreRows, row + 1 - int(rowids_.size())));
     return row >= 0 && row < int(rowids_.size());
@@ -306,7 +306,7 @@ bool RecordQuery::haveRow(int row)
 
 void RecordQuery::readAll()
 {
-    ensureLoaded();
+    readDeferredRows();
     readMore(-1);
 }
 
@@ -318,13 +318,13 @@ int RecordQuery::recordCount()
 
 bool RecordQuery::canFetchMore()
 {
-    ensureLoaded();
+    readDeferredRows();
     return state_ != Inactive && !complete_;
 }
 
 void RecordQuery::fetchMore()
 {
-    ensureLoaded();
+    readDeferredRows();
     if (announcing_)
         return; // asked by a watcher of the rows just read: it asks again once they are in
     // Each page as large as all before it: scrolling to the end of any table reads it a
@@ -343,7 +343,7 @@ bool RecordQuery::takeNewRows()
     return true;
 }
 
-void RecordQuery::ensureLoaded()
+void RecordQuery::readDeferredRows()
 {
     if (loaded_)
         return;
@@ -370,7 +370,7 @@ void RecordQuery::clearRows()
 
 RecordQuery::Values RecordQuery::rowValues(int row)
 {
-    ensureLoaded();
+    readDeferredRows();
     if (row < 0 || row >= int(rowids_.size()))
         return {};
     if (!paged_)
@@ -571,9 +571,9 @@ void RecordQuery::first()
 {
     requireActive();
     settle();
-    setCurrent(rowids().empty() ? -1 : 0);
+    setCurrent(readRowids().empty() ? -1 : 0);
     bof_ = true;
-    eof_ = rowids().empty();
+    eof_ = readRowids().empty();
 }
 
 void RecordQuery::last()
@@ -582,14 +582,14 @@ void RecordQuery::last()
     settle();
     setCurrent(recordCount() - 1);
     eof_ = true;
-    bof_ = rowids().empty();
+    bof_ = readRowids().empty();
 }
 
 void RecordQuery::next()
 {
     requireActive();
     settle();
-    if (!haveRow(current_ + 1)) {
+    if (!readUpTo(current_ + 1)) {
         eof_ = true;
         return;
     }
@@ -615,7 +615,7 @@ void RecordQuery::moveTo(int row)
     if (row == current_)
         return;
     settle();
-    if (!haveRow(row))
+    if (!readUpTo(row))
         return;
     setCurrent(row);
     bof_ = eof_ = false;
@@ -673,7 +673,7 @@ QVariant RecordQuery::valueAt(int row, int col)
 
 qint64 RecordQuery::rowidAt(int row)
 {
-    if (row < 0 || !haveRow(row))
+    if (row < 0 || !readUpTo(row))
         return 0;
     return rowids_[size_t(row)];
 }

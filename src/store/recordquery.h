@@ -96,10 +96,10 @@ public:
     // they need, and a value of a paged text reads the page around its row. So these are
     // not const; only the text, the columns and the state can be asked of a const query.
     int recordCount();
-    int fetchedCount() { return int(rowids().size()); }
+    int fetchedCount() { return int(readRowids().size()); }
     bool canFetchMore();
     void fetchMore(); // reads the next page (each one larger), telling watchers of the new rows
-    bool isEmpty() { return rowids().empty(); }
+    bool isEmpty() { return readRowids().empty(); }
     // Rows stored by another connection since the rows were read (a receive run) come
     // after them: a query read to its end reads the next page of them now, and the rest
     // as they are scrolled to. Costs a page at most; false when the text cannot do it (the
@@ -107,17 +107,17 @@ public:
     bool takeNewRows();
     int recNo()
     {
-        ensureLoaded();
+        readDeferredRows();
         return current_;
     }
     bool bof()
     {
-        ensureLoaded();
+        readDeferredRows();
         return bof_;
     }
     bool eof()
     {
-        ensureLoaded();
+        readDeferredRows();
         return eof_;
     }
     void first();
@@ -209,10 +209,11 @@ private:
     void requireRow();
     void prepareColumns();
     void load(int atLeast = 0);
-    void ensureLoaded();
-    const std::vector<qint64> &rowids()
+    void readDeferredRows(); // a deferred query's first page, once; failures are reported
+    // The rowids, after reading a deferred query's first page.
+    const std::vector<qint64> &readRowids()
     {
-        ensureLoaded();
+        readDeferredRows();
         return rowids_;
     }
     Values rowValues(int row);
@@ -222,7 +223,7 @@ private:
     void fetchPage(int row);
     std::vector<qint64> readIds(int count); // count < 0: to the end
     void readMore(int count);
-    bool haveRow(int row); // reads up to row when it was not read yet
+    bool readUpTo(int row); // reads up to row when it was not read yet
     void readAll();
     int rowOf(qint64 rowid);
     QString rowidSql() const;
