@@ -117,7 +117,7 @@ class RecordPanelsTest : public QObject, qmtest::FreshData {
     }
 
 private Q_SLOTS:
-    void init() { openFreshData(RecordMessages, qmtest::usEnglish()); }
+    void init() { openFreshData(qmtest::usEnglish()); }
     void cleanup() { closeFreshData(); }
 
     void pattern_data()

@@ -21,7 +21,7 @@ QDateTime at(int h, int m, int s, int ms = 0) { return QDateTime(kToday, QTime(h
 
 } // namespace
 
-class ReminderRulesTest : public QObject, qmtest::FreshData {
+class ReminderRulesTest : public QObject, qmtest::FreshDatabase {
     Q_OBJECT
 
     std::unique_ptr<ReminderRules> rules;
@@ -54,13 +54,13 @@ class ReminderRulesTest : public QObject, qmtest::FreshData {
 private Q_SLOTS:
     void init()
     {
-        openFreshData(ShowMessages, qmtest::usEnglish());
+        openFreshDatabase(qmtest::usEnglish());
         rules = std::make_unique<ReminderRules>(data.get());
     }
     void cleanup()
     {
         rules.reset();
-        closeFreshData();
+        closeFreshDatabase();
     }
 
     void dueRule_data()

@@ -141,7 +141,7 @@ private Q_SLOTS:
     void init()
     {
         Clock::fix(at(9, 0, 0));
-        openFreshData(RecordMessages, qmtest::usEnglish());
+        openFreshData(qmtest::usEnglish());
         window = std::make_unique<QWidget>();
         timeLabel = new QLabel(window.get());
         Label11 = new QLabel(window.get());
