@@ -13,6 +13,7 @@
 #include "ui.h"
 
 #include <QApplication>
+#include <QCoreApplication>
 #include <QDBusConnection>
 #include <QDir>
 #include <QFile>
@@ -33,14 +34,14 @@ void prepareUserFolder()
         return;
     const QString folder = qm::dataDir();
     if (!QDir().mkpath(qm::mailboxDir()))
-        throw qm::Error(QStringLiteral("Cannot make the folder %1").arg(qm::mailboxDir()));
+        throw qm::Error(QCoreApplication::translate("qm", "Cannot make the folder %1").arg(qm::mailboxDir()));
     QFile::setPermissions(folder, QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
     if (QFileInfo::exists(qm::databasePath()))
         return;
     QFile schema(qm::schemaPath());
     if (!schema.open(QIODevice::ReadOnly))
-        throw qm::Error(
-            QStringLiteral("Cannot read the database schema %1: %2").arg(schema.fileName(), schema.errorString()));
+        throw qm::Error(QCoreApplication::translate("qm", "Cannot read the database schema %1: %2")
+                            .arg(schema.fileName(), schema.errorString()));
     qm::createDatabaseFile(qm::databasePath(), QString::fromUtf8(schema.readAll()));
 }
 

@@ -158,7 +158,7 @@ QString busyReason()
     const QString run = LongTasks::current();
     if (run.isEmpty())
         return {};
-    return run + QStringLiteral(" Please try again when it has finished.");
+    return run + tr(" Please try again when it has finished.");
 }
 
 void backupCommand(DataModule *data)
@@ -184,7 +184,7 @@ void backupCommand(DataModule *data)
         if (!run->failure.isEmpty())
             showError(run->failure);
         else
-            showMessage(QStringLiteral("Data backup completed!"));
+            showMessage(tr("Data backup completed!"));
     });
     // Quitting stops the copy; its part file is removed.
     QObject::connect(qApp, &QCoreApplication::aboutToQuit, watcher, [run] { run->stop = true; });
@@ -224,7 +224,7 @@ void restoreCommand(DataModule *data)
     // failure.
     const bool reopened = guarded([&] { data->databaseReplaced(outcome.isEmpty()); });
     if (outcome.isEmpty() && reopened)
-        showMessage(QStringLiteral("Data resotre successfully!\n")
+        showMessage(tr("Data resotre successfully!\n")
             + tr("The data as it was before is kept in %1.").arg(QDir::toNativeSeparators(safety)));
 }
 

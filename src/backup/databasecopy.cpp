@@ -25,7 +25,7 @@ QString tr(const char *text) { return QCoreApplication::translate("qm", text); }
 struct Connection {
     sqlite3 *db = nullptr;
     ~Connection() { sqlite3_close_v2(db); }
-    QString error() const { return db ? QString::fromUtf8(sqlite3_errmsg(db)) : QStringLiteral("out of memory"); }
+    QString error() const { return db ? QString::fromUtf8(sqlite3_errmsg(db)) : tr("out of memory"); }
     int open(const QString &path, int flags)
     {
         const int rc = sqlite3_open_v2(QFile::encodeName(path).constData(), &db, flags, nullptr);
@@ -321,9 +321,12 @@ QString restoreProblem(const QString &path, const QString &referenceFile)
 
 QList<RecordCount> recordCounts(const QString &databaseFile)
 {
-    static const QList<std::pair<const char *, const char *>> kinds = {{"plan", "Plans"}, {"workMemo", "Memos"},
-        {"diary", "Diary entries"}, {"linkman", "Contacts"}, {"appointment", "Appointments"}, {"awake", "Timed alerts"},
-        {"links", "Website notes"}, {"mail", "Mails"}, {"account", "Mail accounts"}, {"doc", "Library entries"}};
+    static const QList<std::pair<const char *, const char *>> kinds = {{"plan", QT_TRANSLATE_NOOP("qm", "Plans")},
+        {"workMemo", QT_TRANSLATE_NOOP("qm", "Memos")}, {"diary", QT_TRANSLATE_NOOP("qm", "Diary entries")},
+        {"linkman", QT_TRANSLATE_NOOP("qm", "Contacts")}, {"appointment", QT_TRANSLATE_NOOP("qm", "Appointments")},
+        {"awake", QT_TRANSLATE_NOOP("qm", "Timed alerts")}, {"links", QT_TRANSLATE_NOOP("qm", "Website notes")},
+        {"mail", QT_TRANSLATE_NOOP("qm", "Mails")}, {"account", QT_TRANSLATE_NOOP("qm", "Mail accounts")},
+        {"doc", QT_TRANSLATE_NOOP("qm", "Library entries")}};
     QList<RecordCount> out;
     Connection db;
     const bool open = db.open(databaseFile, SQLITE_OPEN_READONLY) == SQLITE_OK;

@@ -1,5 +1,6 @@
 #include "browserrules.h"
 
+#include <QCoreApplication>
 #include <QDir>
 
 #include <algorithm>
@@ -17,7 +18,7 @@ QString tabCaption(const QString &title)
 QString newTabCaption(const QUrl &url)
 {
     if (url.isEmpty() || url == QUrl(QStringLiteral("about:blank")))
-        return QStringLiteral("New Page");
+        return QCoreApplication::translate("qm", "New Page");
     return url.toString();
 }
 

@@ -250,7 +250,7 @@ WebBrowser::WebBrowser(QBoxLayout *bar, QWidget *parent) : QWidget(parent), prof
 {
     setObjectName(QStringLiteral("browser"));
     QWidget *host = bar->parentWidget();
-    bar->addWidget(new QLabel(QStringLiteral("URL"), host));
+    bar->addWidget(new QLabel(tr("URL"), host));
     urlBox_ = new QLineEdit(host);
     urlBox_->setObjectName(QStringLiteral("edURL"));
     connect(urlBox_, &QLineEdit::returnPressed, this, &WebBrowser::go);
@@ -259,12 +259,14 @@ WebBrowser::WebBrowser(QBoxLayout *bar, QWidget *parent) : QWidget(parent), prof
         const char *caption, *name;
         void (WebBrowser::*act)();
     };
-    const Action actions[] = {{"GO", "goButton", &WebBrowser::go}, {"New", "newButton", &WebBrowser::newTab},
-        {"Refresh", "refreshButton", &WebBrowser::refresh}, {"<<", "backButton", &WebBrowser::back},
-        {">>", "forwardButton", &WebBrowser::forward}, {"collect", "collectButton", &WebBrowser::collect},
-        {"Save", "saveButton", &WebBrowser::save}};
+    const Action actions[] = {{QT_TR_NOOP("GO"), "goButton", &WebBrowser::go},
+        {QT_TR_NOOP("New"), "newButton", &WebBrowser::newTab},
+        {QT_TR_NOOP("Refresh"), "refreshButton", &WebBrowser::refresh},
+        {QT_TR_NOOP("<<"), "backButton", &WebBrowser::back}, {QT_TR_NOOP(">>"), "forwardButton", &WebBrowser::forward},
+        {QT_TR_NOOP("collect"), "collectButton", &WebBrowser::collect},
+        {QT_TR_NOOP("Save"), "saveButton", &WebBrowser::save}};
     for (const Action &a : actions) {
-        auto *b = new QPushButton(QString::fromLatin1(a.caption), host);
+        auto *b = new QPushButton(tr(a.caption), host);
         b->setObjectName(QString::fromLatin1(a.name));
         b->setAutoDefault(false);
         connect(b, &QPushButton::clicked, this, a.act);
@@ -275,7 +277,7 @@ WebBrowser::WebBrowser(QBoxLayout *bar, QWidget *parent) : QWidget(parent), prof
     layout->setContentsMargins(0, 0, 0, 0);
     pages_ = new QTabWidget(this);
     pages_->setObjectName(QStringLiteral("Page2"));
-    closeButton_ = new QPushButton(QStringLiteral("Close"), pages_);
+    closeButton_ = new QPushButton(tr("Close"), pages_);
     closeButton_->setObjectName(QStringLiteral("closeButton"));
     closeButton_->setFlat(true);
     connect(closeButton_, &QPushButton::clicked, this, &WebBrowser::closeTab);
@@ -284,7 +286,7 @@ WebBrowser::WebBrowser(QBoxLayout *bar, QWidget *parent) : QWidget(parent), prof
     layout->addWidget(pages_);
     connect(profile_, &QWebEngineProfile::downloadRequested, this, &WebBrowser::download);
 
-    QWebEngineView *home = addTab(QStringLiteral("Home"));
+    QWebEngineView *home = addTab(tr("Home"));
     home->setObjectName(QStringLiteral("Web"));
     home->load(QUrl(QStringLiteral("about:blank")));
 }

@@ -8,4 +8,7 @@ Q_LOGGING_CATEGORY(lcLibrary, "qm.library")
 Q_LOGGING_CATEGORY(lcBrowser, "qm.browser")
 Q_LOGGING_CATEGORY(lcMessenger, "qm.messenger")
 Q_LOGGING_CATEGORY(lcSearch, "qm.search")
+Q_LOGGING_CATEGORY(lcReminders, "qm.reminders")
+Q_LOGGING_CATEGORY(lcSecrets, "qm.secrets")
+Q_LOGGING_CATEGORY(lcUi, "qm.ui")
 } // namespace qm

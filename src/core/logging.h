@@ -10,4 +10,8 @@ Q_DECLARE_LOGGING_CATEGORY(lcLibrary)
 Q_DECLARE_LOGGING_CATEGORY(lcBrowser)
 Q_DECLARE_LOGGING_CATEGORY(lcMessenger)
 Q_DECLARE_LOGGING_CATEGORY(lcSearch)
+Q_DECLARE_LOGGING_CATEGORY(lcReminders)
+Q_DECLARE_LOGGING_CATEGORY(lcSecrets)
+// The dialogs seam in its test mode (QUILLMATE_MESSAGES=stderr): what would have been shown.
+Q_DECLARE_LOGGING_CATEGORY(lcUi)
 } // namespace qm

@@ -1,5 +1,6 @@
 #include "secretstore.h"
 #include "error.h"
+#include "logging.h"
 
 #include <QCoreApplication>
 #include <QEventLoop>
@@ -24,8 +25,11 @@ template <typename J> using JobPtr = std::unique_ptr<J, DeleteLater>;
 
 } // namespace
 
-const QString KeychainSecretStore::kUnavailableMessage
-    = QStringLiteral("No password store is available: the password is kept until Quillmate closes.");
+QString KeychainSecretStore::unavailableMessage()
+{
+    return QCoreApplication::translate("qm",
+        "No password store is available: the password is kept until Quillmate closes.");
+}
 
 QString SecretStore::noAnswerMessage()
 {
@@ -54,7 +58,7 @@ void SecretStore::tell(const QString &text)
     if (notice)
         notice(text);
     else
-        qWarning("%s", qPrintable(text));
+        qCWarning(lcSecrets).noquote() << text;
 }
 
 KeychainSecretStore::KeychainSecretStore() : abandoned_(std::make_shared<int>(0)) { }
@@ -146,7 +150,7 @@ bool KeychainSecretStore::write(const QString &key, const QString &secret)
     memory_.write(key, secret);
     if (!told_) {
         told_ = true;
-        tell(kUnavailableMessage);
+        tell(unavailableMessage());
     }
     return false;
 }

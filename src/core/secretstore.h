@@ -86,7 +86,7 @@ public:
     static void setTimeLimit(int millis);
     static int timeLimit();
 
-    static const QString kUnavailableMessage;
+    static QString unavailableMessage();
 
 private:
     enum class Outcome { Answered, NoAnswer };

@@ -1,13 +1,14 @@
 #include "ui.h"
 #include "error.h"
+#include "logging.h"
 
 #include <QApplication>
+#include <QCoreApplication>
 #include <QFileDialog>
 #include <QMessageBox>
 #include <QPointer>
 #include <QPushButton>
 #include <QStatusBar>
-#include <cstdio>
 
 namespace qm {
 
@@ -39,7 +40,7 @@ bool DialogUi::toStderr() { return qEnvironmentVariable("QUILLMATE_MESSAGES") ==
 void DialogUi::message(const QString &text)
 {
     if (toStderr()) {
-        std::fprintf(stderr, "message: %s\n", qPrintable(text));
+        qCInfo(lcUi).noquote() << "message:" << text;
         return;
     }
     QMessageBox box(QMessageBox::NoIcon, kAppTitle, text, QMessageBox::Ok, parentWindow());
@@ -49,7 +50,7 @@ void DialogUi::message(const QString &text)
 void DialogUi::error(const QString &text)
 {
     if (toStderr()) {
-        std::fprintf(stderr, "error: %s\n", qPrintable(text));
+        qCInfo(lcUi).noquote() << "error:" << text;
         return;
     }
     QMessageBox box(QMessageBox::Critical, kAppTitle, text, QMessageBox::Ok, parentWindow());
@@ -59,12 +60,12 @@ void DialogUi::error(const QString &text)
 bool DialogUi::confirm(const QString &caption, const QString &text)
 {
     if (toStderr()) {
-        std::fprintf(stderr, "question: %s\n", qPrintable(text));
+        qCInfo(lcUi).noquote() << "question:" << text;
         return false;
     }
     QMessageBox box(QMessageBox::Warning, caption, text, QMessageBox::NoButton, parentWindow());
-    QPushButton *yes = box.addButton(QStringLiteral("&Yes"), QMessageBox::YesRole);
-    QPushButton *no = box.addButton(QStringLiteral("&No"), QMessageBox::NoRole);
+    QPushButton *yes = box.addButton(QCoreApplication::translate("qm", "&Yes"), QMessageBox::YesRole);
+    QPushButton *no = box.addButton(QCoreApplication::translate("qm", "&No"), QMessageBox::NoRole);
     box.setDefaultButton(no);
     box.setEscapeButton(no);
     box.exec();
@@ -74,7 +75,7 @@ bool DialogUi::confirm(const QString &caption, const QString &text)
 int DialogUi::choose(const QString &caption, const QString &text, const QStringList &buttons)
 {
     if (toStderr()) {
-        std::fprintf(stderr, "question: %s\n", qPrintable(text));
+        qCInfo(lcUi).noquote() << "question:" << text;
         return int(buttons.size()) - 1;
     }
     QMessageBox box(QMessageBox::Warning, caption, text, QMessageBox::NoButton, parentWindow());
@@ -118,7 +119,10 @@ QString DialogUi::existingDirectory(const QString &caption, const QString &dir)
 
 void showMessage(const QString &text) { Ui::instance().message(text); }
 void showStatus(const QString &text) { Ui::instance().status(text); }
-bool confirmDelete(const QString &text) { return Ui::instance().confirm(QStringLiteral("Warning"), text); }
+bool confirmDelete(const QString &text)
+{
+    return Ui::instance().confirm(QCoreApplication::translate("qm", "Warning"), text);
+}
 void showError(const QString &text) { Ui::instance().error(text); }
 
 } // namespace qm

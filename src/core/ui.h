@@ -1,6 +1,8 @@
 #pragma once
 // The seam between the program and the user's dialogs. Windows call the free functions;
 // tests install their own Ui to answer questions and record messages.
+#include "error.h"
+
 #include <QFileInfo>
 #include <QString>
 #include <QStringList>
@@ -116,5 +118,21 @@ private:
 void showMessage(const QString &text);
 void showStatus(const QString &text);
 bool confirmDelete(const QString &text); // caption "Warning"
+void showError(const QString &text); // error box with the error's own text
+
+// Runs f; an Error or std::exception it throws is shown in an error box.
+// Returns false when f threw.
+template <typename F> bool guarded(F &&f)
+{
+    try {
+        f();
+        return true;
+    } catch (const Error &e) {
+        showError(e.message());
+    } catch (const std::exception &e) {
+        showError(QString::fromUtf8(e.what()));
+    }
+    return false;
+}
 
 } // namespace qm

@@ -2,6 +2,7 @@
 
 #include "error.h"
 
+#include <QCoreApplication>
 #include <QFile>
 #include <csetjmp>
 #include <cstdio>
@@ -144,7 +145,8 @@ QImage decodePath(const QString &path, QSize atLeast, QString *warning)
 {
     FILE *f = std::fopen(QFile::encodeName(path).constData(), "rb");
     if (!f)
-        throw Error(QStringLiteral("Cannot open file %1: %2").arg(path, QString::fromLocal8Bit(std::strerror(errno))));
+        throw Error(QCoreApplication::translate("qm", "Cannot open file %1: %2")
+                        .arg(path, QString::fromLocal8Bit(std::strerror(errno))));
     QImage image;
     DecodeJob job;
     job.file = f;
@@ -214,7 +216,7 @@ QImage decode(const QByteArray &data, QString *warning)
 QByteArray encode(const QImage &image, int quality)
 {
     if (image.isNull())
-        throw Error(QStringLiteral("There is no picture to write"));
+        throw Error(QCoreApplication::translate("qm", "There is no picture to write"));
     const QImage rgb = image.convertToFormat(QImage::Format_RGB32);
     EncodeJob job;
     job.image = &rgb;

@@ -2,6 +2,8 @@
 
 #include "error.h"
 
+#include <QCoreApplication>
+
 namespace qm {
 
 PictureResult catchingErrors(const std::function<QImage(QString *warning)> &read)
@@ -17,7 +19,7 @@ PictureResult catchingErrors(const std::function<QImage(QString *warning)> &read
 
 QString partlyReadMessage(const QString &warning)
 {
-    return QStringLiteral("The picture was only partly read: %1").arg(warning);
+    return QCoreApplication::translate("qm", "The picture was only partly read: %1").arg(warning);
 }
 
 } // namespace qm

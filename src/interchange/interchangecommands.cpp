@@ -81,9 +81,13 @@ ExportDialog::ExportDialog(QWidget *parent) : QDialog(parent)
     auto *label = new QLabel(tr("&What do you want to export?"), this);
     what_ = new QComboBox(this);
     what_->setObjectName(QStringLiteral("exportWhat"));
-    what_->addItems({tr("Address book (vCard 4.0)"), tr("Address book for older phones (vCard 3.0)"),
-        tr("Calendar: appointments, alerts, plans and diary (iCalendar)"), tr("Appointments (iCalendar)"),
-        tr("Alerts (iCalendar)"), tr("Plans (iCalendar)"), tr("Diary (iCalendar)")});
+    what_->addItem(tr("Address book (vCard 4.0)"), QVariant::fromValue(AddressBook));
+    what_->addItem(tr("Address book for older phones (vCard 3.0)"), QVariant::fromValue(AddressBookOlder));
+    what_->addItem(tr("Calendar: appointments, alerts, plans and diary (iCalendar)"), QVariant::fromValue(Calendar));
+    what_->addItem(tr("Appointments (iCalendar)"), QVariant::fromValue(Appointments));
+    what_->addItem(tr("Alerts (iCalendar)"), QVariant::fromValue(Alerts));
+    what_->addItem(tr("Plans (iCalendar)"), QVariant::fromValue(Plans));
+    what_->addItem(tr("Diary (iCalendar)"), QVariant::fromValue(Diary));
     label->setBuddy(what_);
     auto *buttons = new QDialogButtonBox(QDialogButtonBox::Ok | QDialogButtonBox::Cancel, this);
     buttons->button(QDialogButtonBox::Ok)->setText(tr("Export…"));
@@ -94,7 +98,7 @@ ExportDialog::ExportDialog(QWidget *parent) : QDialog(parent)
     layout->addWidget(buttons);
 }
 
-ExportDialog::Choice ExportDialog::choice() const { return Choice(what_->currentIndex()); }
+ExportDialog::Choice ExportDialog::choice() const { return what_->currentData().value<Choice>(); }
 
 namespace interchangeui {
 

@@ -37,7 +37,7 @@ public:
         sqlite3_reset(stmt_);
         sqlite3_clear_bindings(stmt_);
         if (sqlite3_bind_parameter_count(stmt_) != params.size())
-            throw Error(QStringLiteral("%1 takes %2 values, not %3")
+            throw Error(tr("%1 takes %2 values, not %3")
                             .arg(QString::fromUtf8(sqlite3_sql(stmt_)))
                             .arg(sqlite3_bind_parameter_count(stmt_))
                             .arg(params.size()));

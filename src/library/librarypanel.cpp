@@ -14,6 +14,7 @@
 #include "ui.h"
 #include "videowindow.h"
 
+#include <QCoreApplication>
 #include <QFileInfo>
 #include <QHBoxLayout>
 #include <QLabel>
@@ -35,7 +36,7 @@ namespace qm {
 
 namespace {
 
-const QString kScanTask = QStringLiteral("A folder scan is under way. Please wait.");
+QString scanTaskText() { return QCoreApplication::translate("qm", "A folder scan is under way. Please wait."); }
 
 // Cells shown centred (the "Kind" column).
 class CentredDelegate : public QStyledItemDelegate {
@@ -86,7 +87,7 @@ LibraryPanel::LibraryPanel(QWidget *parent) : QWidget(parent)
 {
     setObjectName(QStringLiteral("Panel12"));
     auto *column = new QVBoxLayout(this);
-    column->addWidget(panelHeading(QStringLiteral("My Entertainment"), this));
+    column->addWidget(panelHeading(tr("My Entertainment"), this));
     auto *body = new QHBoxLayout;
     body->addWidget(buildKindsTree());
     body->addLayout(buildPlayerAndGrid(), 1);
@@ -149,14 +150,14 @@ void LibraryPanel::buildFileMenu()
     fileMenu = new QMenu(this);
     fileMenu->setObjectName(QStringLiteral("PopFiles"));
     auto act = [this](const char *name, const char *caption, void (LibraryPanel::*handler)()) {
-        QAction *a = fileMenu->addAction(QString::fromLatin1(caption));
+        QAction *a = fileMenu->addAction(tr(caption));
         a->setObjectName(QString::fromLatin1(name));
         connect(a, &QAction::triggered, this, [this, handler] { guarded([this, handler] { (this->*handler)(); }); });
     };
-    act("N4", "Add Directory", &LibraryPanel::addFolder);
-    act("N5", "Add File", &LibraryPanel::addFile);
-    act("N6", "Remove File", &LibraryPanel::removeSelected);
-    act("N7", "Remove All", &LibraryPanel::removeAll);
+    act("N4", QT_TR_NOOP("Add Directory"), &LibraryPanel::addFolder);
+    act("N5", QT_TR_NOOP("Add File"), &LibraryPanel::addFile);
+    act("N6", QT_TR_NOOP("Remove File"), &LibraryPanel::removeSelected);
+    act("N7", QT_TR_NOOP("Remove All"), &LibraryPanel::removeAll);
     connect(fileGrid, &QWidget::customContextMenuRequested, this,
         [this](const QPoint &at) { fileMenu->popup(fileGrid->viewport()->mapToGlobal(at)); });
 }
@@ -166,22 +167,22 @@ QHBoxLayout *LibraryPanel::buildSearchBar()
 {
     auto *bar = new QHBoxLayout;
     auto button = [this, bar](const char *name, const char *caption, void (LibraryPanel::*handler)()) {
-        QPushButton *b = namedButton(QString::fromLatin1(caption), QString::fromLatin1(name), this, this,
+        QPushButton *b = namedButton(tr(caption), QString::fromLatin1(name), this, this,
             [this, handler] { guarded([this, handler] { (this->*handler)(); }); });
         bar->addWidget(b);
         return b;
     };
-    addFolderButton = button("Button86", "Add dir", &LibraryPanel::addFolder);
-    addFileButton = button("Button87", "Add file", &LibraryPanel::addFile);
-    removeButton = button("Button88", "Remove", &LibraryPanel::removeSelected);
+    addFolderButton = button("Button86", QT_TR_NOOP("Add dir"), &LibraryPanel::addFolder);
+    addFileButton = button("Button87", QT_TR_NOOP("Add file"), &LibraryPanel::addFile);
+    removeButton = button("Button88", QT_TR_NOOP("Remove"), &LibraryPanel::removeSelected);
     bar->addSpacing(20);
-    bar->addWidget(new QLabel(QStringLiteral("File name"), this));
+    bar->addWidget(new QLabel(tr("File name"), this));
     fileNameEdit = new QLineEdit(this);
     fileNameEdit->setObjectName(QStringLiteral("etFileName"));
     fileNameEdit->setMinimumWidth(160);
     bar->addWidget(fileNameEdit, 1);
-    searchButton = button("btSearch", "Query", &LibraryPanel::search);
-    allButton = button("Button68", "All", &LibraryPanel::listAll);
+    searchButton = button("btSearch", QT_TR_NOOP("Query"), &LibraryPanel::search);
+    allButton = button("Button68", QT_TR_NOOP("All"), &LibraryPanel::listAll);
     connect(fileNameEdit, &QLineEdit::returnPressed, searchButton, &QPushButton::click);
     return bar;
 }
@@ -202,8 +203,7 @@ void LibraryPanel::setQuery(RecordQuery *query, Database *database)
     query_ = query;
     database_ = database;
     fileGrid->setDataSource(query,
-        {{QStringLiteral("title"), QStringLiteral("File Name"), 363},
-            {QStringLiteral("kind"), QStringLiteral("Kind"), 236}});
+        {{QStringLiteral("title"), tr("File Name"), 363}, {QStringLiteral("kind"), tr("Kind"), 236}});
 }
 
 bool LibraryPanel::hasCurrentRow() const
@@ -237,10 +237,10 @@ void LibraryPanel::chooseKind()
 void LibraryPanel::addFolder()
 {
     if (currentKind_ == kAllKinds) {
-        showMessage(QStringLiteral("Please select a kind, can't be all!"));
+        showMessage(tr("Please select a kind, can't be all!"));
         return;
     }
-    const QString folder = Ui::instance().existingDirectory(QStringLiteral("Select"), QString());
+    const QString folder = Ui::instance().existingDirectory(tr("Select"), QString());
     if (folder.isEmpty()) {
         preloadPlayer();
         return;
@@ -250,13 +250,12 @@ void LibraryPanel::addFolder()
     const QString databaseFile = QString::fromUtf8(sqlite3_db_filename(database_->handle(), "main"));
     scan_ = new FolderScan(databaseFile, folder, currentKind_, this);
     connect(scan_, &FolderScan::batchStored, this, &LibraryPanel::scanStored);
-    scanTask_ = std::make_unique<LongTasks>(kScanTask);
+    scanTask_ = std::make_unique<LongTasks>(scanTaskText());
     scanThread_ = QThread::create([scan = scan_] { scan->run(); });
     connect(scanThread_, &QThread::finished, this, &LibraryPanel::scanEnded);
 
     // Shown only when the scan lasts longer than a moment.
-    scanProgress_ = new QProgressDialog(QStringLiteral("Adding the files of %1 ...").arg(folder),
-        QStringLiteral("Cancel"), 0, 0, window());
+    scanProgress_ = new QProgressDialog(tr("Adding the files of %1 ...").arg(folder), tr("Cancel"), 0, 0, window());
     scanProgress_->setObjectName(QStringLiteral("scanProgress"));
     scanProgress_->setWindowTitle(kAppTitle);
     scanProgress_->setWindowModality(Qt::WindowModal);
@@ -273,7 +272,7 @@ void LibraryPanel::scanStored(const QVector<qint64> &rowids, int total)
 {
     guarded([&] { query_->appendStored(rowids); });
     if (scanProgress_)
-        scanProgress_->setLabelText(QStringLiteral("%1 files added ...").arg(total));
+        scanProgress_->setLabelText(tr("%1 files added ...").arg(total));
 }
 
 void LibraryPanel::scanEnded()
@@ -308,10 +307,10 @@ void LibraryPanel::setActionsEnabled(bool on)
 void LibraryPanel::addFile()
 {
     if (currentKind_ == kAllKinds) {
-        showMessage(QStringLiteral("Please select a kind, can't be null!"));
+        showMessage(tr("Please select a kind, can't be null!"));
         return;
     }
-    const QString name = Ui::instance().openFileName(QStringLiteral("Open"), QString(), QString());
+    const QString name = Ui::instance().openFileName(tr("Open"), QString(), QString());
     if (!name.isEmpty()) {
         const QFileInfo file(name);
         QString folder = file.absolutePath();

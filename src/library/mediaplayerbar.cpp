@@ -1,5 +1,5 @@
 #include "mediaplayerbar.h"
-#include "error.h"
+#include "ui.h"
 
 #include <QAudioOutput>
 #include <QDir>
@@ -16,7 +16,12 @@
 namespace qm {
 
 namespace {
-const char *const kCaptions[] = {"Play", "Pause", "Stop", "Next", "Prev", "Step", "Back", "Record", "Eject"};
+// The captions, which are the buttons' object names too.
+const char *const kCaptions[] = {QT_TRANSLATE_NOOP("qm::MediaPlayerBar", "Play"),
+    QT_TRANSLATE_NOOP("qm::MediaPlayerBar", "Pause"), QT_TRANSLATE_NOOP("qm::MediaPlayerBar", "Stop"),
+    QT_TRANSLATE_NOOP("qm::MediaPlayerBar", "Next"), QT_TRANSLATE_NOOP("qm::MediaPlayerBar", "Prev"),
+    QT_TRANSLATE_NOOP("qm::MediaPlayerBar", "Step"), QT_TRANSLATE_NOOP("qm::MediaPlayerBar", "Back"),
+    QT_TRANSLATE_NOOP("qm::MediaPlayerBar", "Record"), QT_TRANSLATE_NOOP("qm::MediaPlayerBar", "Eject")};
 constexpr qint64 kStepMs = 1000;
 // The backend's text as a reason inside a sentence: without its closing full stop.
 QString reasonOf(QString text)
@@ -34,12 +39,12 @@ MediaPlayerBar::MediaPlayerBar(QWidget *parent) : QWidget(parent)
     auto *row = new QHBoxLayout(this);
     row->setContentsMargins(0, 0, 0, 0);
     row->setSpacing(1);
-    for (int i = 0; i < ButtonCount; ++i) {
-        auto *b = new QPushButton(QString::fromLatin1(kCaptions[i]), this);
-        b->setObjectName(QString::fromLatin1(kCaptions[i]));
+    for (const Button button : kAllButtons) {
+        auto *b = new QPushButton(tr(kCaptions[button]), this);
+        b->setObjectName(QString::fromLatin1(kCaptions[button]));
         b->setFixedHeight(24);
-        connect(b, &QPushButton::clicked, this, [this, i] { press(Button(i)); });
-        buttons_[i] = b;
+        connect(b, &QPushButton::clicked, this, [this, button] { press(button); });
+        buttons_[button] = b;
         row->addWidget(b);
     }
     row->addStretch();
@@ -176,7 +181,7 @@ bool MediaPlayerBar::open()
 void MediaPlayerBar::requireOpen() const
 {
     if (!open_)
-        throw Error(QStringLiteral("The media device is not open: %1").arg(fileName_));
+        throw Error(tr("The media device is not open: %1").arg(fileName_));
 }
 
 void MediaPlayerBar::play()
@@ -241,9 +246,9 @@ void MediaPlayerBar::setEnabledButtons(Buttons buttons)
 MediaPlayerBar::Buttons MediaPlayerBar::enabledButtons() const
 {
     Buttons on = 0;
-    for (int i = 0; i < ButtonCount; ++i)
-        if (buttons_[i]->isEnabled())
-            on |= bit(Button(i));
+    for (const Button button : kAllButtons)
+        if (buttons_[button]->isEnabled())
+            on |= bit(button);
     return on;
 }
 
@@ -267,8 +272,8 @@ void MediaPlayerBar::updateButtons()
             break;
         }
     }
-    for (int i = 0; i < ButtonCount; ++i)
-        buttons_[i]->setEnabled(on & bit(Button(i)));
+    for (const Button button : kAllButtons)
+        buttons_[button]->setEnabled(on & bit(button));
 }
 
 void MediaPlayerBar::press(Button b)

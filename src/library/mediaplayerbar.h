@@ -17,6 +17,7 @@ class MediaPlayerBar : public QWidget {
     Q_OBJECT
 public:
     enum Button { Play, Pause, Stop, Next, Prev, Step, Back, Record, Eject, ButtonCount };
+    static constexpr Button kAllButtons[] = {Play, Pause, Stop, Next, Prev, Step, Back, Record, Eject};
     using Buttons = unsigned;
     static constexpr Buttons bit(Button b) { return 1u << b; }
     static constexpr Buttons kPlayingSet

@@ -9,7 +9,7 @@ namespace qm {
 VideoWindow::VideoWindow(QWidget *parent) : QWidget(parent, Qt::Window | Qt::WindowStaysOnTopHint)
 {
     setObjectName(QStringLiteral("TmtvFrm"));
-    setWindowTitle(QStringLiteral("MTV"));
+    setWindowTitle(tr("MTV"));
     auto *layout = new QVBoxLayout(this);
     layout->setContentsMargins(0, 0, 0, 0);
     display_ = new QVideoWidget(this);

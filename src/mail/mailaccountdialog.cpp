@@ -21,12 +21,12 @@
 
 namespace qm {
 
-const QString MailAccountDialog::kEmptyField = QStringLiteral("All of fill can't be null!");
+QString MailAccountDialog::emptyFieldText() { return tr("All of fill can't be null!"); }
 
 MailAccountDialog::MailAccountDialog(DataModule *data, QWidget *parent) : QDialog(parent), data_(data)
 {
     setObjectName(QStringLiteral("TsetAccountFrm"));
-    setWindowTitle(QStringLiteral("Set account"));
+    setWindowTitle(tr("Set account"));
     RecordQuery *q = data_->accountQuery;
 
     auto edit = [this](const char *name) {
@@ -38,18 +38,20 @@ MailAccountDialog::MailAccountDialog(DataModule *data, QWidget *parent) : QDialo
     passwordEdit = edit("passwordEdit");
     passwordEdit->setEchoMode(QLineEdit::Password);
     popEdit = edit("popEdit");
-    popEdit->setPlaceholderText(QStringLiteral("host or host:port"));
+    popEdit->setPlaceholderText(tr("host or host:port"));
     smtpEdit = edit("smtpEdit");
     // One choice for both servers; the order follows MailSecurity.
     securityBox = new QComboBox(this);
     securityBox->setObjectName(QStringLiteral("securityBox"));
-    securityBox->addItems({tr("STARTTLS"), tr("TLS"), tr("None")});
+    securityBox->addItem(tr("STARTTLS"), QVariant::fromValue(MailSecurity::StartTls));
+    securityBox->addItem(tr("TLS"), QVariant::fromValue(MailSecurity::Tls));
+    securityBox->addItem(tr("None"), QVariant::fromValue(MailSecurity::None));
     securityBox->setToolTip(tr("STARTTLS and TLS never send the password unencrypted; None sends it in clear"));
     auto *fields = new QFormLayout;
-    fields->addRow(QStringLiteral("User name"), userEdit);
-    fields->addRow(QStringLiteral("Password"), passwordEdit);
-    fields->addRow(QStringLiteral("POP3 server"), popEdit);
-    fields->addRow(QStringLiteral("SMTP server"), smtpEdit);
+    fields->addRow(tr("User name"), userEdit);
+    fields->addRow(tr("Password"), passwordEdit);
+    fields->addRow(tr("POP3 server"), popEdit);
+    fields->addRow(tr("SMTP server"), smtpEdit);
     fields->addRow(tr("Security"), securityBox);
 
     accountGrid = new DBGrid(this);
@@ -57,20 +59,15 @@ MailAccountDialog::MailAccountDialog(DataModule *data, QWidget *parent) : QDialo
     accountGrid->setSelectionBehavior(QAbstractItemView::SelectRows);
     accountGrid->setEditTriggers(QAbstractItemView::NoEditTriggers);
     accountGrid->setDataSource(q,
-        {{QStringLiteral("USER"), QStringLiteral("User"), 150},
-            {QStringLiteral("POP"), QStringLiteral("POP Server"), 130},
-            {QStringLiteral("SMTP"), QStringLiteral("SMTP Server"), 130}});
+        {{QStringLiteral("USER"), tr("User"), 150}, {QStringLiteral("POP"), tr("POP Server"), 130},
+            {QStringLiteral("SMTP"), tr("SMTP Server"), 130}});
 
-    newButton
-        = namedButton(QStringLiteral("New"), QStringLiteral("newButton"), this, this, &MailAccountDialog::newAccount);
-    editButton = namedButton(QStringLiteral("Edit"), QStringLiteral("editButton"), this, this,
-        &MailAccountDialog::editAccount);
-    saveButton
-        = namedButton(QStringLiteral("Save"), QStringLiteral("saveButton"), this, this, &MailAccountDialog::save);
-    deleteButton = namedButton(QStringLiteral("Delete"), QStringLiteral("deleteButton"), this, this,
-        &MailAccountDialog::deleteAccount);
-    closeButton
-        = namedButton(QStringLiteral("Close"), QStringLiteral("closeButton"), this, this, &MailAccountDialog::accept);
+    newButton = namedButton(tr("New"), QStringLiteral("newButton"), this, this, &MailAccountDialog::newAccount);
+    editButton = namedButton(tr("Edit"), QStringLiteral("editButton"), this, this, &MailAccountDialog::editAccount);
+    saveButton = namedButton(tr("Save"), QStringLiteral("saveButton"), this, this, &MailAccountDialog::save);
+    deleteButton
+        = namedButton(tr("Delete"), QStringLiteral("deleteButton"), this, this, &MailAccountDialog::deleteAccount);
+    closeButton = namedButton(tr("Close"), QStringLiteral("closeButton"), this, this, &MailAccountDialog::accept);
     auto *buttons = new QVBoxLayout;
     for (QPushButton *b : {newButton, editButton, saveButton, deleteButton, closeButton})
         buttons->addWidget(b);
@@ -178,7 +175,7 @@ void MailAccountDialog::showPassword()
     passwordEdit->setText(password);
 }
 
-MailSecurity MailAccountDialog::chosenSecurity() const { return MailSecurity(securityBox->currentIndex()); }
+MailSecurity MailAccountDialog::chosenSecurity() const { return securityBox->currentData().value<MailSecurity>(); }
 
 void MailAccountDialog::showSecurity()
 {
@@ -190,7 +187,7 @@ void MailAccountDialog::showSecurity()
     if (q->isActive() && !q->isEmpty() && q->recNo() >= 0)
         guarded([&] { security = accountSecurity(data_->database, q->rowidAt(q->recNo())); });
     const QSignalBlocker block(securityBox);
-    securityBox->setCurrentIndex(int(security));
+    securityBox->setCurrentIndex(securityBox->findData(QVariant::fromValue(security)));
 }
 
 void MailAccountDialog::passwordTyped()
@@ -221,7 +218,7 @@ void MailAccountDialog::newAccount()
         const QSignalBlocker block(passwordEdit);
         passwordEdit->clear();
         const QSignalBlocker blockSecurity(securityBox);
-        securityBox->setCurrentIndex(int(MailSecurity::StartTls));
+        securityBox->setCurrentIndex(securityBox->findData(QVariant::fromValue(MailSecurity::StartTls)));
         loadedKey_.clear();
         passwordTyped_ = securityChosen_ = false;
         userEdit->setFocus();
@@ -240,7 +237,7 @@ void MailAccountDialog::save()
         return;
     for (QLineEdit *e : {userEdit, passwordEdit, popEdit, smtpEdit})
         if (e->text().isEmpty()) {
-            showMessage(kEmptyField);
+            showMessage(emptyFieldText());
             return;
         }
     // A refused write is shown; the row stays in editing and nothing is kept.

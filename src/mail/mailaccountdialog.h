@@ -20,7 +20,7 @@ class DataModule;
 class MailAccountDialog : public QDialog {
     Q_OBJECT
 public:
-    static const QString kEmptyField; // "All of fill can't be null!"
+    static QString emptyFieldText(); // "All of fill can't be null!"
 
     explicit MailAccountDialog(DataModule *data, QWidget *parent = nullptr);
 

@@ -15,6 +15,7 @@
 #include "reportprinting.h"
 #include "ui.h"
 
+#include <QCoreApplication>
 #include <QEvent>
 #include <QHBoxLayout>
 #include <QLabel>
@@ -24,7 +25,7 @@
 
 namespace qm {
 
-const QString MailPanel::kReceiving = QStringLiteral("It's receiving mails\uFF0CPlease wait....");
+QString MailPanel::receivingText() { return tr("It's receiving mails\uFF0CPlease wait...."); }
 
 namespace {
 
@@ -39,8 +40,8 @@ DBGrid *mailGrid(const char *name, RecordQuery *query, const QString &second, co
     g->setSelectionMode(QAbstractItemView::ExtendedSelection);
     g->setEditTriggers(QAbstractItemView::NoEditTriggers);
     g->setDataSource(query,
-        {{QStringLiteral("SUBJECT"), QStringLiteral("Subject"), 317}, {field, second, 286},
-            {QStringLiteral("DATE"), QStringLiteral("Date"), 215}});
+        {{QStringLiteral("SUBJECT"), QCoreApplication::translate("qm", "Subject"), 317}, {field, second, 286},
+            {QStringLiteral("DATE"), QCoreApplication::translate("qm", "Date"), 215}});
     return g;
 }
 
@@ -49,16 +50,16 @@ DBGrid *mailGrid(const char *name, RecordQuery *query, const QString &second, co
 MailPanel::MailPanel(DataModule *data, QWidget *parent) : QWidget(parent), data_(data)
 {
     setObjectName(QStringLiteral("Panel6"));
-    QLabel *heading = panelHeading(QStringLiteral("Emails"), this);
+    QLabel *heading = panelHeading(tr("Emails"), this);
 
-    configButton = namedButton(QStringLiteral("Config"), QStringLiteral("Button54"), this);
-    receiveButton = namedButton(QStringLiteral("Receive"), QStringLiteral("Button46"), this);
-    priorButton = namedButton(QStringLiteral("Prior"), QStringLiteral("priorButton"), this);
-    nextButton = namedButton(QStringLiteral("Next"), QStringLiteral("nextButton"), this);
-    newButton = namedButton(QStringLiteral("New"), QStringLiteral("Button51"), this);
-    editButton = namedButton(QStringLiteral("Edit"), QStringLiteral("editButton"), this);
-    deleteButton = namedButton(QStringLiteral("Delete"), QStringLiteral("deleteButton"), this);
-    printButton = namedButton(QStringLiteral("Print"), QStringLiteral("printButton"), this);
+    configButton = namedButton(tr("Config"), QStringLiteral("Button54"), this);
+    receiveButton = namedButton(tr("Receive"), QStringLiteral("Button46"), this);
+    priorButton = namedButton(tr("Prior"), QStringLiteral("priorButton"), this);
+    nextButton = namedButton(tr("Next"), QStringLiteral("nextButton"), this);
+    newButton = namedButton(tr("New"), QStringLiteral("Button51"), this);
+    editButton = namedButton(tr("Edit"), QStringLiteral("editButton"), this);
+    deleteButton = namedButton(tr("Delete"), QStringLiteral("deleteButton"), this);
+    printButton = namedButton(tr("Print"), QStringLiteral("printButton"), this);
     connect(configButton, &QPushButton::clicked, this, &MailPanel::config);
     connect(receiveButton, &QPushButton::clicked, this, &MailPanel::receive);
     connect(priorButton, &QPushButton::clicked, this, &MailPanel::prior);
@@ -78,15 +79,15 @@ MailPanel::MailPanel(DataModule *data, QWidget *parent) : QWidget(parent), data_
     pages = new QTabWidget(this);
     pages->setObjectName(QStringLiteral("PageControl1"));
     pages->setDocumentMode(true);
-    receiveGrid = mailGrid("DBGrid10", data_->mailQuery, QStringLiteral("From"), QStringLiteral("FROM"), pages);
-    sendGrid = mailGrid("DBGrid11", data_->mailQuery, QStringLiteral("To"), QStringLiteral("TO"), pages);
+    receiveGrid = mailGrid("DBGrid10", data_->mailQuery, tr("From"), QStringLiteral("FROM"), pages);
+    sendGrid = mailGrid("DBGrid11", data_->mailQuery, tr("To"), QStringLiteral("TO"), pages);
     // The Receive Box keeps its selection visible when it loses focus.
     QPalette pal = receiveGrid->palette();
     pal.setColor(QPalette::Inactive, QPalette::Highlight, pal.color(QPalette::Active, QPalette::Highlight));
     pal.setColor(QPalette::Inactive, QPalette::HighlightedText, pal.color(QPalette::Active, QPalette::HighlightedText));
     receiveGrid->setPalette(pal);
-    pages->addTab(receiveGrid, QStringLiteral("Receive Box"));
-    pages->addTab(sendGrid, QStringLiteral("Send Box"));
+    pages->addTab(receiveGrid, tr("Receive Box"));
+    pages->addTab(sendGrid, tr("Send Box"));
     for (DBGrid *grid : {receiveGrid, sendGrid})
         grid->viewport()->installEventFilter(this);
     connect(pages, &QTabWidget::currentChanged, this, &MailPanel::pageChanged);
@@ -131,14 +132,14 @@ void MailPanel::receive()
     if (started == MailReceiver::Start::NoAccount)
         accountDialog()->exec();
     else if (started == MailReceiver::Start::Busy)
-        showMessage(LongTasks::current().isEmpty() ? MailReceiver::kBusy : LongTasks::current());
+        showMessage(LongTasks::current().isEmpty() ? MailReceiver::busyText() : LongTasks::current());
 }
 
 void MailPanel::accountStarted(int, int count)
 {
     delete progress_;
     progress_ = new ProgressWindow(this);
-    progress_->setText(kReceiving);
+    progress_->setText(receivingText());
     progress_->setMaximum(count);
     progress_->setPosition(0);
     progress_->offerCancel();
@@ -251,10 +252,10 @@ void MailPanel::deleteMail()
 {
     RecordQuery *mails = data_->mailQuery;
     if (!mails->isActive() || mails->isEmpty()) {
-        showMessage(QStringLiteral("No records!"));
+        showMessage(tr("No records!"));
         return;
     }
-    if (!confirmDelete(QStringLiteral("Are you sure\uFF1F")))
+    if (!confirmDelete(tr("Are you sure\uFF1F")))
         return;
     DBGrid *grid = pages->currentIndex() == 0 ? receiveGrid : sendGrid;
     guarded([&] { mails->removeRows(grid->selectedRecordRows()); });

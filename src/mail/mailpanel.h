@@ -24,7 +24,7 @@ class DataModule;
 class MailPanel : public QWidget {
     Q_OBJECT
 public:
-    static const QString kReceiving; // the progress window's text while receiving
+    static QString receivingText(); // the progress window's text while receiving
 
     explicit MailPanel(DataModule *data, QWidget *parent = nullptr);
     ~MailPanel() override;

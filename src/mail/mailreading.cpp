@@ -2,6 +2,7 @@
 #include "encodedword.h"
 #include "error.h"
 
+#include <QCoreApplication>
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
@@ -44,7 +45,7 @@ void writeView(const QString &file, const QByteArray &bytes)
     QDir().mkpath(QFileInfo(file).absolutePath());
     QSaveFile out(file);
     if (!out.open(QIODevice::WriteOnly) || out.write(bytes) < 0 || !out.commit())
-        throw Error(QStringLiteral("Cannot write %1: %2").arg(file, out.errorString()));
+        throw Error(QCoreApplication::translate("qm", "Cannot write %1: %2").arg(file, out.errorString()));
 }
 
 // A saved part's first kilobyte, or nothing when it cannot be read.
@@ -77,7 +78,7 @@ ReadView receivedMailView(const QString &content, const QString &mailbox, const 
             // Its name says nothing of its type: the engine reads a copy named as a page.
             QFile f(partFile);
             if (!f.open(QIODevice::ReadOnly))
-                throw Error(QStringLiteral("Cannot read %1: %2").arg(partFile, f.errorString()));
+                throw Error(QCoreApplication::translate("qm", "Cannot read %1: %2").arg(partFile, f.errorString()));
             view.file = QDir(viewDir).filePath(kHtmlMailFile);
             writeView(view.file, f.readAll());
         }

@@ -18,8 +18,7 @@
 
 namespace qm {
 
-const QString MailReceiver::kBusy = QStringLiteral("Mail is being received. Please wait.");
-const QString MailReceiver::kConnectFailed = QStringLiteral("Connect server failed!");
+QString MailReceiver::busyText() { return tr("Mail is being received. Please wait."); }
 
 namespace {
 
@@ -185,7 +184,7 @@ MailReceiver::Start MailReceiver::start()
     const QList<MailAccount> accounts = readAccounts();
     if (accounts.isEmpty())
         return Start::NoAccount;
-    task_ = std::make_unique<LongTasks>(kBusy);
+    task_ = std::make_unique<LongTasks>(busyText());
     stop_ = false;
     ending_ = false;
     failure_.reset();

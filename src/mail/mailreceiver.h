@@ -32,8 +32,7 @@ struct ReceiveSummary {
 class MailReceiver : public QObject {
     Q_OBJECT
 public:
-    static const QString kBusy; // "Mail is being received. Please wait."
-    static const QString kConnectFailed; // "Connect server failed!"
+    static QString busyText(); // "Mail is being received. Please wait."
 
     explicit MailReceiver(DataModule *data, QObject *parent = nullptr);
     // A run under way is stopped; what it stored stays.

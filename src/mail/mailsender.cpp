@@ -14,7 +14,7 @@
 
 namespace qm {
 
-const QString MailSender::kConnectFailed = QStringLiteral("Connect server failed!");
+QString MailSender::connectFailedText() { return tr("Connect server failed!"); }
 
 namespace {
 
@@ -141,7 +141,7 @@ Attempt judged(CURLcode rc, const SmtpSession &s, qsizetype recipients, const Sm
     else if (rc == CURLE_USE_SSL_FAILED)
         a.message = noEncryptionMessage(account.smtp);
     else if (!s.established)
-        a.message = MailSender::kConnectFailed + QLatin1Char('\n') + connectReason(s, rc);
+        a.message = MailSender::connectFailedText() + QLatin1Char('\n') + connectReason(s, rc);
     else if (!s.refused.isEmpty() && s.refused.size() == recipients)
         a.message = QCoreApplication::translate("qm::MailSender", "No recipient was accepted:\n%1")
                         .arg(s.refused.join(QLatin1Char('\n')));
@@ -164,7 +164,7 @@ Attempt sendOnce(const Envelope &envelope, const QString &login, const SmtpAccou
     const QList<QByteArray> &recipients = envelope.recipients;
     CURL *c = curl_easy_init();
     if (!c)
-        return {CURLE_FAILED_INIT, QStringLiteral("libcurl is not available")};
+        return {CURLE_FAILED_INIT, QCoreApplication::translate("qm", "libcurl is not available")};
     curl_easy_setopt(c, CURLOPT_URL, envelope.url.constData());
     setCheckedConnection(c, "smtp,smtps", envelope.caBundle, account.security);
     const QByteArray user = login.toUtf8(), pass = account.password.toUtf8();

@@ -46,7 +46,7 @@ QByteArray buildMessage(const OutgoingMail &mail);
 class MailSender : public QObject {
     Q_OBJECT
 public:
-    static const QString kConnectFailed; // "Connect server failed!"
+    static QString connectFailedText(); // "Connect server failed!"
 
     explicit MailSender(QObject *parent = nullptr);
     // A send under way is stopped and waited for.
@@ -68,7 +68,7 @@ Q_SIGNALS:
     // The mail went to the recipients the server accepted; these it refused, each as
     // "address: the server's reply".
     void partlySent(const QStringList &refused);
-    // kConnectFailed, with the library's or server's reason on a second line, when no
+    // connectFailedText(), with the library's or server's reason on a second line, when no
     // connection, greeting or welcome to EHLO/HELO came about; noEncryptionMessage() when
     // the server offers no STARTTLS and the choice requires it (no login was sent);
     // otherwise the server's reason (a refused login after both names, a refused sender or

@@ -7,6 +7,7 @@
 #include "secretstore.h"
 #include "statement.h"
 
+#include <QCoreApplication>
 #include <QFile>
 #include <QFileInfo>
 #include <QPointer>
@@ -48,7 +49,7 @@ void syncPartFiles(const QList<ReceivedMail> &mails)
         if (fd >= 0)
             ::close(fd);
         if (!synced)
-            throw Error(QStringLiteral("Cannot write the saved parts in %1 to the disk: %2")
+            throw Error(QCoreApplication::translate("qm", "Cannot write the saved parts in %1 to the disk: %2")
                             .arg(folder, QString::fromLocal8Bit(strerror(error))));
     }
 }

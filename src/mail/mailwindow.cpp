@@ -36,8 +36,8 @@
 
 namespace qm {
 
-const QString MailWindow::kSending = QStringLiteral("It's receiving mails.....");
-const QString MailWindow::kSent = QStringLiteral("Send successful!");
+QString MailWindow::sendingText() { return tr("It's receiving mails....."); }
+QString MailWindow::sentText() { return tr("Send successful!"); }
 
 // A mail's content as read off the user-interface thread, and how it is to be shown.
 struct LoadedContent {
@@ -118,7 +118,7 @@ MailWindow::MailWindow(DataModule *data, QWidget *parent)
       sender_(new MailSender(this))
 {
     setObjectName(QStringLiteral("TmailFrm"));
-    setWindowTitle(QStringLiteral("Send mail"));
+    setWindowTitle(tr("Send mail"));
     setModal(true);
     setSizeGripEnabled(true);
     resize(673, 607);
@@ -140,12 +140,10 @@ MailWindow::MailWindow(DataModule *data, QWidget *parent)
     ccEdit = lineEdit("ccEdit", QStringLiteral("CC"));
     subjectEdit = lineEdit("subjectEdit", QStringLiteral("SUBJECT"));
     attachEdit = lineEdit("attachEdit", QStringLiteral("ATTACH"));
-    attachButton
-        = namedButton(QStringLiteral("Attach"), QStringLiteral("attachButton"), this, this, &MailWindow::attach);
-    sendButton = namedButton(QStringLiteral("Send"), QStringLiteral("sendButton"), this, this, &MailWindow::send);
-    saveButton = namedButton(QStringLiteral("Save"), QStringLiteral("saveButton"), this, this, &MailWindow::save);
-    closeButton
-        = namedButton(QStringLiteral("Close"), QStringLiteral("closeButton"), this, this, &MailWindow::cancelAndClose);
+    attachButton = namedButton(tr("Attach"), QStringLiteral("attachButton"), this, this, &MailWindow::attach);
+    sendButton = namedButton(tr("Send"), QStringLiteral("sendButton"), this, this, &MailWindow::send);
+    saveButton = namedButton(tr("Save"), QStringLiteral("saveButton"), this, this, &MailWindow::save);
+    closeButton = namedButton(tr("Close"), QStringLiteral("closeButton"), this, this, &MailWindow::cancelAndClose);
 
     contentMemo = new QPlainTextEdit(this);
     contentMemo->setObjectName(QStringLiteral("contentMemo"));
@@ -158,18 +156,18 @@ MailWindow::MailWindow(DataModule *data, QWidget *parent)
     contentArea->addWidget(contentMemo);
 
     auto *fields = new QGridLayout;
-    const std::pair<const char *, QWidget *> rows[]
-        = {{"To", toBox}, {"From", fromEdit}, {"CC", ccEdit}, {"Subject", subjectEdit}, {"Attachment", attachEdit}};
+    const std::pair<const char *, QWidget *> rows[] = {{QT_TR_NOOP("To"), toBox}, {QT_TR_NOOP("From"), fromEdit},
+        {QT_TR_NOOP("CC"), ccEdit}, {QT_TR_NOOP("Subject"), subjectEdit}, {QT_TR_NOOP("Attachment"), attachEdit}};
     int r = 0;
     for (const auto &[caption, field] : rows) {
-        auto *label = new QLabel(QString::fromLatin1(caption), this);
+        auto *label = new QLabel(tr(caption), this);
         label->setBuddy(field);
         fields->addWidget(label, r, 0);
         fields->addWidget(field, r++, 1);
     }
     fields->addWidget(attachButton, r - 1, 2);
     auto *buttons = new QHBoxLayout;
-    buttons->addWidget(new QLabel(QStringLiteral("Content"), this));
+    buttons->addWidget(new QLabel(tr("Content"), this));
     buttons->addStretch();
     for (QPushButton *b : {sendButton, saveButton, closeButton})
         buttons->addWidget(b);
@@ -312,7 +310,7 @@ void MailWindow::showPage(const QString &file)
         view_ = createMailView(contentArea, &error);
         if (!view_) {
             showText();
-            showError(QStringLiteral("The mail cannot be shown as a page: %1").arg(error));
+            showError(tr("The mail cannot be shown as a page: %1").arg(error));
             return;
         }
         view_->setLinkHandler([this](const QUrl &url) { linkClicked(url); });
@@ -340,8 +338,7 @@ void MailWindow::linkClicked(const QUrl &url)
 
 void MailWindow::attach()
 {
-    const QString file
-        = Ui::instance().openFileName(QStringLiteral("Attach"), QString(), QStringLiteral("All files (*)"));
+    const QString file = Ui::instance().openFileName(tr("Attach"), QString(), tr("All files (*)"));
     if (!file.isEmpty())
         guarded([&] { query_->setText(QStringLiteral("ATTACH"), file); });
 }
@@ -402,15 +399,15 @@ void MailWindow::send()
     if (!read)
         return;
     if (mail.to.trimmed().isEmpty()) {
-        showMessage(QStringLiteral("Recipients can't be null!"));
+        showMessage(tr("Recipients can't be null!"));
         return;
     }
     if (!mail.to.contains(u'@')) {
-        showMessage(QStringLiteral("To is invalid!"));
+        showMessage(tr("To is invalid!"));
         return;
     }
     if (!mail.cc.isEmpty() && !mail.cc.contains(u'@')) {
-        showMessage(QStringLiteral("CC is invalid!"));
+        showMessage(tr("CC is invalid!"));
         return;
     }
     const QString attachment = mail.attachment.trimmed();
@@ -419,7 +416,7 @@ void MailWindow::send()
         return;
     }
     if (!haveAccount || !sender_->send(account, mail)) {
-        showMessage(MailSender::kConnectFailed);
+        showMessage(MailSender::connectFailedText());
         return;
     }
     // The window stays responsive while the mail goes, but nothing may close it, change
@@ -443,7 +440,7 @@ void MailWindow::transmitting(qint64 total)
 {
     delete progress_;
     progress_ = new ProgressWindow(this);
-    progress_->setText(kSending);
+    progress_->setText(sendingText());
     progress_->setMaximum(int(qMin<qint64>(total, std::numeric_limits<int>::max())));
     progress_->setPosition(0);
     progress_->show();
@@ -479,7 +476,7 @@ void MailWindow::storeSnapshot()
 void MailWindow::sent()
 {
     sendingEnded();
-    showMessage(kSent);
+    showMessage(sentText());
     if (guarded([this] { storeSnapshot(); }))
         accept();
 }

@@ -34,8 +34,8 @@ class DataModule;
 class MailWindow : public QDialog {
     Q_OBJECT
 public:
-    static const QString kSending; // the progress window's text while sending
-    static const QString kSent; // "Send successful!"
+    static QString sendingText(); // the progress window's text while sending
+    static QString sentText(); // "Send successful!"
 
     explicit MailWindow(DataModule *data, QWidget *parent = nullptr);
     ~MailWindow() override;

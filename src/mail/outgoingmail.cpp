@@ -204,7 +204,8 @@ OutgoingMessage::OutgoingMessage(const OutgoingMail &mail)
     if (!attachment.isEmpty()) {
         file_ = std::make_unique<QFile>(attachment);
         if (!file_->open(QIODevice::ReadOnly))
-            throw Error(QStringLiteral("The attachment %1 cannot be read: %2").arg(attachment, file_->errorString()));
+            throw Error(QCoreApplication::translate("qm", "The attachment %1 cannot be read: %2")
+                            .arg(attachment, file_->errorString()));
         fileLeft_ = file_->size();
         standIn = QUuid::createUuid().toByteArray(QUuid::Id128);
         GRef<GMimePart> file(attachmentPart(attachment, standIn));
@@ -222,14 +223,14 @@ OutgoingMessage::OutgoingMessage(const OutgoingMail &mail)
     const bool written = g_mime_object_write_to_stream(GMIME_OBJECT(message.p), options, out.p) >= 0;
     g_mime_format_options_free(options);
     if (!written)
-        throw Error(QStringLiteral("The message could not be written."));
+        throw Error(QCoreApplication::translate("qm", "The message could not be written."));
     GByteArray *bytes = g_mime_stream_mem_get_byte_array(GMIME_STREAM_MEM(out.p));
     head_ = QByteArray(reinterpret_cast<const char *>(bytes->data), qsizetype(bytes->len));
     if (!standIn.isEmpty()) {
         const QByteArray placeholder = standIn + "\r\n";
         const qsizetype at = head_.indexOf(placeholder);
         if (at < 0)
-            throw Error(QStringLiteral("The message could not be written."));
+            throw Error(QCoreApplication::translate("qm", "The message could not be written."));
         tail_ = head_.mid(at + placeholder.size());
         head_.truncate(at);
     }
@@ -242,7 +243,8 @@ bool OutgoingMessage::refill()
         return false;
     raw_.resize(qMin(kChunk, fileLeft_));
     if (file_->read(raw_.data(), raw_.size()) != raw_.size())
-        throw Error(QStringLiteral("The attachment %1 changed while it was sent.").arg(file_->fileName()));
+        throw Error(
+            QCoreApplication::translate("qm", "The attachment %1 changed while it was sent.").arg(file_->fileName()));
     fileLeft_ -= raw_.size();
     lines_.resize(0); // the buffer stays: no fresh memory for every chunk
     appendBase64Lines(raw_, lines_);

@@ -1,6 +1,7 @@
 #include "partfiles.h"
 #include "error.h"
 
+#include <QCoreApplication>
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
@@ -204,7 +205,7 @@ PartFiles::~PartFiles()
 int PartFiles::create(const QString &name, QString *chosen)
 {
     if (!QFileInfo(dir_).isDir())
-        throw Error(QStringLiteral("The mailbox folder %1 is missing.").arg(dir_));
+        throw Error(QCoreApplication::translate("qm", "The mailbox folder %1 is missing.").arg(dir_));
     FolderNames &names = namesOf(dir_);
     int fd = names.create(name, chosen);
     int error = errno;
@@ -215,8 +216,8 @@ int PartFiles::create(const QString &name, QString *chosen)
         error = errno;
     }
     if (fd < 0)
-        throw Error(
-            QStringLiteral("Cannot save %1 in %2: %3").arg(name, dir_, QString::fromLocal8Bit(strerror(error))));
+        throw Error(QCoreApplication::translate("qm", "Cannot save %1 in %2: %3")
+                        .arg(name, dir_, QString::fromLocal8Bit(strerror(error))));
     return fd;
 }
 
@@ -228,7 +229,8 @@ QString PartFiles::save(const QString &name, const Writer &write)
     const bool written = write(fd);
     const int error = errno;
     if (::close(fd) != 0 || !written)
-        throw Error(QStringLiteral("Cannot save %1: %2").arg(paths_.last(), QString::fromLocal8Bit(strerror(error))));
+        throw Error(QCoreApplication::translate("qm", "Cannot save %1: %2")
+                        .arg(paths_.last(), QString::fromLocal8Bit(strerror(error))));
     return chosen;
 }
 

@@ -1,6 +1,6 @@
 #include "receivedrows.h"
-#include "error.h"
 #include "recordquery.h"
+#include "ui.h"
 
 #include <QtGlobal>
 

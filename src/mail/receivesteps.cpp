@@ -5,6 +5,7 @@
 #include "partfiles.h"
 #include "pop3client.h"
 
+#include <QCoreApplication>
 #include <QCryptographicHash>
 #include <utility>
 
@@ -37,7 +38,8 @@ QString ReceiveFailure::message() const
     QString text;
     switch (kind) {
     case Kind::Connect:
-        text = QStringLiteral("Connect server failed!\n") + reason; // the first line as it always was
+        text
+            = QCoreApplication::translate("qm", "Connect server failed!\n") + reason; // the first line as it always was
         break;
     case Kind::ServerGaveUp:
     case Kind::Memory:

@@ -1,7 +1,7 @@
 #include "addfrienddialog.h"
-#include "error.h"
 #include "friendfile.h"
 #include "messengerpanel.h"
+#include "ui.h"
 
 #include <QHBoxLayout>
 #include <QLabel>
@@ -15,16 +15,16 @@ AddFriendDialog::AddFriendDialog(MessengerPanel *panel, QWidget *parent)
     : QDialog(parent ? parent : panel), panel_(panel)
 {
     setObjectName(QStringLiteral("addFriendFrm"));
-    setWindowTitle(QStringLiteral("Add friend"));
-    auto *nameLabel = new QLabel(QStringLiteral("Computer Name or IP"), this);
+    setWindowTitle(tr("Add friend"));
+    auto *nameLabel = new QLabel(tr("Computer Name or IP"), this);
     nameLabel->setObjectName(QStringLiteral("Label1"));
     nameEdit_ = new QLineEdit(this);
     nameEdit_->setObjectName(QStringLiteral("Edit1"));
     nameLabel->setBuddy(nameEdit_);
-    auto *okButton = new QPushButton(QStringLiteral("OK"), this);
+    auto *okButton = new QPushButton(tr("OK"), this);
     okButton->setObjectName(QStringLiteral("Button1"));
     okButton->setDefault(true);
-    auto *cancelButton = new QPushButton(QStringLiteral("Cancel"), this);
+    auto *cancelButton = new QPushButton(tr("Cancel"), this);
     cancelButton->setObjectName(QStringLiteral("Button2"));
 
     auto *buttons = new QHBoxLayout;

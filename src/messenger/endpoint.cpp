@@ -80,7 +80,7 @@ void Endpoint::sendTo(const QHostAddress &address, const QByteArray &datagram, c
 {
     QUdpSocket *s = sender();
     if (s->writeDatagram(datagram, address, remotePort_) != datagram.size()) {
-        done(QStringLiteral("The message could not be sent to %1: %2").arg(address.toString(), s->errorString()));
+        done(tr("The message could not be sent to %1: %2").arg(address.toString(), s->errorString()));
         return;
     }
     done(QString());
@@ -90,12 +90,12 @@ void Endpoint::send(const QString &destination, const QByteArray &datagram, Done
 {
     const QString host = destination.trimmed();
     if (host.isEmpty()) {
-        done(QStringLiteral("Please choose or type the friend to send to."));
+        done(tr("Please choose or type the friend to send to."));
         return;
     }
     if (datagram.size() > kMaxDatagram) {
-        done(QStringLiteral("The message is too long to send (%1 bytes; at most %2 bytes fit in one message). "
-                            "Please shorten it.")
+        done(tr("The message is too long to send (%1 bytes; at most %2 bytes fit in one message). "
+                "Please shorten it.")
                  .arg(datagram.size())
                  .arg(kMaxDatagram));
         return;
@@ -117,7 +117,7 @@ void Endpoint::send(const QString &destination, const QByteArray &datagram, Done
                 found = a;
         }
         if (info.error() != QHostInfo::NoError || found.isNull()) {
-            done(QStringLiteral("The computer \"%1\" cannot be found on the network.").arg(host));
+            done(tr("The computer \"%1\" cannot be found on the network.").arg(host));
             return;
         }
         sendTo(found, datagram, done);

@@ -3,6 +3,7 @@
 #include "programfolder.h"
 #include "wire.h"
 
+#include <QCoreApplication>
 #include <QFile>
 #include <QRegularExpression>
 #include <QSaveFile>
@@ -37,7 +38,8 @@ std::optional<QStringList> readFriendFile(const QString &path)
     if (!f.exists())
         return std::nullopt;
     if (!f.open(QIODevice::ReadOnly))
-        throw qm::Error(QStringLiteral("Cannot read the friend list %1: %2").arg(path, f.errorString()));
+        throw qm::Error(
+            QCoreApplication::translate("qm", "Cannot read the friend list %1: %2").arg(path, f.errorString()));
     return parseFriendFile(f.readAll());
 }
 
@@ -45,7 +47,8 @@ void appendFriend(const QString &path, const QString &name)
 {
     QFile f(path);
     if (!f.open(QIODevice::ReadWrite | QIODevice::Append))
-        throw qm::Error(QStringLiteral("Cannot write the friend list %1: %2").arg(path, f.errorString()));
+        throw qm::Error(
+            QCoreApplication::translate("qm", "Cannot write the friend list %1: %2").arg(path, f.errorString()));
     QByteArray line = name.toUtf8() + "\r\n";
     // A file edited by hand may lack the last line's end; do not glue two names together.
     if (f.size() > 0 && f.seek(f.size() - 1)) {
@@ -54,7 +57,8 @@ void appendFriend(const QString &path, const QString &name)
             line.prepend("\r\n");
     }
     if (f.write(line) != line.size() || !f.flush())
-        throw qm::Error(QStringLiteral("Cannot write the friend list %1: %2").arg(path, f.errorString()));
+        throw qm::Error(
+            QCoreApplication::translate("qm", "Cannot write the friend list %1: %2").arg(path, f.errorString()));
 }
 
 bool rewriteFriendFile(const QString &path, const QStringList &friends)
@@ -64,7 +68,8 @@ bool rewriteFriendFile(const QString &path, const QStringList &friends)
     QSaveFile f(path);
     const QByteArray bytes = friendFileBytes(friends);
     if (!f.open(QIODevice::WriteOnly) || f.write(bytes) != bytes.size() || !f.commit())
-        throw qm::Error(QStringLiteral("Cannot write the friend list %1: %2").arg(path, f.errorString()));
+        throw qm::Error(
+            QCoreApplication::translate("qm", "Cannot write the friend list %1: %2").arg(path, f.errorString()));
     return true;
 }
 

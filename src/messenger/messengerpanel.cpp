@@ -86,7 +86,7 @@ void MessengerPanel::buildTextBoxes()
 // "Friend", its box, and Send, Clear and "Send to desktop".
 QHBoxLayout *MessengerPanel::buildSendRow()
 {
-    auto *friendLabel = new QLabel(QStringLiteral("Friend"), this);
+    auto *friendLabel = new QLabel(tr("Friend"), this);
     friendLabel->setObjectName(QStringLiteral("Label1"));
     friendBox_ = new QComboBox(this);
     friendBox_->setObjectName(QStringLiteral("ComboBox1"));
@@ -94,9 +94,9 @@ QHBoxLayout *MessengerPanel::buildSendRow()
     friendBox_->setInsertPolicy(QComboBox::NoInsert);
     friendBox_->setMinimumWidth(160);
     friendLabel->setBuddy(friendBox_);
-    sendButton_ = namedButton(QStringLiteral("Send"), QStringLiteral("SendButton"), this);
-    QPushButton *clearButton = namedButton(QStringLiteral("Clear"), QStringLiteral("ClearButton"), this);
-    desktopButton_ = namedButton(QStringLiteral("Send to desktop"), QStringLiteral("DesktopButton"), this);
+    sendButton_ = namedButton(tr("Send"), tr("SendButton"), this);
+    QPushButton *clearButton = namedButton(tr("Clear"), tr("ClearButton"), this);
+    desktopButton_ = namedButton(tr("Send to desktop"), QStringLiteral("DesktopButton"), this);
     auto *bottom = new QHBoxLayout;
     bottom->addWidget(friendLabel);
     bottom->addWidget(friendBox_, 1);
@@ -115,8 +115,8 @@ QVBoxLayout *MessengerPanel::buildFriendColumn()
     friendList_ = new QListWidget(this);
     friendList_->setObjectName(QStringLiteral("ListBox1"));
     friendList_->setMaximumWidth(180);
-    QPushButton *addButton = namedButton(QStringLiteral("Add friend"), QStringLiteral("AddButton"), this);
-    QPushButton *deleteButton = namedButton(QStringLiteral("Delete"), QStringLiteral("DeleteButton"), this);
+    QPushButton *addButton = namedButton(tr("Add friend"), QStringLiteral("AddButton"), this);
+    QPushButton *deleteButton = namedButton(tr("Delete"), tr("DeleteButton"), this);
     auto *friendButtons = new QHBoxLayout;
     friendButtons->addWidget(addButton);
     friendButtons->addWidget(deleteButton);
@@ -140,8 +140,8 @@ void MessengerPanel::startEndpoint(quint16 port)
     receiveNotice_->setWordWrap(true);
     receiveNotice_->setTextFormat(Qt::PlainText);
     if (!endpoint_->isReceiving()) {
-        receiveNotice_->setText(QStringLiteral("Messages cannot be received: port %1 is in use by another program "
-                                               "(%2). Sending still works.")
+        receiveNotice_->setText(tr("Messages cannot be received: port %1 is in use by another program "
+                                   "(%2). Sending still works.")
                                     .arg(port)
                                     .arg(endpoint_->bindError()));
     }
@@ -208,7 +208,7 @@ void MessengerPanel::send()
     if (text.isEmpty() || sending_)
         return;
     sendDatagram(messageDatagram(computerName_, text), [this, text] {
-        addEntries({entryText(QStringLiteral("I say>> ") + text)});
+        addEntries({entryText(tr("I say>> ") + text)});
         // A name look-up may take a moment; keep whatever was typed meanwhile.
         if (inputBox_->toPlainText() == text)
             inputBox_->clear();
@@ -322,8 +322,7 @@ void MessengerPanel::noteDroppedDatagram(const QString &sender)
     if (toldTooLong_.size() >= kMaxEntries)
         toldTooLong_.clear(); // forged senders must not grow this either
     toldTooLong_.insert(sender);
-    addEntries(
-        {QStringLiteral("A message from %1 was longer than %2 bytes and was dropped.").arg(sender).arg(kMaxDatagram)});
+    addEntries({tr("A message from %1 was longer than %2 bytes and was dropped.").arg(sender).arg(kMaxDatagram)});
 }
 
 void MessengerPanel::showDesktopMessage(const QString &from, const QString &text)
@@ -334,7 +333,7 @@ void MessengerPanel::showDesktopMessage(const QString &from, const QString &text
     }
     // Asynchronous: a hung service never holds up the conversation. Without a service the
     // notifier reports the notice back and it goes to the window below.
-    qm::DesktopNotifier::instance().notify(QStringLiteral("lan"), QStringLiteral("Message from %1").arg(from), text);
+    qm::DesktopNotifier::instance().notify(QStringLiteral("lan"), tr("Message from %1").arg(from), text);
 }
 
 void MessengerPanel::showFallbackNotice(const QString &summary, const QString &text)

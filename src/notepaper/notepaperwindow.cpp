@@ -48,7 +48,7 @@ QPushButton *makeButton(QWidget *parent, const char *name, const QString &captio
 NotepaperWindow::NotepaperWindow(QWidget *parent) : QWidget(parent, Qt::Window)
 {
     setObjectName(QStringLiteral("frmNote"));
-    setWindowTitle(QStringLiteral("Notepaper"));
+    setWindowTitle(tr("Notepaper"));
     setAutoFillBackground(true);
     QPalette pal = palette();
     pal.setColor(QPalette::Window, Qt::white);
@@ -62,9 +62,9 @@ NotepaperWindow::NotepaperWindow(QWidget *parent) : QWidget(parent, Qt::Window)
     padView_->setGeometry(0, 0, kPadWidth, kPadHeight);
     padView_->setFixedSize(kPadWidth, kPadHeight);
 
-    spaceButton_ = makeButton(this, "Button1", QStringLiteral("Space"), 0);
-    enterButton_ = makeButton(this, "Button2", QStringLiteral("Enter"), 48);
-    clearButton_ = makeButton(this, "Button3", QStringLiteral("Clear"), 96);
+    spaceButton_ = makeButton(this, "Button1", tr("Space"), 0);
+    enterButton_ = makeButton(this, "Button2", tr("Enter"), 48);
+    clearButton_ = makeButton(this, "Button3", tr("Clear"), 96);
 
     pauseTimer_ = new QTimer(this);
     pauseTimer_->setObjectName(QStringLiteral("Timer1"));

@@ -81,8 +81,8 @@ void DesktopNotifier::send(const Notice &n)
     // The summary carries a remote computer's name in the messenger: some services read
     // markup there as well, so it is escaped with the body.
     call << kAppName << lastIdByKind_.value(n.kind) << kIcon << forService(n.summary, markup_)
-         << forService(n.body, markup_) << QStringList{QStringLiteral("default"), QStringLiteral("Open Quillmate")}
-         << hints << qint32(-1);
+         << forService(n.body, markup_) << QStringList{QStringLiteral("default"), tr("Open Quillmate")} << hints
+         << qint32(-1);
     auto *w = new QDBusPendingCallWatcher(QDBusConnection::sessionBus().asyncCall(call, kCallTimeoutMs), this);
     connect(w, &QDBusPendingCallWatcher::finished, this, [this, n](QDBusPendingCallWatcher *w) {
         w->deleteLater();

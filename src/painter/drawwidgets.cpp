@@ -3,6 +3,7 @@
 #include "drawtools.h"
 #include "palette.h"
 
+#include <QCoreApplication>
 #include <QIcon>
 #include <QMouseEvent>
 #include <QPainter>
@@ -64,7 +65,8 @@ static QIcon swatch(const QColor &c)
 ColorBox::ColorBox(const QColor &initial, QWidget *parent) : QComboBox(parent)
 {
     for (size_t i = 0; i < standardColors().size(); ++i)
-        addItem(swatch(standardColors()[i]), QString::fromLatin1(standardColorNames()[i]), standardColors()[i]);
+        addItem(swatch(standardColors()[i]), QCoreApplication::translate("qm", standardColorNames()[i]),
+            standardColors()[i]);
     setColor(initial);
     connect(this, &QComboBox::activated, this, [this](int) { Q_EMIT colorChosen(color()); });
 }

@@ -34,10 +34,17 @@ struct OwnModal {
     int &depth_;
 };
 
-const char *const kToolHints[14] = {"Select", "Line", "Rectangle", "Ellipse", "Round", "Polygon", "Pencil", "Brush",
-    "Paint", "Text", "Straw", "Erase", "Zoom in", "Zoom out"};
+const char *const kToolHints[14]
+    = {QT_TRANSLATE_NOOP("qm::PainterWindow", "Select"), QT_TRANSLATE_NOOP("qm::PainterWindow", "Line"),
+        QT_TRANSLATE_NOOP("qm::PainterWindow", "Rectangle"), QT_TRANSLATE_NOOP("qm::PainterWindow", "Ellipse"),
+        QT_TRANSLATE_NOOP("qm::PainterWindow", "Round"), QT_TRANSLATE_NOOP("qm::PainterWindow", "Polygon"),
+        QT_TRANSLATE_NOOP("qm::PainterWindow", "Pencil"), QT_TRANSLATE_NOOP("qm::PainterWindow", "Brush"),
+        QT_TRANSLATE_NOOP("qm::PainterWindow", "Paint"), QT_TRANSLATE_NOOP("qm::PainterWindow", "Text"),
+        QT_TRANSLATE_NOOP("qm::PainterWindow", "Straw"), QT_TRANSLATE_NOOP("qm::PainterWindow", "Erase"),
+        QT_TRANSLATE_NOOP("qm::PainterWindow", "Zoom in"), QT_TRANSLATE_NOOP("qm::PainterWindow", "Zoom out")};
 
-const QString kDiscardQuestion = QStringLiteral("The picture has changed. Discard the changes?");
+const char *const kDiscardQuestion
+    = QT_TRANSLATE_NOOP("qm::PainterWindow", "The picture has changed. Discard the changes?");
 
 QToolButton *pictureButton(QWidget *parent, const QString &name, const QIcon &icon, const QString &hint)
 {
@@ -56,7 +63,7 @@ QToolButton *pictureButton(QWidget *parent, const QString &name, const QIcon &ic
 PainterWindow::PainterWindow(QWidget *parent) : QWidget(parent, Qt::Window)
 {
     setObjectName(QStringLiteral("frmDraw"));
-    setWindowTitle(QStringLiteral("Painter"));
+    setWindowTitle(tr("Painter"));
     setWindowFlags(Qt::Window | Qt::CustomizeWindowHint | Qt::WindowTitleHint | Qt::WindowMinimizeButtonHint
         | Qt::WindowCloseButtonHint | Qt::WindowStaysOnTopHint);
     QPalette pal = palette();
@@ -93,23 +100,20 @@ void PainterWindow::buildTopBar()
         void (PainterWindow::*command)();
     };
     const Entry entries[] = {
-        {"Image1", QStyle::SP_FileIcon, QString::fromUtf8("新建"), "Label1", "New", &PainterWindow::newPicture},
-        {"Image2", QStyle::SP_DialogOpenButton, QString::fromUtf8("打开"), "Label2", "Open",
-            &PainterWindow::openPicture},
-        {"Image3", QStyle::SP_DialogSaveButton, QString::fromUtf8("保存"), "Label3", "Save",
-            &PainterWindow::savePicture},
-        {"Image6", QStyle::SP_ArrowRight, QString::fromUtf8("导出"), "Label7", "Export", &PainterWindow::exportJpeg},
-        {"Image4", QStyle::SP_FileDialogDetailedView, QString::fromUtf8("打印"), "Label4", "Print", nullptr},
-        {"Image5", QStyle::SP_DialogHelpButton, QString::fromUtf8("帮助"), "Label5", "Help", nullptr},
-        {"Image9", QStyle::SP_DialogCloseButton, QString::fromUtf8("退出"), "Label6", "Exit",
-            &PainterWindow::exitPainter},
+        {"Image1", QStyle::SP_FileIcon, tr("新建"), "Label1", QT_TR_NOOP("New"), &PainterWindow::newPicture},
+        {"Image2", QStyle::SP_DialogOpenButton, tr("打开"), "Label2", QT_TR_NOOP("Open"), &PainterWindow::openPicture},
+        {"Image3", QStyle::SP_DialogSaveButton, tr("保存"), "Label3", QT_TR_NOOP("Save"), &PainterWindow::savePicture},
+        {"Image6", QStyle::SP_ArrowRight, tr("导出"), "Label7", QT_TR_NOOP("Export"), &PainterWindow::exportJpeg},
+        {"Image4", QStyle::SP_FileDialogDetailedView, tr("打印"), "Label4", QT_TR_NOOP("Print"), nullptr},
+        {"Image5", QStyle::SP_DialogHelpButton, tr("帮助"), "Label5", QT_TR_NOOP("Help"), nullptr},
+        {"Image9", QStyle::SP_DialogCloseButton, tr("退出"), "Label6", QT_TR_NOOP("Exit"), &PainterWindow::exitPainter},
     };
     int x = 8;
     for (const Entry &e : entries) {
         QToolButton *button
             = pictureButton(topBar_, QString::fromLatin1(e.buttonName), st->standardIcon(e.icon), e.hint);
         button->move(x, 4);
-        auto *label = new ClickLabel(QString::fromLatin1(e.caption), topBar_);
+        auto *label = new ClickLabel(tr(e.caption), topBar_);
         label->setObjectName(QString::fromLatin1(e.labelName));
         label->setCursor(Qt::PointingHandCursor);
         label->adjustSize();
@@ -149,17 +153,17 @@ void PainterWindow::buildToolButtons()
     auto place = [](int index) { return QPoint(index % 2 == 0 ? 8 : 45, 6 + (index / 2) * 41); };
     for (int code = ToolSelect; code <= ToolZoomOut; ++code) {
         QToolButton *b = pictureButton(palettePanel_, QStringLiteral("SpeedButton%1").arg(code), toolIcon(code),
-            QString::fromLatin1(kToolHints[code - 1]));
+            tr(kToolHints[code - 1]));
         b->move(place(code - 1));
         connect(b, &QToolButton::clicked, this, [this, code] { chooseTool(code); });
         toolButtons_ << b;
     }
     QToolButton *insertButton
-        = pictureButton(palettePanel_, QStringLiteral("Image12"), toolIcon(15), QStringLiteral("Insert picture"));
+        = pictureButton(palettePanel_, QStringLiteral("Image12"), toolIcon(15), tr("Insert picture"));
     insertButton->move(place(14));
     connect(insertButton, &QToolButton::clicked, this, &PainterWindow::insertPicture);
     QToolButton *exportButton
-        = pictureButton(palettePanel_, QStringLiteral("Image11"), toolIcon(16), QStringLiteral("Export as JPG"));
+        = pictureButton(palettePanel_, QStringLiteral("Image11"), toolIcon(16), tr("Export as JPG"));
     exportButton->move(place(15));
     connect(exportButton, &QToolButton::clicked, this, &PainterWindow::exportJpeg);
     chosenToolFrame_->lower();
@@ -194,7 +198,7 @@ void PainterWindow::buildColourChoices()
     fillColorBox_ = colorBox(QStringLiteral("FillColor"), "ColorBox4", Qt::white, 472);
     connect(fillColorBox_, &ColorBox::colorChosen, this, [this](const QColor &c) { tools_.setFillColor(c); });
 
-    label(QStringLiteral("Width"), 514);
+    label(tr("Width"), 514);
     widthBox_ = new QComboBox(this);
     widthBox_->setObjectName(QStringLiteral("ComboBox1"));
     widthBox_->setEditable(true);
@@ -205,7 +209,7 @@ void PainterWindow::buildColourChoices()
     connect(widthBox_, &QComboBox::currentTextChanged, this, &PainterWindow::widthEdited);
     connect(widthBox_->lineEdit(), &QLineEdit::editingFinished, this, &PainterWindow::widthFinished);
 
-    positionLabel_ = new QLabel(QString::fromUtf8("X：，Y："), this);
+    positionLabel_ = new QLabel(tr("X：，Y："), this);
     positionLabel_->setObjectName(QStringLiteral("Labelx"));
     positionLabel_->setGeometry(8, 536, 90, 16);
 
@@ -318,7 +322,7 @@ bool PainterWindow::mayDiscard()
     if (!tools_.pictureChanged())
         return true;
     OwnModal own(ownModal_);
-    return Ui::instance().confirm(kAppTitle, kDiscardQuestion);
+    return Ui::instance().confirm(kAppTitle, tr(kDiscardQuestion));
 }
 
 bool PainterWindow::mayQuit()
@@ -366,7 +370,7 @@ void PainterWindow::openPicture()
     {
         OwnModal own(ownModal_);
         name = Ui::instance().openFileName(QString(), QString(),
-            QString::fromUtf8("位图文件 (*.bmp *.BMP);;JPG图形文件 (*.jpg *.jpeg *.JPG *.JPEG)"));
+            tr("位图文件 (*.bmp *.BMP);;JPG图形文件 (*.jpg *.jpeg *.JPG *.JPEG)"));
     }
     if (name.isEmpty())
         return;
@@ -441,8 +445,8 @@ void PainterWindow::savePicture()
     OwnModal own(ownModal_);
     commitText(DrawTools::saveCommitFont());
     // The dialog adds the extension itself, so its overwrite question sees the real name.
-    const QString name = Ui::instance().saveFileNameAs(QString(), QString(),
-        QString::fromUtf8("位图文件 (*.BMP *.bmp)"), QStringLiteral("bmp"));
+    const QString name
+        = Ui::instance().saveFileNameAs(QString(), QString(), tr("位图文件 (*.BMP *.bmp)"), QStringLiteral("bmp"));
     if (name.isEmpty())
         return;
     if (guarded([&] { writeBitmap(canvas_.image(), name); }))
@@ -452,8 +456,8 @@ void PainterWindow::savePicture()
 void PainterWindow::exportJpeg()
 {
     OwnModal own(ownModal_);
-    const QString name = Ui::instance().saveFileNameAs(QString::fromUtf8("导出JPEG图像"), QString(),
-        QString::fromUtf8("JPEG图形文件 (*.jpg)"), QStringLiteral("jpg"));
+    const QString name = Ui::instance().saveFileNameAs(tr("导出JPEG图像"), QString(), tr("JPEG图形文件 (*.jpg)"),
+        QStringLiteral("jpg"));
     if (name.isEmpty())
         return;
     guarded([&] { writeJpeg(canvas_.image(), name); });
@@ -512,9 +516,8 @@ void PainterWindow::widthFinished()
     const int w = widthBox_->currentText().trimmed().toInt(&ok);
     if (ok && w >= DrawTools::kMinWidth && w <= DrawTools::kMaxWidth)
         return;
-    Ui::instance().error(QStringLiteral("Width must be a whole number from %1 to %2.")
-                             .arg(DrawTools::kMinWidth)
-                             .arg(DrawTools::kMaxWidth));
+    Ui::instance().error(
+        tr("Width must be a whole number from %1 to %2.").arg(DrawTools::kMinWidth).arg(DrawTools::kMaxWidth));
     const QSignalBlocker block(widthBox_);
     widthBox_->setEditText(QString::number(tools_.width()));
 }
@@ -554,7 +557,7 @@ void PainterWindow::canvasPressed(QPoint p, Qt::MouseButton button)
 void PainterWindow::canvasMoved(QPoint p)
 {
     const QPoint at = tools_.toPicture(p);
-    positionLabel_->setText(QStringLiteral("X,Y: %1,%2").arg(at.x()).arg(at.y()));
+    positionLabel_->setText(tr("X,Y: %1,%2").arg(at.x()).arg(at.y()));
     if (!tools_.drawing())
         return;
     tools_.move(p);

@@ -18,8 +18,12 @@ inline const std::array<QColor, 16> &standardColors()
 
 inline const std::array<const char *, 16> &standardColorNames()
 {
-    static const std::array<const char *, 16> names = {"Black", "Maroon", "Green", "Olive", "Navy", "Purple", "Teal",
-        "Silver", "Gray", "Red", "Lime", "Yellow", "Blue", "Fuchsia", "Aqua", "White"};
+    static const std::array<const char *, 16> names = {QT_TRANSLATE_NOOP("qm", "Black"),
+        QT_TRANSLATE_NOOP("qm", "Maroon"), QT_TRANSLATE_NOOP("qm", "Green"), QT_TRANSLATE_NOOP("qm", "Olive"),
+        QT_TRANSLATE_NOOP("qm", "Navy"), QT_TRANSLATE_NOOP("qm", "Purple"), QT_TRANSLATE_NOOP("qm", "Teal"),
+        QT_TRANSLATE_NOOP("qm", "Silver"), QT_TRANSLATE_NOOP("qm", "Gray"), QT_TRANSLATE_NOOP("qm", "Red"),
+        QT_TRANSLATE_NOOP("qm", "Lime"), QT_TRANSLATE_NOOP("qm", "Yellow"), QT_TRANSLATE_NOOP("qm", "Blue"),
+        QT_TRANSLATE_NOOP("qm", "Fuchsia"), QT_TRANSLATE_NOOP("qm", "Aqua"), QT_TRANSLATE_NOOP("qm", "White")};
     return names;
 }
 

@@ -4,6 +4,7 @@
 #include "jpegcodec.h"
 
 #include <QBuffer>
+#include <QCoreApplication>
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
@@ -19,7 +20,8 @@ QByteArray readAll(const QString &path)
 {
     QFile f(path);
     if (!f.open(QIODevice::ReadOnly))
-        throw Error(QStringLiteral("Cannot open file %1. %2").arg(QDir::toNativeSeparators(path), f.errorString()));
+        throw Error(QCoreApplication::translate("qm", "Cannot open file %1. %2")
+                        .arg(QDir::toNativeSeparators(path), f.errorString()));
     return f.readAll();
 }
 
@@ -31,7 +33,7 @@ QImage readBitmap(const QByteArray &bytes)
     QImageReader reader(&buffer, "bmp");
     QImage image = reader.read();
     if (image.isNull())
-        throw Error(QStringLiteral("Bitmap image is not valid (%1)").arg(reader.errorString()));
+        throw Error(QCoreApplication::translate("qm", "Bitmap image is not valid (%1)").arg(reader.errorString()));
     return image;
 }
 
@@ -40,8 +42,8 @@ void writeFile(const QString &path, const QByteArray &bytes)
     // Written beside the target and moved over it, so a failed write keeps the old file.
     QSaveFile f(path);
     if (!f.open(QIODevice::WriteOnly) || f.write(bytes) != bytes.size() || !f.commit())
-        throw Error(
-            QStringLiteral("Cannot create file \"%1\". %2").arg(QDir::toNativeSeparators(path), f.errorString()));
+        throw Error(QCoreApplication::translate("qm", "Cannot create file \"%1\". %2")
+                        .arg(QDir::toNativeSeparators(path), f.errorString()));
 }
 
 } // namespace
@@ -62,7 +64,7 @@ QImage readPicture(const QString &path, QString *warning)
 void writeBitmap(const QImage &picture, const QString &path)
 {
     if (picture.isNull())
-        throw Error(QStringLiteral("There is no picture to write"));
+        throw Error(QCoreApplication::translate("qm", "There is no picture to write"));
     QByteArray bytes;
     QBuffer buffer(&bytes);
     buffer.open(QIODevice::WriteOnly);

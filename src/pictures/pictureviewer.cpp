@@ -48,7 +48,7 @@ void ThumbnailView::paintEvent(QPaintEvent *)
         p.fillRect(rect(), QColor(245, 245, 245));
         p.setPen(QColor(180, 0, 0));
         p.drawRect(rect().adjusted(0, 0, -1, -1));
-        p.drawText(rect().adjusted(4, 4, -4, -4), Qt::AlignCenter | Qt::TextWordWrap, QStringLiteral("cannot be read"));
+        p.drawText(rect().adjusted(4, 4, -4, -4), Qt::AlignCenter | Qt::TextWordWrap, tr("cannot be read"));
     } else if (picture_.isNull()) {
         p.fillRect(rect(), QColor(235, 235, 235)); // still being decoded
     } else {
@@ -200,7 +200,7 @@ void PictureViewer::thumbnailFailed(int index, const QString &reason)
 void PictureViewer::loadingFinished()
 {
     if (!failures_.isEmpty()) {
-        const QString text = QStringLiteral("These pictures could not be read:\n") + failures_.join(QLatin1Char('\n'));
+        const QString text = tr("These pictures could not be read:\n") + failures_.join(QLatin1Char('\n'));
         failures_.clear();
         Ui::instance().error(text);
     }

@@ -5,6 +5,7 @@
 #include "programfolder.h"
 #include "thumbnailcache.h"
 
+#include <QCoreApplication>
 #include <QDir>
 #include <QFileInfo>
 #include <QtConcurrent/QtConcurrentMap>
@@ -62,7 +63,7 @@ ThumbnailResult loadThumbnail(const QString &path)
     }
     if (readFailure(key, &r.error)) {
         if (r.error.isEmpty())
-            r.error = QStringLiteral("It could not be read before");
+            r.error = QCoreApplication::translate("qm", "It could not be read before");
         return r;
     }
     QImage picture = readExifThumbnail(path);

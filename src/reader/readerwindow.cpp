@@ -69,10 +69,10 @@ private:
 ReaderWindow::ReaderWindow(QWidget *parent) : QWidget(parent)
 {
     setObjectName(QStringLiteral("readerFrm"));
-    setWindowTitle(QStringLiteral("Voice Reading"));
+    setWindowTitle(tr("Voice Reading"));
     resize(560, 380);
     auto *layout = new QVBoxLayout(this);
-    auto *hint = new QLabel(QStringLiteral("Type or paste the text to read aloud:"), this);
+    auto *hint = new QLabel(tr("Type or paste the text to read aloud:"), this);
     layout->addWidget(hint);
     text_ = new QPlainTextEdit(this);
     text_->setObjectName(QStringLiteral("text"));
@@ -80,7 +80,7 @@ ReaderWindow::ReaderWindow(QWidget *parent) : QWidget(parent)
     layout->addWidget(text_, 1);
 
     auto *choices = new QHBoxLayout;
-    choices->addWidget(new QLabel(QStringLiteral("Voice"), this));
+    choices->addWidget(new QLabel(tr("Voice"), this));
     voice_ = new QComboBox(this);
     voice_->setObjectName(QStringLiteral("voice"));
     guarded([this] {
@@ -90,14 +90,14 @@ ReaderWindow::ReaderWindow(QWidget *parent) : QWidget(parent)
     const int english = voice_->findText(QStringLiteral("English (Great Britain)"));
     voice_->setCurrentIndex(english >= 0 ? english : 0);
     choices->addWidget(voice_, 1);
-    choices->addWidget(new QLabel(QStringLiteral("Speed"), this));
+    choices->addWidget(new QLabel(tr("Speed"), this));
     speed_ = new QSlider(Qt::Horizontal, this);
     speed_->setObjectName(QStringLiteral("speed"));
     speed_->setRange(SpeechEngine::kSlowest, SpeechEngine::kFastest);
     speed_->setValue(SpeechEngine::kNormal);
     speedLabel_ = new QLabel(this);
-    speedLabel_->setMinimumWidth(fontMetrics().horizontalAdvance(QStringLiteral("450 words/min")));
-    auto showSpeed = [this](int v) { speedLabel_->setText(QStringLiteral("%1 words/min").arg(v)); };
+    speedLabel_->setMinimumWidth(fontMetrics().horizontalAdvance(tr("450 words/min")));
+    auto showSpeed = [this](int v) { speedLabel_->setText(tr("%1 words/min").arg(v)); };
     showSpeed(speed_->value());
     connect(speed_, &QSlider::valueChanged, this, showSpeed);
     choices->addWidget(speed_, 1);
@@ -105,12 +105,12 @@ ReaderWindow::ReaderWindow(QWidget *parent) : QWidget(parent)
     layout->addLayout(choices);
 
     auto *buttons = new QHBoxLayout;
-    playButton_ = new QPushButton(QStringLiteral("Play"), this);
+    playButton_ = new QPushButton(tr("Play"), this);
     playButton_->setObjectName(QStringLiteral("play"));
-    stopButton_ = new QPushButton(QStringLiteral("Stop"), this);
+    stopButton_ = new QPushButton(tr("Stop"), this);
     stopButton_->setObjectName(QStringLiteral("stop"));
     stopButton_->setEnabled(false);
-    saveButton_ = new QPushButton(QStringLiteral("Save as WAV"), this);
+    saveButton_ = new QPushButton(tr("Save as WAV"), this);
     saveButton_->setObjectName(QStringLiteral("saveWav"));
     connect(playButton_, &QPushButton::clicked, this, &ReaderWindow::play);
     connect(stopButton_, &QPushButton::clicked, this, &ReaderWindow::stop);
@@ -257,7 +257,7 @@ void ReaderWindow::saveAsWav()
 {
     const QString text = text_->toPlainText();
     if (text.trimmed().isEmpty()) {
-        showMessage(QStringLiteral("There is no text to read."));
+        showMessage(tr("There is no text to read."));
         return;
     }
     // The dialog completes a name without extension itself, so its overwrite question

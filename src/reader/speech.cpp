@@ -1,6 +1,7 @@
 #include "speech.h"
 #include "error.h"
 
+#include <QCoreApplication>
 #include <QSaveFile>
 #include <QTextBoundaryFinder>
 #include <QtEndian>
@@ -32,7 +33,7 @@ SpeechEngine::SpeechEngine()
     // Synchronous output: the samples come back to us; we play or save them ourselves.
     sampleRate_ = espeak_Initialize(AUDIO_OUTPUT_SYNCHRONOUS, 500, nullptr, espeakINITIALIZE_DONT_EXIT);
     if (sampleRate_ <= 0)
-        throw Error(QStringLiteral("The speech synthesizer espeak-ng could not be started."));
+        throw Error(QCoreApplication::translate("qm", "The speech synthesizer espeak-ng could not be started."));
     espeak_SetSynthCallback(collect);
     for (const espeak_VOICE **v = espeak_ListVoices(nullptr); v && *v; ++v) {
         // languages: a priority byte, then the language name, for each language.
@@ -45,7 +46,7 @@ Speech SpeechEngine::speak(const QString &text, const QString &voiceId, int word
 {
     std::lock_guard<std::mutex> lock(mutex_);
     if (!voiceId.isEmpty() && espeak_SetVoiceByName(voiceId.toUtf8().constData()) != EE_OK)
-        throw Error(QStringLiteral("The voice %1 is not available.").arg(voiceId));
+        throw Error(QCoreApplication::translate("qm", "The voice %1 is not available.").arg(voiceId));
     espeak_SetParameter(espeakRATE, qBound(kSlowest, wordsPerMinute, kFastest), 0);
     Speech speech;
     speech.sampleRate = sampleRate_;
@@ -53,7 +54,8 @@ Speech SpeechEngine::speak(const QString &text, const QString &voiceId, int word
     const espeak_ERROR rc = espeak_Synth(utf8.constData(), size_t(utf8.size()) + 1, 0, POS_CHARACTER, 0,
         espeakCHARS_UTF8, nullptr, &speech.samples);
     if (rc != EE_OK)
-        throw Error(QStringLiteral("The text could not be spoken (espeak-ng error %1).").arg(int(rc)));
+        throw Error(
+            QCoreApplication::translate("qm", "The text could not be spoken (espeak-ng error %1).").arg(int(rc)));
     espeak_Synchronize();
     return speech;
 }
@@ -106,7 +108,7 @@ void saveWav(const Speech &speech, const QString &path)
 {
     QSaveFile file(path);
     if (!file.open(QIODevice::WriteOnly) || file.write(wavFile(speech)) < 0 || !file.commit())
-        throw Error(QStringLiteral("%1 could not be written: %2").arg(path, file.errorString()));
+        throw Error(QCoreApplication::translate("qm", "%1 could not be written: %2").arg(path, file.errorString()));
 }
 
 } // namespace qm

@@ -15,28 +15,28 @@ namespace qm {
 CollectDialog::CollectDialog(RecordQuery *links, const QUrl &url, QWidget *parent) : QDialog(parent), links_(links)
 {
     setObjectName(QStringLiteral("TfrmFavor"));
-    setWindowTitle(QStringLiteral("Collection"));
+    setWindowTitle(tr("Collection"));
     setModal(true);
     auto *layout = new QVBoxLayout(this);
     auto *form = new QFormLayout;
     auto box = [&](const char *name, const char *caption) {
         auto *edit = new QLineEdit(this);
         edit->setObjectName(QLatin1String(name));
-        form->addRow(QLatin1String(caption), edit);
+        form->addRow(tr(caption), edit);
         return edit;
     };
-    name_ = box("Edit1", "Name");
-    url_ = box("Edit2", "URL");
-    kind_ = box("Edit3", "Kind");
+    name_ = box("Edit1", QT_TR_NOOP("Name"));
+    url_ = box("Edit2", QT_TR_NOOP("URL"));
+    kind_ = box("Edit3", QT_TR_NOOP("Kind"));
     url_->setText(url.toString());
     layout->addLayout(form);
     auto *buttons = new QHBoxLayout;
     buttons->addStretch();
-    auto *ok = new QPushButton(QStringLiteral("OK"), this);
+    auto *ok = new QPushButton(tr("OK"), this);
     ok->setObjectName(QStringLiteral("Button63"));
     ok->setDefault(true);
     connect(ok, &QPushButton::clicked, this, &CollectDialog::accept);
-    auto *cancel = new QPushButton(QStringLiteral("Cancel"), this);
+    auto *cancel = new QPushButton(tr("Cancel"), this);
     cancel->setObjectName(QStringLiteral("Button64"));
     connect(cancel, &QPushButton::clicked, this, &QDialog::reject);
     buttons->addWidget(ok);
@@ -48,7 +48,7 @@ CollectDialog::CollectDialog(RecordQuery *links, const QUrl &url, QWidget *paren
 void CollectDialog::accept()
 {
     if (url_->text().isEmpty()) {
-        showMessage(QStringLiteral("URL can't be null"));
+        showMessage(tr("URL can't be null"));
         return;
     }
     // A refused post leaves the new row pending in the query and the dialog open.

@@ -85,9 +85,8 @@ RecordDialog::RecordDialog(RecordKind kind, RecordQuery *query, QWidget *parent)
     }
     layout->addLayout(form, 1);
     auto *buttons = new QHBoxLayout;
-    saveButton_ = namedButton(QStringLiteral("Save"), QStringLiteral("Button68"), this, this, &RecordDialog::save);
-    cancelButton_
-        = namedButton(QStringLiteral("Cancel"), QStringLiteral("Button69"), this, this, &RecordDialog::cancel);
+    saveButton_ = namedButton(tr("Save"), QStringLiteral("Button68"), this, this, &RecordDialog::save);
+    cancelButton_ = namedButton(tr("Cancel"), QStringLiteral("Button69"), this, this, &RecordDialog::cancel);
     buttons->addStretch();
     buttons->addWidget(saveButton_);
     buttons->addWidget(cancelButton_);

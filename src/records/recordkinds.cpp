@@ -1,6 +1,8 @@
 #include "recordkinds.h"
 #include "textfunctions.h"
 
+#include <QCoreApplication>
+
 namespace qm {
 
 namespace {
@@ -22,26 +24,31 @@ RecordPanelTraits planTraits()
     t.kind = RecordKind::Plan;
     t.table = txt("plan");
     t.panel = txt("Panel1");
-    t.heading = txt("Make plan");
+    t.heading = QCoreApplication::translate("qm", "Make plan");
     t.grid = txt("DBGrid1");
-    t.columns = cols({{txt("NAME"), txt("Plan name"), 243}, {txt("CONTENT"), txt("Plan content"), 291},
-        {txt("FROMDATE"), txt("Make date"), 111}, {txt("TODATE"), txt("Realize date"), 107},
-        {txt("AUTHOR"), txt("Author"), 107}});
+    t.columns = cols({{txt("NAME"), QCoreApplication::translate("qm", "Plan name"), 243},
+        {txt("CONTENT"), QCoreApplication::translate("qm", "Plan content"), 291},
+        {txt("FROMDATE"), QCoreApplication::translate("qm", "Make date"), 111},
+        {txt("TODATE"), QCoreApplication::translate("qm", "Realize date"), 107},
+        {txt("AUTHOR"), QCoreApplication::translate("qm", "Author"), 107}});
     t.buttons = buttonNames(14, 15, 16, 17, 18, 79, 19, 9);
-    t.searchBoxes = {{txt("PlanName"), txt("Plan name"), txt("name")}};
-    t.searchDates = {{txt("dt1"), txt("Make date"), true, txt("fromdate")},
-        {txt("dt2"), txt("Realize date"), false, txt("todate")}};
+    t.searchBoxes = {{txt("PlanName"), QCoreApplication::translate("qm", "Plan name"), txt("name")}};
+    t.searchDates = {{txt("dt1"), QCoreApplication::translate("qm", "Make date"), true, txt("fromdate")},
+        {txt("dt2"), QCoreApplication::translate("qm", "Realize date"), false, txt("todate")}};
     t.dialog = txt("planFrm");
-    t.addCaption = txt("Add Plan");
-    t.editCaption = txt("Edit Plan");
+    t.addCaption = QCoreApplication::translate("qm", "Add Plan");
+    t.editCaption = QCoreApplication::translate("qm", "Edit Plan");
     t.dialogSize = {495, 463};
-    t.fields = {{txt("Plan name"), txt("NAME"), FieldBox::Line}, {txt("Make date"), txt("FROMDATE"), FieldBox::Date},
-        {txt("Realize date"), txt("TODATE"), FieldBox::Date}, {txt("Author"), txt("AUTHOR"), FieldBox::Line},
-        {txt("Content"), txt("CONTENT"), FieldBox::Memo}};
+    t.fields = {{QCoreApplication::translate("qm", "Plan name"), txt("NAME"), FieldBox::Line},
+        {QCoreApplication::translate("qm", "Make date"), txt("FROMDATE"), FieldBox::Date},
+        {QCoreApplication::translate("qm", "Realize date"), txt("TODATE"), FieldBox::Date},
+        {QCoreApplication::translate("qm", "Author"), txt("AUTHOR"), FieldBox::Line},
+        {QCoreApplication::translate("qm", "Content"), txt("CONTENT"), FieldBox::Memo}};
     // A new plan is made and to be realised today unless the user says otherwise.
     t.startsToday = {txt("FROMDATE"), txt("TODATE")};
-    t.required = {{txt("NAME"), txt("Plan name can't be null!")}, {txt("AUTHOR"), txt("Author can't be null!")},
-        {txt("CONTENT"), txt("Content can't be null!")}};
+    t.required = {{txt("NAME"), QCoreApplication::translate("qm", "Plan name can't be null!")},
+        {txt("AUTHOR"), QCoreApplication::translate("qm", "Author can't be null!")},
+        {txt("CONTENT"), QCoreApplication::translate("qm", "Content can't be null!")}};
     return t;
 }
 
@@ -51,19 +58,22 @@ RecordPanelTraits memoTraits()
     t.kind = RecordKind::Memo;
     t.table = txt("workMemo");
     t.panel = txt("Panel2");
-    t.heading = txt("Memo");
+    t.heading = QCoreApplication::translate("qm", "Memo");
     t.grid = txt("DBGrid2");
-    t.columns = cols(
-        {{txt("TITLE"), txt("Title"), 175}, {txt("CONTENT"), txt("Content"), 550}, {txt("DATE"), txt("Date"), 111}});
+    t.columns = cols({{txt("TITLE"), QCoreApplication::translate("qm", "Title"), 175},
+        {txt("CONTENT"), QCoreApplication::translate("qm", "Content"), 550},
+        {txt("DATE"), QCoreApplication::translate("qm", "Date"), 111}});
     t.buttons = buttonNames(20, 21, 22, 23, 24, 26, 25, 69);
-    t.searchBoxes = {{txt("Edit21"), txt("Title"), txt("title")}};
-    t.searchDates = {{txt("dt21"), txt("Date"), false, txt("date")}};
+    t.searchBoxes = {{txt("Edit21"), QCoreApplication::translate("qm", "Title"), txt("title")}};
+    t.searchDates = {{txt("dt21"), QCoreApplication::translate("qm", "Date"), false, txt("date")}};
     t.dialog = txt("memoFrm");
-    t.addCaption = txt("Add memo");
-    t.editCaption = txt("Edit memo");
+    t.addCaption = QCoreApplication::translate("qm", "Add memo");
+    t.editCaption = QCoreApplication::translate("qm", "Edit memo");
     t.dialogSize = {505, 453};
-    t.fields = {{txt("Title"), txt("TITLE"), FieldBox::Line}, {txt("Content"), txt("CONTENT"), FieldBox::Memo}};
-    t.required = {{txt("TITLE"), txt("Title can't be null!")}, {txt("CONTENT"), txt("Content can't be null!")}};
+    t.fields = {{QCoreApplication::translate("qm", "Title"), txt("TITLE"), FieldBox::Line},
+        {QCoreApplication::translate("qm", "Content"), txt("CONTENT"), FieldBox::Memo}};
+    t.required = {{txt("TITLE"), QCoreApplication::translate("qm", "Title can't be null!")},
+        {txt("CONTENT"), QCoreApplication::translate("qm", "Content can't be null!")}};
     return t;
 }
 
@@ -73,21 +83,24 @@ RecordPanelTraits diaryTraits()
     t.kind = RecordKind::Diary;
     t.table = txt("diary");
     t.panel = txt("Panel3");
-    t.heading = txt("Write diary");
+    t.heading = QCoreApplication::translate("qm", "Write diary");
     t.grid = txt("DBGrid3");
-    t.columns = cols(
-        {{txt("DATE"), txt("Date"), 132}, {txt("HEART"), txt("Feel"), 79}, {txt("CONTENT"), txt("Content"), 625}});
+    t.columns = cols({{txt("DATE"), QCoreApplication::translate("qm", "Date"), 132},
+        {txt("HEART"), QCoreApplication::translate("qm", "Feel"), 79},
+        {txt("CONTENT"), QCoreApplication::translate("qm", "Content"), 625}});
     t.buttons = buttonNames(27, 28, 29, 30, 31, 32, 33, 74);
     // From and To are days, both included, and both must be given.
-    t.searchDates = {{txt("dt31"), txt("From"), true, QString()}, {txt("dt32"), txt("To"), true, QString()}};
+    t.searchDates = {{txt("dt31"), QCoreApplication::translate("qm", "From"), true, QString()},
+        {txt("dt32"), QCoreApplication::translate("qm", "To"), true, QString()}};
     t.rangeColumn = txt("date");
     t.dialog = txt("diaryFrm");
-    t.addCaption = txt("Write diary");
-    t.editCaption = txt("Edit diary");
+    t.addCaption = QCoreApplication::translate("qm", "Write diary");
+    t.editCaption = QCoreApplication::translate("qm", "Edit diary");
     t.dialogSize = {502, 463};
-    t.fields = {{txt("Feel"), txt("HEART"), FieldBox::Line}, {txt("Content"), txt("CONTENT"), FieldBox::Memo}};
+    t.fields = {{QCoreApplication::translate("qm", "Feel"), txt("HEART"), FieldBox::Line},
+        {QCoreApplication::translate("qm", "Content"), txt("CONTENT"), FieldBox::Memo}};
     t.rereadAfterSave = true;
-    t.required = {{txt("CONTENT"), txt("Content can't be null!")}};
+    t.required = {{txt("CONTENT"), QCoreApplication::translate("qm", "Content can't be null!")}};
     return t;
 }
 
@@ -97,24 +110,35 @@ RecordPanelTraits linkmanTraits()
     t.kind = RecordKind::Linkman;
     t.table = txt("linkman");
     t.panel = txt("Panel4");
-    t.heading = txt("Address list");
+    t.heading = QCoreApplication::translate("qm", "Address list");
     t.grid = txt("DBGrid4");
-    t.columns = cols({{txt("NAME"), txt("Name"), 86}, {txt("TEL"), txt("Telephone"), 105}, {txt("QQ"), txt("ICQ"), 84},
-        {txt("EMAIL"), txt("eMail"), 124}, {txt("ADDR"), txt("Address"), 163}, {txt("COMPANY"), txt("Company"), 106},
-        {txt("FAX"), txt("Fax"), 93}, {txt("KIND"), txt("Kind"), 67, linkmanKinds()}});
+    t.columns = cols({{txt("NAME"), QCoreApplication::translate("qm", "Name"), 86},
+        {txt("TEL"), QCoreApplication::translate("qm", "Telephone"), 105},
+        {txt("QQ"), QCoreApplication::translate("qm", "ICQ"), 84},
+        {txt("EMAIL"), QCoreApplication::translate("qm", "eMail"), 124},
+        {txt("ADDR"), QCoreApplication::translate("qm", "Address"), 163},
+        {txt("COMPANY"), QCoreApplication::translate("qm", "Company"), 106},
+        {txt("FAX"), QCoreApplication::translate("qm", "Fax"), 93},
+        {txt("KIND"), QCoreApplication::translate("qm", "Kind"), 67, linkmanKinds()}});
     t.buttons = buttonNames(34, 35, 36, 37, 38, 39, 40, 78);
-    t.searchBoxes = {{txt("Edit41"), txt("Name"), txt("name")}, {txt("Edit42"), txt("Address"), txt("addr")},
-        {txt("Edit43"), txt("Company"), txt("company")}};
+    t.searchBoxes = {{txt("Edit41"), QCoreApplication::translate("qm", "Name"), txt("name")},
+        {txt("Edit42"), QCoreApplication::translate("qm", "Address"), txt("addr")},
+        {txt("Edit43"), QCoreApplication::translate("qm", "Company"), txt("company")}};
     t.emptyBoxesMatchAll = true;
     t.dialog = txt("linkmanFrm");
-    t.addCaption = txt("Add linkman");
-    t.editCaption = txt("Edit Address list");
+    t.addCaption = QCoreApplication::translate("qm", "Add linkman");
+    t.editCaption = QCoreApplication::translate("qm", "Edit Address list");
     t.dialogSize = {390, 362};
-    t.fields = {{txt("Name"), txt("NAME"), FieldBox::Line}, {txt("Telephone"), txt("TEL"), FieldBox::Line},
-        {txt("Fax"), txt("FAX"), FieldBox::Line}, {QStringLiteral("eMail\uFF1A"), txt("EMAIL"), FieldBox::Line},
-        {txt("Address"), txt("ADDR"), FieldBox::Line}, {txt("Company"), txt("COMPANY"), FieldBox::Line},
-        {QStringLiteral("ICQ\uFF1A"), txt("QQ"), FieldBox::Line}, {txt("Kind"), txt("KIND"), FieldBox::Kind}};
-    t.required = {{txt("NAME"), txt("Name can't be null!")}, {txt("KIND"), txt("kind can't be null!")}};
+    t.fields = {{QCoreApplication::translate("qm", "Name"), txt("NAME"), FieldBox::Line},
+        {QCoreApplication::translate("qm", "Telephone"), txt("TEL"), FieldBox::Line},
+        {QCoreApplication::translate("qm", "Fax"), txt("FAX"), FieldBox::Line},
+        {QCoreApplication::translate("qm", "eMail\uFF1A"), txt("EMAIL"), FieldBox::Line},
+        {QCoreApplication::translate("qm", "Address"), txt("ADDR"), FieldBox::Line},
+        {QCoreApplication::translate("qm", "Company"), txt("COMPANY"), FieldBox::Line},
+        {QCoreApplication::translate("qm", "ICQ\uFF1A"), txt("QQ"), FieldBox::Line},
+        {QCoreApplication::translate("qm", "Kind"), txt("KIND"), FieldBox::Kind}};
+    t.required = {{txt("NAME"), QCoreApplication::translate("qm", "Name can't be null!")},
+        {txt("KIND"), QCoreApplication::translate("qm", "kind can't be null!")}};
     t.emailColumn = txt("EMAIL");
     return t;
 }
@@ -125,14 +149,16 @@ RecordPanelTraits linkTraits()
     t.kind = RecordKind::Link;
     t.table = txt("links");
     t.panel = txt("Panel8");
-    t.heading = txt("Website Note");
+    t.heading = QCoreApplication::translate("qm", "Website Note");
     t.grid = txt("DBGrid8");
-    t.columns = cols(
-        {{txt("NAME"), txt("Website Name"), 142}, {txt("LINK"), txt("URL"), 151}, {txt("KIND"), txt("Kind"), 74}});
+    t.columns = cols({{txt("NAME"), QCoreApplication::translate("qm", "Website Name"), 142},
+        {txt("LINK"), QCoreApplication::translate("qm", "URL"), 151},
+        {txt("KIND"), QCoreApplication::translate("qm", "Kind"), 74}});
     t.buttons = buttonNames(48, 62, 63, 64, 65, 0, 67, 99);
     // Notes are found by kind only; an empty keyword lists every note with a kind.
-    t.searchBoxes = {{txt("Edit81"), txt("Keyword"), txt("kind")}};
-    t.required = {{txt("NAME"), txt("Website name can't be null!")}, {txt("LINK"), txt("URL can't be null!")}};
+    t.searchBoxes = {{txt("Edit81"), QCoreApplication::translate("qm", "Keyword"), txt("kind")}};
+    t.required = {{txt("NAME"), QCoreApplication::translate("qm", "Website name can't be null!")},
+        {txt("LINK"), QCoreApplication::translate("qm", "URL can't be null!")}};
     return t;
 }
 
@@ -145,10 +171,21 @@ QStringList linkmanKinds()
 
 const RecordPanelTraits &recordPanelTraits(RecordKind kind)
 {
-    // In the order of RecordKind.
-    static const QList<RecordPanelTraits> allTraits{planTraits(), memoTraits(), diaryTraits(), linkmanTraits(),
-        linkTraits()};
-    return allTraits[int(kind)];
+    static const RecordPanelTraits plan = planTraits(), memo = memoTraits(), diary = diaryTraits(),
+                                   linkman = linkmanTraits(), link = linkTraits();
+    switch (kind) {
+    case RecordKind::Plan:
+        return plan;
+    case RecordKind::Memo:
+        return memo;
+    case RecordKind::Diary:
+        return diary;
+    case RecordKind::Linkman:
+        return linkman;
+    case RecordKind::Link:
+        break;
+    }
+    return link;
 }
 
 const QList<RecordKind> &allRecordKinds()
@@ -169,7 +206,7 @@ SearchSql buildSearch(RecordKind kind, const SearchInput &in)
     s.sql = QStringLiteral("select * from ") + traits.table;
     if (!traits.rangeColumn.isEmpty()) {
         if (!in.ticked.value(0) || !in.ticked.value(1)) {
-            s.message = QStringLiteral("Please select date!");
+            s.message = QCoreApplication::translate("qm", "Please select date!");
             s.sql.clear();
             return s;
         }
@@ -207,7 +244,7 @@ QString firstFailedCheck(RecordKind kind, const std::function<QString(const QStr
     if (!traits.emailColumn.isEmpty()) {
         const QString email = field(traits.emailColumn);
         if (!email.isEmpty() && !email.contains(u'@'))
-            return QStringLiteral("Email is invalid!");
+            return QCoreApplication::translate("qm", "Email is invalid!");
     }
     return {};
 }

@@ -20,8 +20,29 @@
 #include <QSignalBlocker>
 #include <QVBoxLayout>
 #include <memory>
+#include <optional>
 
 namespace qm {
+
+namespace {
+// The report that prints a panel's rows; website notes have none.
+std::optional<ReportKind> reportOf(RecordKind kind)
+{
+    switch (kind) {
+    case RecordKind::Plan:
+        return ReportKind::Plan;
+    case RecordKind::Memo:
+        return ReportKind::Memo;
+    case RecordKind::Diary:
+        return ReportKind::Diary;
+    case RecordKind::Linkman:
+        return ReportKind::Linkman;
+    case RecordKind::Link:
+        break;
+    }
+    return std::nullopt;
+}
+} // namespace
 
 RecordPanel::RecordPanel(RecordKind kind, QWidget *parent) : QWidget(parent), kind_(kind)
 {
@@ -40,12 +61,12 @@ RecordPanel::RecordPanel(RecordKind kind, QWidget *parent) : QWidget(parent), ki
 
     auto *buttons = new QHBoxLayout;
     const RecordButtons &names = traits.buttons;
-    for (QPushButton *b : {namedButton(QStringLiteral("Prior"), names.prior, this, this, &RecordPanel::prior),
-             namedButton(QStringLiteral("Next"), names.next, this, this, &RecordPanel::next),
-             namedButton(QStringLiteral("Add"), names.add, this, this, &RecordPanel::add),
-             namedButton(QStringLiteral("Edit"), names.edit, this, this, &RecordPanel::edit),
-             namedButton(QStringLiteral("Delete"), names.remove, this, this, &RecordPanel::remove),
-             print_ = namedButton(QStringLiteral("Print"), names.print, this, this, &RecordPanel::print)})
+    for (QPushButton *b : {namedButton(tr("Prior"), names.prior, this, this, &RecordPanel::prior),
+             namedButton(tr("Next"), names.next, this, this, &RecordPanel::next),
+             namedButton(tr("Add"), names.add, this, this, &RecordPanel::add),
+             namedButton(tr("Edit"), names.edit, this, this, &RecordPanel::edit),
+             namedButton(tr("Delete"), names.remove, this, this, &RecordPanel::remove),
+             print_ = namedButton(tr("Print"), names.print, this, this, &RecordPanel::print)})
         buttons->addWidget(b);
     buttons->addStretch();
     layout->addLayout(buttons);
@@ -55,10 +76,12 @@ RecordPanel::RecordPanel(RecordKind kind, QWidget *parent) : QWidget(parent), ki
     layout->addWidget(bar);
     // Printing arrives with the reports; until something listens, the button says so.
     print_->setEnabled(false);
-    print_->setToolTip(QStringLiteral("Printing is not available yet"));
-    // The panel's report over the rows its query holds (the kinds share their order).
-    connect(this, &RecordPanel::printRequested, this,
-        [this](RecordKind k) { guarded([&] { showReportPreview(ReportKind(int(k)), query_, this); }); });
+    print_->setToolTip(tr("Printing is not available yet"));
+    // The panel's report over the rows its query holds.
+    connect(this, &RecordPanel::printRequested, this, [this](RecordKind k) {
+        if (const auto report = reportOf(k))
+            guarded([&] { showReportPreview(*report, query_, this); });
+    });
 }
 
 void RecordPanel::buildSearchBar(QWidget *bar)
@@ -77,8 +100,8 @@ void RecordPanel::buildSearchBar(QWidget *bar)
     }
     for (const SearchDate &d : traits.searchDates)
         row->addWidget(addPicker(bar, d.name, d.caption, d.ticked));
-    row->addWidget(namedButton(QStringLiteral("Query"), traits.buttons.query, bar, this, &RecordPanel::search));
-    row->addWidget(namedButton(QStringLiteral("All"), traits.buttons.all, bar, this, &RecordPanel::showAll));
+    row->addWidget(namedButton(tr("Query"), traits.buttons.query, bar, this, &RecordPanel::search));
+    row->addWidget(namedButton(tr("All"), traits.buttons.all, bar, this, &RecordPanel::showAll));
     if (boxes_.isEmpty())
         row->addStretch();
 }
@@ -166,10 +189,10 @@ void RecordPanel::edit() { runDialog(false); }
 void RecordPanel::remove()
 {
     if (!query_ || !query_->isActive() || query_->isEmpty()) {
-        showMessage(QStringLiteral("No records!"));
+        showMessage(tr("No records!"));
         return;
     }
-    if (!confirmDelete(QStringLiteral("Are you sure\uFF1F")))
+    if (!confirmDelete(tr("Are you sure\uFF1F")))
         return;
     guarded([this] { query_->remove(); });
 }

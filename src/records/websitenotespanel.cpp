@@ -41,47 +41,41 @@ WebsiteNotesPanel::WebsiteNotesPanel(RecordQuery *query, QWidget *parent)
     layout->addWidget(grid_, 1);
 
     auto *row = new QHBoxLayout;
-    auto *searchBox = new QGroupBox(QStringLiteral("Query"), this);
+    auto *searchBox = new QGroupBox(tr("Query"), this);
     searchBox->setObjectName(QStringLiteral("GroupBox3"));
     auto *searchRow = new QHBoxLayout(searchBox);
-    searchRow->addWidget(new QLabel(QStringLiteral("Keyword"), searchBox));
+    searchRow->addWidget(new QLabel(tr("Keyword"), searchBox));
     keyword_ = new QLineEdit(searchBox);
     keyword_->setObjectName(QStringLiteral("Edit81"));
     connect(keyword_, &QLineEdit::returnPressed, this, &WebsiteNotesPanel::search);
     searchRow->addWidget(keyword_, 1);
-    searchRow->addWidget(
-        namedButton(QStringLiteral("Query"), traits.buttons.query, searchBox, this, &WebsiteNotesPanel::search));
-    searchRow->addWidget(
-        namedButton(QStringLiteral("All"), traits.buttons.all, searchBox, this, &WebsiteNotesPanel::listAll));
-    searchRow->addWidget(
-        namedButton(QStringLiteral("Prior"), traits.buttons.prior, searchBox, this, &WebsiteNotesPanel::prior));
-    searchRow->addWidget(
-        namedButton(QStringLiteral("Next"), traits.buttons.next, searchBox, this, &WebsiteNotesPanel::next));
+    searchRow->addWidget(namedButton(tr("Query"), traits.buttons.query, searchBox, this, &WebsiteNotesPanel::search));
+    searchRow->addWidget(namedButton(tr("All"), traits.buttons.all, searchBox, this, &WebsiteNotesPanel::listAll));
+    searchRow->addWidget(namedButton(tr("Prior"), traits.buttons.prior, searchBox, this, &WebsiteNotesPanel::prior));
+    searchRow->addWidget(namedButton(tr("Next"), traits.buttons.next, searchBox, this, &WebsiteNotesPanel::next));
     row->addWidget(searchBox, 1);
 
-    auto *editBox = new QGroupBox(QStringLiteral("Add or Edit"), this);
+    auto *editBox = new QGroupBox(tr("Add or Edit"), this);
     editBox->setObjectName(QStringLiteral("GroupBox2"));
     auto *editColumn = new QVBoxLayout(editBox);
     auto *form = new QFormLayout;
     const struct {
         const char *caption, *name, *column;
-    } boxes[] = {{"Name", "DBEdit81", "NAME"}, {"URL", "DBEdit82", "LINK"}, {"Kind", "DBEdit83", "KIND"}};
+    } boxes[] = {{QT_TR_NOOP("Name"), "DBEdit81", "NAME"}, {QT_TR_NOOP("URL"), "DBEdit82", "LINK"},
+        {QT_TR_NOOP("Kind"), "DBEdit83", "KIND"}};
     for (const auto &b : boxes) {
         auto *edit = new QLineEdit(editBox);
         edit->setObjectName(QLatin1String(b.name));
         binder_->bind(edit, QLatin1String(b.column));
-        form->addRow(QLatin1String(b.caption), edit);
+        form->addRow(tr(b.caption), edit);
     }
     editColumn->addLayout(form);
     auto *editButtons = new QHBoxLayout;
+    editButtons->addWidget(namedButton(tr("Add"), traits.buttons.add, editBox, this, &WebsiteNotesPanel::add));
+    editButtons->addWidget(namedButton(tr("Edit"), traits.buttons.edit, editBox, this, &WebsiteNotesPanel::edit));
+    editButtons->addWidget(namedButton(tr("Delete"), traits.buttons.remove, editBox, this, &WebsiteNotesPanel::remove));
     editButtons->addWidget(
-        namedButton(QStringLiteral("Add"), traits.buttons.add, editBox, this, &WebsiteNotesPanel::add));
-    editButtons->addWidget(
-        namedButton(QStringLiteral("Edit"), traits.buttons.edit, editBox, this, &WebsiteNotesPanel::edit));
-    editButtons->addWidget(
-        namedButton(QStringLiteral("Delete"), traits.buttons.remove, editBox, this, &WebsiteNotesPanel::remove));
-    editButtons->addWidget(
-        namedButton(QStringLiteral("Save"), QStringLiteral("Button66"), editBox, this, &WebsiteNotesPanel::save));
+        namedButton(tr("Save"), QStringLiteral("Button66"), editBox, this, &WebsiteNotesPanel::save));
     editColumn->addLayout(editButtons);
     row->addWidget(editBox, 1);
     layout->addLayout(row);
@@ -128,10 +122,10 @@ void WebsiteNotesPanel::edit()
 void WebsiteNotesPanel::remove()
 {
     if (!query_->isActive() || query_->isEmpty()) {
-        showMessage(QStringLiteral("No record!"));
+        showMessage(tr("No record!"));
         return;
     }
-    if (!confirmDelete(QStringLiteral("Are you sure\uFF1F")))
+    if (!confirmDelete(tr("Are you sure\uFF1F")))
         return;
     guarded([this] { query_->remove(); });
 }

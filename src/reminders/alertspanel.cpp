@@ -27,13 +27,11 @@ namespace qm {
 
 AlertsPanel::AlertsPanel(DataModule *data, Reminders *reminders, QWidget *parent)
     : TimedRowsPanel(data->awakeQuery,
-        {QStringLiteral("awake"), QStringLiteral("No record!"), QStringLiteral("Are you sure?"),
-            QStringLiteral("Alert content can't be null!")},
-        parent),
+        {QStringLiteral("awake"), tr("No record!"), tr("Are you sure?"), tr("Alert content can't be null!")}, parent),
       reminders_(reminders)
 {
     setObjectName(QStringLiteral("Panel5"));
-    QLabel *heading = panelHeading(QStringLiteral("Timing alarm"), this);
+    QLabel *heading = panelHeading(tr("Timing alarm"), this);
     heading->setObjectName(QStringLiteral("Label51"));
 
     auto *left = new QVBoxLayout;
@@ -50,22 +48,22 @@ AlertsPanel::AlertsPanel(DataModule *data, Reminders *reminders, QWidget *parent
 // "Add or Edit Alerts": the day, the time, the content and the four buttons.
 QGroupBox *AlertsPanel::buildEditGroup()
 {
-    auto *editGroup = new QGroupBox(QStringLiteral("Add or Edit Alerts"), this);
+    auto *editGroup = new QGroupBox(tr("Add or Edit Alerts"), this);
     editGroup->setObjectName(QStringLiteral("GroupBox4"));
     const Pickers pickers = makePickers(editGroup, "dt51", "dt52");
     contentEdit_ = new QPlainTextEdit(editGroup);
     contentEdit_->setObjectName(QStringLiteral("DBMemo51"));
     contentEdit_->setTabChangesFocus(true);
-    QPushButton *addButton = namedButton(QStringLiteral("Add"), QStringLiteral("Button43"), editGroup);
-    QPushButton *editButton = namedButton(QStringLiteral("Edit"), QStringLiteral("Button44"), editGroup);
-    QPushButton *deleteButton = namedButton(QStringLiteral("Delete"), QStringLiteral("Button45"), editGroup);
-    QPushButton *saveButton = namedButton(QStringLiteral("Save"), QStringLiteral("Button42"), editGroup);
+    QPushButton *addButton = namedButton(tr("Add"), QStringLiteral("Button43"), editGroup);
+    QPushButton *editButton = namedButton(tr("Edit"), QStringLiteral("Button44"), editGroup);
+    QPushButton *deleteButton = namedButton(tr("Delete"), QStringLiteral("Button45"), editGroup);
+    QPushButton *saveButton = namedButton(tr("Save"), QStringLiteral("Button42"), editGroup);
     auto *form = new QGridLayout(editGroup);
-    form->addWidget(caption(QStringLiteral("Alert &date"), pickers.day, editGroup), 0, 0);
+    form->addWidget(caption(tr("Alert &date"), pickers.day, editGroup), 0, 0);
     form->addWidget(pickers.day, 0, 1);
-    form->addWidget(caption(QStringLiteral("Alert &time"), pickers.time, editGroup), 1, 0);
+    form->addWidget(caption(tr("Alert &time"), pickers.time, editGroup), 1, 0);
     form->addWidget(pickers.time, 1, 1);
-    form->addWidget(caption(QStringLiteral("Alert &content"), contentEdit_, editGroup), 2, 0, Qt::AlignTop);
+    form->addWidget(caption(tr("Alert &content"), contentEdit_, editGroup), 2, 0, Qt::AlignTop);
     form->addWidget(contentEdit_, 2, 1);
     auto *buttons = new QHBoxLayout;
     for (QPushButton *b : {addButton, editButton, deleteButton, saveButton})
@@ -83,13 +81,13 @@ QGroupBox *AlertsPanel::buildEditGroup()
 // "Setup shutdown time": the moment and its Setup and Cancel buttons.
 QGroupBox *AlertsPanel::buildShutdownGroup()
 {
-    auto *shutdownGroup = new QGroupBox(QStringLiteral("Setup shutdown time"), this);
+    auto *shutdownGroup = new QGroupBox(tr("Setup shutdown time"), this);
     shutdownGroup->setObjectName(QStringLiteral("GroupBox6"));
     shutdownTime_ = new QDateTimeEdit(Clock::now(), shutdownGroup);
     shutdownTime_->setObjectName(QStringLiteral("DT54"));
     shutdownTime_->setDisplayFormat(DateTexts::longTimeFormat()); // the date is kept but not shown
-    QPushButton *setUpShutdownButton = namedButton(QStringLiteral("Setup"), QStringLiteral("Button84"), shutdownGroup);
-    cancelShutdownButton_ = namedButton(QStringLiteral("Cancel"), QStringLiteral("Button85"), shutdownGroup);
+    QPushButton *setUpShutdownButton = namedButton(tr("Setup"), QStringLiteral("Button84"), shutdownGroup);
+    cancelShutdownButton_ = namedButton(tr("Cancel"), QStringLiteral("Button85"), shutdownGroup);
     cancelShutdownButton_->setEnabled(false);
     auto *shutRow = new QHBoxLayout(shutdownGroup);
     shutRow->addWidget(shutdownTime_, 1);
@@ -116,10 +114,10 @@ QGroupBox *AlertsPanel::buildShutdownGroup()
 QVBoxLayout *AlertsPanel::buildSearchAndGrid()
 {
     QDateEdit *searchDate = makeDateSearch("dt53", "dt53Check");
-    QPushButton *queryButton = namedButton(QStringLiteral("Query"), QStringLiteral("Button47"), this);
-    QPushButton *allButton = namedButton(QStringLiteral("All"), QStringLiteral("Button97"), this);
+    QPushButton *queryButton = namedButton(tr("Query"), QStringLiteral("Button47"), this);
+    QPushButton *allButton = namedButton(tr("All"), QStringLiteral("Button97"), this);
     auto *searchRow = new QHBoxLayout;
-    searchRow->addWidget(caption(QStringLiteral("Date"), searchDate, this));
+    searchRow->addWidget(caption(tr("Date"), searchDate, this));
     searchRow->addWidget(searchByDate());
     searchRow->addWidget(searchDate);
     searchRow->addWidget(queryButton);
@@ -128,9 +126,8 @@ QVBoxLayout *AlertsPanel::buildSearchAndGrid()
     auto *grid = new DBGrid(this);
     grid->setObjectName(QStringLiteral("DBGrid5"));
     grid->setDataSource(query(),
-        {{QStringLiteral("DATE"), QStringLiteral("Alert date"), 116},
-            {QStringLiteral("TIME"), QStringLiteral("Alert time"), 100},
-            {QStringLiteral("CONTENT"), QStringLiteral("Alert content"), 205}});
+        {{QStringLiteral("DATE"), tr("Alert date"), 116}, {QStringLiteral("TIME"), tr("Alert time"), 100},
+            {QStringLiteral("CONTENT"), tr("Alert content"), 205}});
     connect(queryButton, &QPushButton::clicked, this, &AlertsPanel::search);
     connect(allButton, &QPushButton::clicked, this, &AlertsPanel::showAll);
 
@@ -157,7 +154,7 @@ void AlertsPanel::setUpShutdown()
         // The time shown as the picker shows it, without its seconds.
         QString format = DateTexts::longTimeFormat();
         format.remove(QRegularExpression(QStringLiteral("[^hHmaApP\\s]?s+")));
-        showMessage(QStringLiteral("The computer will be switched off tomorrow at %1.")
+        showMessage(tr("The computer will be switched off tomorrow at %1.")
                         .arg(DateTexts::locale().toString(at.time(), format)));
     }
 }

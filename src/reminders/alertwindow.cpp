@@ -1,6 +1,7 @@
 #include "alertwindow.h"
 #include "alertsound.h"
 #include "desktopnotifier.h"
+#include "logging.h"
 #include "windowplacement.h"
 
 #include <QApplication>
@@ -41,7 +42,7 @@ QPixmap bellPicture()
 AlertWindow::AlertWindow(QWidget *parent) : QDialog(parent, Qt::Dialog | Qt::WindowStaysOnTopHint)
 {
     setObjectName(QStringLiteral("frmawoke"));
-    setWindowTitle(QStringLiteral("Alert"));
+    setWindowTitle(tr("Alert"));
     setFixedSize(417, 320);
     setModal(false);
 
@@ -65,7 +66,7 @@ AlertWindow::AlertWindow(QWidget *parent) : QDialog(parent, Qt::Dialog | Qt::Win
     bellLabel_->setGeometry(417 - 32 - 12, 8, 32, 32);
     bellLabel_->setPixmap(bellPicture());
 
-    auto *seenButton = new QPushButton(QStringLiteral("I see"), this);
+    auto *seenButton = new QPushButton(tr("I see"), this);
     seenButton->setObjectName(QStringLiteral("Button75"));
     seenButton->setGeometry((417 - 90) / 2, 278, 90, 28);
     seenButton->setDefault(true);
@@ -114,7 +115,7 @@ void AlertWindow::beep()
         beep_ = createAlertSound(this, &error);
         noAudio_ = !beep_;
         if (!error.isEmpty())
-            qWarning("The alert sound cannot be played, the system beep serves: %s", qPrintable(error));
+            qCWarning(lcReminders).noquote() << "The alert sound cannot be played, the system beep serves:" << error;
     }
     if (noAudio_)
         QApplication::beep();

@@ -34,15 +34,15 @@ void LookupComboBox::showPopup()
 
 AppointmentsPanel::AppointmentsPanel(DataModule *data, QWidget *parent)
     : TimedRowsPanel(data->appointQuery,
-        {QStringLiteral("appointment"), QStringLiteral("No records!"), QStringLiteral("Are you sure\uFF1F"),
-            QStringLiteral("Appointment object can't be null!")},
+        {QStringLiteral("appointment"), tr("No records!"), tr("Are you sure\uFF1F"),
+            tr("Appointment object can't be null!")},
         parent),
       data_(data)
 {
     setObjectName(QStringLiteral("Panel7"));
     rereadNewRows_ = true;
 
-    QLabel *heading = panelHeading(QStringLiteral("My Appointment"), this);
+    QLabel *heading = panelHeading(tr("My Appointment"), this);
     heading->setObjectName(QStringLiteral("Label71"));
 
     auto *left = new QVBoxLayout;
@@ -62,14 +62,14 @@ QHBoxLayout *AppointmentsPanel::buildSearchRow()
     personSearchEdit_ = new QLineEdit(this);
     personSearchEdit_->setObjectName(QStringLiteral("Edit71"));
     QDateEdit *searchDate = makeDateSearch("dt73", "dt73Check");
-    QPushButton *queryButton = namedButton(QStringLiteral("Query"), QStringLiteral("Button61"), this);
-    QPushButton *allButton = namedButton(QStringLiteral("All"), QStringLiteral("Button98"), this);
-    QPushButton *priorButton = namedButton(QStringLiteral("Prior"), QStringLiteral("Button55"), this);
-    QPushButton *nextButton = namedButton(QStringLiteral("Next"), QStringLiteral("Button56"), this);
+    QPushButton *queryButton = namedButton(tr("Query"), QStringLiteral("Button61"), this);
+    QPushButton *allButton = namedButton(tr("All"), QStringLiteral("Button98"), this);
+    QPushButton *priorButton = namedButton(tr("Prior"), QStringLiteral("Button55"), this);
+    QPushButton *nextButton = namedButton(tr("Next"), QStringLiteral("Button56"), this);
     auto *searchRow = new QHBoxLayout;
-    searchRow->addWidget(caption(QStringLiteral("Object"), personSearchEdit_, this));
+    searchRow->addWidget(caption(tr("Object"), personSearchEdit_, this));
     searchRow->addWidget(personSearchEdit_, 1);
-    searchRow->addWidget(caption(QStringLiteral("Date"), searchDate, this));
+    searchRow->addWidget(caption(tr("Date"), searchDate, this));
     searchRow->addWidget(searchByDate());
     searchRow->addWidget(searchDate);
     for (QPushButton *b : {queryButton, allButton, priorButton, nextButton})
@@ -87,9 +87,8 @@ DBGrid *AppointmentsPanel::buildGrid()
     auto *grid = new DBGrid(this);
     grid->setObjectName(QStringLiteral("DBGrid7"));
     grid->setDataSource(query(),
-        {{QStringLiteral("LINKMAN"), QStringLiteral("Linkman"), 67},
-            {QStringLiteral("DATE"), QStringLiteral("Date"), 83}, {QStringLiteral("TIME"), QStringLiteral("Time"), 81},
-            {QStringLiteral("PLACE"), QStringLiteral("Address"), 100}});
+        {{QStringLiteral("LINKMAN"), tr("Linkman"), 67}, {QStringLiteral("DATE"), tr("Date"), 83},
+            {QStringLiteral("TIME"), tr("Time"), 81}, {QStringLiteral("PLACE"), tr("Address"), 100}});
     return grid;
 }
 
@@ -101,7 +100,7 @@ QHBoxLayout *AppointmentsPanel::buildPersonRow(QWidget *editGroup)
     personLookup_ = new LookupComboBox(editGroup);
     personLookup_->setObjectName(QStringLiteral("DBLookupComboBox1"));
     personLookup_->setFixedWidth(24);
-    personLookup_->setToolTip(QStringLiteral("Choose from the address book"));
+    personLookup_->setToolTip(tr("Choose from the address book"));
     personLookup_->view()->setMinimumWidth(180);
     auto *objectRow = new QHBoxLayout;
     objectRow->setSpacing(0);
@@ -116,28 +115,28 @@ QHBoxLayout *AppointmentsPanel::buildPersonRow(QWidget *editGroup)
 // "Add or Edit": person, day, time, place, the alert flag, the content and four buttons.
 QGroupBox *AppointmentsPanel::buildEditGroup()
 {
-    auto *editGroup = new QGroupBox(QStringLiteral("Add or Edit"), this);
+    auto *editGroup = new QGroupBox(tr("Add or Edit"), this);
     editGroup->setObjectName(QStringLiteral("GroupBox5"));
     QHBoxLayout *objectRow = buildPersonRow(editGroup);
     const Pickers pickers = makePickers(editGroup, "dt71", "dt72");
     auto *placeEdit = new QLineEdit(editGroup);
     placeEdit->setObjectName(QStringLiteral("DBEdit74"));
-    auto *alertCheck = new QCheckBox(QStringLiteral("Alert"), editGroup);
+    auto *alertCheck = new QCheckBox(tr("Alert"), editGroup);
     alertCheck->setObjectName(QStringLiteral("DBCheckBox1"));
     auto *contentEdit = new QPlainTextEdit(editGroup);
     contentEdit->setObjectName(QStringLiteral("DBMemo71"));
     contentEdit->setTabChangesFocus(true);
     auto *form = new QGridLayout(editGroup);
-    form->addWidget(caption(QStringLiteral("Object"), personEdit_, editGroup), 0, 0);
+    form->addWidget(caption(tr("Object"), personEdit_, editGroup), 0, 0);
     form->addLayout(objectRow, 0, 1);
-    form->addWidget(caption(QStringLiteral("Date"), pickers.day, editGroup), 1, 0);
+    form->addWidget(caption(tr("Date"), pickers.day, editGroup), 1, 0);
     form->addWidget(pickers.day, 1, 1);
-    form->addWidget(caption(QStringLiteral("Time"), pickers.time, editGroup), 2, 0);
+    form->addWidget(caption(tr("Time"), pickers.time, editGroup), 2, 0);
     form->addWidget(pickers.time, 2, 1);
-    form->addWidget(caption(QStringLiteral("Address"), placeEdit, editGroup), 3, 0);
+    form->addWidget(caption(tr("Address"), placeEdit, editGroup), 3, 0);
     form->addWidget(placeEdit, 3, 1);
     form->addWidget(alertCheck, 4, 1);
-    form->addWidget(caption(QStringLiteral("Content"), contentEdit, editGroup), 5, 0, Qt::AlignTop);
+    form->addWidget(caption(tr("Content"), contentEdit, editGroup), 5, 0, Qt::AlignTop);
     form->addWidget(contentEdit, 5, 1);
     form->addLayout(buildEditButtons(editGroup), 6, 0, 1, 2);
     binder()->bind(placeEdit, QStringLiteral("PLACE"));
@@ -148,10 +147,10 @@ QGroupBox *AppointmentsPanel::buildEditGroup()
 
 QHBoxLayout *AppointmentsPanel::buildEditButtons(QWidget *editGroup)
 {
-    QPushButton *addButton = namedButton(QStringLiteral("Add"), QStringLiteral("Button57"), editGroup);
-    QPushButton *newButton = namedButton(QStringLiteral("New"), QStringLiteral("Button58"), editGroup);
-    QPushButton *deleteButton = namedButton(QStringLiteral("Delete"), QStringLiteral("Button59"), editGroup);
-    QPushButton *saveButton = namedButton(QStringLiteral("Save"), QStringLiteral("Button60"), editGroup);
+    QPushButton *addButton = namedButton(tr("Add"), QStringLiteral("Button57"), editGroup);
+    QPushButton *newButton = namedButton(tr("New"), QStringLiteral("Button58"), editGroup);
+    QPushButton *deleteButton = namedButton(tr("Delete"), QStringLiteral("Button59"), editGroup);
+    QPushButton *saveButton = namedButton(tr("Save"), QStringLiteral("Button60"), editGroup);
     auto *buttons = new QHBoxLayout;
     for (QPushButton *b : {addButton, newButton, deleteButton, saveButton})
         buttons->addWidget(b);

@@ -14,7 +14,7 @@ CountdownWindow::CountdownWindow(std::function<void()> performPowerOff, QWidget 
     : QDialog(parent, Qt::Dialog | Qt::MSWindowsFixedSizeDialogHint), performPowerOff_(std::move(performPowerOff))
 {
     setObjectName(QStringLiteral("frmShut"));
-    setWindowTitle(QStringLiteral("alert of halt"));
+    setWindowTitle(tr("alert of halt"));
     setFixedSize(282, 191);
 
     countdownLabel_ = new QLabel(HaltCountdown::text(HaltCountdown::kSeconds), this);
@@ -23,10 +23,10 @@ CountdownWindow::CountdownWindow(std::function<void()> performPowerOff, QWidget 
     countdownLabel_->setAlignment(Qt::AlignCenter);
     countdownLabel_->setWordWrap(true);
 
-    auto *okButton = new QPushButton(QStringLiteral("OK"), this);
+    auto *okButton = new QPushButton(tr("OK"), this);
     okButton->setObjectName(QStringLiteral("Button1"));
     okButton->setGeometry(40, 130, 80, 28);
-    auto *cancelButton = new QPushButton(QStringLiteral("Cancel"), this);
+    auto *cancelButton = new QPushButton(tr("Cancel"), this);
     cancelButton->setObjectName(QStringLiteral("Button2"));
     cancelButton->setGeometry(162, 130, 80, 28);
     cancelButton->setDefault(true); // Enter must not power off by accident

@@ -1,8 +1,8 @@
 #include "daytimepickers.h"
 #include "clock.h"
 #include "datetexts.h"
-#include "error.h"
 #include "recordquery.h"
+#include "ui.h"
 
 #include <QDateEdit>
 #include <QEvent>

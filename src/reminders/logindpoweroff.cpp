@@ -1,6 +1,7 @@
 #include "logindpoweroff.h"
 #include "error.h"
 
+#include <QCoreApplication>
 #include <QDBusConnection>
 #include <QDBusMessage>
 
@@ -10,14 +11,16 @@ void LogindPowerOff::powerOff()
 {
     QDBusConnection bus = QDBusConnection::systemBus();
     if (!bus.isConnected())
-        throw Error(QStringLiteral("The computer cannot be switched off: %1").arg(bus.lastError().message()));
+        throw Error(QCoreApplication::translate("qm", "The computer cannot be switched off: %1")
+                        .arg(bus.lastError().message()));
     QDBusMessage call = QDBusMessage::createMethodCall(QStringLiteral("org.freedesktop.login1"),
         QStringLiteral("/org/freedesktop/login1"), QStringLiteral("org.freedesktop.login1.Manager"),
         QStringLiteral("PowerOff"));
     call << false; // not interactive: no password prompt
     const QDBusMessage reply = bus.call(call, QDBus::Block, 10000);
     if (reply.type() == QDBusMessage::ErrorMessage)
-        throw Error(QStringLiteral("The computer cannot be switched off: %1").arg(reply.errorMessage()));
+        throw Error(
+            QCoreApplication::translate("qm", "The computer cannot be switched off: %1").arg(reply.errorMessage()));
 }
 
 } // namespace qm

@@ -3,6 +3,7 @@
 #include "datetexts.h"
 #include "error.h"
 
+#include <QCoreApplication>
 #include <cctype>
 #include <sqlite3.h>
 #include <sys/stat.h>
@@ -123,11 +124,15 @@ TopPanelTexts topPanelTexts(const TickOutcome &out)
     return t;
 }
 
-QString countdownText(int days) { return QStringLiteral("%1 days").arg(days); }
-QString appointmentsText(int count) { return QStringLiteral("Today you have %1 appointments").arg(count); }
+QString countdownText(int days) { return QCoreApplication::translate("qm", "%1 days").arg(days); }
+QString appointmentsText(int count)
+{
+    return QCoreApplication::translate("qm", "Today you have %1 appointments").arg(count);
+}
 QString alertsText(int count)
 {
-    return count == 0 ? QStringLiteral("You didn't setup any alerts") : QStringLiteral("You have setup some alerts");
+    return count == 0 ? QCoreApplication::translate("qm", "You didn't setup any alerts")
+                      : QCoreApplication::translate("qm", "You have setup some alerts");
 }
 
 ReminderRules::ReminderRules(DataModule *data) : data_(data) { }
@@ -223,7 +228,7 @@ void ReminderRules::readPlans(TickOutcome &out)
             const qint64 ms = moment(rows.raw(1), rows.size(1));
             if (ms == kUnreadable) {
                 unreadable(out, QStringLiteral("plan/%1/%2").arg(rows.rowid(0)).arg(rows.text(1)),
-                    QStringLiteral(
+                    QCoreApplication::translate("qm",
                         "The plan \"%1\" is left out of the countdown: its realize date '%2' cannot be read.")
                         .arg(shortened(rows.text(2)), rows.text(1)));
                 continue;
@@ -254,8 +259,11 @@ void ReminderRules::readAppointments(const QDate &today, TickOutcome &out)
                 const bool badDate = day == kUnreadable || !d.isValid();
                 unreadable(out,
                     QStringLiteral("appointment/%1/%2/%3").arg(rows.rowid(0)).arg(rows.text(1), rows.text(2)),
-                    QStringLiteral("The appointment with \"%1\" cannot be raised: its %2 '%3' cannot be read.")
-                        .arg(shortened(rows.text(3)), badDate ? QStringLiteral("date") : QStringLiteral("time"),
+                    QCoreApplication::translate("qm",
+                        "The appointment with \"%1\" cannot be raised: its %2 '%3' cannot be read.")
+                        .arg(shortened(rows.text(3)),
+                            badDate ? QCoreApplication::translate("qm", "date")
+                                    : QCoreApplication::translate("qm", "time"),
                             rows.text(badDate ? 1 : 2)));
             }
             if (day == midnight)
@@ -277,8 +285,10 @@ void ReminderRules::readAlerts(TickOutcome &out)
             if (!d.isValid() || !t.isValid()) {
                 const bool badDate = !d.isValid();
                 unreadable(out, QStringLiteral("awake/%1/%2/%3").arg(rows.rowid(0)).arg(rows.text(1), rows.text(2)),
-                    QStringLiteral("The alert \"%1\" cannot be raised: its %2 '%3' cannot be read.")
-                        .arg(shortened(rows.text(3)), badDate ? QStringLiteral("date") : QStringLiteral("time"),
+                    QCoreApplication::translate("qm", "The alert \"%1\" cannot be raised: its %2 '%3' cannot be read.")
+                        .arg(shortened(rows.text(3)),
+                            badDate ? QCoreApplication::translate("qm", "date")
+                                    : QCoreApplication::translate("qm", "time"),
                             rows.text(badDate ? 1 : 2)));
             }
         }

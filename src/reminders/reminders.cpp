@@ -79,13 +79,13 @@ void Reminders::report(const TickOutcome &out)
     if (!out.unreadable.isEmpty()) {
         QString text;
         if (out.unreadable.size() == 1) {
-            text = out.unreadable.first() + QStringLiteral(" It is passed over until it is corrected.");
+            text = out.unreadable.first() + tr(" It is passed over until it is corrected.");
         } else {
             const int shown = std::min<int>(int(out.unreadable.size()), 10);
-            text = QStringLiteral("Some reminders cannot be read and are passed over until they are corrected:\n")
+            text = tr("Some reminders cannot be read and are passed over until they are corrected:\n")
                 + out.unreadable.mid(0, shown).join(u'\n');
             if (out.unreadable.size() > shown)
-                text += QStringLiteral("\n... and %1 more.").arg(out.unreadable.size() - shown);
+                text += tr("\n... and %1 more.").arg(out.unreadable.size() - shown);
         }
         reports_.append({false, text});
     }

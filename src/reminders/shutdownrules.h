@@ -2,6 +2,7 @@
 // The scheduled power-off, without widgets: the schedule the alerts panel sets and the
 // tick checks, the ten-second countdown, and the seam through which the computer is
 // switched off (tests install their own; no test may ever power off the machine).
+#include <QCoreApplication>
 #include <QDateTime>
 #include <QString>
 
@@ -50,7 +51,10 @@ private:
 class HaltCountdown {
 public:
     static constexpr int kSeconds = 10;
-    static QString text(int seconds) { return QStringLiteral("The computer halts in %1 seconds").arg(seconds); }
+    static QString text(int seconds)
+    {
+        return QCoreApplication::translate("qm", "The computer halts in %1 seconds").arg(seconds);
+    }
 
     void start() { counter_ = kSeconds; }
     int counter() const { return counter_; }

@@ -43,7 +43,7 @@ QDateEdit *TimedRowsPanel::makeDateSearch(const char *pickerName, const char *ch
 {
     searchByDate_ = new QCheckBox(this);
     searchByDate_->setObjectName(QString::fromLatin1(checkName));
-    searchByDate_->setToolTip(QStringLiteral("Search by this date"));
+    searchByDate_->setToolTip(tr("Search by this date"));
     searchDate_ = dayPicker(pickerName, this);
     connect(searchDate_, &QDateEdit::dateChanged, searchByDate_, [this] { searchByDate_->setChecked(true); });
     return searchDate_;

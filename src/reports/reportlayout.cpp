@@ -1,5 +1,6 @@
 #include "reportlayout.h"
 
+#include <QCoreApplication>
 #include <QFontMetricsF>
 #include <QPagedPaintDevice>
 #include <QPainter>
@@ -7,6 +8,7 @@
 #include <QTextLayout>
 #include <algorithm>
 #include <cmath>
+#include <map>
 #include <tuple>
 
 namespace qm {
@@ -26,7 +28,7 @@ E box(const QString &column, double left, double top, double width, double heigh
     return {E::Box, column, left, top, width, height};
 }
 
-QList<ReportLayout> makeLayouts()
+std::map<ReportKind, ReportLayout> makeLayouts()
 {
     E planName = field(QStringLiteral("NAME"), 87.3, 5.3);
     planName.points = 14, planName.bold = true;
@@ -34,38 +36,56 @@ QList<ReportLayout> makeLayouts()
     memoTitle.points = 14, memoTitle.bold = true;
     E diaryDate = field(QStringLiteral("DATE"), 89.4, 5.3);
     diaryDate.family = kSong, diaryDate.points = 14, diaryDate.bold = true;
-    E feel = caption(QStringLiteral("Feel"), 6.9, 16.9);
+    E feel = caption(QCoreApplication::translate("qm", "Feel"), 6.9, 16.9);
     feel.family = kSong;
     return {
-        {QStringLiteral("TplanPrintFrm"), QStringLiteral("Print plan"), 276.0,
-            {planName, caption(QStringLiteral("Make date"), 6.9, 19.1), field(QStringLiteral("FROMDATE"), 37.8, 18.8),
-                caption(QStringLiteral("Realize date"), 7.1, 29.6), field(QStringLiteral("TODATE"), 37.8, 29.6),
-                caption(QStringLiteral("Author"), 7.1, 40.5), field(QStringLiteral("AUTHOR"), 37.8, 40.7),
-                caption(QStringLiteral("Content"), 7.1, 57.1),
-                box(QStringLiteral("CONTENT"), 7.1, 65.6, 179.1, 207.7)}},
-        {QStringLiteral("TmemoPrintFrm"), QStringLiteral("Print memo"), 276.0,
-            {memoTitle, caption(QStringLiteral("Date"), 6.9, 14.8), field(QStringLiteral("DATE"), 25.1, 14.6),
-                caption(QStringLiteral("Content"), 7.1, 27.5),
-                box(QStringLiteral("CONTENT"), 8.2, 36.0, 178.1, 237.3)}},
-        {QStringLiteral("TdiaryPrintFrm"), QStringLiteral("Print diary"), 276.0,
-            {diaryDate, feel, field(QStringLiteral("HEART"), 37.8, 16.7),
-                box(QStringLiteral("CONTENT"), 6.3, 29.6, 179.9, 243.7)}},
-        {QStringLiteral("TlinkmanPrintFrm"), QStringLiteral("Print linkman"), 47.4,
-            {caption(QStringLiteral("Name"), 7.1, 3.7), field(QStringLiteral("NAME"), 34.4, 4.2),
-                caption(QStringLiteral("Telephone"), 7.4, 11.9), field(QStringLiteral("TEL"), 34.4, 12.4),
-                caption(QStringLiteral("Address"), 7.4, 20.4), field(QStringLiteral("ADDR"), 34.4, 20.9),
-                caption(QStringLiteral("Company"), 7.4, 28.8), field(QStringLiteral("COMPANY"), 34.4, 29.4),
-                caption(QStringLiteral("eMail"), 109.0, 5.8), field(QStringLiteral("EMAIL"), 126.5, 6.3),
-                caption(QStringLiteral("ICQ"), 109.3, 14.0), field(QStringLiteral("QQ"), 126.5, 14.6),
-                caption(QStringLiteral("Fax"), 109.3, 22.5), field(QStringLiteral("FAX"), 126.5, 23.0),
-                caption(QStringLiteral("Kind"), 109.3, 31.0), field(QStringLiteral("KIND"), 126.5, 31.5),
-                {E::Rule, QString(), 6.3, 41.4, 178.1, 0}}},
-        {QStringLiteral("TmailPrintFrm"), QStringLiteral("Print mails"), 276.0,
-            {caption(QStringLiteral("From"), 6.9, 8.5), field(QStringLiteral("FROM"), 37.8, 8.2),
-                caption(QStringLiteral("Date"), 95.8, 8.5), field(QStringLiteral("DATE"), 118.3, 8.2),
-                caption(QStringLiteral("CC"), 6.9, 16.9), field(QStringLiteral("CC"), 37.8, 16.7),
-                caption(QStringLiteral("Subject"), 6.9, 25.4), field(QStringLiteral("SUBJECT"), 37.8, 25.1),
-                box(QStringLiteral("CONTENT"), 6.3, 36.0, 178.1, 237.3)}},
+        {ReportKind::Plan,
+            {QStringLiteral("TplanPrintFrm"), QCoreApplication::translate("qm", "Print plan"), 276.0,
+                {planName, caption(QCoreApplication::translate("qm", "Make date"), 6.9, 19.1),
+                    field(QStringLiteral("FROMDATE"), 37.8, 18.8),
+                    caption(QCoreApplication::translate("qm", "Realize date"), 7.1, 29.6),
+                    field(QStringLiteral("TODATE"), 37.8, 29.6),
+                    caption(QCoreApplication::translate("qm", "Author"), 7.1, 40.5),
+                    field(QStringLiteral("AUTHOR"), 37.8, 40.7),
+                    caption(QCoreApplication::translate("qm", "Content"), 7.1, 57.1),
+                    box(QStringLiteral("CONTENT"), 7.1, 65.6, 179.1, 207.7)}}},
+        {ReportKind::Memo,
+            {QStringLiteral("TmemoPrintFrm"), QCoreApplication::translate("qm", "Print memo"), 276.0,
+                {memoTitle, caption(QCoreApplication::translate("qm", "Date"), 6.9, 14.8),
+                    field(QStringLiteral("DATE"), 25.1, 14.6),
+                    caption(QCoreApplication::translate("qm", "Content"), 7.1, 27.5),
+                    box(QStringLiteral("CONTENT"), 8.2, 36.0, 178.1, 237.3)}}},
+        {ReportKind::Diary,
+            {QStringLiteral("TdiaryPrintFrm"), QCoreApplication::translate("qm", "Print diary"), 276.0,
+                {diaryDate, feel, field(QStringLiteral("HEART"), 37.8, 16.7),
+                    box(QStringLiteral("CONTENT"), 6.3, 29.6, 179.9, 243.7)}}},
+        {ReportKind::Linkman,
+            {QStringLiteral("TlinkmanPrintFrm"), QCoreApplication::translate("qm", "Print linkman"), 47.4,
+                {caption(QCoreApplication::translate("qm", "Name"), 7.1, 3.7), field(QStringLiteral("NAME"), 34.4, 4.2),
+                    caption(QCoreApplication::translate("qm", "Telephone"), 7.4, 11.9),
+                    field(QStringLiteral("TEL"), 34.4, 12.4),
+                    caption(QCoreApplication::translate("qm", "Address"), 7.4, 20.4),
+                    field(QStringLiteral("ADDR"), 34.4, 20.9),
+                    caption(QCoreApplication::translate("qm", "Company"), 7.4, 28.8),
+                    field(QStringLiteral("COMPANY"), 34.4, 29.4),
+                    caption(QCoreApplication::translate("qm", "eMail"), 109.0, 5.8),
+                    field(QStringLiteral("EMAIL"), 126.5, 6.3),
+                    caption(QCoreApplication::translate("qm", "ICQ"), 109.3, 14.0),
+                    field(QStringLiteral("QQ"), 126.5, 14.6),
+                    caption(QCoreApplication::translate("qm", "Fax"), 109.3, 22.5),
+                    field(QStringLiteral("FAX"), 126.5, 23.0),
+                    caption(QCoreApplication::translate("qm", "Kind"), 109.3, 31.0),
+                    field(QStringLiteral("KIND"), 126.5, 31.5), {E::Rule, QString(), 6.3, 41.4, 178.1, 0}}}},
+        {ReportKind::Mail,
+            {QStringLiteral("TmailPrintFrm"), QCoreApplication::translate("qm", "Print mails"), 276.0,
+                {caption(QCoreApplication::translate("qm", "From"), 6.9, 8.5), field(QStringLiteral("FROM"), 37.8, 8.2),
+                    caption(QCoreApplication::translate("qm", "Date"), 95.8, 8.5),
+                    field(QStringLiteral("DATE"), 118.3, 8.2),
+                    caption(QCoreApplication::translate("qm", "CC"), 6.9, 16.9),
+                    field(QStringLiteral("CC"), 37.8, 16.7),
+                    caption(QCoreApplication::translate("qm", "Subject"), 6.9, 25.4),
+                    field(QStringLiteral("SUBJECT"), 37.8, 25.1),
+                    box(QStringLiteral("CONTENT"), 6.3, 36.0, 178.1, 237.3)}}},
     };
 }
 
@@ -82,8 +102,8 @@ QString oneLine(QString text)
 
 const ReportLayout &reportLayout(ReportKind kind)
 {
-    static const QList<ReportLayout> layouts = makeLayouts();
-    return layouts[int(kind)];
+    static const std::map<ReportKind, ReportLayout> layouts = makeLayouts();
+    return layouts.at(kind);
 }
 
 int bandsPerPage(double bandHeightMm)

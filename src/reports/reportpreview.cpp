@@ -2,6 +2,8 @@
 #include "error.h"
 #include "moduleloader.h"
 
+#include <QCoreApplication>
+
 namespace qm {
 
 namespace {
@@ -15,7 +17,7 @@ void showReportPreview(ReportKind kind, RecordQuery *query, QWidget *parent)
     QString error;
     ReportPreviewFunction preview = previewEntry.get(&error);
     if (!preview)
-        throw Error(QStringLiteral("Printing cannot be started: ") + error);
+        throw Error(QCoreApplication::translate("qm", "Printing cannot be started: ") + error);
     preview(kind, query, parent);
 }
 

@@ -1,8 +1,8 @@
 #include "reportpreviewwindow.h"
-#include "error.h"
 #include "recordquery.h"
 #include "reportpageview.h"
 #include "reportprinting.h"
+#include "ui.h"
 
 #include <QAction>
 #include <QLabel>

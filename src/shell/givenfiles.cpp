@@ -1,7 +1,7 @@
 #include "givenfiles.h"
-#include "error.h"
 #include "interchangestore.h"
 #include "mainwindow.h"
+#include "ui.h"
 
 #include <QCoreApplication>
 #include <QDir>

@@ -1,7 +1,7 @@
 #include "helpandreader.h"
 #include "programfolder.h"
 
-#include "error.h"
+#include "ui.h"
 
 #include <QCoreApplication>
 #include <QDesktopServices>

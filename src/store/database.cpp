@@ -9,6 +9,7 @@
 #include "storagefault.h"
 #include "textfunctions.h"
 
+#include <QCoreApplication>
 #include <QFileInfo>
 #include <sqlite3.h>
 
@@ -67,7 +68,8 @@ void Database::open(const QString &path, DateRewrite rewrite)
         if (!advice.isEmpty())
             why += QStringLiteral("\n\n") + advice;
         sqlite3_close(db);
-        throw Error(QStringLiteral("Cannot open the database %1: %2").arg(QFileInfo(path).absoluteFilePath(), why));
+        throw Error(QCoreApplication::translate("qm", "Cannot open the database %1: %2")
+                        .arg(QFileInfo(path).absoluteFilePath(), why));
     }
     db_ = db;
     path_ = path;
@@ -96,8 +98,8 @@ void Database::open(const QString &path, DateRewrite rewrite)
         }
     } catch (const Error &e) {
         close();
-        throw Error(
-            QStringLiteral("Cannot open the database %1: %2").arg(QFileInfo(path).absoluteFilePath(), e.message()));
+        throw Error(QCoreApplication::translate("qm", "Cannot open the database %1: %2")
+                        .arg(QFileInfo(path).absoluteFilePath(), e.message()));
     }
 }
 
@@ -111,7 +113,7 @@ void Database::close()
 
 QString Database::lastError() const
 {
-    return db_ ? QString::fromUtf8(sqlite3_errmsg(db_)) : QStringLiteral("The database is not open");
+    return db_ ? QString::fromUtf8(sqlite3_errmsg(db_)) : QCoreApplication::translate("qm", "The database is not open");
 }
 
 void Database::fail(const QString &context) const
@@ -127,16 +129,16 @@ void Database::fail(const QString &context) const
 sqlite3_stmt *Database::prepare(const QString &sql, const QVariantList &params)
 {
     if (!db_)
-        throw Error(QStringLiteral("The database is not open"));
+        throw Error(QCoreApplication::translate("qm", "The database is not open"));
     sqlite3_stmt *stmt = nullptr;
     const QByteArray text = sql.toUtf8();
     if (sqlite3_prepare_v2(db_, text.constData(), int(text.size()), &stmt, nullptr) != SQLITE_OK)
         fail();
     if (!stmt)
-        throw Error(QStringLiteral("Empty SQL text"));
+        throw Error(QCoreApplication::translate("qm", "Empty SQL text"));
     if (sqlite3_bind_parameter_count(stmt) != params.size()) {
         sqlite3_finalize(stmt);
-        throw Error(QStringLiteral("The SQL text takes %1 values but %2 were given")
+        throw Error(QCoreApplication::translate("qm", "The SQL text takes %1 values but %2 were given")
                         .arg(sqlite3_bind_parameter_count(stmt))
                         .arg(params.size()));
     }
@@ -250,7 +252,7 @@ bool createDatabaseFile(const QString &path, const QString &schemaSql)
     if (sqlite3_open_v2(file.constData(), &db, SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE, nullptr) != SQLITE_OK) {
         const QString why = QString::fromUtf8(sqlite3_errmsg(db));
         sqlite3_close(db);
-        throw Error(QStringLiteral("Cannot create %1: %2").arg(path, why));
+        throw Error(QCoreApplication::translate("qm", "Cannot create %1: %2").arg(path, why));
     }
     char *err = nullptr;
     const QByteArray sql = schemaSql.toUtf8();
@@ -260,7 +262,7 @@ bool createDatabaseFile(const QString &path, const QString &schemaSql)
     sqlite3_close(db);
     if (rc != SQLITE_OK) {
         QFile::remove(path);
-        throw Error(QStringLiteral("Cannot create %1: %2").arg(path, why));
+        throw Error(QCoreApplication::translate("qm", "Cannot create %1: %2").arg(path, why));
     }
     return true;
 }

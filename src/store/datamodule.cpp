@@ -31,8 +31,7 @@ DataModule::DataModule(const QString &path, QObject *parent, Database::DateRewri
             q->open(RecordQuery::Deferred);
     } catch (const Error &e) {
         database.close();
-        throw Error(
-            QStringLiteral("Cannot open the database %1: %2").arg(QFileInfo(path).absoluteFilePath(), e.message()));
+        throw Error(tr("Cannot open the database %1: %2").arg(QFileInfo(path).absoluteFilePath(), e.message()));
     }
 }
 

@@ -2,6 +2,7 @@
 #include "clock.h"
 #include "datetexts.h"
 
+#include <QCoreApplication>
 #include <sqlite3.h>
 
 namespace qm {
@@ -30,7 +31,7 @@ void cdateFn(sqlite3_context *ctx, int, sqlite3_value **argv)
     QDate d;
     QTime t;
     if (!DateTexts::readDateTime(text, &d, &t)) {
-        const QByteArray msg = QStringLiteral("'%1' is not a valid date").arg(text).toUtf8();
+        const QByteArray msg = QCoreApplication::translate("qm", "'%1' is not a valid date").arg(text).toUtf8();
         sqlite3_result_error(ctx, msg.constData(), int(msg.size()));
         return;
     }

@@ -1,6 +1,7 @@
 #include "datetexts.h"
 #include "error.h"
 
+#include <QCoreApplication>
 #include <QRegularExpression>
 #include <optional>
 
@@ -403,7 +404,7 @@ QDate DateTexts::toDate(const QString &text)
 {
     const QDate d = textToDate(text);
     if (!d.isValid())
-        throw Error(QStringLiteral("'%1' is not a valid date").arg(text));
+        throw Error(QCoreApplication::translate("qm", "'%1' is not a valid date").arg(text));
     return d;
 }
 
@@ -411,7 +412,7 @@ QTime DateTexts::toTime(const QString &text)
 {
     const QTime t = textToTime(text);
     if (!t.isValid())
-        throw Error(QStringLiteral("'%1' is not a valid time").arg(text));
+        throw Error(QCoreApplication::translate("qm", "'%1' is not a valid time").arg(text));
     return t;
 }
 
@@ -419,7 +420,7 @@ QDateTime DateTexts::toDateTime(const QString &text)
 {
     const QDateTime m = textToDateTime(text);
     if (!m.isValid())
-        throw Error(QStringLiteral("'%1' is not a valid date and time").arg(text));
+        throw Error(QCoreApplication::translate("qm", "'%1' is not a valid date and time").arg(text));
     return m;
 }
 

@@ -34,8 +34,8 @@ void RecordQuery::append()
 {
     requireActive();
     settle();
-    if (!table_.size() || (!hasRowid_ && !rowids().empty()))
-        throw Error(QStringLiteral("%1: Cannot modify a read-only dataset").arg(objectName()));
+    if (!table_.size() || (!hasRowid_ && !readRowids().empty()))
+        throw Error(tr("%1: Cannot modify a read-only dataset").arg(objectName()));
     beforeAppend_ = current_;
     const int row = recordCount();
     Q_EMIT aboutToInsertRow(row);
@@ -55,7 +55,7 @@ void RecordQuery::edit()
     requireActive();
     if (state_ == Insert || state_ == Edit)
         return;
-    if (rowids().empty()) {
+    if (readRowids().empty()) {
         append();
         return;
     }
@@ -68,7 +68,7 @@ void RecordQuery::post()
 {
     requireActive();
     if (state_ != Insert && state_ != Edit)
-        throw Error(QStringLiteral("%1: Dataset not in edit or insert mode").arg(objectName()));
+        throw Error(tr("%1: Dataset not in edit or insert mode").arg(objectName()));
     QStringList cols;
     QVariantList values;
     for (int i = 0; i < names_.size(); ++i) {
@@ -105,9 +105,8 @@ void RecordQuery::post()
             QStringLiteral("update %1 set %2 where rowid = ?").arg(quoted(table_), sets.join(QStringLiteral(", "))),
             values);
         if (n == 0)
-            throw Error(
-                QStringLiteral("%1: The row cannot be found for updating; it may have been deleted by another user.")
-                    .arg(objectName()));
+            throw Error(tr("%1: The row cannot be found for updating; it may have been deleted by another user.")
+                            .arg(objectName()));
         storeRow(current_, pending_);
     }
     pending_.clear();
@@ -171,7 +170,7 @@ void RecordQuery::remove()
         return;
     }
     if (!hasRowid_)
-        throw Error(QStringLiteral("%1: Cannot modify a read-only dataset").arg(objectName()));
+        throw Error(tr("%1: Cannot modify a read-only dataset").arg(objectName()));
     db_->exec(QStringLiteral("delete from %1 where rowid = ?").arg(quoted(table_)), {rowids_[current_]});
     pending_.clear();
     changed_.clear();
@@ -182,13 +181,13 @@ void RecordQuery::remove()
     eraseSlot(row);
     current_ = std::min(row, fetchedCount() - 1);
     Q_EMIT rowRemoved(row);
-    haveRow(row); // the next row, if not read yet
+    readUpTo(row); // the next row, if not read yet
     if (wasEditing)
         Q_EMIT stateChanged(state_);
     current_ = -2;
     setCurrent(std::min(row, fetchedCount() - 1));
-    bof_ = rowids().empty();
-    eof_ = rowids().empty();
+    bof_ = readRowids().empty();
+    eof_ = readRowids().empty();
 }
 
 void RecordQuery::removeRows(QList<int> rows)
@@ -202,7 +201,7 @@ void RecordQuery::removeRows(QList<int> rows)
     if (rows.isEmpty())
         return;
     if (!hasRowid_)
-        throw Error(QStringLiteral("%1: Cannot modify a read-only dataset").arg(objectName()));
+        throw Error(tr("%1: Cannot modify a read-only dataset").arg(objectName()));
     db_->exec(QStringLiteral("begin"));
     try {
         for (int r : rows)
@@ -218,10 +217,10 @@ void RecordQuery::removeRows(QList<int> rows)
         current_ = std::min(current_, fetchedCount() - 1);
         Q_EMIT rowRemoved(rows[i]);
     }
-    haveRow(rows.first());
+    readUpTo(rows.first());
     current_ = -2;
     setCurrent(std::min(rows.first(), fetchedCount() - 1));
-    bof_ = eof_ = rowids().empty();
+    bof_ = eof_ = readRowids().empty();
 }
 
 void RecordQuery::appendStored(const QVector<qint64> &rowids)
@@ -231,7 +230,7 @@ void RecordQuery::appendStored(const QVector<qint64> &rowids)
     if (rowids.isEmpty())
         return;
     if (!hasRowid_)
-        throw Error(QStringLiteral("%1: Cannot modify a read-only dataset").arg(objectName()));
+        throw Error(tr("%1: Cannot modify a read-only dataset").arg(objectName()));
     recordCount(); // read to the end: the stored rows go after every row
     // That read (or an earlier one) may have taken in some of them already: add the others.
     const qint64 lowest = *std::min_element(rowids.begin(), rowids.end());
@@ -287,7 +286,7 @@ void RecordQuery::refresh()
     if (row < 0)
         row = std::min(std::max(old, 0), fetchedCount() - 1);
     current_ = row;
-    bof_ = eof_ = rowids().empty();
+    bof_ = eof_ = readRowids().empty();
     Q_EMIT reset();
     Q_EMIT currentChanged(current_);
 }
@@ -303,14 +302,14 @@ QVariant RecordQuery::normalized(int col, const QVariant &v) const
     if (s.compare(QLatin1String("false"), Qt::CaseInsensitive) == 0 || s == QLatin1String("0")
         || s.compare(QLatin1String("no"), Qt::CaseInsensitive) == 0 || s.isEmpty())
         return false;
-    throw Error(QStringLiteral("'%1' is not a valid boolean value for field '%2'").arg(s, names_[col]));
+    throw Error(tr("'%1' is not a valid boolean value for field '%2'").arg(s, names_[col]));
 }
 
 void RecordQuery::setValueAt(int row, int col, const QVariant &v)
 {
     requireActive();
     if (col < 0 || col >= names_.size())
-        throw Error(QStringLiteral("%1: No column %2").arg(objectName()).arg(col));
+        throw Error(tr("%1: No column %2").arg(objectName()).arg(col));
     moveTo(row);
     if (state_ == Browse)
         edit();
@@ -324,7 +323,7 @@ void RecordQuery::setDefault(const QString &name, const QVariant &v)
 {
     requireActive();
     if (state_ != Insert && state_ != Edit)
-        throw Error(QStringLiteral("%1: Dataset not in edit or insert mode").arg(objectName()));
+        throw Error(tr("%1: Dataset not in edit or insert mode").arg(objectName()));
     const int col = column(name);
     pending_[col] = normalized(col, v);
     changed_[col] |= kWrite;

@@ -5,6 +5,7 @@
 #include "datecolumns.h"
 #include "datetexts.h"
 #include "error.h"
+#include "logging.h"
 #include "recordqueryparts.h"
 
 #include <QRegularExpression>
@@ -55,15 +56,15 @@ void RecordQuery::reportError(const QString &message) const
     if (errorHandler_)
         errorHandler_(message);
     else
-        qWarning("%s: %s", qPrintable(objectName()), qPrintable(message));
+        qCWarning(lcStore).noquote() << objectName() + QStringLiteral(": ") + message;
 }
 
 // A read fails inside a view's or a getter's call: the report waits for the event loop,
 // so the handler's message box never opens in the middle of painting.
-void RecordQuery::reportLater(const QString &message) const
+void RecordQuery::reportLater(const QString &message)
 {
     QMetaObject::invokeMethod(
-        const_cast<RecordQuery *>(this), [this, message] { reportError(message); }, Qt::QueuedConnection);
+        this, [this, message] { reportError(message); }, Qt::QueuedConnection);
 }
 
 void RecordQuery::setSql(const QString &sql, const QVariantList &params)
@@ -75,18 +76,18 @@ void RecordQuery::setSql(const QString &sql, const QVariantList &params)
     table_ = from.match(sql_).captured(1);
 }
 
-void RecordQuery::requireActive() const
+void RecordQuery::requireActive()
 {
     if (state_ == Inactive)
-        throw Error(QStringLiteral("%1: Cannot perform this operation on a closed dataset").arg(objectName()));
-    ensureLoaded(); // a deferred query reads its rows before anything acts on them
+        throw Error(tr("%1: Cannot perform this operation on a closed dataset").arg(objectName()));
+    readDeferredRows(); // a deferred query reads its rows before anything acts on them
 }
 
-void RecordQuery::requireRow() const
+void RecordQuery::requireRow()
 {
     requireActive();
-    if (rowids().empty())
-        throw Error(QStringLiteral("%1: Cannot perform this operation on an empty dataset").arg(objectName()));
+    if (readRowids().empty())
+        throw Error(tr("%1: Cannot perform this operation on an empty dataset").arg(objectName()));
 }
 
 void RecordQuery::open(OpenMode mode)
@@ -136,7 +137,7 @@ void RecordQuery::prepareColumns()
     names_.clear();
     kinds_.clear();
     if (sql_.isEmpty())
-        throw Error(QStringLiteral("%1: No SQL statement available").arg(objectName()));
+        throw Error(tr("%1: No SQL statement available").arg(objectName()));
     static const QRegularExpression select(QStringLiteral("^select\\s"), QRegularExpression::CaseInsensitiveOption);
     static const QRegularExpression star(QStringLiteral("^select\\s+\\*\\s+from\\s"),
         QRegularExpression::CaseInsensitiveOption);
@@ -193,7 +194,7 @@ QString RecordQuery::rowidSql() const
 
 // Runs the text into the snapshot: the rowids, and the values too unless they are paged.
 // A lazy text reads its first rows only (atLeast of them, or a screenful).
-void RecordQuery::load(int atLeast) const
+void RecordQuery::load(int atLeast)
 {
     loaded_ = true;
     rowids_.clear();
@@ -236,7 +237,7 @@ void RecordQuery::load(int atLeast) const
 
 // The next count rowids (all that are left when count < 0) after the last one read, in
 // rowid order. Throws on an error of the text.
-std::vector<qint64> RecordQuery::readIds(int count) const
+std::vector<qint64> RecordQuery::readIds(int count)
 {
     QVariantList values = params_;
     values << lastRead_;
@@ -261,11 +262,10 @@ std::vector<qint64> RecordQuery::readIds(int count) const
 
 // Reads on (see readIds) and adds the rows at the end, telling watchers of them. A failure
 // is shown and ends the reading: the rows read so far stay.
-void RecordQuery::readMore(int count) const
+void RecordQuery::readMore(int count)
 {
     if (complete_ || !loaded_)
         return;
-    auto *self = const_cast<RecordQuery *>(this);
     std::vector<qint64> ids;
     try {
         ids = readIds(count);
@@ -278,16 +278,16 @@ void RecordQuery::readMore(int count) const
     const int first = int(rowids_.size());
     const int last = first + int(ids.size()) - 1;
     announcing_ = true;
-    Q_EMIT self->aboutToInsertRows(first, last);
+    Q_EMIT aboutToInsertRows(first, last);
     rowids_.insert(rowids_.end(), ids.begin(), ids.end());
-    Q_EMIT self->rowsInserted(first, last);
+    Q_EMIT rowsInserted(first, last);
     announcing_ = false;
 }
 
 // The row of a rowid, reading on until it is found; -1 when it is not among the rows.
-int RecordQuery::rowOf(qint64 rowid) const
+int RecordQuery::rowOf(qint64 rowid)
 {
-    ensureLoaded();
+    readDeferredRows();
     auto it = std::find(rowids_.begin(), rowids_.end(), rowid);
     if (it == rowids_.end() && !complete_) {
         readAll();
@@ -296,35 +296,35 @@ int RecordQuery::rowOf(qint64 rowid) const
     return it == rowids_.end() ? -1 : int(it - rowids_.begin());
 }
 
-bool RecordQuery::haveRow(int row) const
+bool RecordQuery::readUpTo(int row)
 {
-    ensureLoaded();
+    readDeferredRows();
     while (row >= int(rowids_.size()) && !complete_)
         readMore(std::max(kMoreRows, row + 1 - int(rowids_.size())));
     return row >= 0 && row < int(rowids_.size());
 }
 
-void RecordQuery::readAll() const
+void RecordQuery::readAll()
 {
-    ensureLoaded();
+    readDeferredRows();
     readMore(-1);
 }
 
-int RecordQuery::recordCount() const
+int RecordQuery::recordCount()
 {
     readAll();
     return int(rowids_.size());
 }
 
-bool RecordQuery::canFetchMore() const
+bool RecordQuery::canFetchMore()
 {
-    ensureLoaded();
+    readDeferredRows();
     return state_ != Inactive && !complete_;
 }
 
 void RecordQuery::fetchMore()
 {
-    ensureLoaded();
+    readDeferredRows();
     if (announcing_)
         return; // asked by a watcher of the rows just read: it asks again once they are in
     // Each page as large as all before it: scrolling to the end of any table reads it a
@@ -343,7 +343,7 @@ bool RecordQuery::takeNewRows()
     return true;
 }
 
-void RecordQuery::ensureLoaded() const
+void RecordQuery::readDeferredRows()
 {
     if (loaded_)
         return;
@@ -353,10 +353,9 @@ void RecordQuery::ensureLoaded() const
         // Asked from a view or a getter that cannot fail: report the error, keep no rows.
         reportLater(e.message());
     }
-    auto *self = const_cast<RecordQuery *>(this);
     if (rowids_.empty()) {
-        self->current_ = -1;
-        self->eof_ = true;
+        current_ = -1;
+        eof_ = true;
     }
 }
 
@@ -369,9 +368,9 @@ void RecordQuery::clearRows()
     loaded_ = true;
 }
 
-RecordQuery::Values RecordQuery::rowValues(int row) const
+RecordQuery::Values RecordQuery::rowValues(int row)
 {
-    ensureLoaded();
+    readDeferredRows();
     if (row < 0 || row >= int(rowids_.size()))
         return {};
     if (!paged_)
@@ -388,7 +387,7 @@ RecordQuery::Values RecordQuery::rowValues(int row) const
 }
 
 // Reads the values of a page of rows around row by their rowids.
-void RecordQuery::fetchPage(int row) const
+void RecordQuery::fetchPage(int row)
 {
     constexpr int kPage = 256;
     constexpr int kMaxCached = 64 * kPage;
@@ -443,7 +442,7 @@ void RecordQuery::setDeferredColumns(const QStringList &names)
 
 // A deferred column's stored value, read with the other deferred columns of its row; only
 // the row read last is kept.
-QVariant RecordQuery::deferredValue(int row, int col) const
+QVariant RecordQuery::deferredValue(int row, int col)
 {
     const qint64 id = rowids_[size_t(row)];
     if (id == 0)
@@ -470,13 +469,13 @@ QVariant RecordQuery::deferredValue(int row, int col) const
     return held_.value(col);
 }
 
-void RecordQuery::dropHeld() const
+void RecordQuery::dropHeld()
 {
     heldRow_ = 0;
     held_.clear();
 }
 
-bool RecordQuery::holdsValue(const QString &name) const
+bool RecordQuery::holdsValue(const QString &name)
 {
     requireActive();
     const int c = column(name);
@@ -572,9 +571,9 @@ void RecordQuery::first()
 {
     requireActive();
     settle();
-    setCurrent(rowids().empty() ? -1 : 0);
+    setCurrent(readRowids().empty() ? -1 : 0);
     bof_ = true;
-    eof_ = rowids().empty();
+    eof_ = readRowids().empty();
 }
 
 void RecordQuery::last()
@@ -583,14 +582,14 @@ void RecordQuery::last()
     settle();
     setCurrent(recordCount() - 1);
     eof_ = true;
-    bof_ = rowids().empty();
+    bof_ = readRowids().empty();
 }
 
 void RecordQuery::next()
 {
     requireActive();
     settle();
-    if (!haveRow(current_ + 1)) {
+    if (!readUpTo(current_ + 1)) {
         eof_ = true;
         return;
     }
@@ -616,7 +615,7 @@ void RecordQuery::moveTo(int row)
     if (row == current_)
         return;
     settle();
-    if (!haveRow(row))
+    if (!readUpTo(row))
         return;
     setCurrent(row);
     bof_ = eof_ = false;
@@ -656,11 +655,11 @@ int RecordQuery::column(const QString &name) const
 {
     const int c = fieldIndex(name);
     if (c < 0)
-        throw Error(QStringLiteral("%1: Field '%2' not found").arg(objectName(), name));
+        throw Error(tr("%1: Field '%2' not found").arg(objectName(), name));
     return c;
 }
 
-QVariant RecordQuery::valueAt(int row, int col) const
+QVariant RecordQuery::valueAt(int row, int col)
 {
     if (row < 0 || row >= fetchedCount() || col < 0 || col >= names_.size())
         return {};
@@ -672,9 +671,9 @@ QVariant RecordQuery::valueAt(int row, int col) const
     return rowValues(row).value(col);
 }
 
-qint64 RecordQuery::rowidAt(int row) const
+qint64 RecordQuery::rowidAt(int row)
 {
-    if (row < 0 || !haveRow(row))
+    if (row < 0 || !readUpTo(row))
         return 0;
     return rowids_[size_t(row)];
 }
@@ -695,16 +694,16 @@ QString RecordQuery::display(int col, const QVariant &v) const
     }
 }
 
-QString RecordQuery::displayAt(int row, int col) const { return display(col, valueAt(row, col)); }
+QString RecordQuery::displayAt(int row, int col) { return display(col, valueAt(row, col)); }
 
-QVariant RecordQuery::value(const QString &name) const
+QVariant RecordQuery::value(const QString &name)
 {
     requireActive();
     const int c = column(name);
     return current_ >= 0 ? valueAt(current_, c) : QVariant();
 }
 
-QString RecordQuery::text(const QString &name) const
+QString RecordQuery::text(const QString &name)
 {
     const int c = column(name);
     const QVariant v = value(name);
@@ -715,7 +714,7 @@ QString RecordQuery::text(const QString &name) const
     return v.toString();
 }
 
-bool RecordQuery::boolValue(const QString &name) const
+bool RecordQuery::boolValue(const QString &name)
 {
     const QVariant v = value(name);
     if (v.typeId() == QMetaType::QString)
@@ -724,7 +723,7 @@ bool RecordQuery::boolValue(const QString &name) const
     return v.toBool();
 }
 
-QString RecordQuery::displayText(const QString &name) const
+QString RecordQuery::displayText(const QString &name)
 {
     const int c = column(name);
     return current_ >= 0 ? displayAt(current_, c) : QString();

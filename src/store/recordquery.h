@@ -90,29 +90,34 @@ public:
     // time, in rowid order: opening reads the first screenful, and the rest is read as
     // the grid scrolls to it (fetchMore) or as anything moves to it. recordCount() reads
     // to the end; fetchedCount() is what has been read so far.
-    int recordCount() const;
-    int fetchedCount() const { return int(rowids().size()); }
-    bool canFetchMore() const;
+    //
+    // Asking about rows reads them: a deferred query reads its first page when anything
+    // first asks (and tells its watchers), recordCount() and rowidAt() read on to the row
+    // they need, and a value of a paged text reads the page around its row. So these are
+    // not const; only the text, the columns and the state can be asked of a const query.
+    int recordCount();
+    int fetchedCount() { return int(readRowids().size()); }
+    bool canFetchMore();
     void fetchMore(); // reads the next page (each one larger), telling watchers of the new rows
-    bool isEmpty() const { return rowids().empty(); }
+    bool isEmpty() { return readRowids().empty(); }
     // Rows stored by another connection since the rows were read (a receive run) come
     // after them: a query read to its end reads the next page of them now, and the rest
     // as they are scrolled to. Costs a page at most; false when the text cannot do it (the
     // caller reopens instead) or a new row is pending.
     bool takeNewRows();
-    int recNo() const
+    int recNo()
     {
-        ensureLoaded();
+        readDeferredRows();
         return current_;
     }
-    bool bof() const
+    bool bof()
     {
-        ensureLoaded();
+        readDeferredRows();
         return bof_;
     }
-    bool eof() const
+    bool eof()
     {
-        ensureLoaded();
+        readDeferredRows();
         return eof_;
     }
     void first();
@@ -144,7 +149,7 @@ public:
     void setDeferredColumns(const QStringList &names);
     // Whether the current row's value of name is in memory (not deferred, set on the
     // pending row, or read already); reading one that is not reads it now.
-    bool holdsValue(const QString &name) const;
+    bool holdsValue(const QString &name);
 
     // --- Columns of the current row.
     int fieldCount() const { return int(names_.size()); }
@@ -153,10 +158,10 @@ public:
     int fieldIndex(const QString &name) const; // -1 when absent
     ColumnKind columnKind(int column) const { return kinds_.value(column, ColumnKind::Text); }
 
-    QVariant value(const QString &name) const;
-    QString text(const QString &name) const; // as a string ("" for null)
-    bool boolValue(const QString &name) const;
-    QString displayText(const QString &name) const;
+    QVariant value(const QString &name);
+    QString text(const QString &name); // as a string ("" for null)
+    bool boolValue(const QString &name);
+    QString displayText(const QString &name);
     void setValue(const QString &name, const QVariant &value);
     void setText(const QString &name, const QString &text) { setValue(name, text); }
     void setBool(const QString &name, bool value) { setValue(name, value); }
@@ -168,12 +173,12 @@ public:
     void setDisplayText(const QString &name, const QString &text);
 
     // --- Any row, as the grid sees it (the pending values for the current row).
-    QVariant valueAt(int row, int column) const;
-    QString displayAt(int row, int column) const;
+    QVariant valueAt(int row, int column);
+    QString displayAt(int row, int column);
     void setValueAt(int row, int column, const QVariant &value);
     // The rowid that addresses row in its table (0 for a new row not yet written), so that
     // rows of other tables can belong to it.
-    qint64 rowidAt(int row) const;
+    qint64 rowidAt(int row);
 
     // --- Failures no caller can catch: a read of rows asked for by a view or a getter
     // (reported once control is back in the event loop; the rows read so far stay) and
@@ -200,26 +205,27 @@ private:
     using Values = QVector<QVariant>;
 
     int column(const QString &name) const; // throws when absent
-    void requireActive() const;
-    void requireRow() const;
+    void requireActive();
+    void requireRow();
     void prepareColumns();
-    void load(int atLeast = 0) const;
-    void ensureLoaded() const;
-    const std::vector<qint64> &rowids() const
+    void load(int atLeast = 0);
+    void readDeferredRows(); // a deferred query's first page, once; failures are reported
+    // The rowids, after reading a deferred query's first page.
+    const std::vector<qint64> &readRowids()
     {
-        ensureLoaded();
+        readDeferredRows();
         return rowids_;
     }
-    Values rowValues(int row) const;
+    Values rowValues(int row);
     void storeRow(int row, const Values &v);
     void insertSlot(int row);
     void eraseSlot(int row);
-    void fetchPage(int row) const;
-    std::vector<qint64> readIds(int count) const; // count < 0: to the end
-    void readMore(int count) const;
-    bool haveRow(int row) const; // reads up to row when it was not read yet
-    void readAll() const;
-    int rowOf(qint64 rowid) const;
+    void fetchPage(int row);
+    std::vector<qint64> readIds(int count); // count < 0: to the end
+    void readMore(int count);
+    bool readUpTo(int row); // reads up to row when it was not read yet
+    void readAll();
+    int rowOf(qint64 rowid);
     QString rowidSql() const;
     void clearRows();
     void setState(State s);
@@ -229,11 +235,11 @@ private:
     QString storedDate(int column, const QString &text) const;
     QString display(int column, const QVariant &v) const;
     void rereadRow(int row);
-    void reportLater(const QString &message) const;
+    void reportLater(const QString &message);
     bool isDeferred(int column) const { return deferred_.value(column, false); }
     QString pageColumns() const;
-    QVariant deferredValue(int row, int column) const;
-    void dropHeld() const;
+    QVariant deferredValue(int row, int column);
+    void dropHeld();
 
     Database *db_;
     ErrorHandler errorHandler_;
@@ -247,20 +253,20 @@ private:
     QStringList deferredNames_;
     QVector<bool> deferred_; // per column, for a paged text only
     // The deferred values of the one row read last (its rowid; 0 for none).
-    mutable qint64 heldRow_ = 0;
-    mutable Values held_;
+    qint64 heldRow_ = 0;
+    Values held_;
     // The snapshot: the rowid of every row (0 for a new row not yet written). Texts of
     // the form "select * from <table> ..." read values a page at a time by rowid into a
     // bounded cache; other texts keep all their values in values_.
-    mutable std::vector<qint64> rowids_;
-    mutable std::vector<Values> values_;
-    mutable QHash<qint64, Values> cache_;
+    std::vector<qint64> rowids_;
+    std::vector<Values> values_;
+    QHash<qint64, Values> cache_;
     bool paged_ = false;
     bool lazy_ = false; // paged and read in rowid order, so reading can stop and go on
-    mutable bool complete_ = true; // every row of the text has been read
-    mutable qint64 lastRead_ = 0; // the rowid to go on after
-    mutable bool announcing_ = false; // telling watchers of rows just read
-    mutable bool loaded_ = true;
+    bool complete_ = true; // every row of the text has been read
+    qint64 lastRead_ = 0; // the rowid to go on after
+    bool announcing_ = false; // telling watchers of rows just read
+    bool loaded_ = true;
     int current_ = -1;
     bool bof_ = true;
     bool eof_ = true;

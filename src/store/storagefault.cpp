@@ -1,5 +1,6 @@
 #include "storagefault.h"
 
+#include <QCoreApplication>
 #include <QDir>
 #include <QFileInfo>
 #include <cerrno>
@@ -11,8 +12,12 @@ namespace qm {
 
 namespace {
 
-const QString kRestore = QStringLiteral("Quit Quillmate and put a backup copy of the database in its place "
-                                        "(\"Data Restore\") before you go on: what you change now may be lost.");
+QString restoreAdvice()
+{
+    return QCoreApplication::translate("qm",
+        "Quit Quillmate and put a backup copy of the database in its place "
+        "(\"Data Restore\") before you go on: what you change now may be lost.");
+}
 
 QString folderOf(const QString &path) { return QFileInfo(path).absolutePath(); }
 
@@ -34,16 +39,18 @@ bool diskFull(const QString &path)
 
 QString readOnlyAdvice(const QString &path)
 {
-    return QStringLiteral("The folder %1 or the database in it cannot be written to (read-only). "
-                          "Quillmate keeps its data there: make the folder and orgdb.db writable for you, "
-                          "then start Quillmate again.")
+    return QCoreApplication::translate("qm",
+        "The folder %1 or the database in it cannot be written to (read-only). "
+        "Quillmate keeps its data there: make the folder and orgdb.db writable for you, "
+        "then start Quillmate again.")
         .arg(QDir::toNativeSeparators(folderOf(path)));
 }
 
 QString fullAdvice(const QString &path)
 {
-    return QStringLiteral("The disk that holds %1 is full, so the change was not saved. "
-                          "Free some space on it and try again.")
+    return QCoreApplication::translate("qm",
+        "The disk that holds %1 is full, so the change was not saved. "
+        "Free some space on it and try again.")
         .arg(QDir::toNativeSeparators(folderOf(path)));
 }
 
@@ -55,7 +62,8 @@ QString storageAdvice(int extendedCode, const QString &databasePath)
     switch (extendedCode & 0xff) {
     case SQLITE_CORRUPT:
     case SQLITE_NOTADB:
-        return QStringLiteral("The database %1 is damaged. ").arg(QDir::toNativeSeparators(path)) + kRestore;
+        return QCoreApplication::translate("qm", "The database %1 is damaged. ").arg(QDir::toNativeSeparators(path))
+            + restoreAdvice();
     case SQLITE_FULL:
         return fullAdvice(path);
     case SQLITE_READONLY:
@@ -67,8 +75,9 @@ QString storageAdvice(int extendedCode, const QString &databasePath)
         if (diskFull(path))
             return fullAdvice(path);
         if ((extendedCode & 0xff) == SQLITE_IOERR)
-            return QStringLiteral("The disk reported an error while Quillmate read or wrote %1. "
-                                  "Check the disk; if the database is damaged, restore a backup copy of it.")
+            return QCoreApplication::translate("qm",
+                "The disk reported an error while Quillmate read or wrote %1. "
+                "Check the disk; if the database is damaged, restore a backup copy of it.")
                 .arg(QDir::toNativeSeparators(path));
         return {};
     default:
@@ -101,9 +110,9 @@ QString quickCheckDatabase(const QString &databasePath)
         }
         sqlite3_finalize(stmt);
         if (!found.isEmpty())
-            problem = QStringLiteral("The database %1 is damaged (%2). ")
+            problem = QCoreApplication::translate("qm", "The database %1 is damaged (%2). ")
                           .arg(QDir::toNativeSeparators(path), found.join(QStringLiteral("; ")))
-                + kRestore;
+                + restoreAdvice();
     }
     sqlite3_close_v2(db);
     return problem;

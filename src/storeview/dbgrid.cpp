@@ -1,7 +1,7 @@
 #include "dbgrid.h"
-#include "error.h"
 #include "queryerrors.h"
 #include "recordquery.h"
+#include "ui.h"
 
 #include <QComboBox>
 #include <QHeaderView>

@@ -1,7 +1,7 @@
 #include "fieldbinder.h"
-#include "error.h"
 #include "queryerrors.h"
 #include "recordquery.h"
+#include "ui.h"
 
 #include <QCheckBox>
 #include <QComboBox>

@@ -1,6 +1,6 @@
 #include "queryerrors.h"
-#include "error.h"
 #include "recordquery.h"
+#include "ui.h"
 
 namespace qm {
 

@@ -24,7 +24,7 @@ private Q_SLOTS:
         QVERIFY(!store.write(QStringLiteral("pop3/a/u"), QStringLiteral("one")));
         QVERIFY(!store.available());
         QVERIFY(!store.write(QStringLiteral("pop3/b/u"), QStringLiteral("two")));
-        QCOMPARE(told, QStringList{KeychainSecretStore::kUnavailableMessage});
+        QCOMPARE(told, QStringList{KeychainSecretStore::unavailableMessage()});
         QCOMPARE(store.read(QStringLiteral("pop3/a/u")), QStringLiteral("one"));
         QCOMPARE(store.read(QStringLiteral("pop3/b/u")), QStringLiteral("two"));
         store.remove(QStringLiteral("pop3/a/u"));

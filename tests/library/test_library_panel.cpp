@@ -6,6 +6,7 @@
 #include "datamodule.h"
 #include "dbgrid.h"
 #include "emptyfile.h"
+#include "freshdata.h"
 #include "librarypanel.h"
 #include "linkedmodules.h"
 #include "longtasks.h"
@@ -52,15 +53,12 @@ public:
     Q_INVOKABLE void open(const QUrl &url) { opened << url; }
 };
 
-class LibraryPanelTest : public QObject {
+class LibraryPanelTest : public QObject, qmtest::FreshData {
     Q_OBJECT
 
     QTemporaryDir media; // tone.mp3 and clip.mpg, made once
     QString tone, clip;
 
-    std::unique_ptr<qmtest::TempProgramFolder> folder;
-    std::unique_ptr<qmtest::ScopedUi> ui;
-    std::unique_ptr<DataModule> data;
     std::unique_ptr<LibraryPanel> panel;
     RecordingShellOpen shellOpen;
 
@@ -136,9 +134,7 @@ private Q_SLOTS:
 
     void init()
     {
-        folder = std::make_unique<qmtest::TempProgramFolder>();
-        ui = std::make_unique<qmtest::ScopedUi>();
-        data = std::make_unique<DataModule>();
+        openFreshData();
         panel = std::make_unique<LibraryPanel>();
         panel->setQuery(data->docQuery, &data->database);
         panel->resize(900, 500);
@@ -148,9 +144,7 @@ private Q_SLOTS:
     void cleanup()
     {
         panel.reset();
-        data.reset();
-        ui.reset();
-        folder.reset();
+        closeFreshData();
     }
 
     void layoutOfThePanel()

@@ -6,6 +6,7 @@
 #include "database.h"
 #include "datamodule.h"
 #include "dovecotserver.h"
+#include "freshdata.h"
 #include "mailaccountdialog.h"
 #include "mailconnection.h"
 #include "mailpanel.h"
@@ -114,13 +115,10 @@ std::unique_ptr<ScriptedServer> plainSmtp()
 
 } // namespace
 
-class MailAccountsTest : public QObject {
+class MailAccountsTest : public QObject, qmtest::FreshData {
     Q_OBJECT
 
-    std::unique_ptr<TempProgramFolder> folder;
-    std::unique_ptr<ScopedUi> ui;
     std::unique_ptr<MemorySecretStore> secrets;
-    std::unique_ptr<DataModule> data;
     std::unique_ptr<MailPanel> panel;
 
     Database &db() { return data->database; }
@@ -158,21 +156,17 @@ class MailAccountsTest : public QObject {
 private Q_SLOTS:
     void init()
     {
-        folder = std::make_unique<TempProgramFolder>();
-        ui = std::make_unique<ScopedUi>();
+        openFreshData();
         secrets = std::make_unique<MemorySecretStore>(true);
         SecretStore::install(secrets.get());
-        data = std::make_unique<DataModule>(folder->databasePath());
         panel = std::make_unique<MailPanel>(data.get());
         panel->show();
     }
     void cleanup()
     {
         panel.reset();
-        data.reset();
         SecretStore::install(nullptr);
-        ui.reset();
-        folder.reset();
+        closeFreshData();
         qunsetenv("QUILLMATE_EXTRA_CA");
     }
 

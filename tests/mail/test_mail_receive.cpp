@@ -5,6 +5,7 @@
 #include "datamodule.h"
 #include "dbgrid.h"
 #include "dovecotserver.h"
+#include "freshdata.h"
 #include "mailaccountdialog.h"
 #include "mailpanel.h"
 #include "mailreceiver.h"
@@ -57,7 +58,7 @@ QByteArray multipartMessage(const QString &id)
 
 } // namespace
 
-class MailReceiveTest : public QObject {
+class MailReceiveTest : public QObject, qmtest::FreshData {
     Q_OBJECT
 private Q_SLOTS:
     void init();
@@ -100,10 +101,7 @@ private:
     void receive();
     int count(const QString &sql) { return data->database.scalar(sql).toInt(); }
 
-    std::unique_ptr<TempProgramFolder> folder;
-    std::unique_ptr<ScopedUi> ui;
     std::unique_ptr<MemorySecretStore> secrets;
-    std::unique_ptr<DataModule> data;
     std::unique_ptr<MailPanel> panel;
     std::unique_ptr<DovecotServer> server;
     QList<int> started, positions; // per account: its message count, the bar's last position
@@ -114,11 +112,9 @@ void MailReceiveTest::init()
 {
     // A fault shows in seconds, not after the half minute a real server is given.
     receiveLimits().silenceMillis = 5000;
-    folder = std::make_unique<TempProgramFolder>();
-    ui = std::make_unique<ScopedUi>();
+    openFreshData();
     secrets = std::make_unique<MemorySecretStore>(true);
     SecretStore::install(secrets.get());
-    data = std::make_unique<DataModule>(folder->databasePath());
     panel = std::make_unique<MailPanel>(data.get());
     panel->show();
     started.clear();
@@ -150,11 +146,9 @@ void MailReceiveTest::cleanup()
     receiveLimits() = ReceiveLimits();
     receiveLimits().silenceMillis = 5000;
     panel.reset();
-    data.reset();
     server.reset();
     SecretStore::install(nullptr);
-    ui.reset();
-    folder.reset();
+    closeFreshData();
     qunsetenv("QUILLMATE_EXTRA_CA");
 }
 
@@ -570,7 +564,7 @@ void MailReceiveTest::accountDialogKeepsPasswordsOutOfTheDatabase()
     auto *security = d->findChild<QComboBox *>(QStringLiteral("securityBox"));
     security->setCurrentIndex(security->findText(QStringLiteral("None"))); // this Dovecot offers no STLS
     click("saveButton"); // the password is still empty
-    QCOMPARE(ui->ui.messages, QStringList{MailAccountDialog::kEmptyField});
+    QCOMPARE(ui->ui.messages, QStringList{MailAccountDialog::emptyFieldText()});
     QCOMPARE(count(QStringLiteral("select count(*) from account")), 0);
     QTest::keyClicks(edit("passwordEdit"), QStringLiteral("s3cret"));
     click("saveButton");
@@ -582,8 +576,7 @@ void MailReceiveTest::accountDialogKeepsPasswordsOutOfTheDatabase()
 
     // A later start: a new data module on the same file, the password from the store.
     panel.reset();
-    data = std::make_unique<DataModule>(folder->databasePath());
-    panel = std::make_unique<MailPanel>(data.get());
+    panel = std::make_unique<MailPanel>(&reopenData());
     auto *d2 = panel->accountDialog();
     d2->show();
     QCOMPARE(d2->findChild<QLineEdit *>(QStringLiteral("passwordEdit"))->text(), QStringLiteral("s3cret"));
@@ -591,7 +584,7 @@ void MailReceiveTest::accountDialogKeepsPasswordsOutOfTheDatabase()
     // Edit and Save straight away: the shown password counts as filled.
     d2->findChild<QPushButton *>(QStringLiteral("editButton"))->click();
     d2->findChild<QPushButton *>(QStringLiteral("saveButton"))->click();
-    QCOMPARE(ui->ui.messages, QStringList{MailAccountDialog::kEmptyField});
+    QCOMPARE(ui->ui.messages, QStringList{MailAccountDialog::emptyFieldText()});
     d2->hide();
     ui->ui.clear();
     QSignalSpy done(panel->receiver(), &MailReceiver::finished);

@@ -460,14 +460,14 @@ void MailSendTest::connectFailures()
         // The Part's words first, then the reason on a line of its own.
         const QStringList lines = o.failure.split(QLatin1Char('\n'));
         QCOMPARE(lines.size(), 2);
-        QCOMPARE(lines[0], MailSender::kConnectFailed);
+        QCOMPARE(lines[0], MailSender::connectFailedText());
         QVERIFY2(!lines[1].trimmed().isEmpty(), qPrintable(o.failure));
     } else {
         QVERIFY(!o.failure.isEmpty());
-        QVERIFY2(!o.failure.startsWith(MailSender::kConnectFailed), qPrintable(o.failure));
+        QVERIFY2(!o.failure.startsWith(MailSender::connectFailedText()), qPrintable(o.failure));
     }
     if (QTest::currentDataTag() == QByteArray("greeting refused"))
-        QCOMPARE(o.failure, MailSender::kConnectFailed + QStringLiteral("\n554 no service"));
+        QCOMPARE(o.failure, MailSender::connectFailedText() + QStringLiteral("\n554 no service"));
     if (QTest::currentDataTag() == QByteArray("sender refused"))
         QCOMPARE(o.failure, QStringLiteral("553 5.7.1 sender not yours"));
 }

@@ -5,6 +5,7 @@
 #include "datamodule.h"
 #include "dbgrid.h"
 #include "dovecotserver.h"
+#include "freshdata.h"
 #include "mailaccountdialog.h"
 #include "mailpanel.h"
 #include "mailreading.h"
@@ -75,7 +76,7 @@ QString pageText(QWebEngineView *view)
 
 } // namespace
 
-class MailWindowTest : public QObject {
+class MailWindowTest : public QObject, qmtest::FreshData {
     Q_OBJECT
 private Q_SLOTS:
     void initTestCase();
@@ -135,11 +136,8 @@ private:
         return w->findChild<T *>(QString::fromLatin1(name));
     }
 
-    std::unique_ptr<TempProgramFolder> folder;
-    std::unique_ptr<ScopedUi> ui;
     std::unique_ptr<MemorySecretStore> secrets;
     RecordingShellOpen shell;
-    std::unique_ptr<DataModule> data;
     std::unique_ptr<MailPanel> panel;
     bool windowSeen = false;
     std::unique_ptr<DovecotServer> dovecot;
@@ -198,13 +196,11 @@ void MailWindowTest::writeAndSend(const QString &to, const QString &subject, con
 
 void MailWindowTest::init()
 {
-    folder = std::make_unique<TempProgramFolder>();
-    ui = std::make_unique<ScopedUi>();
+    openFreshData();
     secrets = std::make_unique<MemorySecretStore>(true);
     SecretStore::install(secrets.get());
     shell.opened.clear();
     ShellOpen::install(&shell);
-    data = std::make_unique<DataModule>(folder->databasePath());
     panel = std::make_unique<MailPanel>(data.get());
     panel->resize(900, 600);
     panel->show();
@@ -213,11 +209,9 @@ void MailWindowTest::init()
 void MailWindowTest::cleanup()
 {
     panel.reset();
-    data.reset();
     ShellOpen::install(nullptr);
     SecretStore::install(nullptr);
-    ui.reset();
-    folder.reset();
+    closeFreshData();
 }
 
 qint64 MailWindowTest::addMail(const QString &kind, const QString &subject, const QString &content)
@@ -724,7 +718,7 @@ void MailWindowTest::unreachableServerKeepsTheMail()
         QTest::keyClicks(control<QPlainTextEdit>(w, "contentMemo"), QStringLiteral("my words"));
         control(w, "sendButton")->click();
         QTRY_COMPARE_WITH_TIMEOUT(ui->ui.messages.size(), 1, 20000);
-        QVERIFY2(ui->ui.messages[0].startsWith(MailSender::kConnectFailed + QLatin1Char('\n')),
+        QVERIFY2(ui->ui.messages[0].startsWith(MailSender::connectFailedText() + QLatin1Char('\n')),
             qPrintable(ui->ui.messages[0]));
         QVERIFY(w->isVisible());
         QVERIFY(!w->progressWindow());
@@ -784,12 +778,12 @@ void MailWindowTest::sentMailGoesToTheSendBox()
             // own handler ran first).
             connect(w->sender(), &MailSender::transmitting, w, [&, w](qint64 total) {
                 ProgressWindow *p = w->progressWindow();
-                if (p && p->findChild<QLabel *>(QStringLiteral("Label4"))->text() == MailWindow::kSending
+                if (p && p->findChild<QLabel *>(QStringLiteral("Label4"))->text() == MailWindow::sendingText()
                     && p->maximum() == total && p->isVisible())
                     ++shownWithText;
             });
         });
-    QCOMPARE(ui->ui.messages, QStringList{MailWindow::kSent});
+    QCOMPARE(ui->ui.messages, QStringList{MailWindow::sentText()});
     QCOMPARE(ui->ui.errors, QStringList());
     QCOMPARE(shownWithText, 1);
     QCOMPARE(count(QStringLiteral("select count(*) from mail where kind = '1' and subject = 'sent from the window' "
@@ -808,7 +802,7 @@ void MailWindowTest::partlySentNamesTheRefused()
         [&](MailWindow *w) { QTRY_VERIFY_WITH_TIMEOUT(!w->isVisible(), 60000); });
     QCOMPARE(ui->ui.messages.size(), 1);
     QVERIFY2(ui->ui.messages[0].contains(QStringLiteral("nobody@quill.test: 550")), qPrintable(ui->ui.messages[0]));
-    QVERIFY(!ui->ui.messages.contains(MailWindow::kSent));
+    QVERIFY(!ui->ui.messages.contains(MailWindow::sentText()));
     QCOMPARE(count(QStringLiteral("select count(*) from mail where kind = '1' and subject = 'partly'")), 1);
     const auto partly = [this] {
         int n = 0;
@@ -852,7 +846,7 @@ void MailWindowTest::editsWhileSendingAreNotWhatIsStored()
             QTest::keyClicks(memo, QStringLiteral(" and changed"));
             QTRY_VERIFY_WITH_TIMEOUT(!w->isVisible(), 60000);
         });
-    QCOMPARE(ui->ui.messages, QStringList{MailWindow::kSent});
+    QCOMPARE(ui->ui.messages, QStringList{MailWindow::sentText()});
     QCOMPARE(
         data->database.scalar(QStringLiteral("select content from mail where subject = 'snapshot'")).toString(),
         QStringLiteral("as sent"));

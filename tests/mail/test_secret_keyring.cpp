@@ -2,6 +2,7 @@
 // (started by with_keyring.sh), reached through QtKeychain as the program reaches it.
 #include "database.h"
 #include "datamodule.h"
+#include "freshdata.h"
 #include "mailaccountdialog.h"
 #include "mailstore.h"
 #include "secretstore.h"
@@ -15,12 +16,8 @@
 using namespace qm;
 using namespace qmtest;
 
-class SecretKeyringTest : public QObject {
+class SecretKeyringTest : public QObject, qmtest::FreshData {
     Q_OBJECT
-
-    std::unique_ptr<TempProgramFolder> folder;
-    std::unique_ptr<ScopedUi> ui;
-    std::unique_ptr<DataModule> data;
 
     int count(const QString &sql) { return data->database.scalar(sql).toInt(); }
     // What a later run of the program finds: a store of its own, nothing held in memory.
@@ -35,16 +32,9 @@ private Q_SLOTS:
     void init()
     {
         SecretStore::install(nullptr); // the desktop's own store
-        folder = std::make_unique<TempProgramFolder>();
-        ui = std::make_unique<ScopedUi>();
-        data = std::make_unique<DataModule>(folder->databasePath());
+        openFreshData();
     }
-    void cleanup()
-    {
-        data.reset();
-        ui.reset();
-        folder.reset();
-    }
+    void cleanup() { closeFreshData(); }
 
     void savedAccountKeepsItsPasswordInTheStore()
     {
@@ -68,8 +58,7 @@ private Q_SLOTS:
         // A later start on the same database shows the password from the store.
         KeychainSecretStore later;
         SecretStore::install(&later);
-        data = std::make_unique<DataModule>(folder->databasePath());
-        MailAccountDialog dialog(data.get());
+        MailAccountDialog dialog(&reopenData());
         dialog.show();
         QCOMPARE(dialog.findChild<QLineEdit *>(QStringLiteral("passwordEdit"))->text(), QStringLiteral("s3cret"));
         SecretStore::install(nullptr);

@@ -3,6 +3,7 @@
 #include "datamodule.h"
 #include "datetexts.h"
 #include "dbgrid.h"
+#include "freshdata.h"
 #include "nextdialog.h"
 #include "recorddialogs.h"
 #include "recordpanel.h"
@@ -94,12 +95,8 @@ QList<KindCase> kindCases()
 
 Q_DECLARE_METATYPE(qm::RecordKind)
 
-class RecordPanelsTest : public QObject {
+class RecordPanelsTest : public QObject, qmtest::FreshData {
     Q_OBJECT
-
-    std::unique_ptr<qmtest::TempProgramFolder> folder;
-    std::unique_ptr<qmtest::ScopedUi> ui;
-    std::unique_ptr<DataModule> data;
 
     RecordQuery *queryOf(RecordKind kind)
     {
@@ -120,20 +117,8 @@ class RecordPanelsTest : public QObject {
     }
 
 private Q_SLOTS:
-    void init()
-    {
-        DateTexts::setLocale(QLocale(QLocale::English, QLocale::UnitedStates));
-        folder = std::make_unique<qmtest::TempProgramFolder>();
-        ui = std::make_unique<qmtest::ScopedUi>();
-        data = std::make_unique<DataModule>();
-    }
-    void cleanup()
-    {
-        data.reset();
-        ui.reset();
-        folder.reset();
-        DateTexts::resetLocale();
-    }
+    void init() { openFreshData(qmtest::usEnglish()); }
+    void cleanup() { closeFreshData(); }
 
     void pattern_data()
     {

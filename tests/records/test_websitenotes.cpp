@@ -3,6 +3,7 @@
 #include "collectdialog.h"
 #include "datamodule.h"
 #include "dbgrid.h"
+#include "freshdata.h"
 #include "testsupport.h"
 #include "websitenotespanel.h"
 
@@ -13,12 +14,9 @@
 
 using namespace qm;
 
-class WebsiteNotesTest : public QObject {
+class WebsiteNotesTest : public QObject, qmtest::FreshData {
     Q_OBJECT
 
-    std::unique_ptr<qmtest::TempProgramFolder> folder;
-    std::unique_ptr<qmtest::ScopedUi> ui;
-    std::unique_ptr<DataModule> data;
     std::unique_ptr<WebsiteNotesPanel> panel;
 
     void click(const QString &name)
@@ -45,18 +43,14 @@ class WebsiteNotesTest : public QObject {
 private Q_SLOTS:
     void init()
     {
-        folder = std::make_unique<qmtest::TempProgramFolder>();
-        ui = std::make_unique<qmtest::ScopedUi>();
-        data = std::make_unique<DataModule>();
+        openFreshData();
         panel = std::make_unique<WebsiteNotesPanel>(data->linksQuery);
         panel->show();
     }
     void cleanup()
     {
         panel.reset();
-        data.reset();
-        ui.reset();
-        folder.reset();
+        closeFreshData();
     }
 
     void gridIsReadOnlyWithWholeRows()

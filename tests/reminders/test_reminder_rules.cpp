@@ -3,6 +3,7 @@
 // typed; and the rules of the scheduled power-off.
 #include "datamodule.h"
 #include "datetexts.h"
+#include "freshdata.h"
 #include "reminderrules.h"
 #include "shutdownrules.h"
 #include "testsupport.h"
@@ -20,11 +21,9 @@ QDateTime at(int h, int m, int s, int ms = 0) { return QDateTime(kToday, QTime(h
 
 } // namespace
 
-class ReminderRulesTest : public QObject {
+class ReminderRulesTest : public QObject, qmtest::FreshDatabase {
     Q_OBJECT
 
-    std::unique_ptr<qmtest::TempProgramFolder> folder;
-    std::unique_ptr<DataModule> data;
     std::unique_ptr<ReminderRules> rules;
 
     Database &db() { return data->database; }
@@ -55,17 +54,13 @@ class ReminderRulesTest : public QObject {
 private Q_SLOTS:
     void init()
     {
-        DateTexts::setLocale(QLocale(QLocale::English, QLocale::UnitedStates));
-        folder = std::make_unique<qmtest::TempProgramFolder>();
-        data = std::make_unique<DataModule>();
+        openFreshDatabase(qmtest::usEnglish());
         rules = std::make_unique<ReminderRules>(data.get());
     }
     void cleanup()
     {
         rules.reset();
-        data.reset();
-        folder.reset();
-        DateTexts::resetLocale();
+        closeFreshDatabase();
     }
 
     void dueRule_data()

@@ -10,6 +10,7 @@
 #include "datetexts.h"
 #include "dbgrid.h"
 #include "error.h"
+#include "freshdata.h"
 #include "reminders.h"
 #include "testsupport.h"
 
@@ -71,12 +72,9 @@ struct InPlacePanel {
 
 } // namespace
 
-class RemindersWindowsTest : public QObject {
+class RemindersWindowsTest : public QObject, qmtest::FreshData {
     Q_OBJECT
 
-    std::unique_ptr<qmtest::TempProgramFolder> folder;
-    std::unique_ptr<qmtest::ScopedUi> ui;
-    std::unique_ptr<DataModule> data;
     std::unique_ptr<QWidget> window;
     QLabel *timeLabel = nullptr, *Label11 = nullptr, *Label8 = nullptr, *Label9 = nullptr;
     FakePowerOff powerOff;
@@ -142,11 +140,8 @@ class RemindersWindowsTest : public QObject {
 private Q_SLOTS:
     void init()
     {
-        DateTexts::setLocale(QLocale(QLocale::English, QLocale::UnitedStates));
         Clock::fix(at(9, 0, 0));
-        folder = std::make_unique<qmtest::TempProgramFolder>();
-        ui = std::make_unique<qmtest::ScopedUi>();
-        data = std::make_unique<DataModule>();
+        openFreshData(qmtest::usEnglish());
         window = std::make_unique<QWidget>();
         timeLabel = new QLabel(window.get());
         Label11 = new QLabel(window.get());
@@ -172,11 +167,8 @@ private Q_SLOTS:
     void cleanup()
     {
         window.reset(); // takes the controller and its windows
-        data.reset();
-        ui.reset();
-        folder.reset();
+        closeFreshData();
         Clock::set({});
-        DateTexts::resetLocale();
     }
 
     // --- The tick and the alert window.
