@@ -3,6 +3,8 @@
 #include "error.h"
 #include "mailseam.h"
 
+#include <QCoreApplication>
+
 namespace qm {
 
 void moveAccountPasswords(DataModule *data)
@@ -14,7 +16,8 @@ void moveAccountPasswords(DataModule *data)
     QString error;
     AccountPasswordMover mover = accountPasswordMoverEntry.get(&error);
     if (!mover)
-        throw Error(QStringLiteral("The mail passwords cannot be moved to the secret store: ") + error);
+        throw Error(
+            QCoreApplication::translate("qm", "The mail passwords cannot be moved to the secret store: ") + error);
     mover(data);
 }
 
