@@ -3,7 +3,7 @@
 // with its engine processes, idle before the browser is opened and with 10 tabs open.
 // Each figure of a first use comes from a fresh process (the engine starts once per run).
 #include "benchutil.h"
-#include "browserloader.h"
+#include "browserseam.h"
 #include "datamodule.h"
 #include "mainwindow.h"
 #include "testsupport.h"
@@ -147,7 +147,7 @@ int main(int argc, char **argv)
     qputenv("QTWEBENGINE_DISABLE_SANDBOX", "1");
     qputenv("QUILLMATE_MESSAGES", "stderr");
     QApplication app(argc, argv);
-    qm::setBrowserFactory(&qm::createWebBrowser);
+    qm::browserEntry.set(&qm::createWebBrowser);
     if (argc == 3 && QByteArray(argv[1]) == "--once")
         return runOnce(QString::fromLatin1(argv[2]));
     const int runs = 5;

@@ -80,7 +80,7 @@ int main(int argc, char **argv)
 {
     qputenv("QTWEBENGINE_DISABLE_SANDBOX", "1");
     QApplication app(argc, argv);
-    setMailViewFactory(&createMailWebView);
+    mailViewEntry.set(&createMailWebView);
     qmtest::TempProgramFolder folder;
     qmtest::ScopedUi ui;
     DataModule data(folder.databasePath());

@@ -1,8 +1,7 @@
 // The browser module's entry points. The main window loads this library on the first
-// "Web Browser" and reaches the widget only through the meta-object system, so no C++
-// type crosses the boundary and the program itself never maps the web engine. The mail
-// window loads it on the first mail shown as a page and reaches its view through the
-// small MailView interface.
+// "Web Browser", the mail window on the first mail shown as a page; they reach the browser
+// and the view only through the interfaces of browserseam.h, so the program itself never
+// maps the web engine.
 #include "mailwebview.h"
 #include "webbrowser.h"
 
@@ -28,7 +27,7 @@ void shareGlContext()
 
 } // namespace
 
-extern "C" Q_DECL_EXPORT QWidget *quillmate_create_browser(QBoxLayout *bar, QWidget *parent)
+extern "C" Q_DECL_EXPORT qm::BrowserSeam *quillmate_create_browser(QBoxLayout *bar, QWidget *parent)
 {
     shareGlContext();
     return qm::createWebBrowser(bar, parent);

@@ -1,6 +1,6 @@
 #pragma once
 // The mail window's browser view on Qt WebEngine, made through the browser module.
-#include "mailview.h"
+#include "browserseam.h"
 
 class QWidget;
 

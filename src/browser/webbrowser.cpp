@@ -246,7 +246,7 @@ private:
     QElapsedTimer clock_;
 };
 
-WebBrowser::WebBrowser(QBoxLayout *bar, QWidget *parent) : QWidget(parent), profile_(makeProfile(this))
+WebBrowser::WebBrowser(QBoxLayout *bar, QWidget *parent) : BrowserSeam(parent), profile_(makeProfile(this))
 {
     setObjectName(QStringLiteral("browser"));
     QWidget *host = bar->parentWidget();
@@ -561,6 +561,6 @@ void WebBrowser::removePartial(const QString &target, const FileBefore &before)
         QDir(filesFolderOf(target)).removeRecursively();
 }
 
-QWidget *createWebBrowser(QBoxLayout *bar, QWidget *parent) { return new WebBrowser(bar, parent); }
+BrowserSeam *createWebBrowser(QBoxLayout *bar, QWidget *parent) { return new WebBrowser(bar, parent); }
 
 } // namespace qm

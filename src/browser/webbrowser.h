@@ -3,9 +3,11 @@
 // "New", "Refresh", "<<", ">>", "collect", "Save") and the page control "Page2" with one
 // web view per tab and a small "Close" at its corner. It is made on first use, so the
 // web engine costs nothing until then; its browsing data lives in data/browser/.
+#include "browserseam.h"
 #include <QDateTime>
 #include <QHash>
 #include <QPointer>
+
 #include <QUrl>
 #include <QWidget>
 
@@ -22,7 +24,7 @@ namespace qm {
 
 class BrowserPage;
 
-class WebBrowser : public QWidget {
+class WebBrowser : public BrowserSeam {
     Q_OBJECT
 public:
     // Puts the bar's controls at the end of bar (the overlay's bar, which holds the menu
@@ -31,8 +33,7 @@ public:
     ~WebBrowser() override;
 
     // Puts the address into the URL box and runs GO: an empty address loads nothing.
-    // Invokable: the main window reaches the browser module only by name.
-    Q_INVOKABLE void open(const QUrl &url);
+    void open(const QUrl &url) override;
 
     // The bar's actions.
     void go();
@@ -48,10 +49,6 @@ public:
     QWebEngineView *activeView() const;
     QWebEngineView *viewAt(int index) const;
     QWebEngineProfile *profile() const { return profile_; }
-
-Q_SIGNALS:
-    // "collect": the address of the active page, for the collect dialog.
-    void collectRequested(const QUrl &url);
 
 private:
     friend class BrowserPage;
@@ -94,6 +91,6 @@ private:
 
 // Makes the browser as the module's factory does (tests and benchmarks that link the
 // browser in register this with the main window instead of loading the module).
-QWidget *createWebBrowser(QBoxLayout *bar, QWidget *parent);
+BrowserSeam *createWebBrowser(QBoxLayout *bar, QWidget *parent);
 
 } // namespace qm

@@ -7,7 +7,7 @@
 
 namespace qm {
 
-QFunctionPointer resolveWebModule(const char *symbol, QString *error)
+bool webEngineMayRun(QString *error)
 {
     // As root the engine's sandbox aborts the whole program, losing what is being typed
     // elsewhere; refuse with the way out instead.
@@ -15,8 +15,15 @@ QFunctionPointer resolveWebModule(const char *symbol, QString *error)
         *error = QCoreApplication::translate("qm",
             "the web engine does not run as root. Start Quillmate as a normal user, "
             "or set QTWEBENGINE_DISABLE_SANDBOX=1.");
-        return nullptr;
+        return false;
     }
+    return true;
+}
+
+QFunctionPointer resolveWebModule(const char *symbol, QString *error)
+{
+    if (!webEngineMayRun(error))
+        return nullptr;
     return resolveModule(QStringLiteral("libquillmate-browser.so"), symbol, error);
 }
 

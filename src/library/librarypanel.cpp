@@ -10,6 +10,7 @@
 #include "panelheading.h"
 #include "playlist.h"
 #include "recordquery.h"
+#include "rowlocate.h"
 #include "shellopen.h"
 #include "ui.h"
 #include "videowindow.h"
@@ -83,7 +84,7 @@ MediaLibrary *makeLibraryPanel(RecordQuery *query, Database *database, QWidget *
     return panel;
 }
 
-LibraryPanel::LibraryPanel(QWidget *parent) : QWidget(parent)
+LibraryPanel::LibraryPanel(QWidget *parent) : MediaLibrary(parent)
 {
     setObjectName(QStringLiteral("Panel12"));
     auto *column = new QVBoxLayout(this);
@@ -95,6 +96,7 @@ LibraryPanel::LibraryPanel(QWidget *parent) : QWidget(parent)
     buildFileMenu();
     column->addLayout(buildSearchBar());
 
+    connect(player_, &MediaPlayerBar::fileNameChanged, this, &MediaLibrary::playerTookFile);
     connect(player_, &MediaPlayerBar::completed, this, [this] { guarded([this] { pieceEnded(); }); });
     connect(player_, &MediaPlayerBar::failed, this,
         [this](const QString &reason) { guarded([this, &reason] { playFailed(reason); }); });
@@ -375,6 +377,18 @@ VideoWindow *LibraryPanel::ensureVideoWindow()
         connect(videoWindow_, &VideoWindow::closedByUser, this, [this] { guarded([this] { videoClosed(); }); });
     }
     return videoWindow_;
+}
+
+void LibraryPanel::openRow(qint64 rowid)
+{
+    guarded([this, rowid] {
+        if (!moveToRowid(query_, rowid)) {
+            listAll();
+            if (!moveToRowid(query_, rowid))
+                return;
+        }
+        openCurrentRow();
+    });
 }
 
 void LibraryPanel::openCurrentRow()

@@ -3,8 +3,8 @@
 // with the player above it, and the buttons that fill, empty and search the catalogue.
 // A double-click opens a row: media play in the player (videos in the video window),
 // pages go to the browser (openPageRequested), other files to the desktop's program.
-#include "medialibrary.h"
 #include "mediaplayerbar.h"
+#include "mediaseam.h"
 
 #include <QPointer>
 #include <QUrl>
@@ -33,7 +33,7 @@ class VideoWindow;
 // The panel over the library query and its connection (the media module's entry point).
 MediaLibrary *makeLibraryPanel(RecordQuery *query, Database *database, QWidget *parent);
 
-class LibraryPanel : public QWidget, public MediaLibrary {
+class LibraryPanel : public MediaLibrary {
     Q_OBJECT
 public:
     explicit LibraryPanel(QWidget *parent = nullptr);
@@ -47,8 +47,6 @@ public:
     // The kind chosen last in the tree ("Music" at start); "Query" and "All" keep it.
     QString currentKind() const { return currentKind_; }
     MediaPlayerBar *player() const { return player_; }
-    QWidget *widget() override { return this; }
-    QObject *playerObject() const override { return player_; }
     // The video window, made on first use; null before.
     VideoWindow *videoWindow() const { return videoWindow_; }
     bool isScanning() const { return scan_ != nullptr; }
@@ -58,9 +56,11 @@ public:
     // The tray's "Play Music" and "Stop Music": act once the player has a file.
     void playMusic() override;
     void stopMusic() override;
+    // A search hit: the row made current (all files listed when the kind's list does not
+    // hold it) and opened as a double-click does.
+    void openRow(qint64 rowid) override;
 
 Q_SIGNALS:
-    void openPageRequested(const QUrl &url);
     void scanFinished();
 
 private:

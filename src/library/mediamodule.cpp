@@ -10,4 +10,7 @@ extern "C" Q_DECL_EXPORT qm::MediaLibrary *quillmate_create_library(qm::RecordQu
     return qm::makeLibraryPanel(query, database, parent);
 }
 
-extern "C" Q_DECL_EXPORT QObject *quillmate_create_alert_sound(QObject *parent) { return qm::makeAlertSound(parent); }
+extern "C" Q_DECL_EXPORT qm::AlertSound *quillmate_create_alert_sound(QObject *parent)
+{
+    return qm::makeAlertSound(parent);
+}

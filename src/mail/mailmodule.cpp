@@ -11,7 +11,7 @@ namespace {
 void showSecretStoreNotices() { qm::SecretStore::setNotice(&qm::showMessage); }
 } // namespace
 
-extern "C" Q_DECL_EXPORT QWidget *quillmate_create_mail_panel(qm::DataModule *data, QWidget *parent)
+extern "C" Q_DECL_EXPORT qm::MailSeam *quillmate_create_mail_panel(qm::DataModule *data, QWidget *parent)
 {
     showSecretStoreNotices();
     return new qm::MailPanel(data, parent);

@@ -13,6 +13,7 @@
 #include "progresswindow.h"
 #include "receivedrows.h"
 #include "reportprinting.h"
+#include "rowlocate.h"
 #include "ui.h"
 
 #include <QCoreApplication>
@@ -47,7 +48,7 @@ DBGrid *mailGrid(const char *name, RecordQuery *query, const QString &second, co
 
 } // namespace
 
-MailPanel::MailPanel(DataModule *data, QWidget *parent) : QWidget(parent), data_(data)
+MailPanel::MailPanel(DataModule *data, QWidget *parent) : MailSeam(parent), data_(data)
 {
     setObjectName(QStringLiteral("Panel6"));
     QLabel *heading = panelHeading(tr("Emails"), this);
@@ -246,6 +247,31 @@ void MailPanel::openMail()
     MailWindow window(data_, this->window());
     window.loadContent(pages->currentIndex() == 1 ? MailWindow::Content::AsStored : MailWindow::Content::Received);
     showMailWindow(window);
+}
+
+void MailPanel::openMailRow(qint64 rowid)
+{
+    // The Send Box lists kind '1', the Receive Box the rest of what is received.
+    bool found = false;
+    const bool moved = guarded([&] {
+        const QVariant kind = data_->database.scalar(QStringLiteral("select kind from mail where rowid = ?"), {rowid});
+        if (kind.isNull())
+            return;
+        const int page = kind.toString() == QLatin1String("1") ? 1 : 0;
+        if (pages->currentIndex() != page)
+            pages->setCurrentIndex(page); // re-queries for that box
+        found = moveToRowid(data_->mailQuery, rowid);
+        if (!found) { // stored since the box was listed
+            pageChanged(page);
+            found = moveToRowid(data_->mailQuery, rowid);
+        }
+    });
+    if (!moved)
+        return;
+    if (found)
+        openMail();
+    else
+        showMessage(tr("That mail is no longer in the mailbox."));
 }
 
 void MailPanel::deleteMail()

@@ -5,6 +5,7 @@
 // "New", "Edit" and a double-click open the mail window on mailQuery's current row;
 // "Delete" removes the selected rows of the active page.
 #include "mailreceiver.h"
+#include "mailseam.h"
 
 #include <QPointer>
 #include <QWidget>
@@ -21,7 +22,7 @@ class MailWindow;
 class ProgressWindow;
 class DataModule;
 
-class MailPanel : public QWidget {
+class MailPanel : public MailSeam {
     Q_OBJECT
 public:
     static QString receivingText(); // the progress window's text while receiving
@@ -44,6 +45,8 @@ public:
     // Opens the current mail: the Send Box's as stored text, the Receive Box's as its page,
     // its HTML or its decoded text.
     void openMail();
+    // Opens the mail of that rowid from its box, as a double-click there does.
+    void openMailRow(qint64 rowid) override;
     void deleteMail();
     // The mail window while one is open, else null.
     MailWindow *mailWindow() const;

@@ -1,5 +1,6 @@
 #include "mailwindow.h"
 #include "accountsecurity.h"
+#include "browserseam.h"
 #include "database.h"
 #include "datamodule.h"
 #include "error.h"
@@ -7,7 +8,6 @@
 #include "mailreading.h"
 #include "mailsender.h"
 #include "mailstore.h"
-#include "mailview.h"
 #include "namedbutton.h"
 #include "programfolder.h"
 #include "progresswindow.h"
@@ -307,7 +307,7 @@ void MailWindow::showPage(const QString &file)
 {
     if (!view_) {
         QString error;
-        view_ = createMailView(contentArea, &error);
+        view_ = mailViewEntry.make(&error, contentArea);
         if (!view_) {
             showText();
             showError(tr("The mail cannot be shown as a page: %1").arg(error));

@@ -34,7 +34,8 @@ constexpr int kMaxQueuedEntries = 2000;
 constexpr qint64 kMaxQueuedBytes = 512 * 1024;
 } // namespace
 
-MessengerPanel::MessengerPanel(QWidget *parent, quint16 port) : QWidget(parent), computerName_(localComputerName())
+MessengerPanel::MessengerPanel(QWidget *parent, quint16 port)
+    : MessengerSeam(parent), computerName_(localComputerName())
 {
     setObjectName(QStringLiteral("Panel13"));
     buildTextBoxes();

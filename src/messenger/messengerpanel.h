@@ -2,6 +2,7 @@
 // The "LAN Message" working panel: a conversation with friends on the local network,
 // one UDP datagram per message on port 8000.
 #include "endpoint.h"
+#include "messengerseam.h"
 #include "wire.h"
 
 #include <QPointer>
@@ -22,14 +23,14 @@ class QVBoxLayout;
 
 namespace qm {
 
-class MessengerPanel : public QWidget {
+class MessengerPanel : public MessengerSeam {
     Q_OBJECT
 public:
     // Binds the endpoint (port 8000 unless a test says otherwise) and loads the friend list.
     explicit MessengerPanel(QWidget *parent = nullptr, quint16 port = lan::kPort);
 
     // The menu's "LAN Message" brought the panel forward: the input takes the focus.
-    Q_INVOKABLE void focusInput();
+    void focusInput() override;
 
     // A friend added by the dialog: at the end of both lists.
     void addFriendEntry(const QString &name);

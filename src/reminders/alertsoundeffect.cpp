@@ -7,14 +7,26 @@
 
 namespace qm {
 
-QObject *makeAlertSound(QObject *parent)
+namespace {
+
+class AlertSoundEffect : public QSoundEffect, public AlertSound {
+public:
+    explicit AlertSoundEffect(QObject *parent) : QSoundEffect(parent)
+    {
+        setObjectName(QStringLiteral("beepSound"));
+        setSource(QUrl(QStringLiteral("qrc:/sounds/alert.wav")));
+    }
+    bool isPlaying() const override { return QSoundEffect::isPlaying(); }
+    void play() override { QSoundEffect::play(); }
+};
+
+} // namespace
+
+AlertSound *makeAlertSound(QObject *parent)
 {
     if (QMediaDevices::audioOutputs().isEmpty())
         return nullptr;
-    auto *sound = new QSoundEffect(parent);
-    sound->setObjectName(QStringLiteral("beepSound"));
-    sound->setSource(QUrl(QStringLiteral("qrc:/sounds/alert.wav")));
-    return sound;
+    return new AlertSoundEffect(parent);
 }
 
 } // namespace qm

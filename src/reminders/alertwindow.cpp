@@ -1,5 +1,4 @@
 #include "alertwindow.h"
-#include "alertsound.h"
 #include "desktopnotifier.h"
 #include "logging.h"
 #include "windowplacement.h"
@@ -112,15 +111,15 @@ void AlertWindow::beep()
 {
     if (!beep_ && !noAudio_) {
         QString error;
-        beep_ = createAlertSound(this, &error);
+        beep_ = alertSoundEntry.make(&error, this);
         noAudio_ = !beep_;
         if (!error.isEmpty())
             qCWarning(lcReminders).noquote() << "The alert sound cannot be played, the system beep serves:" << error;
     }
     if (noAudio_)
         QApplication::beep();
-    else if (!beep_->property("playing").toBool())
-        QMetaObject::invokeMethod(beep_, "play");
+    else if (!beep_->isPlaying())
+        beep_->play();
 }
 
 void AlertWindow::acknowledge()

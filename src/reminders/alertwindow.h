@@ -1,6 +1,8 @@
 #pragma once
 // The alert window "Alert": the raised reminders, one line each, blinking and beeping
 // twice a second until "I see". Made when first needed and kept (hidden between alerts) for the rest of the run.
+#include "mediaseam.h"
+
 #include <QDialog>
 
 class QLabel;
@@ -27,7 +29,7 @@ public Q_SLOTS:
 
     // The beep's player (a QSoundEffect), made on the first beep (null until then, and
     // where there is no audio output).
-    QObject *beepSound() const { return beep_; }
+    QObject *beepSound() const { return dynamic_cast<QObject *>(beep_); }
 
 private:
     void beep();
@@ -36,7 +38,7 @@ private:
     QTimer *timer_ = nullptr;
     QString text_;
     bool newItems_ = false; // not yet sent to the desktop
-    QObject *beep_ = nullptr;
+    AlertSound *beep_ = nullptr;
     bool noAudio_ = false;
 };
 

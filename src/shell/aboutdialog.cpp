@@ -12,16 +12,16 @@ namespace qm {
 AboutDialog::AboutDialog(QWidget *parent) : QDialog(parent)
 {
     setObjectName(QStringLiteral("aboutusFrm"));
-    setWindowTitle(QStringLiteral("About"));
+    setWindowTitle(tr("About"));
     setModal(true);
     auto *layout = new QVBoxLayout(this);
     auto *row = new QHBoxLayout;
     auto *picture = new QLabel(this);
     picture->setPixmap(appIcon().pixmap(64, 64));
-    auto *text = new QLabel(QStringLiteral("<b>Quillmate</b><br>A desktop office assistant: plans, memos, a diary, "
-                                           "an address book, alerts and appointments, mail, a browser, a media "
-                                           "library, a LAN messenger, a painter and a notepaper.<br><br>"
-                                           "Written by the Quillmate developers."),
+    auto *text = new QLabel(tr("<b>Quillmate</b><br>A desktop office assistant: plans, memos, a diary, "
+                               "an address book, alerts and appointments, mail, a browser, a media "
+                               "library, a LAN messenger, a painter and a notepaper.<br><br>"
+                               "Written by the Quillmate developers."),
         this);
     text->setWordWrap(true);
     text->setTextFormat(Qt::RichText);

@@ -2,6 +2,7 @@
 
 #include "error.h"
 
+#include <QCoreApplication>
 #include <QDir>
 #include <QFile>
 #include <QSaveFile>
@@ -54,13 +55,13 @@ void setStartAtLogin(bool on, const QString &executable)
     const QString path = autostartFilePath();
     if (!on) {
         if (QFile::exists(path) && !QFile::remove(path))
-            throw Error(QStringLiteral("Cannot remove %1").arg(path));
+            throw Error(QCoreApplication::translate("qm", "Cannot remove %1").arg(path));
         return;
     }
     QDir().mkpath(QFileInfo(path).path());
     QSaveFile file(path);
     if (!file.open(QIODevice::WriteOnly) || file.write(autostartEntry(executable).toUtf8()) < 0 || !file.commit())
-        throw Error(QStringLiteral("Cannot write %1: %2").arg(path, file.errorString()));
+        throw Error(QCoreApplication::translate("qm", "Cannot write %1: %2").arg(path, file.errorString()));
 }
 
 } // namespace qm

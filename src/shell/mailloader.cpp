@@ -1,26 +1,11 @@
 #include "mailloader.h"
 #include "datamodule.h"
 #include "error.h"
-#include "moduleloader.h"
+#include "mailseam.h"
+
+#include <QCoreApplication>
 
 namespace qm {
-
-namespace {
-const char kMailModule[] = "libquillmate-mail.so";
-
-ModuleEntry<MailPanelFactory> panelEntry(kMailModule, "quillmate_create_mail_panel");
-
-ModuleEntry<AccountPasswordMover> moverEntry(kMailModule, "quillmate_move_account_passwords");
-} // namespace
-
-void setMailPanelFactory(MailPanelFactory factory) { panelEntry.set(factory); }
-void setAccountPasswordMover(AccountPasswordMover mover) { moverEntry.set(mover); }
-
-QWidget *createMailPanel(DataModule *data, QWidget *parent, QString *error)
-{
-    MailPanelFactory factory = panelEntry.get(error);
-    return factory ? factory(data, parent) : nullptr;
-}
 
 void moveAccountPasswords(DataModule *data)
 {
@@ -29,9 +14,10 @@ void moveAccountPasswords(DataModule *data)
     if (any.isNull())
         return;
     QString error;
-    AccountPasswordMover mover = moverEntry.get(&error);
+    AccountPasswordMover mover = accountPasswordMoverEntry.get(&error);
     if (!mover)
-        throw Error(QStringLiteral("The mail passwords cannot be moved to the secret store: ") + error);
+        throw Error(
+            QCoreApplication::translate("qm", "The mail passwords cannot be moved to the secret store: ") + error);
     mover(data);
 }
 

@@ -1,38 +1,25 @@
 #include "mainwindow.h"
 
 #include "aboutdialog.h"
-#include "alertspanel.h"
 #include "analogclock.h"
-#include "appointmentspanel.h"
 #include "artwork.h"
-#include "autostart.h"
-#include "backupcommands.h"
-#include "browserloader.h"
 #include "clicklabel.h"
-#include "collectdialog.h"
 #include "datamodule.h"
 #include "desktopnotifier.h"
 #include "error.h"
-#include "helpandreader.h"
 #include "interchangecommands.h"
-#include "lanloader.h"
-#include "mailloader.h"
-#include "medialibrary.h"
 #include "monthcalendar.h"
 #include "notepaperwindow.h"
 #include "painterwindow.h"
-#include "panelheading.h"
 #include "programfolder.h"
 #include "recordpanel.h"
 #include "reminders.h"
 #include "searchopener.h"
 #include "ui.h"
-#include "websitenotespanel.h"
 #include "wire.h"
 
 #include <QCloseEvent>
 #include <QCoreApplication>
-#include <QCursor>
 #include <QDir>
 #include <QFrame>
 #include <QGridLayout>
@@ -40,14 +27,10 @@
 #include <QLabel>
 #include <QMenu>
 #include <QPainter>
-#include <QPushButton>
-#include <QSignalBlocker>
 #include <QStackedWidget>
 #include <QStatusBar>
-#include <QSystemTrayIcon>
 #include <QToolBar>
 #include <QToolButton>
-#include <QUrl>
 #include <QVBoxLayout>
 #include <QWindow>
 
@@ -55,9 +38,8 @@ namespace qm {
 
 namespace {
 
-const QString kHideMenu = QStringLiteral("Hide Menu");
-const QString kViewMenu = QStringLiteral("View Menu");
-const QString kToggleHint = QStringLiteral("显示/隐藏菜单");
+QString hideMenuText() { return MainWindow::tr("Hide Menu"); }
+QString viewMenuText() { return MainWindow::tr("View Menu"); }
 
 QPixmap togglePicture()
 {
@@ -75,7 +57,7 @@ QPixmap togglePicture()
 MainWindow::MainWindow(QWidget *parent) : QMainWindow(parent)
 {
     setObjectName(QStringLiteral("mainFrm"));
-    setWindowTitle(QStringLiteral("My Office"));
+    setWindowTitle(tr("My Office"));
     setWindowIcon(appIcon());
     resize(798, 570);
     trayAvailable = [] { return QSystemTrayIcon::isSystemTrayAvailable(); };
@@ -149,7 +131,7 @@ void MainWindow::buildWindow()
     buildTopPanel(topPanel);
     panels_ = new QStackedWidget(rightPanel_);
     panels_->setObjectName(QStringLiteral("panels"));
-    buildPanels(panels_);
+    buildPanels();
     right->addWidget(topPanel);
     right->addWidget(panels_, 1);
     buildOverlay(rightPanel_);
@@ -188,7 +170,7 @@ void MainWindow::buildMenu(QWidget *host)
     auto *clock = new AnalogClock(host);
     clock->setObjectName(QStringLiteral("BmpClock1"));
     column->addWidget(clock, 0, Qt::AlignHCenter);
-    auto *about = new ClickLabel(QStringLiteral("About author"), host);
+    auto *about = new ClickLabel(tr("About author"), host);
     about->setObjectName(QStringLiteral("Label7"));
     // A palette, not a style sheet: the first style sheet costs every start milliseconds.
     QPalette teal = about->palette();
@@ -197,101 +179,6 @@ void MainWindow::buildMenu(QWidget *host)
     connect(about, &ClickLabel::clicked, this, &MainWindow::showAbout);
     column->addWidget(about, 0, Qt::AlignHCenter);
     column->addStretch();
-}
-
-// The column of buttons: caption, the number in its object name, and what it does.
-void MainWindow::addMenuButtons(QWidget *host, QVBoxLayout *column)
-{
-    struct Item {
-        const char *caption;
-        int number;
-        std::function<void()> effect;
-    };
-    auto panel
-        = [this](const char *name) { return [this, name] { showPanel(panelNamed(QString::fromLatin1(name))); }; };
-    const QList<Item> items{
-        {"Make Plan", 1, panel("Panel1")},
-        {"Memo", 2, panel("Panel2")},
-        {"Write Diary", 3, panel("Panel3")},
-        {"Address List", 4, panel("Panel4")},
-        {"Timing Alarm", 5, [this] { openAlerts(); }},
-        {"Emails", 6, panel("Panel6")},
-        {"My Appointment", 7, [this] { openAppointments(); }},
-        {"Website Note", 8, panel("Panel8")},
-        {"Web Browser", 75, [this] { showBrowser(); }},
-        {"My Entertainment", 71, [this] { openLibrary(); }},
-        {"LAN Message", 72, [this] { openMessenger(); }},
-        {"Voice Reading", 77, [] { startReader(); }},
-        {"Painter", 11, [this] { openPainter(); }},
-        {"Notepaper", 12, [this] { openNotepaper(); }},
-        {"Data Backup", 10,
-            [this] {
-                if (data_)
-                    backupCommand(data_);
-            }},
-        {"Data Restore", 76,
-            [this] {
-                if (data_)
-                    restoreCommand(data_);
-            }},
-        {"Help", 94, [this] { openHelp([this](const QUrl &manual) { openInBrowser(manual); }); }},
-        {"Exit", 13, [this] { close(); }},
-    };
-    for (const Item &item : items) {
-        auto *b = new QPushButton(QString::fromLatin1(item.caption), host);
-        b->setObjectName(QStringLiteral("Button%1").arg(item.number));
-        b->setFixedSize(130, 25);
-        b->setCursor(Qt::PointingHandCursor);
-        connect(b, &QPushButton::clicked, this, item.effect);
-        column->addWidget(b);
-    }
-}
-
-void MainWindow::openAlerts()
-{
-    showPanel(panelNamed(QStringLiteral("Panel5")));
-    if (alertsPanel_)
-        alertsPanel_->openFromMenu(); // pickers to now; the record is left alone
-}
-
-void MainWindow::openAppointments()
-{
-    showPanel(panelNamed(QStringLiteral("Panel7")));
-    if (appointmentsPanel_)
-        appointmentsPanel_->openFromMenu();
-}
-
-void MainWindow::openLibrary()
-{
-    showPanel(panelNamed(QStringLiteral("Panel12")));
-    if (library_)
-        library_->preloadPlayer();
-}
-
-void MainWindow::openMessenger()
-{
-    finishStart();
-    showPanel(panelNamed(QStringLiteral("Panel13")));
-    if (lanPanel_)
-        lanPanel_->setFocus(Qt::OtherFocusReason); // the panel passes it to its input
-}
-
-// The painter and the notepaper are made on first use and then live hidden: building
-// them at start-up would only slow every start.
-void MainWindow::openPainter()
-{
-    if (!painterWindow_)
-        painterWindow_ = new PainterWindow();
-    painterWindow_->show();
-    painterWindow_->raise();
-    painterWindow_->activateWindow();
-}
-
-void MainWindow::openNotepaper()
-{
-    if (!notepaperWindow_)
-        notepaperWindow_ = new NotepaperWindow();
-    notepaperWindow_->showNotepaper();
 }
 
 void MainWindow::buildTopPanel(QWidget *host)
@@ -308,16 +195,16 @@ void MainWindow::buildTopPanel(QWidget *host)
     layout->addWidget(frame);
 
     auto *lines = new QGridLayout;
-    auto *hello = new QLabel(QStringLiteral("Hello, Now is"), host);
+    auto *hello = new QLabel(tr("Hello, Now is"), host);
     timeLabel_ = new QLabel(host);
     timeLabel_->setObjectName(QStringLiteral("timeLabel"));
-    auto *countdownCaption = new ClickLabel(QStringLiteral("Distance of your Plan's Realize date have"), host);
+    auto *countdownCaption = new ClickLabel(tr("Distance of your Plan's Realize date have"), host);
     countdownCaption->setObjectName(QStringLiteral("Label6"));
     planCountdownLabel_ = new ClickLabel(countdownText(0), host);
     planCountdownLabel_->setObjectName(QStringLiteral("Label11"));
-    appointmentsLabel_ = new ClickLabel(QStringLiteral("Today you have 0 appointments"), host);
+    appointmentsLabel_ = new ClickLabel(tr("Today you have 0 appointments"), host);
     appointmentsLabel_->setObjectName(QStringLiteral("Label8"));
-    alertsLabel_ = new ClickLabel(QStringLiteral("You didn't setup any alert"), host);
+    alertsLabel_ = new ClickLabel(tr("You didn't setup any alert"), host);
     alertsLabel_->setObjectName(QStringLiteral("Label9"));
     lines->addWidget(hello, 0, 0);
     lines->addWidget(timeLabel_, 0, 1);
@@ -342,41 +229,6 @@ void MainWindow::buildTopPanel(QWidget *host)
     layout->addLayout(corner);
 }
 
-QWidget *MainWindow::placeholderPanel(const QString &name, const QString &text)
-{
-    auto *panel = new QWidget(panels_);
-    panel->setObjectName(name);
-    auto *l = new QVBoxLayout(panel);
-    l->addWidget(panelHeading(text, panel));
-    l->addStretch();
-    return panel;
-}
-
-void MainWindow::buildPanels(QWidget *)
-{
-    // The plans panel is in front at start; the others are made when first shown.
-    for (RecordKind kind : allRecordKinds()) {
-        recordPanels_ << nullptr;
-        const QString name = QStringLiteral("Panel%1").arg(int(kind) + 1);
-        if (kind == RecordKind::Plan) {
-            panels_->addWidget(makeRecordPanel(kind));
-            continue;
-        }
-        panels_->addWidget(placeholderPanel(name, recordPanelTraits(kind).heading));
-        lazyPanels_.insert(name, {QString(), [this, kind](QString *) {
-                                      QWidget *p = makeRecordPanel(kind);
-                                      recordPanels_[int(kind)]->setSearchDates(QDate::currentDate());
-                                      return p;
-                                  }});
-    }
-    panels_->addWidget(placeholderPanel(QStringLiteral("Panel5"), QStringLiteral("Timing alarm")));
-    panels_->addWidget(placeholderPanel(QStringLiteral("Panel6"), QStringLiteral("Emails")));
-    panels_->addWidget(placeholderPanel(QStringLiteral("Panel7"), QStringLiteral("My Appointment")));
-    panels_->addWidget(placeholderPanel(QStringLiteral("Panel8"), QStringLiteral("Website Note")));
-    panels_->addWidget(placeholderPanel(QStringLiteral("Panel12"), QStringLiteral("My Entertainment")));
-    panels_->addWidget(placeholderPanel(QStringLiteral("Panel13"), QStringLiteral("LAN Message")));
-}
-
 void MainWindow::buildOverlay(QWidget *host)
 {
     // The browser covers the whole right side, the top panel included.
@@ -395,61 +247,47 @@ void MainWindow::buildOverlay(QWidget *host)
     host->installEventFilter(this);
 }
 
-void MainWindow::buildTrayMenu()
+void MainWindow::addMenuToggle(QBoxLayout *row, const char *imageName, const char *labelName, QWidget *host)
 {
-    trayMenu_ = new QMenu(this);
-    trayMenu_->setObjectName(QStringLiteral("pmPopIcon"));
-    auto add = [this](const char *name, const char *caption) {
-        QAction *a = trayMenu_->addAction(QString::fromLatin1(caption));
-        a->setObjectName(QString::fromLatin1(name));
-        return a;
-    };
-    QAction *play = add("N8", "Play Music");
-    QAction *stop = add("N9", "Stop Music");
-    // The player's two items act once the player has a file (see libraryMade()).
-    play->setEnabled(false);
-    stop->setEnabled(false);
-    connect(play, &QAction::triggered, this, [this] { guarded([this] { library_->playMusic(); }); });
-    connect(stop, &QAction::triggered, this, [this] { guarded([this] { library_->stopMusic(); }); });
-    connect(add("N1", "Hide or View Window"), &QAction::triggered, this, [this] {
-        if (isVisible() && !isMinimized())
-            hide();
-        else
-            showAndFocus();
-    });
-    connect(add("N3", "Hide or View Menu"), &QAction::triggered, this, &MainWindow::toggleMenu);
-    QAction *atLogin = add("startAtLoginItem", "Start Quillmate when I log in");
-    atLogin->setCheckable(true);
-    atLogin->setChecked(startsAtLogin());
-    connect(atLogin, &QAction::toggled, this, [atLogin](bool on) {
-        if (!guarded([on] { setStartAtLogin(on, QCoreApplication::applicationFilePath()); })) {
-            const QSignalBlocker block(atLogin);
-            atLogin->setChecked(startsAtLogin());
-        }
-    });
-    connect(add("N2", "Exit"), &QAction::triggered, this, &QWidget::close);
+    auto *image = new ClickLabel(QString(), host);
+    image->setObjectName(QString::fromLatin1(imageName));
+    image->setPixmap(togglePicture());
+    image->setToolTip(tr("显示/隐藏菜单"));
+    auto *label = new ClickLabel(hideMenuText(), host);
+    label->setObjectName(QString::fromLatin1(labelName));
+    connect(image, &ClickLabel::clicked, this, &MainWindow::toggleMenu);
+    connect(label, &ClickLabel::clicked, this, &MainWindow::toggleMenu);
+    row->addWidget(image);
+    row->addWidget(label);
+    menuToggleLabels_ << label;
 }
 
-QSystemTrayIcon *MainWindow::trayIcon()
+void MainWindow::toggleMenu()
 {
-    if (trayIcon_)
-        return trayIcon_;
-    // Made after the first frame (it asks the desktop for its tray), or when first asked for.
-    trayIcon_ = new QSystemTrayIcon(windowIcon(), this); // the icon is painted once
-    trayIcon_->setObjectName(QStringLiteral("TrayIcon1"));
-    trayIcon_->setToolTip(QStringLiteral("Quillmate"));
-    // The menu belongs to the icon: trays that speak StatusNotifierItem (KDE Plasma, GNOME's
-    // AppIndicator) show only a menu set on the icon, and the others pop it up themselves.
-    trayIcon_->setContextMenu(trayMenu_);
-    connect(trayIcon_, &QSystemTrayIcon::activated, this, &MainWindow::trayActivated);
-    return trayIcon_;
+    menuColumn_->setVisible(!menuColumn_->isVisible());
+    const QString text = menuColumn_->isVisible() ? hideMenuText() : viewMenuText();
+    for (QLabel *label : std::as_const(menuToggleLabels_))
+        label->setText(text);
 }
 
-void MainWindow::trayActivated(QSystemTrayIcon::ActivationReason reason)
+void MainWindow::attachData(DataModule *data, PowerOff *powerOff)
 {
-    // A right click is the icon's own menu's; a click brings the window forward.
-    if (reason == QSystemTrayIcon::Trigger)
-        showAndFocus();
+    data_ = data;
+    for (const auto &[kind, panel] : recordPanels_)
+        panel->setQuery(recordQuery(kind));
+
+    // The power-off posts the pending edits and ends the program only once the system
+    // has accepted; a refusal leaves everything running.
+    reminders_ = new Reminders(
+        data, [this] { return !data_ || guarded([this] { data_->postPendingEdits(); }); }, [this] { close(); }, this,
+        powerOff);
+    connect(tickTimer_, &QTimer::timeout, reminders_, &Reminders::tick);
+    connect(reminders_, &Reminders::ticked, this, &MainWindow::showTick);
+    // The working panels other than the plans are made when first shown.
+    addLazyPanels();
+    addModulePanels();
+    moveAccountPasswordsLater();
+    installSearch(this, data);
 }
 
 void MainWindow::finishStart()
@@ -457,13 +295,7 @@ void MainWindow::finishStart()
     if (startFinished_)
         return;
     startFinished_ = true;
-    // The messenger listens from now on; its panel is in place before it is shown.
-    lazyPanels_.insert(QStringLiteral("Panel13"), {QStringLiteral("LAN messenger"), [this](QString *error) {
-                                                       return lanPanel_ = createLanPanel(panels_, lanPort, error);
-                                                   }});
-    QString error;
-    if (!makeLazyPanel(QStringLiteral("Panel13"), &error))
-        qWarning("The LAN messenger cannot be started: %s", qPrintable(error));
+    addMessengerPanel();
     if (trayAvailable())
         trayIcon()->show();
     Q_EMIT started();
@@ -476,198 +308,6 @@ void MainWindow::showEvent(QShowEvent *event)
     // it, and a zero timer posted then runs once it is on the screen.
     if (!startFinished_ && windowHandle())
         windowHandle()->installEventFilter(this);
-}
-
-void MainWindow::attachData(DataModule *data, PowerOff *powerOff)
-{
-    data_ = data;
-    for (RecordPanel *p : std::as_const(recordPanels_))
-        if (p)
-            p->setQuery(recordQuery(p->kind()));
-
-    // The power-off posts the pending edits and ends the program only once the system
-    // has accepted; a refusal leaves everything running.
-    reminders_ = new Reminders(
-        data, [this] { return !data_ || guarded([this] { data_->postPendingEdits(); }); }, [this] { close(); }, this,
-        powerOff);
-    connect(tickTimer_, &QTimer::timeout, reminders_, &Reminders::tick);
-    connect(reminders_, &Reminders::ticked, this, &MainWindow::showTick);
-    // The working panels other than the plans are made when first shown.
-    lazyPanels_.insert(QStringLiteral("Panel5"),
-        {QString(), [this](QString *) { return alertsPanel_ = new AlertsPanel(data_, reminders_, panels_); }});
-    lazyPanels_.insert(QStringLiteral("Panel7"),
-        {QString(), [this](QString *) { return appointmentsPanel_ = new AppointmentsPanel(data_, panels_); }});
-    lazyPanels_.insert(QStringLiteral("Panel6"),
-        {QStringLiteral("e-mail panel"), [this](QString *error) { return createMailPanel(data_, panels_, error); }});
-    lazyPanels_.insert(QStringLiteral("Panel12"),
-        {QStringLiteral("entertainment panel"), [this](QString *error) {
-             return libraryMade(createMediaLibrary(data_->docQuery, &data_->database, panels_, error));
-         }});
-    lazyPanels_.insert(QStringLiteral("Panel8"), {QString(), [this](QString *) {
-                                                      auto *notes = new WebsiteNotesPanel(data_->linksQuery, panels_);
-                                                      connect(notes, &WebsiteNotesPanel::openRequested, this,
-                                                          &MainWindow::openInBrowser);
-                                                      return notes;
-                                                  }});
-    // An older database kept the passwords in the table. They move once the window is up,
-    // and nothing waits for the secret store.
-    auto move = [data] { guarded([data] { moveAccountPasswords(data); }); };
-    if (startFinished_)
-        move();
-    else
-        connect(this, &MainWindow::started, data, move, Qt::SingleShotConnection);
-    connect(data, &DataModule::replaced, this, move);
-    installSearch(this, data);
-}
-
-void MainWindow::replacePanel(const QString &name, QWidget *panel)
-{
-    QWidget *old = panels_->findChild<QWidget *>(name, Qt::FindDirectChildrenOnly);
-    const int index = panels_->indexOf(old);
-    const bool current = panels_->currentWidget() == old;
-    panels_->insertWidget(index, panel);
-    panels_->removeWidget(old);
-    delete old;
-    if (current)
-        panels_->setCurrentWidget(panel);
-}
-
-bool MainWindow::makeLazyPanel(const QString &name, QString *error)
-{
-    const auto lazy = lazyPanels_.find(name);
-    if (lazy == lazyPanels_.end())
-        return true;
-    QWidget *panel = lazy->make(error);
-    if (!panel)
-        return false;
-    lazyPanels_.remove(name);
-    replacePanel(name, panel);
-    return true;
-}
-
-QWidget *MainWindow::panelNamed(const QString &name)
-{
-    QString error;
-    if (!makeLazyPanel(name, &error) && !error.isEmpty())
-        Ui::instance().error(QStringLiteral("The %1 cannot be opened: %2").arg(lazyPanels_.value(name).what, error));
-    return panels_->findChild<QWidget *>(name, Qt::FindDirectChildrenOnly);
-}
-
-RecordPanel *MainWindow::makeRecordPanel(RecordKind kind)
-{
-    auto *p = new RecordPanel(kind, panels_);
-    recordPanels_[int(kind)] = p;
-    if (data_)
-        p->setQuery(recordQuery(kind));
-    return p;
-}
-
-RecordQuery *MainWindow::recordQuery(RecordKind kind) const
-{
-    const QList<RecordQuery *> queries{data_->planQuery, data_->memoQuery, data_->diaryQuery, data_->linkmanQuery};
-    return queries.value(int(kind));
-}
-
-QWidget *MainWindow::libraryMade(MediaLibrary *library)
-{
-    if (!library)
-        return nullptr;
-    library_ = library;
-    // Connected by name, the panel being a loaded module.
-    if (!connect(library->widget(), SIGNAL(openPageRequested(QUrl)), this, SLOT(openPage(QUrl)))
-        || !connect(library->playerObject(), SIGNAL(fileNameChanged(QString)), this, SLOT(playerTookFile())))
-        qWarning("The library panel offers no openPageRequested(QUrl) or fileNameChanged(QString)");
-    return library->widget();
-}
-
-// The countdown line opens the last plan in its dialog, as the plan panel's Edit does.
-void MainWindow::openLastPlan()
-{
-    RecordPanel *plans = recordPanel(RecordKind::Plan);
-    if (!guarded([plans] { plans->query()->last(); }))
-        return;
-    plans->edit();
-}
-
-RecordPanel *MainWindow::recordPanel(RecordKind kind)
-{
-    panelNamed(QStringLiteral("Panel%1").arg(int(kind) + 1));
-    return recordPanels_.value(int(kind));
-}
-
-void MainWindow::showPanel(QWidget *panel)
-{
-    browserOverlay_->hide();
-    if (panel)
-        panels_->setCurrentWidget(panel);
-}
-
-QWidget *MainWindow::currentPanel() const { return panels_->currentWidget(); }
-
-void MainWindow::openInBrowser(const QUrl &url)
-{
-    if (!showBrowser())
-        return;
-    if (!QMetaObject::invokeMethod(browser_, "open", Q_ARG(QUrl, url)))
-        qWarning("The browser offers no open(QUrl)");
-}
-
-bool MainWindow::showBrowser()
-{
-    // The web engine is loaded and started on first use: start-up pays nothing for it.
-    if (!browser_) {
-        QString error;
-        browser_ = createBrowser(overlayBar_, browserOverlay_, &error);
-        if (!browser_) {
-            Ui::instance().error(QStringLiteral("The web browser cannot be started: ") + error);
-            return false;
-        }
-        browserOverlay_->layout()->addWidget(browser_);
-        if (!connect(browser_, SIGNAL(collectRequested(QUrl)), this, SLOT(collectPage(QUrl))))
-            qWarning("The browser offers no collectRequested(QUrl)");
-    }
-    browserOverlay_->raise();
-    browserOverlay_->show();
-    return true;
-}
-
-void MainWindow::openPage(const QUrl &page) { openInBrowser(page); }
-
-void MainWindow::playerTookFile()
-{
-    for (const char *item : {"N8", "N9"})
-        trayMenu_->findChild<QAction *>(QString::fromLatin1(item))->setEnabled(true);
-}
-
-void MainWindow::collectPage(const QUrl &page)
-{
-    if (!data_)
-        return;
-    CollectDialog dialog(data_->linksQuery, page, this);
-    dialog.exec();
-}
-
-void MainWindow::addMenuToggle(QBoxLayout *row, const char *imageName, const char *labelName, QWidget *host)
-{
-    auto *image = new ClickLabel(QString(), host);
-    image->setObjectName(QString::fromLatin1(imageName));
-    image->setPixmap(togglePicture());
-    image->setToolTip(kToggleHint);
-    auto *label = new ClickLabel(kHideMenu, host);
-    label->setObjectName(QString::fromLatin1(labelName));
-    connect(image, &ClickLabel::clicked, this, &MainWindow::toggleMenu);
-    connect(label, &ClickLabel::clicked, this, &MainWindow::toggleMenu);
-    row->addWidget(image);
-    row->addWidget(label);
-    menuToggleLabels_ << label;
-}
-
-void MainWindow::toggleMenu()
-{
-    menuColumn_->setVisible(!menuColumn_->isVisible());
-    const QString text = menuColumn_->isVisible() ? kHideMenu : kViewMenu;
-    for (QLabel *label : std::as_const(menuToggleLabels_))
-        label->setText(text);
 }
 
 void MainWindow::showAndFocus()

@@ -2,6 +2,10 @@
 // The main window "My Office": the menu column on the left, the top panel with the
 // calendar and the reminder lines, the working panels below it (one in front at a
 // time), the browser overlay, the tray icon and the once-a-second reminder timer.
+// Its members live in one file per role: mainwindow.cpp (the frame, the start and the
+// way out), mainwindowpanels.cpp (the menu column and the working panels),
+// mainwindowtray.cpp (the tray) and mainwindowmodules.cpp (the modules loaded on first
+// use: browser, mail, library, messenger).
 #include "recordkinds.h"
 
 #include <QHash>
@@ -10,6 +14,7 @@
 #include <QSystemTrayIcon>
 #include <QTimer>
 #include <functional>
+#include <map>
 
 class QBoxLayout;
 class QLabel;
@@ -25,8 +30,11 @@ class NotepaperWindow;
 class PainterWindow;
 class AlertsPanel;
 class AppointmentsPanel;
+class BrowserSeam;
 class ClickLabel;
+class MailSeam;
 class MediaLibrary;
+class MessengerSeam;
 class RecordQuery;
 struct TickOutcome;
 class PowerOff;
@@ -93,7 +101,11 @@ public:
     // The reminder tick, the alert window and the power-off (made with the data module).
     Reminders *reminders() const { return reminders_; }
     // The tabbed browser of the overlay; null until first opened.
-    QWidget *browser() const { return browser_; }
+    BrowserSeam *browser() const { return browser_; }
+    // The e-mail panel and the entertainment panel, made first if they were not shown
+    // yet; null when their module cannot be loaded (which is said in a message).
+    MailSeam *mailPanel();
+    MediaLibrary *library();
 
 Q_SIGNALS:
     // finishStart() has run: the place for other work that waits for the first frame.
@@ -106,8 +118,16 @@ protected:
     bool eventFilter(QObject *watched, QEvent *event) override;
 
 private:
+    // The frame (mainwindow.cpp).
     void buildWindow();
     void buildMenu(QWidget *host);
+    void buildTopPanel(QWidget *host);
+    void buildOverlay(QWidget *host);
+    void buildToolBar();
+    void addMenuToggle(QBoxLayout *row, const char *imageName, const char *labelName, QWidget *host);
+    void showTick(const TickOutcome &outcome);
+    void showAbout();
+    // The menu column and the working panels (mainwindowpanels.cpp).
     void addMenuButtons(QWidget *host, QVBoxLayout *column);
     void openAlerts();
     void openAppointments();
@@ -115,36 +135,32 @@ private:
     void openMessenger();
     void openPainter();
     void openNotepaper();
-    void buildTopPanel(QWidget *host);
-    void buildPanels(QWidget *host);
-    void buildOverlay(QWidget *host);
-    void buildTrayMenu();
-    void buildToolBar();
+    void buildPanels();
+    void addLazyPanels();
     QWidget *placeholderPanel(const QString &name, const QString &heading);
-    void addMenuToggle(QBoxLayout *row, const char *imageName, const char *labelName, QWidget *host);
-    void showTick(const TickOutcome &outcome);
-    void showAbout();
     void openLastPlan();
     void replacePanel(const QString &name, QWidget *panel);
     RecordPanel *makeRecordPanel(RecordKind kind);
     RecordQuery *recordQuery(RecordKind kind) const;
-    QWidget *libraryMade(MediaLibrary *library);
-
-private Q_SLOTS:
-    // The browser's "collect": connected by name, the browser being a loaded module.
-    void collectPage(const QUrl &page);
-    // The library panel's pages, and its player taking a file (which enables the tray's
-    // "Play Music" and "Stop Music"): connected by name, the panel being a loaded module.
-    void openPage(const QUrl &page);
+    // The tray (mainwindowtray.cpp).
+    void buildTrayMenu();
+    // The player took a file: the tray's "Play Music" and "Stop Music" act from now on.
     void playerTookFile();
+    // The modules (mainwindowmodules.cpp).
+    void addModulePanels();
+    void addMessengerPanel();
+    void moveAccountPasswordsLater();
+    QWidget *libraryMade(MediaLibrary *library);
+    // The browser's "collect".
+    void collectPage(const QUrl &page);
 
-private:
     QSystemTrayIcon *trayIcon_ = nullptr;
     QMenu *trayMenu_ = nullptr; // "pmPopIcon"
     QStackedWidget *panels_ = nullptr;
     QWidget *rightPanel_ = nullptr;
-    QList<RecordPanel *> recordPanels_;
-    QWidget *lanPanel_ = nullptr;
+    std::map<RecordKind, RecordPanel *> recordPanels_; // those made so far
+    MessengerSeam *lanPanel_ = nullptr;
+    MailSeam *mailPanel_ = nullptr;
     NotepaperWindow *notepaperWindow_ = nullptr;
     PainterWindow *painterWindow_ = nullptr;
     QTimer *tickTimer_ = nullptr; // "Timer1": the reminders' second
@@ -162,7 +178,7 @@ private:
     // The state a minimised window comes back in (normal or maximised, as the user left it).
     Qt::WindowStates restoreState_ = Qt::WindowMaximized;
     QBoxLayout *overlayBar_ = nullptr;
-    QWidget *browser_ = nullptr;
+    BrowserSeam *browser_ = nullptr;
     MediaLibrary *library_ = nullptr;
     // The panels not made yet, by object name: what they are (for a message when their
     // module cannot be loaded) and how they are made (null with the reason in error).

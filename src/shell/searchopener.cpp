@@ -1,8 +1,11 @@
 #include "searchopener.h"
 #include "datamodule.h"
+#include "mailseam.h"
 #include "mainwindow.h"
+#include "mediaseam.h"
 #include "recordpanel.h"
 #include "recordquery.h"
+#include "rowlocate.h"
 #include "searcheverythingbox.h"
 #include "searchservice.h"
 
@@ -17,29 +20,13 @@ namespace qm {
 
 namespace {
 
-// Makes the row with that rowid current, reading further pages as needed.
-bool makeCurrent(RecordQuery *query, qint64 rowid)
-{
-    for (int row = 0;; ++row) {
-        if (row >= query->fetchedCount()) {
-            if (!query->canFetchMore())
-                return false;
-            query->fetchMore();
-        }
-        if (row < query->fetchedCount() && query->rowidAt(row) == rowid) {
-            query->moveTo(row);
-            return true;
-        }
-    }
-}
-
 // Finds the row in what the query shows, or else in all its rows.
 void showRow(RecordQuery *query, qint64 rowid, const std::function<void()> &showAll)
 {
-    if (makeCurrent(query, rowid))
+    if (moveToRowid(query, rowid))
         return;
     showAll();
-    makeCurrent(query, rowid);
+    moveToRowid(query, rowid);
 }
 
 class WindowSearchTarget : public SearchTarget {
@@ -67,9 +54,9 @@ public:
                 window_->openInBrowser(QUrl::fromUserInput(data_->linksQuery->text(QStringLiteral("link"))));
             return;
         case SearchKind::Mail:
-            return openInPanel(QStringLiteral("Panel6"), data_->mailQuery, rowid);
+            return openMail(rowid);
         case SearchKind::Library:
-            return openInPanel(QStringLiteral("Panel12"), data_->docQuery, rowid);
+            return openSong(rowid);
         }
     }
 
@@ -79,6 +66,24 @@ private:
         RecordPanel *panel = window_->recordPanel(kind);
         window_->showPanel(panel);
         showRow(panel->query(), rowid, [panel] { panel->showAll(); });
+    }
+
+    // The mail in the mail window, over its box in the e-mail panel.
+    void openMail(qint64 rowid)
+    {
+        if (MailSeam *mail = window_->mailPanel()) {
+            window_->showPanel(mail);
+            mail->openMailRow(rowid);
+        }
+    }
+
+    // The song starts in the player, as a double-click in the library does.
+    void openSong(qint64 rowid)
+    {
+        if (MediaLibrary *library = window_->library()) {
+            window_->showPanel(library);
+            library->openRow(rowid);
+        }
     }
 
     void openInPanel(const QString &name, RecordQuery *query, qint64 rowid)

@@ -2,6 +2,7 @@
 
 #include "ui.h"
 
+#include <QCoreApplication>
 #include <QDir>
 #include <QLockFile>
 #include <QSocketNotifier>
@@ -30,13 +31,14 @@ QString checkPrivate(const QString &path)
     struct stat st { };
     const QByteArray p = QFile::encodeName(path);
     if (::lstat(p.constData(), &st) != 0)
-        return QStringLiteral("%1 cannot be read (%2)").arg(path, QString::fromLocal8Bit(std::strerror(errno)));
+        return QCoreApplication::translate("qm", "%1 cannot be read (%2)")
+            .arg(path, QString::fromLocal8Bit(std::strerror(errno)));
     if (!S_ISDIR(st.st_mode))
-        return QStringLiteral("%1 is not a folder").arg(path);
+        return QCoreApplication::translate("qm", "%1 is not a folder").arg(path);
     if (st.st_uid != ::getuid())
-        return QStringLiteral("%1 belongs to another user (uid %2)").arg(path).arg(st.st_uid);
+        return QCoreApplication::translate("qm", "%1 belongs to another user (uid %2)").arg(path).arg(st.st_uid);
     if (st.st_mode & 077)
-        return QStringLiteral("%1 is open to other users").arg(path);
+        return QCoreApplication::translate("qm", "%1 is open to other users").arg(path);
     return {};
 }
 
@@ -68,7 +70,8 @@ QString makePrivate(const QString &path)
 {
     const QByteArray p = QFile::encodeName(path);
     if (::mkdir(p.constData(), 0700) != 0 && errno != EEXIST)
-        return QStringLiteral("%1 cannot be made (%2)").arg(path, QString::fromLocal8Bit(std::strerror(errno)));
+        return QCoreApplication::translate("qm", "%1 cannot be made (%2)")
+            .arg(path, QString::fromLocal8Bit(std::strerror(errno)));
     return checkPrivate(path);
 }
 } // namespace
@@ -131,9 +134,9 @@ bool SingleInstance::claim(const QStringList &files)
     QString why;
     const QString folder = privateFolder(&why);
     if (folder.isEmpty()) {
-        showMessage(QStringLiteral("Quillmate cannot make sure that it runs only once: %1. "
-                                   "A second start will open a second copy. Remove that folder or set "
-                                   "XDG_RUNTIME_DIR to a private folder of yours.")
+        showMessage(tr("Quillmate cannot make sure that it runs only once: %1. "
+                       "A second start will open a second copy. Remove that folder or set "
+                       "XDG_RUNTIME_DIR to a private folder of yours.")
                         .arg(why));
         return true;
     }

@@ -1,6 +1,6 @@
 // The main window's close: pending edits written in order, untouched new rows not
 // written, a refused post keeping the window open; the tray icon and the timer.
-#include "browserloader.h"
+#include "browserseam.h"
 #include "datamodule.h"
 #include "linkedmodules.h"
 #include "mainwindow.h"
@@ -59,7 +59,7 @@ private Q_SLOTS:
     // the modules the program loads.
     void initTestCase()
     {
-        setBrowserFactory(&createWebBrowser);
+        browserEntry.set(&createWebBrowser);
         linkModulesIn();
     }
     void creationSetsTheScene()

@@ -1,6 +1,6 @@
 // The browser overlay with the real web engine, driven through the main window, on pages
 // served by a small HTTP server on 127.0.0.1 that the test starts itself.
-#include "browserloader.h"
+#include "browserseam.h"
 #include "datamodule.h"
 #include "dbgrid.h"
 #include "mainwindow.h"
@@ -254,7 +254,7 @@ class BrowserTest : public QObject {
 private Q_SLOTS:
     // The browser is linked into this test: the main window makes it through the factory
     // instead of loading the module.
-    void initTestCase() { setBrowserFactory(&createWebBrowser); }
+    void initTestCase() { browserEntry.set(&createWebBrowser); }
     void init()
     {
         folder = std::make_unique<qmtest::TempProgramFolder>();
@@ -297,9 +297,9 @@ private Q_SLOTS:
     {
         // Without a registered factory the module is looked for beside this test's
         // executable, where the build never puts it.
-        setBrowserFactory(nullptr);
+        browserEntry.set(nullptr);
         click(QStringLiteral("Button75")); // "Web Browser"
-        setBrowserFactory(&createWebBrowser);
+        browserEntry.set(&createWebBrowser);
         QCOMPARE(ui->ui.errors.size(), 1);
         QVERIFY2(ui->ui.errors[0].startsWith(QStringLiteral("The web browser cannot be started: ")),
             qPrintable(ui->ui.errors[0]));

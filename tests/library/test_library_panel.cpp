@@ -1,7 +1,7 @@
 // The entertainment panel as the user meets it, over a real database in a temporary
 // program folder: the kinds, the scan of real folder trees on its worker thread, the
 // searches and removals, and playback of real media files the test makes (headless).
-#include "browserloader.h"
+#include "browserseam.h"
 #include "database.h"
 #include "datamodule.h"
 #include "dbgrid.h"
@@ -45,12 +45,12 @@ bool run(const QString &program, const QStringList &args)
 
 // Stands in for the browser module: the library's part ends where the browser is asked to
 // open the page, which the browser's own tests take from there with the real engine.
-class PageRecorder : public QWidget {
+class PageRecorder : public BrowserSeam {
     Q_OBJECT
 public:
-    using QWidget::QWidget;
+    using BrowserSeam::BrowserSeam;
     static inline QList<QUrl> opened;
-    Q_INVOKABLE void open(const QUrl &url) { opened << url; }
+    void open(const QUrl &url) override { opened << url; }
 };
 
 class LibraryPanelTest : public QObject, qmtest::FreshData {
@@ -845,12 +845,12 @@ private Q_SLOTS:
         QCOMPARE(library->player()->state(), MediaPlayerBar::State::Stopped);
         QVERIFY(ui->ui.errors.isEmpty());
         // Pages open in the browser overlay.
-        setBrowserFactory([](QBoxLayout *, QWidget *parent) -> QWidget * { return new PageRecorder(parent); });
+        browserEntry.set([](QBoxLayout *, QWidget *parent) -> BrowserSeam * { return new PageRecorder(parent); });
         PageRecorder::opened.clear();
         Q_EMIT library->openPageRequested(QUrl::fromLocalFile(media.path() + "/b.txt"));
         QVERIFY(qmtest::child<QWidget>(&w, "Panel10")->isVisible());
         QCOMPARE(PageRecorder::opened, QList<QUrl>{QUrl::fromLocalFile(media.path() + "/b.txt")});
-        setBrowserFactory(nullptr);
+        browserEntry.set(nullptr);
     }
 };
 

@@ -11,7 +11,7 @@
 #include "mailreading.h"
 #include "mailsender.h"
 #include "mailstore.h"
-#include "mailview.h"
+#include "browserseam.h"
 #include "mailwebview.h"
 #include "mailwindow.h"
 #include "postfixserver.h"
@@ -144,7 +144,7 @@ private:
     std::unique_ptr<PostfixServer> postfix;
 };
 
-void MailWindowTest::initTestCase() { setMailViewFactory(&createMailWebView); }
+void MailWindowTest::initTestCase() { mailViewEntry.set(&createMailWebView); }
 
 void MailWindowTest::cleanupTestCase()
 {

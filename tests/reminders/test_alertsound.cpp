@@ -16,7 +16,7 @@ class AlertSoundTest : public QObject {
 
 private Q_SLOTS:
     // The sound is linked in, in place of the media module.
-    void initTestCase() { setAlertSoundFactory(&makeAlertSound); }
+    void initTestCase() { alertSoundEntry.set(&makeAlertSound); }
 
     // A short 16-bit PCM chime that fits in one blink of half a second.
     void theSoundIsAShortWave()

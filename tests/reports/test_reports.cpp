@@ -138,7 +138,7 @@ private Q_SLOTS:
     void initTestCase()
     {
         DateTexts::setLocale(QLocale(QLocale::English, QLocale::UnitedStates));
-        setReportPreview(&previewReport); // linked in, in place of the print module
+        reportPreviewEntry.set(&previewReport); // linked in, in place of the print module
     }
 
     void memoSearchPrintsOnlyTheMemosFound()

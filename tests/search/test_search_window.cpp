@@ -1,14 +1,19 @@
 // "Search everything" in the real main window: Ctrl+K, typing, the grouped results, the
 // keys and the mouse, and each kind of hit opened where it lives.
 #include "datamodule.h"
+#include "librarypanel.h"
 #include "linkedmodules.h"
 #include "mainwindowfixture.h"
 #include "recordquery.h"
 #include "searcheverythingbox.h"
 #include "searchindex.h"
 
+#include <QApplication>
+#include <QDialog>
 #include <QLineEdit>
+#include <QMenu>
 #include <QStackedWidget>
+#include <QTimer>
 #include <QTreeWidget>
 #include <QtTest>
 
@@ -43,6 +48,24 @@ RecordQuery *queryOf(DataModule &d, SearchKind kind)
     return nullptr;
 }
 
+// Closes each mail window that opens while it lives, noting the subject it showed.
+class MailWindowCatcher : public QObject {
+public:
+    MailWindowCatcher()
+    {
+        auto *timer = new QTimer(this);
+        connect(timer, &QTimer::timeout, this, [this] {
+            auto *window = qobject_cast<QDialog *>(QApplication::activeModalWidget());
+            if (!window || window->objectName() != QLatin1String("TmailFrm"))
+                return;
+            subjects << window->findChild<QLineEdit *>(QStringLiteral("subjectEdit"))->text();
+            window->reject();
+        });
+        timer->start(10);
+    }
+    QStringList subjects;
+};
+
 // Rows before the one looked for, so that opening it has to move.
 void addRows(Database &db, const QString &insert, const QString &word)
 {
@@ -74,32 +97,41 @@ private Q_SLOTS:
         QTest::addColumn<SearchKind>("kind");
         QTest::addColumn<QString>("insert");
         QTest::addColumn<QString>("panel");
+        // The mail opened in the mail window (its subject), or the song in the player (its file).
+        QTest::addColumn<QString>("mailShown");
+        QTest::addColumn<QString>("songPlayed");
         QTest::newRow("plan") << SearchKind::Plan << "insert into plan (name) values (?)"
-                              << "Panel1";
+                              << "Panel1" << QString() << QString();
         QTest::newRow("memo") << SearchKind::Memo << "insert into workMemo (title) values (?)"
-                              << "Panel2";
+                              << "Panel2" << QString() << QString();
         QTest::newRow("diary") << SearchKind::Diary << "insert into diary (content) values (?)"
-                               << "Panel3";
+                               << "Panel3" << QString() << QString();
         QTest::newRow("contact") << SearchKind::Contact << "insert into linkman (name) values (?)"
-                                 << "Panel4";
+                                 << "Panel4" << QString() << QString();
         QTest::newRow("alert") << SearchKind::Alert
                                << "insert into awake (date, time, content) values ('2099-01-01', '10:00:00', ?)"
-                               << "Panel5";
+                               << "Panel5" << QString() << QString();
         QTest::newRow("appointment") << SearchKind::Appointment
                                      << "insert into appointment (date, time, content) values ('2099-01-01', "
                                         "'10:00:00', ?)"
-                                     << "Panel7";
-        QTest::newRow("mail") << SearchKind::Mail << "insert into mail (subject, kind) values (?, '0')"
-                              << "Panel6";
+                                     << "Panel7" << QString() << QString();
+        QTest::newRow("received mail") << SearchKind::Mail << "insert into mail (subject, kind) values (?, '0')"
+                                       << "Panel6" << "Zanzibar" << QString();
+        // A sent mail is listed in the Send Box, which is not the box shown at first.
+        QTest::newRow("sent mail") << SearchKind::Mail << "insert into mail (subject, kind) values (?, '1')"
+                                   << "Panel6" << "Zanzibar" << QString();
         QTest::newRow("library") << SearchKind::Library
-                                 << "insert into doc (fname, path, kind) values (?, '/nowhere/x.mp3', 'Music')"
-                                 << "Panel12";
+                                 << "insert into doc (fname, path, kind) values (? || '.mp3', '/nowhere', 'Music')"
+                                 << "Panel12" << QString() << "/nowhere/Zanzibar.mp3";
     }
     void eachKindOpensWhereItLives()
     {
         QFETCH(SearchKind, kind);
         QFETCH(QString, insert);
         QFETCH(QString, panel);
+        QFETCH(QString, mailShown);
+        QFETCH(QString, songPlayed);
+        MailWindowCatcher mailWindows;
         qmtest::ShownMainWindow shown([&](DataModule &d) {
             addRows(d.database, insert, QStringLiteral("Zanzibar"));
             for (RecordQuery *q : d.queries())
@@ -122,6 +154,12 @@ private Q_SLOTS:
                   .toLongLong();
         QCOMPARE(wanted, 3);
         QCOMPARE(q->rowidAt(q->recNo()), wanted);
+        QCOMPARE(mailWindows.subjects, mailShown.isEmpty() ? QStringList() : QStringList{mailShown});
+        auto *library = shown.window.findChild<LibraryPanel *>(QStringLiteral("Panel12"));
+        QCOMPARE(library ? library->player()->fileName() : QString(), songPlayed);
+        // The player took the song: the tray's "Play Music" acts from now on.
+        auto *playItem = shown.window.findChild<QMenu *>(QStringLiteral("pmPopIcon"))->findChild<QAction *>("N8");
+        QCOMPARE(playItem->isEnabled(), !songPlayed.isEmpty());
     }
 
     void keysAndMouseWorkTheList()
