@@ -49,13 +49,8 @@ void SearchService::runQuery(const QString &text, quint64 generation)
         return; // a newer search is queued
     if (reopen_.exchange(false))
         closeQueryDb();
-    if (!queryDb_
-        && sqlite3_open_v2(QFile::encodeName(path_).constData(), &queryDb_, SQLITE_OPEN_READONLY, nullptr)
-            != SQLITE_OK) {
-        qCWarning(lcSearch) << "Cannot open the database to search:" << sqlite3_errmsg(queryDb_);
-        closeQueryDb();
+    if (!queryDb_ && !(queryDb_ = openSearchConnection(path_)))
         return;
-    }
     const SearchOutcome outcome
         = runSearch(queryDb_, text, 8, [this, generation] { return generation != generation_; });
     if (outcome.interrupted)

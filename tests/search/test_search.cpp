@@ -110,9 +110,12 @@ private Q_SLOTS:
                                       << "budget" << true;
         QTest::newRow("prefix") << "Budget meeting"
                                 << "budg" << true;
-        QTest::newRow("prefix of an earlier long word") << "Budget meeting" << "budg meeting" << true;
-        QTest::newRow("an earlier short word is whole") << "team meeting" << "tea meeting" << false;
-        QTest::newRow("the last short word is a prefix") << "team meeting" << "meeting tea" << true;
+        QTest::newRow("prefix of an earlier long word") << "Budget meeting"
+                                                        << "budg meeting" << true;
+        QTest::newRow("an earlier short word is whole") << "team meeting"
+                                                        << "tea meeting" << false;
+        QTest::newRow("the last short word is a prefix") << "team meeting"
+                                                         << "meeting tea" << true;
         QTest::newRow("prefix only at word start") << "Rebudget meeting"
                                                    << "budg" << false;
         QTest::newRow("words in any order") << "budget meeting friday"
@@ -219,6 +222,15 @@ private Q_SLOTS:
         QTest::newRow("far match starts with an ellipsis")
             << QString(QStringLiteral("word ").repeated(100) + "target end") << QStringList{"target"}
             << QString("…" + QStringLiteral("word ").repeated(6) + "<b>target</b> end");
+        // A long text is looked through a piece at a time: a match far in or across two
+        // pieces is found, and only at a word's start.
+        QTest::newRow("a match far into a long text")
+            << QString(QStringLiteral("word ").repeated(3000) + "target end") << QStringList{"target"}
+            << QString("…" + QStringLiteral("word ").repeated(6) + "<b>target</b> end");
+        QTest::newRow("a match across two pieces") << QString(QString(4093, 'x') + " target") << QStringList{"target"}
+                                                   << QString("…" + QString(29, 'x') + " <b>target</b>");
+        QTest::newRow("inside a word after a piece")
+            << QString(QString(4095, 'x') + "target") << QStringList{"target"} << QString(QString(90, 'x') + "…");
     }
     void contextLines()
     {
