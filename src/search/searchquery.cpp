@@ -27,10 +27,11 @@ void addRuns(const QString &segment, SearchTerms &terms, QStringList *phrase)
 {
     qsizetype i = 0;
     while (i < segment.size()) {
-        while (i < segment.size() && !isWordChar(segment.at(i)) && !segment.at(i).isSurrogate())
+        // The same runs as the trigram tables keep of a text (cjkRuns).
+        while (i < segment.size() && !isSearchWordChar(segment.at(i)))
             ++i;
         qsizetype j = i;
-        while (j < segment.size() && (isWordChar(segment.at(j)) || segment.at(j).isSurrogate()))
+        while (j < segment.size() && isSearchWordChar(segment.at(j)))
             ++j;
         const QString run = segment.mid(i, j - i).left(kMaxTermLength);
         i = j;

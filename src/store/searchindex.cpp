@@ -13,7 +13,7 @@ namespace qm {
 namespace {
 
 // Raise when the index's tables or the way they are filled change: the next start builds anew.
-constexpr int kIndexVersion = 2;
+constexpr int kIndexVersion = 3;
 
 // Han (with radicals, punctuation, kana, bopomofo, extension A), Hangul syllables,
 // compatibility ideographs and the supplementary ideographs, as a GLOB over a column.
@@ -55,12 +55,43 @@ QString joined(const QStringList &columns, const QString &prefix)
 // True in SQL when one of the row's columns (prefix "new." or "old.") holds CJK text. The
 // glob walks its character class at every position (about 1 ms for 28 KB), so text of one
 // byte per character (ASCII) is passed over first.
+QString cjkTest(const QString &expression)
+{
+    return QStringLiteral("(length(cast(%1 as blob)) <> length(%1) and %1 glob %2)").arg(expression, kCjkGlob);
+}
+
 QString cjkCondition(const QStringList &columns, const QString &prefix)
 {
     QStringList out;
     for (const QString &c : columns)
-        out << QStringLiteral("(length(cast(%1 as blob)) <> length(%1) and %1 glob %2)").arg(prefix + c, kCjkGlob);
+        out << cjkTest(prefix + c);
     return out.join(QStringLiteral(" or "));
+}
+
+QStringList prefixed(const QStringList &columns, const QString &prefix)
+{
+    QStringList out;
+    for (const QString &c : columns)
+        out << prefix + c;
+    return out;
+}
+
+// A row for a trigram table as a select of (id, c0, c1, ...): each expression's text where
+// it holds CJK, null where it does not (trigrams cost about 4x the text: an English body
+// beside a CJK subject stays out), and no row when none does. from: "" in a trigger.
+QString cjkRow(const QString &rowid, const QStringList &expressions, const QString &from = {})
+{
+    QStringList columns, names, any;
+    for (int i = 0; i < expressions.size(); ++i) {
+        const QString name = QStringLiteral("c%1").arg(i);
+        columns << QStringLiteral("case when %1 then %2 end as %3")
+                       .arg(cjkTest(expressions.at(i)), expressions.at(i), name);
+        names << name;
+        any << name + QStringLiteral(" is not null");
+    }
+    return QStringLiteral("select id, %1 from (select %2 as id, %3%4) where %5")
+        .arg(names.join(QStringLiteral(", ")), rowid, columns.join(QStringLiteral(", ")), from,
+            any.join(QStringLiteral(" or ")));
 }
 
 // While this row exists (inside the writer's own transaction), mail rows are indexed by
@@ -72,19 +103,17 @@ QString insertRow(const QString &fts, const QStringList &columns, const QString 
     const QString head = QStringLiteral("insert into %1(rowid, %2) ").arg(fts, columns.join(QStringLiteral(", ")));
     if (!cjkOnly)
         return head + QStringLiteral("values (%1rowid, %2); ").arg(prefix, joined(columns, prefix));
-    return head
-        + QStringLiteral("select %1rowid, %2 where %3; ")
-              .arg(prefix, joined(columns, prefix), cjkCondition(columns, prefix));
+    return head + cjkRow(prefix + QStringLiteral("rowid"), prefixed(columns, prefix)) + QStringLiteral("; ");
 }
 
+// An external content table is told the values it indexed, the same expressions as above.
 QString deleteRow(const QString &fts, const QStringList &columns, bool cjkOnly)
 {
+    const QString old = QStringLiteral("old.");
     QString sql = QStringLiteral("insert into %1(%1, rowid, %2) ").arg(fts, columns.join(QStringLiteral(", ")));
     if (!cjkOnly)
-        return sql + QStringLiteral("values ('delete', old.rowid, %1); ").arg(joined(columns, QStringLiteral("old.")));
-    return sql
-        + QStringLiteral("select 'delete', old.rowid, %1 where %2; ")
-              .arg(joined(columns, QStringLiteral("old.")), cjkCondition(columns, QStringLiteral("old.")));
+        return sql + QStringLiteral("values ('delete', old.rowid, %1); ").arg(joined(columns, old));
+    return sql + QStringLiteral("select 'delete', * from (%1); ").arg(cjkRow(old + "rowid", prefixed(columns, old)));
 }
 
 void addRecordKind(QList<OwnSchemaObject> &out, const SearchKindSpec &k)
@@ -127,9 +156,8 @@ void addMailKind(QList<OwnSchemaObject> &out, const SearchKindSpec &k)
     const QString values = source.join(QStringLiteral(", "));
     const QString insert
         = QStringLiteral("insert into %1(rowid, %2) values (new.rowid, %3); ").arg(k.words, cols, values)
-        + QStringLiteral("insert into %1(rowid, %2) select new.rowid, %3 where %4; ")
-              .arg(k.cjk, cols, values,
-                  cjkCondition({QStringLiteral("subject"), QStringLiteral("content")}, QStringLiteral("new.")));
+        + QStringLiteral("insert into %1(rowid, %2) %3; ")
+              .arg(k.cjk, cols, cjkRow(QStringLiteral("new.rowid"), source));
     const QString remove
         = QStringLiteral("delete from %1 where rowid = old.rowid; delete from %2 where rowid = old.rowid; ")
               .arg(k.words, k.cjk);
@@ -148,8 +176,9 @@ void rebuildRecordKind(Database &db, const SearchKindSpec &k)
 {
     db.exec(QStringLiteral("insert into %1(%1) values ('rebuild')").arg(k.words));
     db.exec(QStringLiteral("insert into %1(%1) values ('delete-all')").arg(k.cjk));
-    db.exec(QStringLiteral("insert into %1(rowid, %2) select rowid, %2 from %3 where %4")
-                .arg(k.cjk, k.columns.join(QStringLiteral(", ")), k.table, cjkCondition(k.columns, {})));
+    db.exec(QStringLiteral("insert into %1(rowid, %2) %3")
+                .arg(k.cjk, k.columns.join(QStringLiteral(", ")),
+                    cjkRow(QStringLiteral("rowid"), k.columns, QStringLiteral(" from ") + k.table)));
 }
 
 void rebuildMail(Database &db, const SearchKindSpec &k)
@@ -305,7 +334,7 @@ void setMailIndexedByWriter(Database &db, bool on)
 void MailIndexBatch::add(qint64 rowid, const QString &from, const QString &subject, const QString &content)
 {
     const QString body = looksLikeHtmlText(content) ? htmlToText(content) : content;
-    rows_.append({rowid, from, subject, body, hasCjk(from) || hasCjk(subject) || hasCjk(body)});
+    rows_.append({rowid, from, subject, body, cjkRuns(from), cjkRuns(subject), cjkRuns(body)});
 }
 
 // The rows go to a scratch table first, so that each index table takes them in one
@@ -315,30 +344,38 @@ void MailIndexBatch::write(Database &db)
     if (rows_.isEmpty())
         return;
     const SearchKindSpec &k = searchKind(SearchKind::Mail);
-    db.exec(QStringLiteral("create temp table if not exists mailindexbatch "
-                           "(id integer primary key, sender, subject, body, cjk)"));
-    db.exec(QStringLiteral("delete from temp.mailindexbatch"));
+    db.exec(QStringLiteral("create temp table if not exists mailindexbatch2 "
+                           "(id integer primary key, sender, subject, body, cjksender, cjksubject, cjkbody)"));
+    db.exec(QStringLiteral("delete from temp.mailindexbatch2"));
     {
-        Statement put{
-            db.prepare(QStringLiteral("insert into temp.mailindexbatch values (?, ?, ?, ?, ?)"), QVariantList(5))};
+        Statement put{db.prepare(QStringLiteral("insert into temp.mailindexbatch2 values (?, ?, ?, ?, ?, ?, ?)"),
+            QVariantList(7))};
         for (const Row &r : std::as_const(rows_)) {
             sqlite3_bind_int64(put.s, 1, r.rowid);
-            bindText(put.s, 2, r.from);
-            bindText(put.s, 3, r.subject);
-            bindText(put.s, 4, r.body);
-            sqlite3_bind_int(put.s, 5, r.cjk ? 1 : 0);
+            int at = 2;
+            for (const QString *text : {&r.from, &r.subject, &r.body, &r.cjkFrom, &r.cjkSubject, &r.cjkBody}) {
+                if (text->isNull())
+                    sqlite3_bind_null(put.s, at++);
+                else
+                    bindText(put.s, at++, *text);
+            }
             stepDone(db, put.s);
         }
     }
     const QString recipients = QStringLiteral("trim(coalesce(m.\"to\", '') || ' ' || coalesce(m.cc, ''))");
-    const QString select = QStringLiteral("select b.id, b.sender, %1, b.subject, b.body from temp.mailindexbatch b "
-                                          "join mail m on m.rowid = b.id")
-                               .arg(recipients);
+    const QString batch = QStringLiteral(" from temp.mailindexbatch2 b join mail m on m.rowid = b.id");
     const QString into = QStringLiteral("insert into %1(rowid, %2) ");
     const QString cols = k.columns.join(QStringLiteral(", "));
-    db.exec(into.arg(k.words, cols) + select);
-    db.exec(into.arg(k.cjk, cols) + select + QStringLiteral(" where b.cjk or ") + cjkCondition({recipients}, {}));
-    db.exec(QStringLiteral("delete from temp.mailindexbatch"));
+    db.exec(into.arg(k.words, cols) + QStringLiteral("select b.id, b.sender, %1, b.subject, b.body").arg(recipients)
+        + batch);
+    const QString cjkRecipients = cjkTest(recipients);
+    db.exec(into.arg(k.cjk, cols)
+        + QStringLiteral("select b.id, b.cjksender, case when %1 then %2 end, b.cjksubject, b.cjkbody")
+              .arg(cjkRecipients, recipients)
+        + batch
+        + QStringLiteral(" where b.cjksender is not null or b.cjksubject is not null or b.cjkbody is not null or ")
+        + cjkRecipients);
+    db.exec(QStringLiteral("delete from temp.mailindexbatch2"));
     rows_.clear();
 }
 
@@ -378,6 +415,27 @@ QString htmlToText(const QString &html)
     }
     out += text.mid(last);
     return decodeNamedEntities(out).simplified();
+}
+
+bool isSearchWordChar(QChar c) { return c.isLetterOrNumber() || c.isMark() || c.isSurrogate(); }
+
+QString cjkRuns(const QString &text)
+{
+    if (!hasCjk(text))
+        return {};
+    QStringList runs;
+    for (qsizetype i = 0; i < text.size();) {
+        qsizetype j = i;
+        while (j < text.size() && isSearchWordChar(text.at(j)))
+            ++j;
+        if (j > i) {
+            const QString run = text.mid(i, j - i);
+            if (hasCjk(run))
+                runs << run;
+        }
+        i = j + 1;
+    }
+    return runs.join(QLatin1Char('\n'));
 }
 
 bool hasCjk(const QString &text)

@@ -1,9 +1,9 @@
 #pragma once
 // The search index over everything: one FTS5 table of words per kind (unicode61, accents
-// removed) and one trigram table per kind holding only rows with Chinese, Japanese or
-// Korean text. The record kinds are indexed by plain SQL triggers on their tables (so the
-// sqlite3 tool keeps the index current too); mail is indexed by the same triggers from
-// its stored text, or, on receiving, from its decoded text only (indexMail).
+// removed) and one trigram table per kind holding only the columns with Chinese, Japanese
+// or Korean text (of received mail only the CJK runs). The record kinds are indexed by plain SQL triggers on their
+// tables (so the sqlite3 tool keeps the index current too); mail is indexed by the same triggers from its stored text,
+// or, on receiving, from its decoded text only (indexMail).
 #include <QList>
 #include <QString>
 #include <QStringList>
@@ -62,7 +62,7 @@ private:
     struct Row {
         qint64 rowid;
         QString from, subject, body;
-        bool cjk;
+        QString cjkFrom, cjkSubject, cjkBody; // null without CJK text
     };
     QList<Row> rows_;
 };
@@ -75,5 +75,12 @@ void indexMail(Database &db, qint64 rowid, const QString &from, const QString &s
 QString htmlToText(const QString &html);
 // Whether text holds Chinese, Japanese or Korean characters.
 bool hasCjk(const QString &text);
+// Whether c belongs to a word where the search splits text: letters, digits, marks and
+// the halves of characters beyond the first plane.
+bool isSearchWordChar(QChar c);
+// The runs of word characters holding CJK text, one a line, or a null string when there
+// are none: all a trigram table needs of a text to find every CJK term in it, as a CJK
+// term is itself such a run or part of one.
+QString cjkRuns(const QString &text);
 
 } // namespace qm

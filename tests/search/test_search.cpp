@@ -299,6 +299,57 @@ private Q_SLOTS:
         QCOMPARE(titles(runSearch(db->handle(), "anna"), SearchKind::Mail), QStringList{});
     }
 
+    // Trigrams cost about four times the text they index: only text holding CJK goes in
+    // (of received mail only its CJK runs), and a CJK term is still found, beside words
+    // from the other columns, until the row changes or goes.
+    void theTrigramTablesHoldOnlyCjkText_data()
+    {
+        QTest::addColumn<QString>("writer");
+        QTest::addColumn<int>("latinInCjkColumn"); // rows whose CJK subject's Latin word has trigrams
+        QTest::newRow("a record") << "memo" << 1;
+        QTest::newRow("a mail written") << "mail" << 1;
+        QTest::newRow("a mail received") << "received" << 0;
+    }
+    void theTrigramTablesHoldOnlyCjkText()
+    {
+        QFETCH(QString, writer);
+        QFETCH(int, latinInCjkColumn);
+        const bool isMemo = writer == QLatin1String("memo");
+        const SearchKind kind = isMemo ? SearchKind::Memo : SearchKind::Mail;
+        const QString subject = QStringLiteral("会议记录 Quarterly");
+        const QString english = QStringLiteral("An English invoice text of some length");
+        if (isMemo) {
+            memo(subject, english);
+        } else {
+            db->exec(QStringLiteral("insert into mail (\"from\", \"to\", subject, content) values (?, ?, ?, ?)"),
+                {"ann@example.org", "me@example.org", subject, english});
+            if (writer == QLatin1String("received"))
+                indexMail(*db, db->lastInsertRowid(), "ann@example.org", subject, english);
+        }
+        const SearchKindSpec &k = searchKind(kind);
+        const QString subjectColumn = isMemo ? QStringLiteral("title") : QStringLiteral("subject");
+        const auto trigramRows = [&](const QString &match) {
+            return db->scalar(QStringLiteral("select count(*) from %1 where %1 match ?").arg(k.cjk), {match}).toInt();
+        };
+        QCOMPARE(trigramRows(QStringLiteral("\"invoice\"")), 0);
+        QCOMPARE(trigramRows(subjectColumn + QStringLiteral(" : \"Quarterly\"")), latinInCjkColumn);
+        QCOMPARE(trigramRows(QStringLiteral("\"会议记\"")), 1);
+        for (const QString &typed : {"会议记录", "议记", "会", "记录 invoice", "\"english invoice\" 议记录"})
+            QCOMPARE(titles(runSearch(db->handle(), typed), kind), QStringList{subject});
+        QCOMPARE(titles(runSearch(db->handle(), QStringLiteral("季度")), kind), QStringList{});
+        const QString table = isMemo ? QStringLiteral("workMemo") : QStringLiteral("mail");
+        db->exec(QStringLiteral("update %1 set content = 'Other words'").arg(table));
+        QCOMPARE(titles(runSearch(db->handle(), QStringLiteral("议记 other")), kind), QStringList{subject});
+        db->exec(QStringLiteral("update %1 set %2 = 'Plain'").arg(table, subjectColumn));
+        QCOMPARE(trigramRows(QStringLiteral("\"会议记\"")), 0);
+        QCOMPARE(titles(runSearch(db->handle(), QStringLiteral("会议")), kind), QStringList{});
+        db->exec(QStringLiteral("update %1 set %2 = '第三季度报告'").arg(table, subjectColumn));
+        QCOMPARE(titles(runSearch(db->handle(), QStringLiteral("季度报")), kind), QStringList{"第三季度报告"});
+        db->exec(QStringLiteral("delete from %1").arg(table));
+        QCOMPARE(trigramRows(QStringLiteral("\"季度报\"")), 0);
+        QCOMPARE(titles(runSearch(db->handle(), QStringLiteral("季度")), kind), QStringList{});
+    }
+
     void htmlBecomesText()
     {
         QCOMPARE(htmlToText("<p>A&nbsp;&lt;b&gt;</p><!-- c --><div>&#x41;&#66;</div>"), QStringLiteral("A <b> AB"));
