@@ -42,6 +42,25 @@ void markSearchIndexStale(Database &db);
 // at most; progress(done, total) after each kind. Throws qm::Error.
 void rebuildSearchIndex(Database &db, const std::function<void(int, int)> &progress = {});
 
+// A damaged index must not cost the user a save: the index's triggers write to it on
+// every save. After a write failed, work (the write again) runs once more without the
+// index's triggers, in a savepoint; when it then succeeds, the triggers stay away, the
+// index is marked stale and the handlers are told (to build it anew), and true comes
+// back. False (nothing kept) when the index was not the cause. Only for failures a
+// damaged index can cause (a damaged file, an error, a constraint).
+bool writeWithoutSearchIndex(Database &db, int failure, const std::function<void()> &work);
+// Takes the index's triggers away and marks it stale, telling the handlers. For a writer
+// whose own index writes failed (the receiving batch).
+void setSearchIndexAside(Database &db);
+// Handlers told, on the writer's thread, the path of a database whose index was set
+// aside. add returns an id for remove.
+int addSearchIndexAsideHandler(const std::function<void(const QString &path)> &handler);
+void removeSearchIndexAsideHandler(int id);
+// A cheap look for damage (the engine's own integrity check reads the whole index): each
+// table's structure record read, the first and last page of each of its segments there,
+// a query answered, every trigger in place.
+bool searchIndexLooksWhole(Database &db);
+
 // Inside a writer's transaction: mail rows inserted meanwhile are left to the writer, who
 // calls indexMail for each (so their text is tokenized once, not once raw and once
 // decoded). Turn it off again before the commit; a rollback turns it off too.
@@ -59,6 +78,7 @@ public:
     void write(Database &db);
 
 private:
+    void writeRows(Database &db);
     struct Row {
         qint64 rowid;
         QString from, subject, body;

@@ -1,6 +1,7 @@
 // The search over everything on a real database file: the index follows every way a row
 // is written, and the query finds words as users type them, whatever they type.
 #include "database.h"
+#include "error.h"
 #include "recordgridmodel.h"
 #include "recordquery.h"
 #include "searchindex.h"
@@ -269,6 +270,90 @@ private Q_SLOTS:
         o = runSearch(db->handle(), QStringLiteral("survives"));
         QVERIFY(!o.damaged);
         QCOMPARE(titles(o, SearchKind::Memo), QStringList{"Kept"});
+    }
+
+    // The triggers write to the index on every save: a damaged index must not cost the
+    // user a save. It goes through without the index, which is marked for a build.
+    void aSaveSucceedsOverADamagedIndex_data()
+    {
+        QTest::addColumn<QString>("damage");
+        QTest::newRow("structure garbled") << "update search_memo_data set block = x'00' where id = 10";
+        QTest::newRow("structure lost") << "delete from search_memo_data where id = 10";
+        QTest::newRow("averages lost") << "delete from search_memo_data where id = 1";
+        QTest::newRow("table dropped") << "drop table search_memo";
+    }
+    void aSaveSucceedsOverADamagedIndex()
+    {
+        QFETCH(QString, damage);
+        memo(QStringLiteral("Kept"), QStringLiteral("survives damage"));
+        rebuildSearchIndex(*db);
+        QVERIFY(searchIndexIsCurrent(*db));
+        db->exec(damage);
+        QList<QString> told;
+        const int handler = addSearchIndexAsideHandler([&](const QString &path) { told << path; });
+        RecordQuery q(db, QStringLiteral("workMemoQuery"));
+        q.requery(QStringLiteral("select * from workMemo"));
+        q.append();
+        q.setText(QStringLiteral("title"), QStringLiteral("Saved"));
+        q.setText(QStringLiteral("content"), QStringLiteral("written over a damaged index"));
+        q.post();
+        removeSearchIndexAsideHandler(handler);
+        QCOMPARE(told, QStringList{QFileInfo(folder->databasePath()).absoluteFilePath()});
+        QCOMPARE(db->scalar(QStringLiteral("select count(*) from workMemo where title = 'Saved'")).toInt(), 1);
+        QVERIFY(!searchIndexIsCurrent(*db));
+        // The next saves, of this kind and others, go through too.
+        q.edit();
+        q.setText(QStringLiteral("content"), QStringLiteral("edited over a damaged index"));
+        q.post();
+        db->exec(QStringLiteral("insert into plan (name) values ('Harbour visit')"));
+        rebuildSearchIndex(*db);
+        QVERIFY(searchIndexIsCurrent(*db));
+        QCOMPARE(found(*db, "edited damaged"), QStringList{"Saved"});
+        QCOMPARE(found(*db, "survives"), QStringList{"Kept"});
+        QCOMPARE(found(*db, "harbour", SearchKind::Plan), QStringList{"Harbour visit"});
+        // The build put the triggers back.
+        memo(QStringLiteral("Later"), QStringLiteral("after the build"));
+        QCOMPARE(found(*db, "after build"), QStringList{"Later"});
+    }
+
+    // A failure the index did not cause stays the failure it was, and nothing is set aside.
+    void aFailureOfTheRowItselfIsNotRetried()
+    {
+        memo(QStringLiteral("Kept"), QStringLiteral("survives damage"));
+        rebuildSearchIndex(*db);
+        db->exec(QStringLiteral("create unique index memotitle on workMemo (title)"));
+        QString message;
+        try {
+            memo(QStringLiteral("Kept"), QStringLiteral("again"));
+        } catch (const Error &e) {
+            message = e.message();
+        }
+        QVERIFY2(message.contains(QStringLiteral("UNIQUE constraint failed")), qPrintable(message));
+        QVERIFY(searchIndexIsCurrent(*db));
+        QVERIFY(searchIndexLooksWhole(*db));
+        QCOMPARE(found(*db, "survives"), QStringList{"Kept"});
+    }
+
+    void aDamagedIndexIsFoundByTheStartCheck_data()
+    {
+        QTest::addColumn<QString>("damage");
+        QTest::newRow("none") << QString();
+        QTest::newRow("pages lost") << "delete from search_diary_data where id > 10";
+        QTest::newRow("last page lost")
+            << "delete from search_diary_data where id = (select max(id) from search_diary_data)";
+        QTest::newRow("structure garbled") << "update search_link_cjk_data set block = x'0102' where id = 10";
+        QTest::newRow("table dropped") << "drop table search_doc";
+        QTest::newRow("trigger dropped") << "drop trigger search_mail_update";
+    }
+    void aDamagedIndexIsFoundByTheStartCheck()
+    {
+        QFETCH(QString, damage);
+        db->exec(QStringLiteral("insert into diary (heart, content) values ('Calm', 'a walk by the sea')"));
+        rebuildSearchIndex(*db);
+        QVERIFY(searchIndexLooksWhole(*db));
+        if (!damage.isEmpty())
+            db->exec(damage);
+        QCOMPARE(searchIndexLooksWhole(*db), damage.isEmpty());
     }
 
     void aDroppedIndexTableIsNoFailure()
