@@ -1,8 +1,10 @@
 // The search over everything on a large database: building the index, a two-word query
 // (median and worst of 100), short and long CJK queries, the cost the triggers add to a
 // saved row, and the file's growth; beside a plain LIKE scan of the same data as anchor.
-// Usage: bench_search [scale]  (1 = 100,000 records of each kind, 5,000 mails of about
-// 30 KB, 100,000 library files; 0.1 = a tenth of each).
+// Usage: bench_search [scale] [--db FILE]  (1 = 100,000 records of each kind, 5,000 mails
+// of about 30 KB, 100,000 library files; 0.1 = a tenth of each). With --db the filled and
+// indexed file is kept there, and taken from there when it exists (to time queries again);
+// --profile leaves out the LIKE anchor.
 #include "benchutil.h"
 #include "database.h"
 #include "ownschema.h"
@@ -128,6 +130,11 @@ double likeScan(Database &db, const QStringList &words)
     return ms(t);
 }
 
+// False when profiling the search alone.
+bool withAnchor = true;
+// The connection searches run on, as the program opens it.
+sqlite3 *searchDb = nullptr;
+
 void queries(Database &db, const char *what, const std::function<QString(QRandomGenerator &)> &make)
 {
     QRandomGenerator r(7);
@@ -137,15 +144,15 @@ void queries(Database &db, const char *what, const std::function<QString(QRandom
         const QString q = make(r);
         QElapsedTimer t;
         t.start();
-        hits += int(runSearch(db.handle(), q).hits.size());
+        hits += int(runSearch(searchDb, q).hits.size());
         fts.push_back(ms(t));
-        if (i < 20)
+        if (i < 20 && withAnchor)
             like.push_back(likeScan(db, q.split(' ')));
     }
     std::printf("%-28s search median %7.2f ms  worst %7.2f ms  (%.1f hits/query) | LIKE scan median %8.2f ms  worst "
                 "%8.2f ms (of 20)\n",
         what, qmbench::median(fts), *std::max_element(fts.begin(), fts.end()), hits / 100.0, qmbench::median(like),
-        *std::max_element(like.begin(), like.end()));
+        like.empty() ? 0.0 : *std::max_element(like.begin(), like.end()));
 }
 
 double savedRowMs(Database &db, int rows)
@@ -159,16 +166,66 @@ double savedRowMs(Database &db, int rows)
     return ms(t) / rows;
 }
 
+void runQueries(Database &db)
+{
+    searchDb = openSearchConnection(db.path());
+    queries(db, "two common words", [](QRandomGenerator &r) {
+        return kCommon.at(int(r.bounded(kCommon.size()))) + ' ' + kCommon.at(int(r.bounded(kCommon.size())));
+    });
+    queries(db, "two words, 2nd a prefix", [](QRandomGenerator &r) { return word(r) + ' ' + word(r).left(4); });
+    queries(db, "accent-free name + word", [](QRandomGenerator &r) {
+        return kNames.at(int(r.bounded(kNames.size())))
+                   .normalized(QString::NormalizationForm_D)
+                   .remove(QRegularExpression("\\p{M}"))
+            + ' ' + word(r);
+    });
+    queries(db, "CJK 2 characters (instr)",
+        [](QRandomGenerator &r) { return kCjk.at(int(r.bounded(kCjk.size()))).mid(1, 2); });
+    queries(db, "CJK 3+ characters (trigram)",
+        [](QRandomGenerator &r) { return kCjk.at(int(r.bounded(kCjk.size()))).left(3); });
+    queries(db, "a rare word (absent)", [](QRandomGenerator &) { return QStringLiteral("zzqx yyqw"); });
+    sqlite3_close(searchDb);
+}
+
+void savedRows(Database &db)
+{
+    // The cost of a saved row, each row its own transaction: rounds with and without the
+    // triggers taking turns, as the machine's other work comes and goes.
+    std::vector<double> with, without;
+    for (int round = 0; round < 6; ++round) {
+        ensureOwnSchema(db);
+        with.push_back(savedRowMs(db, 100));
+        dropTriggers(db);
+        without.push_back(savedRowMs(db, 100));
+    }
+    std::printf("saved row (own transaction, median of 6 rounds of 100): %.3f ms with the index triggers, %.3f ms "
+                "without: +%.3f ms\n",
+        qmbench::median(with), qmbench::median(without), qmbench::median(with) - qmbench::median(without));
+}
+
 } // namespace
 
 int main(int argc, char **argv)
 {
     QCoreApplication app(argc, argv);
-    const double scale = argc > 1 ? QString::fromLatin1(argv[1]).toDouble() : 1.0;
+    const QStringList args = app.arguments();
+    const double scale = args.size() > 1 && !args.at(1).startsWith('-') ? args.at(1).toDouble() : 1.0;
+    const qsizetype keepAt = args.indexOf(QStringLiteral("--db"));
+    withAnchor = !args.contains(QStringLiteral("--profile"));
+    const QString kept = keepAt > 0 && keepAt + 1 < args.size() ? args.at(keepAt + 1) : QString();
     qmtest::TempProgramFolder folder;
-    Database db;
-    db.open(folder.databasePath());
     const QString path = folder.databasePath();
+    if (!kept.isEmpty() && QFileInfo::exists(kept)) {
+        QFile::remove(path);
+        QFile::copy(kept, path);
+        Database db;
+        db.open(path);
+        std::printf("reused %s (%.1f MB)\n", qPrintable(kept), QFileInfo(path).size() / 1048576.0);
+        runQueries(db);
+        return 0;
+    }
+    Database db;
+    db.open(path);
     dropTriggers(db); // as a file from before the index: the build below does the work
     QElapsedTimer t;
     t.start();
@@ -190,34 +247,9 @@ int main(int argc, char **argv)
         = db.scalar("select sum(pgsize) from dbstat where name like 'search%' and name not like '%cjk%'").toDouble()
         / 1048576.0;
     std::printf("  of which words tables %.1f MB, trigram tables (CJK rows only) %.1f MB\n", words, trigram);
-
-    queries(db, "two common words", [](QRandomGenerator &r) {
-        return kCommon.at(int(r.bounded(kCommon.size()))) + ' ' + kCommon.at(int(r.bounded(kCommon.size())));
-    });
-    queries(db, "two words, 2nd a prefix", [](QRandomGenerator &r) { return word(r) + ' ' + word(r).left(4); });
-    queries(db, "accent-free name + word", [](QRandomGenerator &r) {
-        return kNames.at(int(r.bounded(kNames.size())))
-                   .normalized(QString::NormalizationForm_D)
-                   .remove(QRegularExpression("\\p{M}"))
-            + ' ' + word(r);
-    });
-    queries(db, "CJK 2 characters (instr)",
-        [](QRandomGenerator &r) { return kCjk.at(int(r.bounded(kCjk.size()))).mid(1, 2); });
-    queries(db, "CJK 3+ characters (trigram)",
-        [](QRandomGenerator &r) { return kCjk.at(int(r.bounded(kCjk.size()))).left(3); });
-    queries(db, "a rare word (absent)", [](QRandomGenerator &) { return QStringLiteral("zzqx yyqw"); });
-
-    // The cost of a saved row, each row its own transaction: rounds with and without the
-    // triggers taking turns, as the machine's other work comes and goes.
-    std::vector<double> with, without;
-    for (int round = 0; round < 6; ++round) {
-        ensureOwnSchema(db);
-        with.push_back(savedRowMs(db, 100));
-        dropTriggers(db);
-        without.push_back(savedRowMs(db, 100));
-    }
-    std::printf("saved row (own transaction, median of 6 rounds of 100): %.3f ms with the index triggers, %.3f ms "
-                "without: +%.3f ms\n",
-        qmbench::median(with), qmbench::median(without), qmbench::median(with) - qmbench::median(without));
+    if (!kept.isEmpty())
+        QFile::copy(path, kept);
+    runQueries(db);
+    savedRows(db);
     return 0;
 }

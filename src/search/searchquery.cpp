@@ -1,7 +1,10 @@
 #include "searchquery.h"
 #include "logging.h"
+#include "searchrank.h"
 
 #include <QCoreApplication>
+#include <QFile>
+#include <QSet>
 #include <QVariant>
 #include <QVector>
 #include <sqlite3.h>
@@ -12,7 +15,7 @@ namespace {
 
 constexpr int kMaxTerms = 12;
 constexpr int kMaxTermLength = 64;
-constexpr int kRankedMatches = 2000;
+constexpr int kRankedMatches = 200;
 constexpr int kPrefixLength = 4;
 
 bool isWordChar(QChar c) { return c.isLetterOrNumber() || c.isMark(); }
@@ -24,10 +27,11 @@ void addRuns(const QString &segment, SearchTerms &terms, QStringList *phrase)
 {
     qsizetype i = 0;
     while (i < segment.size()) {
-        while (i < segment.size() && !isWordChar(segment.at(i)) && !segment.at(i).isSurrogate())
+        // The same runs as the trigram tables keep of a text (cjkRuns).
+        while (i < segment.size() && !isSearchWordChar(segment.at(i)))
             ++i;
         qsizetype j = i;
-        while (j < segment.size() && (isWordChar(segment.at(j)) || segment.at(j).isSurrogate()))
+        while (j < segment.size() && isSearchWordChar(segment.at(j)))
             ++j;
         const QString run = segment.mid(i, j - i).left(kMaxTermLength);
         i = j;
@@ -55,28 +59,37 @@ struct Folded {
     QVector<int> origin; // the source index of each folded character
 };
 
-// Case folded, accents removed, each character remembering where it came from.
+// Case folded, accents removed, each character remembering where it came from. ASCII,
+// most of a long mail, takes the short way.
 Folded fold(const QString &s)
 {
     Folded f;
-    f.text.reserve(s.size());
-    f.origin.reserve(s.size());
+    f.text.resize(s.size());
+    f.origin.resize(s.size());
+    qsizetype n = 0;
+    const auto put = [&](QChar c, int from) {
+        if (n == f.text.size()) {
+            f.text.resize(n * 2 + 8);
+            f.origin.resize(n * 2 + 8);
+        }
+        f.text[n] = c;
+        f.origin[n++] = from;
+    };
     for (int i = 0; i < s.size(); ++i) {
-        const QChar c = s.at(i);
-        if (c.unicode() < 0x80) {
-            f.text += c.toLower();
-            f.origin << i;
+        const char16_t c = s.at(i).unicode();
+        if (c < 0x80) {
+            put(QChar(c >= 'A' && c <= 'Z' ? char16_t(c + 32) : c), i);
             continue;
         }
-        for (const QChar d : QString(c).normalized(QString::NormalizationForm_D)) {
+        for (const QChar d : QString(QChar(c)).normalized(QString::NormalizationForm_D)) {
             if (d.isMark())
                 continue;
-            for (const QChar e : QString(d).toCaseFolded()) {
-                f.text += e;
-                f.origin << i;
-            }
+            for (const QChar e : QString(d).toCaseFolded())
+                put(e, i);
         }
     }
+    f.text.truncate(n);
+    f.origin.resize(n);
     return f;
 }
 
@@ -101,6 +114,31 @@ QList<QPair<int, int>> findMatches(const QString &text, const QStringList &needl
     return out;
 }
 
+// The matches in text.mid(from, length), as positions in text; the character before from
+// tells whether a match at from begins a word.
+QList<QPair<int, int>> matchesWithin(const QString &text, int from, int length, const QStringList &needles)
+{
+    const int lead = from > 0 ? 1 : 0;
+    QList<QPair<int, int>> out;
+    for (const auto &[at, n] : findMatches(text.mid(from - lead, length + lead), needles))
+        if (at >= lead)
+            out << qMakePair(at + from - lead, n);
+    return out;
+}
+
+// The first match, or -1; looked for a piece at a time, so that a long mail is folded
+// only as far as its first match.
+int firstMatch(const QString &text, const QStringList &needles)
+{
+    constexpr int piece = 4096, overlap = 4 * kMaxTermLength;
+    for (int at = 0; at < text.size(); at += piece) {
+        const QList<QPair<int, int>> found = matchesWithin(text, at, piece + overlap, needles);
+        if (!found.isEmpty() && found.first().first < at + piece)
+            return found.first().first;
+    }
+    return -1;
+}
+
 QString oneLine(QString s)
 {
     for (QChar &c : s)
@@ -109,48 +147,94 @@ QString oneLine(QString s)
     return s;
 }
 
+QString joined(const QStringList &columns, const QString &prefix)
+{
+    QStringList out;
+    for (const QString &c : columns)
+        out << prefix + c;
+    return out.join(QStringLiteral(", "));
+}
+
 struct KindQuery {
     QString sql;
     QVariantList params;
 };
 
-KindQuery kindQuery(const SearchKindSpec &k, const SearchTerms &terms, int limit)
+// The rows of a kind matching the words and long CJK terms, from the index alone: ranked
+// among the newest matches, so a word in every row costs no more than a rarer one.
+QString indexCandidates(const SearchKindSpec &k, const SearchTerms &terms, bool prefixes, QVariantList &params)
+{
+    const QString words = wordsExpression(terms, prefixes);
+    const QString trigram = trigramExpression(terms);
+    QString sql;
+    if (!words.isEmpty()) {
+        sql = QStringLiteral("select rowid as id, qm_rank(%1) as r from %1 where %1 match ?").arg(k.words);
+        params << words;
+        if (!trigram.isEmpty())
+            sql += QStringLiteral(" and rowid in (select rowid from %1 where %1 match ?)").arg(k.cjk);
+    } else {
+        sql = QStringLiteral("select rowid as id, 0 as r from %1 where %1 match ?").arg(k.cjk);
+    }
+    if (!trigram.isEmpty())
+        params << trigram;
+    return sql + QStringLiteral(" order by rowid desc limit %1").arg(kRankedMatches);
+}
+
+// Without short CJK terms the index alone picks the rows; only those few are read.
+KindQuery rankedQuery(const SearchKindSpec &k, const SearchTerms &terms, bool prefixes, int limit)
 {
     KindQuery q;
-    QStringList columns;
-    for (const QString &c : k.columns)
-        columns << QStringLiteral("t.") + c;
-    const QString words = wordsExpression(terms);
-    // A mail with CJK text is in the small trigram table too: short CJK is looked for there.
-    const QString table = k.kind == SearchKind::Mail && !terms.cjk.isEmpty() ? k.cjk : k.table;
-    QString from = QStringLiteral("%1 t").arg(table);
+    const QString candidates = indexCandidates(k, terms, prefixes, q.params);
+    q.sql = QStringLiteral("select t.rowid, %1, %2, %3 from (select id, r from (%4) order by r, id desc limit ?) w "
+                           "cross join %5 t on t.rowid = w.id order by w.r, w.id desc")
+                .arg(k.titleSql, k.dateSql, joined(k.columns, QStringLiteral("t.")), candidates, k.table);
+    q.params << limit;
+    return q;
+}
+
+// Short CJK terms are looked for in the text itself, newest rows first, stopping at the
+// limit: a substring has no rank worth the cost of reading every row that has it. Mail's
+// CJK text is in its trigram table, the only mails that can hold it.
+KindQuery substringQuery(const SearchKindSpec &k, const SearchTerms &terms, bool prefixes, int limit)
+{
+    KindQuery q;
+    const bool mail = k.kind == SearchKind::Mail;
+    const QString f = mail ? QStringLiteral("f.") : QStringLiteral("t.");
+    QString from = mail ? QStringLiteral("%1 f cross join %2 t on t.rowid = f.rowid").arg(k.cjk, k.table)
+                        : QStringLiteral("%1 t").arg(k.table);
+    QStringList where;
+    const QString words = wordsExpression(terms, prefixes);
     if (!words.isEmpty()) {
-        // Ranked among the newest matches: a word in every row costs no more than a rarer one.
-        from = QStringLiteral("(select rowid as id, rank as r from %1 where %1 match ? order by rowid desc limit %3) w "
-                              "cross join %2 t on t.rowid = w.id")
-                   .arg(k.words, table)
-                   .arg(kRankedMatches);
+        from = QStringLiteral("(select rowid as id from %1 where %1 match ? order by rowid desc) w cross join ")
+                   .arg(k.words)
+            + from;
+        where << f + QStringLiteral("rowid = w.id");
         q.params << words;
     }
-    QStringList where{QStringLiteral("1")};
     const QString trigram = trigramExpression(terms);
     if (!trigram.isEmpty()) {
-        where << QStringLiteral("t.rowid in (select rowid from %1 where %1 match ?)").arg(k.cjk);
+        where << f + QStringLiteral("rowid in (select rowid from %1 where %1 match ?)").arg(k.cjk);
         q.params << trigram;
     }
     for (const QString &s : shortCjk(terms)) {
         QStringList any;
-        for (const QString &c : columns) {
-            any << QStringLiteral("instr(%1, ?) > 0").arg(c);
+        for (const QString &c : k.columns) {
+            any << QStringLiteral("instr(%1, ?) > 0").arg(f + c);
             q.params << s;
         }
         where << QLatin1Char('(') + any.join(QStringLiteral(" or ")) + QLatin1Char(')');
     }
-    q.sql = QStringLiteral("select t.rowid, %1, %2, %3 from %4 where %5 order by %6t.rowid desc limit ?")
-                .arg(k.titleSql, k.dateSql, columns.join(QStringLiteral(", ")), from,
-                    where.join(QStringLiteral(" and ")), words.isEmpty() ? QString() : QStringLiteral("w.r, "));
+    q.sql = QStringLiteral("select t.rowid, %1, %2, %3 from %4 where %5 order by %6 desc limit ?")
+                .arg(k.titleSql, k.dateSql, joined(k.columns, QStringLiteral("t.")), from,
+                    where.join(QStringLiteral(" and ")), words.isEmpty() ? f + QStringLiteral("rowid") : "w.id");
     q.params << limit;
     return q;
+}
+
+KindQuery kindQuery(const SearchKindSpec &k, const SearchTerms &terms, bool prefixes, int limit)
+{
+    return shortCjk(terms).isEmpty() ? rankedQuery(k, terms, prefixes, limit)
+                                     : substringQuery(k, terms, prefixes, limit);
 }
 
 QString text(sqlite3_stmt *s, int column)
@@ -195,17 +279,28 @@ int stopWhenCancelled(void *cancelled)
     return (*f && (*f)()) ? 1 : 0;
 }
 
-// One kind's best rows; false when the query could not finish.
-bool searchKind(sqlite3 *db, const SearchKindSpec &k, const SearchTerms &terms, int limit, SearchOutcome &out)
+// Appends the rows of one query not already among the kind's hits; false when it could
+// not finish.
+bool runKindQuery(sqlite3 *db, const SearchKindSpec &k, const SearchTerms &terms, bool prefixes, int limit,
+    SearchOutcome &out)
 {
-    const KindQuery q = kindQuery(k, terms, limit);
+    QSet<qint64> seen;
+    for (const SearchHit &h : std::as_const(out.hits))
+        if (h.kind == k.kind)
+            seen << h.rowid;
+    const KindQuery q = kindQuery(k, terms, prefixes, limit);
     sqlite3_stmt *s = nullptr;
     int rc = sqlite3_prepare_v2(db, q.sql.toUtf8().constData(), -1, &s, nullptr);
     if (rc == SQLITE_OK) {
         bind(s, q.params);
         const QStringList needles = terms.needles();
-        while ((rc = sqlite3_step(s)) == SQLITE_ROW)
-            out.hits << hitFromRow(k.kind, s, needles);
+        while (seen.size() < limit && (rc = sqlite3_step(s)) == SQLITE_ROW)
+            if (!seen.contains(sqlite3_column_int64(s, 0))) {
+                out.hits << hitFromRow(k.kind, s, needles);
+                seen << out.hits.last().rowid;
+            }
+        if (rc == SQLITE_ROW)
+            rc = SQLITE_DONE;
     }
     const int code = rc & 0xff;
     const QString message = QString::fromUtf8(sqlite3_errmsg(db));
@@ -220,6 +315,21 @@ bool searchKind(sqlite3 *db, const SearchKindSpec &k, const SearchTerms &terms, 
     qCWarning(lcSearch) << "The search index of" << k.table << "cannot be read:" << message;
     out.damaged = true;
     return true;
+}
+
+// One kind's best rows: those with the words as typed first; when they are fewer than the
+// limit, those where a word is the beginning of a longer one. A word as a prefix makes
+// FTS5 gather the rows of every word it begins, all of them, before the first is ranked.
+bool searchKind(sqlite3 *db, const SearchKindSpec &k, const SearchTerms &terms, int limit, SearchOutcome &out)
+{
+    const qsizetype before = out.hits.size();
+    const bool damagedBefore = out.damaged;
+    if (!runKindQuery(db, k, terms, false, limit, out))
+        return false;
+    const bool full = out.hits.size() - before >= limit;
+    if (full || (out.damaged && !damagedBefore) || wordsExpression(terms, true) == wordsExpression(terms, false))
+        return true;
+    return runKindQuery(db, k, terms, true, limit, out);
 }
 
 } // namespace
@@ -269,14 +379,15 @@ bool worthSearching(const QString &text)
     return !t.cjk.isEmpty() || letters >= 2;
 }
 
-QString wordsExpression(const SearchTerms &terms)
+QString wordsExpression(const SearchTerms &terms, bool prefixes)
 {
     QStringList parts;
     // The word being typed is a prefix, and so is any longer one; an earlier short word
     // ("the", "for") is whole, as its prefix would draw in the doclists of many words.
     for (qsizetype i = 0; i < terms.words.size(); ++i) {
         const QString &w = terms.words.at(i);
-        parts << quoted(w) + (i + 1 == terms.words.size() || w.size() >= kPrefixLength ? "*" : "");
+        const bool prefix = prefixes && (i + 1 == terms.words.size() || w.size() >= kPrefixLength);
+        parts << quoted(w) + (prefix ? "*" : "");
     }
     for (const QStringList &p : terms.phrases)
         parts << quoted(p.join(QLatin1Char(' ')));
@@ -303,8 +414,7 @@ QStringList shortCjk(const SearchTerms &terms)
 
 ContextLine contextLine(const QString &text, const QStringList &needles, int width)
 {
-    const QList<QPair<int, int>> matches = findMatches(text, needles);
-    const int first = matches.isEmpty() ? 0 : matches.first().first;
+    const int first = qMax(0, firstMatch(text, needles));
     int start = qMax(0, first - width / 3);
     // Start at a word's beginning when one is near.
     for (int i = start; i > 0 && i > start - 12; --i)
@@ -317,9 +427,8 @@ ContextLine contextLine(const QString &text, const QStringList &needles, int wid
     line.text = prefix + oneLine(text.mid(start, width));
     if (start + width < text.size())
         line.text += QStringLiteral("…");
-    for (const auto &[at, length] : matches)
-        if (at >= start && at + length <= start + width)
-            line.marks << qMakePair(int(at - start + prefix.size()), length);
+    for (const auto &[at, length] : matchesWithin(text, start, width, needles))
+        line.marks << qMakePair(int(at - start + prefix.size()), length);
     return line;
 }
 
@@ -337,13 +446,29 @@ QString markedHtml(const ContextLine &line)
     return out + line.text.mid(at).toHtmlEscaped();
 }
 
+sqlite3 *openSearchConnection(const QString &path)
+{
+    sqlite3 *db = nullptr;
+    if (sqlite3_open_v2(QFile::encodeName(path).constData(), &db, SQLITE_OPEN_READONLY, nullptr) != SQLITE_OK) {
+        qCWarning(lcSearch) << "Cannot open the database to search:" << sqlite3_errmsg(db);
+        sqlite3_close(db);
+        return nullptr;
+    }
+    return db;
+}
+
 SearchOutcome runSearch(sqlite3 *db, const QString &text, int perKind, const std::function<bool()> &cancelled)
 {
     SearchOutcome out;
     const SearchTerms terms = parseSearch(text);
     if (terms.isEmpty())
         return out;
-    sqlite3_progress_handler(db, 2000, stopWhenCancelled, const_cast<std::function<bool()> *>(&cancelled));
+    if (!registerSearchRank(db)) {
+        qCWarning(lcSearch) << "FTS5 is not available to search";
+        out.damaged = true;
+        return out;
+    }
+    sqlite3_progress_handler(db, 1000, stopWhenCancelled, const_cast<std::function<bool()> *>(&cancelled));
     for (const SearchKindSpec &k : searchKinds())
         if (!searchKind(db, k, terms, perKind, out))
             break;

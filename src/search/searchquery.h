@@ -27,8 +27,9 @@ struct SearchTerms {
 SearchTerms parseSearch(const QString &text);
 // Whether a typed text is long enough to search: 2 characters, or 1 CJK character.
 bool worthSearching(const QString &text);
-// The FTS5 expression for the words and phrases (empty when there are none).
-QString wordsExpression(const SearchTerms &terms);
+// The FTS5 expression for the words and phrases (empty when there are none); with
+// prefixes, the last word and longer words match the words they begin too.
+QString wordsExpression(const SearchTerms &terms, bool prefixes = true);
 // The FTS5 expression for the trigram table: the CJK runs of 3 characters or more.
 QString trigramExpression(const SearchTerms &terms);
 // The CJK runs too short for trigrams, matched with instr().
@@ -57,6 +58,10 @@ struct SearchOutcome {
     bool interrupted = false; // a newer query took over
     bool damaged = false; // the index could not be read: it needs a build
 };
+
+// A read-only connection to search the database at path; nullptr (the cause logged) when
+// it cannot be opened. Close it with sqlite3_close.
+sqlite3 *openSearchConnection(const QString &path);
 
 // Runs a query on a connection; cancelled() is asked while it runs and ends it early.
 SearchOutcome runSearch(sqlite3 *db, const QString &text, int perKind = 8, const std::function<bool()> &cancelled = {});

@@ -3,7 +3,7 @@
 #include "error.h"
 #include "logging.h"
 
-#include <QFile>
+#include <QFileInfo>
 #include <sqlite3.h>
 
 namespace qm {
@@ -15,10 +15,18 @@ SearchService::SearchService(const QString &databasePath, QObject *parent) : QOb
     queryContext_->moveToThread(&queryThread_);
     connect(&queryThread_, &QThread::finished, queryContext_, &QObject::deleteLater);
     queryThread_.start();
+    // A save set a damaged index aside: build it anew.
+    asideHandler_
+        = addSearchIndexAsideHandler([this, path = QFileInfo(databasePath).absoluteFilePath()](const QString &aside) {
+              if (aside == path)
+                  QMetaObject::invokeMethod(
+                      this, [this] { buildIfNeeded(true); }, Qt::QueuedConnection);
+          });
 }
 
 SearchService::~SearchService()
 {
+    removeSearchIndexAsideHandler(asideHandler_);
     ++generation_;
     stopBuild_ = true;
     queryThread_.quit();
@@ -49,13 +57,8 @@ void SearchService::runQuery(const QString &text, quint64 generation)
         return; // a newer search is queued
     if (reopen_.exchange(false))
         closeQueryDb();
-    if (!queryDb_
-        && sqlite3_open_v2(QFile::encodeName(path_).constData(), &queryDb_, SQLITE_OPEN_READONLY, nullptr)
-            != SQLITE_OK) {
-        qCWarning(lcSearch) << "Cannot open the database to search:" << sqlite3_errmsg(queryDb_);
-        closeQueryDb();
+    if (!queryDb_ && !(queryDb_ = openSearchConnection(path_)))
         return;
-    }
     const SearchOutcome outcome
         = runSearch(queryDb_, text, 8, [this, generation] { return generation != generation_; });
     if (outcome.interrupted)
@@ -88,7 +91,8 @@ void SearchService::buildIfNeeded(bool force)
         try {
             Database db;
             db.open(path_, Database::DateRewrite::Later);
-            if (!force && searchIndexIsCurrent(db))
+            // Damage found at start is mended before a save meets it.
+            if (!force && searchIndexIsCurrent(db) && searchIndexLooksWhole(db))
                 return;
             qCInfo(lcSearch) << "Building the search index";
             rebuildSearchIndex(db, [this](int done, int total) {

@@ -22,7 +22,8 @@ public:
     void search(const QString &text);
     // Cancels whatever search runs: its results never come.
     void cancel() { ++generation_; }
-    // Builds the index in the background when it is not current (or always, when forced).
+    // Builds the index in the background when it is not current or looks damaged (or
+    // always, when forced).
     void buildIfNeeded(bool force = false);
     bool isBuilding() const { return buildThread_ != nullptr; }
     // The database file was replaced (a restore): read it anew and build if need be.
@@ -46,6 +47,7 @@ private:
     std::atomic<bool> reopen_{false};
     std::atomic<bool> stopBuild_{false};
     QThread *buildThread_ = nullptr;
+    int asideHandler_ = 0;
     bool buildAgain_ = false;
 };
 

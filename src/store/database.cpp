@@ -5,6 +5,7 @@
 #include "error.h"
 #include "logging.h"
 #include "ownschema.h"
+#include "searchindex.h"
 #include "statement.h"
 #include "storagefault.h"
 #include "textfunctions.h"
@@ -116,15 +117,17 @@ QString Database::lastError() const
     return db_ ? QString::fromUtf8(sqlite3_errmsg(db_)) : QCoreApplication::translate("qm", "The database is not open");
 }
 
-void Database::fail(const QString &context) const
+Error Database::failure(const QString &context) const
 {
     QString text = context.isEmpty() ? lastError() : context + QStringLiteral(": ") + lastError();
     // Failures of the file or the disk get their cause and remedy in plain words.
     const QString advice = db_ ? storageAdvice(sqlite3_extended_errcode(db_), path_) : QString();
     if (!advice.isEmpty())
         text += QStringLiteral("\n\n") + advice;
-    throw Error(text);
+    return Error(text);
 }
+
+void Database::fail(const QString &context) const { throw failure(context); }
 
 sqlite3_stmt *Database::prepare(const QString &sql, const QVariantList &params)
 {
@@ -132,8 +135,16 @@ sqlite3_stmt *Database::prepare(const QString &sql, const QVariantList &params)
         throw Error(QCoreApplication::translate("qm", "The database is not open"));
     sqlite3_stmt *stmt = nullptr;
     const QByteArray text = sql.toUtf8();
-    if (sqlite3_prepare_v2(db_, text.constData(), int(text.size()), &stmt, nullptr) != SQLITE_OK)
-        fail();
+    if (sqlite3_prepare_v2(db_, text.constData(), int(text.size()), &stmt, nullptr) != SQLITE_OK) {
+        const int code = sqlite3_extended_errcode(db_);
+        const Error error = failure();
+        // A write whose search trigger cannot open its damaged index table goes on without it.
+        if (!lastError().contains(QStringLiteral("search_")) || !writeWithoutSearchIndex(*this, code, [&] {
+                if (sqlite3_prepare_v2(db_, text.constData(), int(text.size()), &stmt, nullptr) != SQLITE_OK)
+                    fail();
+            }))
+            throw error;
+    }
     if (!stmt)
         throw Error(QCoreApplication::translate("qm", "Empty SQL text"));
     if (sqlite3_bind_parameter_count(stmt) != params.size()) {
@@ -148,12 +159,23 @@ sqlite3_stmt *Database::prepare(const QString &sql, const QVariantList &params)
 
 int Database::exec(const QString &sql, const QVariantList &params)
 {
-    Statement st{prepare(sql, params)};
-    int rc;
-    while ((rc = sqlite3_step(st.s)) == SQLITE_ROW) { }
-    if (rc != SQLITE_DONE)
-        fail();
-    return sqlite3_changes(db_);
+    const auto run = [&] {
+        Statement st{prepare(sql, params)};
+        int rc;
+        while ((rc = sqlite3_step(st.s)) == SQLITE_ROW) { }
+        if (rc != SQLITE_DONE)
+            fail();
+        return sqlite3_changes(db_);
+    };
+    try {
+        return run();
+    } catch (const Error &) {
+        // A save that failed on a damaged search index goes through without it.
+        int changes = 0;
+        if (!db_ || !writeWithoutSearchIndex(*this, sqlite3_extended_errcode(db_), [&] { changes = run(); }))
+            throw;
+        return changes;
+    }
 }
 
 QVariant Database::scalar(const QString &sql, const QVariantList &params)
@@ -287,8 +309,17 @@ void bindText(sqlite3_stmt *s, int index, const QString &text)
 
 void stepDone(Database &db, sqlite3_stmt *s)
 {
-    if (sqlite3_step(s) != SQLITE_DONE)
-        db.fail();
+    if (sqlite3_step(s) != SQLITE_DONE) {
+        const int code = sqlite3_extended_errcode(db.handle());
+        const Error error = db.failure();
+        sqlite3_reset(s);
+        // A save that failed on a damaged search index goes through without it.
+        if (!writeWithoutSearchIndex(db, code, [&] {
+                if (sqlite3_step(s) != SQLITE_DONE)
+                    db.fail();
+            }))
+            throw error;
+    }
     sqlite3_reset(s);
 }
 

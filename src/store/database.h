@@ -11,6 +11,8 @@ struct sqlite3_stmt;
 
 namespace qm {
 
+class Error;
+
 class Database {
 public:
     Database() = default;
@@ -44,6 +46,8 @@ public:
     // Prepares and binds; the caller steps and finalizes. Throws on error.
     sqlite3_stmt *prepare(const QString &sql, const QVariantList &params);
     QString lastError() const;
+    // The last failure as an Error (its message, and advice for trouble of the file).
+    Error failure(const QString &context = {}) const;
     [[noreturn]] void fail(const QString &context = {}) const;
 
 private:

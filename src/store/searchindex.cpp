@@ -5,6 +5,8 @@
 #include "ownschema.h"
 #include "statement.h"
 
+#include <QFileInfo>
+#include <QMutex>
 #include <QRegularExpression>
 #include <sqlite3.h>
 
@@ -13,7 +15,7 @@ namespace qm {
 namespace {
 
 // Raise when the index's tables or the way they are filled change: the next start builds anew.
-constexpr int kIndexVersion = 2;
+constexpr int kIndexVersion = 3;
 
 // Han (with radicals, punctuation, kana, bopomofo, extension A), Hangul syllables,
 // compatibility ideographs and the supplementary ideographs, as a GLOB over a column.
@@ -55,12 +57,43 @@ QString joined(const QStringList &columns, const QString &prefix)
 // True in SQL when one of the row's columns (prefix "new." or "old.") holds CJK text. The
 // glob walks its character class at every position (about 1 ms for 28 KB), so text of one
 // byte per character (ASCII) is passed over first.
+QString cjkTest(const QString &expression)
+{
+    return QStringLiteral("(length(cast(%1 as blob)) <> length(%1) and %1 glob %2)").arg(expression, kCjkGlob);
+}
+
 QString cjkCondition(const QStringList &columns, const QString &prefix)
 {
     QStringList out;
     for (const QString &c : columns)
-        out << QStringLiteral("(length(cast(%1 as blob)) <> length(%1) and %1 glob %2)").arg(prefix + c, kCjkGlob);
+        out << cjkTest(prefix + c);
     return out.join(QStringLiteral(" or "));
+}
+
+QStringList prefixed(const QStringList &columns, const QString &prefix)
+{
+    QStringList out;
+    for (const QString &c : columns)
+        out << prefix + c;
+    return out;
+}
+
+// A row for a trigram table as a select of (id, c0, c1, ...): each expression's text where
+// it holds CJK, null where it does not (trigrams cost about 4x the text: an English body
+// beside a CJK subject stays out), and no row when none does. from: "" in a trigger.
+QString cjkRow(const QString &rowid, const QStringList &expressions, const QString &from = {})
+{
+    QStringList columns, names, any;
+    for (int i = 0; i < expressions.size(); ++i) {
+        const QString name = QStringLiteral("c%1").arg(i);
+        columns << QStringLiteral("case when %1 then %2 end as %3")
+                       .arg(cjkTest(expressions.at(i)), expressions.at(i), name);
+        names << name;
+        any << name + QStringLiteral(" is not null");
+    }
+    return QStringLiteral("select id, %1 from (select %2 as id, %3%4) where %5")
+        .arg(names.join(QStringLiteral(", ")), rowid, columns.join(QStringLiteral(", ")), from,
+            any.join(QStringLiteral(" or ")));
 }
 
 // While this row exists (inside the writer's own transaction), mail rows are indexed by
@@ -72,19 +105,17 @@ QString insertRow(const QString &fts, const QStringList &columns, const QString 
     const QString head = QStringLiteral("insert into %1(rowid, %2) ").arg(fts, columns.join(QStringLiteral(", ")));
     if (!cjkOnly)
         return head + QStringLiteral("values (%1rowid, %2); ").arg(prefix, joined(columns, prefix));
-    return head
-        + QStringLiteral("select %1rowid, %2 where %3; ")
-              .arg(prefix, joined(columns, prefix), cjkCondition(columns, prefix));
+    return head + cjkRow(prefix + QStringLiteral("rowid"), prefixed(columns, prefix)) + QStringLiteral("; ");
 }
 
+// An external content table is told the values it indexed, the same expressions as above.
 QString deleteRow(const QString &fts, const QStringList &columns, bool cjkOnly)
 {
+    const QString old = QStringLiteral("old.");
     QString sql = QStringLiteral("insert into %1(%1, rowid, %2) ").arg(fts, columns.join(QStringLiteral(", ")));
     if (!cjkOnly)
-        return sql + QStringLiteral("values ('delete', old.rowid, %1); ").arg(joined(columns, QStringLiteral("old.")));
-    return sql
-        + QStringLiteral("select 'delete', old.rowid, %1 where %2; ")
-              .arg(joined(columns, QStringLiteral("old.")), cjkCondition(columns, QStringLiteral("old.")));
+        return sql + QStringLiteral("values ('delete', old.rowid, %1); ").arg(joined(columns, old));
+    return sql + QStringLiteral("select 'delete', * from (%1); ").arg(cjkRow(old + "rowid", prefixed(columns, old)));
 }
 
 void addRecordKind(QList<OwnSchemaObject> &out, const SearchKindSpec &k)
@@ -127,9 +158,8 @@ void addMailKind(QList<OwnSchemaObject> &out, const SearchKindSpec &k)
     const QString values = source.join(QStringLiteral(", "));
     const QString insert
         = QStringLiteral("insert into %1(rowid, %2) values (new.rowid, %3); ").arg(k.words, cols, values)
-        + QStringLiteral("insert into %1(rowid, %2) select new.rowid, %3 where %4; ")
-              .arg(k.cjk, cols, values,
-                  cjkCondition({QStringLiteral("subject"), QStringLiteral("content")}, QStringLiteral("new.")));
+        + QStringLiteral("insert into %1(rowid, %2) %3; ")
+              .arg(k.cjk, cols, cjkRow(QStringLiteral("new.rowid"), source));
     const QString remove
         = QStringLiteral("delete from %1 where rowid = old.rowid; delete from %2 where rowid = old.rowid; ")
               .arg(k.words, k.cjk);
@@ -148,8 +178,9 @@ void rebuildRecordKind(Database &db, const SearchKindSpec &k)
 {
     db.exec(QStringLiteral("insert into %1(%1) values ('rebuild')").arg(k.words));
     db.exec(QStringLiteral("insert into %1(%1) values ('delete-all')").arg(k.cjk));
-    db.exec(QStringLiteral("insert into %1(rowid, %2) select rowid, %2 from %3 where %4")
-                .arg(k.cjk, k.columns.join(QStringLiteral(", ")), k.table, cjkCondition(k.columns, {})));
+    db.exec(QStringLiteral("insert into %1(rowid, %2) %3")
+                .arg(k.cjk, k.columns.join(QStringLiteral(", ")),
+                    cjkRow(QStringLiteral("rowid"), k.columns, QStringLiteral(" from ") + k.table)));
 }
 
 void rebuildMail(Database &db, const SearchKindSpec &k)
@@ -260,6 +291,23 @@ void replaceSearchTriggers(Database &db)
     });
 }
 
+namespace {
+QStringList searchTriggerNames();
+int existingSearchTriggers(Database &db);
+
+// FTS5 must open a table to drop it, and cannot when its structure record is lost or
+// garbled: its pages are emptied by plain SQL and an empty structure put in their place.
+void emptyFtsTable(Database &db, const QString &table)
+{
+    if (db.scalar(QStringLiteral("select count(*) from sqlite_master where name = ?"), {table + "_data"}).toInt() == 0)
+        return;
+    db.exec(QStringLiteral("delete from %1_data").arg(table));
+    db.exec(QStringLiteral("delete from %1_idx").arg(table));
+    // The structure: a cookie, no levels, no segments, no writes; the averages: no rows.
+    db.exec(QStringLiteral("insert into %1_data (id, block) values (10, x'00000000000000'), (1, x'00')").arg(table));
+}
+} // namespace
+
 void rebuildSearchIndex(Database &db, const std::function<void(int, int)> &progress)
 {
     markSearchIndexStale(db);
@@ -279,8 +327,10 @@ void rebuildSearchIndex(Database &db, const std::function<void(int, int)> &progr
             // Tables the engine cannot read even to rebuild them are made anew.
             qCWarning(lcSearch) << "Making the search tables of" << k.table << "anew:" << e.message();
             inTransaction(db, [&] {
-                for (const QString &table : {k.words, k.cjk})
+                for (const QString &table : {k.words, k.cjk}) {
+                    emptyFtsTable(db, table);
                     db.exec(QStringLiteral("drop table if exists %1").arg(table));
+                }
                 for (const OwnSchemaObject &o : searchSchemaObjects())
                     if (o.name == k.words || o.name == k.cjk)
                         db.exec(o.sql);
@@ -290,7 +340,228 @@ void rebuildSearchIndex(Database &db, const std::function<void(int, int)> &progr
         if (progress)
             progress(++done, total);
     }
-    db.exec(QStringLiteral("insert or replace into searchstate (name, value) values ('version', ?)"), {kIndexVersion});
+    // A save that set the index aside meanwhile took its triggers: then it is not current.
+    if (existingSearchTriggers(db) == searchTriggerNames().size())
+        db.exec(QStringLiteral("insert or replace into searchstate (name, value) values ('version', ?)"),
+            {kIndexVersion});
+}
+
+namespace {
+
+struct AsideHandlers {
+    QMutex mutex;
+    int next = 0;
+    QList<QPair<int, std::function<void(const QString &)>>> list;
+};
+
+AsideHandlers &asideHandlers()
+{
+    static AsideHandlers handlers;
+    return handlers;
+}
+
+QStringList searchTriggerNames()
+{
+    QStringList out;
+    for (const OwnSchemaObject &o : searchSchemaObjects())
+        if (o.kind == OwnSchemaObject::Kind::Trigger)
+            out << o.name;
+    return out;
+}
+
+int existingSearchTriggers(Database &db)
+{
+    const QStringList names = searchTriggerNames();
+    return db
+        .scalar(QStringLiteral("select count(*) from sqlite_master where type = 'trigger' and name in (%1)")
+                    .arg(QStringLiteral("?, ").repeated(names.size() - 1) + QStringLiteral("?")),
+            QVariantList(names.begin(), names.end()))
+        .toInt();
+}
+
+void tellAsideHandlers(const QString &path)
+{
+    AsideHandlers &h = asideHandlers();
+    QMutexLocker lock(&h.mutex);
+    for (const auto &[id, handler] : std::as_const(h.list))
+        handler(path);
+}
+
+// Set while a write is tried again (or an index writer handles its own failures), so that
+// a failure then is not tried again.
+thread_local bool retryingWithoutIndex = false;
+
+struct NoRetry {
+    bool before = retryingWithoutIndex;
+    NoRetry() { retryingWithoutIndex = true; }
+    ~NoRetry() { retryingWithoutIndex = before; }
+};
+
+void takeIndexAway(Database &db)
+{
+    for (const QString &name : searchTriggerNames())
+        db.exec(QStringLiteral("drop trigger if exists %1").arg(name));
+    markSearchIndexStale(db);
+}
+
+void reportIndexAside(Database &db)
+{
+    qCWarning(lcSearch) << "The search index is damaged; saves go on without it until it is built anew";
+    tellAsideHandlers(QFileInfo(db.path()).absoluteFilePath());
+}
+
+// A damaged FTS5 table fails as a damaged file, a bare error (it cannot be opened) or a
+// constraint on its own pages (their primary key); a row's own unique, not null, check,
+// foreign key and trigger constraints have codes of their own and are not retried.
+bool indexCanBeTheCause(int failure)
+{
+    if ((failure & 0xff) == SQLITE_CONSTRAINT)
+        return failure != SQLITE_CONSTRAINT_UNIQUE && failure != SQLITE_CONSTRAINT_NOTNULL
+            && failure != SQLITE_CONSTRAINT_CHECK && failure != SQLITE_CONSTRAINT_FOREIGNKEY
+            && failure != SQLITE_CONSTRAINT_TRIGGER;
+    return (failure & 0xff) == SQLITE_CORRUPT || failure == SQLITE_ERROR;
+}
+
+} // namespace
+
+void setSearchIndexAside(Database &db)
+{
+    takeIndexAway(db);
+    reportIndexAside(db);
+}
+
+bool writeWithoutSearchIndex(Database &db, int failure, const std::function<void()> &work)
+{
+    if (retryingWithoutIndex || !indexCanBeTheCause(failure))
+        return false;
+    const NoRetry once;
+    bool done = false;
+    try {
+        if (existingSearchTriggers(db) == 0)
+            return false;
+        db.exec(QStringLiteral("savepoint search_aside"));
+        try {
+            takeIndexAway(db);
+            work();
+            done = true;
+        } catch (const Error &) {
+            sqlite3_exec(db.handle(), "rollback to search_aside", nullptr, nullptr, nullptr);
+        }
+        db.exec(QStringLiteral("release search_aside"));
+    } catch (const Error &e) {
+        qCWarning(lcSearch) << "A write could not be tried without the search index:" << e.message();
+        return false;
+    }
+    if (done)
+        reportIndexAside(db);
+    return done;
+}
+
+int addSearchIndexAsideHandler(const std::function<void(const QString &)> &handler)
+{
+    AsideHandlers &h = asideHandlers();
+    QMutexLocker lock(&h.mutex);
+    h.list.append({++h.next, handler});
+    return h.next;
+}
+
+void removeSearchIndexAsideHandler(int id)
+{
+    AsideHandlers &h = asideHandlers();
+    QMutexLocker lock(&h.mutex);
+    h.list.removeIf([id](const auto &entry) { return entry.first == id; });
+}
+
+namespace {
+
+// An SQLite varint (as FTS5 writes its structure record); false past the end.
+bool readVarint(const QByteArray &data, qsizetype &at, quint64 &value)
+{
+    value = 0;
+    for (int i = 0; i < 9; ++i) {
+        if (at >= data.size())
+            return false;
+        const auto byte = quint8(data.at(at++));
+        if (i == 8) {
+            value = (value << 8) | byte;
+            return true;
+        }
+        value = (value << 7) | (byte & 0x7f);
+        if (!(byte & 0x80))
+            return true;
+    }
+    return true;
+}
+
+struct Segment {
+    quint64 id, firstPage, lastPage;
+};
+
+// The segments the structure record of an FTS5 table lists (its format since SQLite 3.9):
+// a cookie, the number of levels and of segments, a write counter, then per level its
+// merge count and segments, each an id and its first and last page. False when the
+// record does not read so.
+bool readStructure(const QByteArray &data, QList<Segment> &segments)
+{
+    qsizetype at = 4;
+    quint64 levels = 0, count = 0, counter = 0;
+    if (data.size() < 4 || !readVarint(data, at, levels) || !readVarint(data, at, count)
+        || !readVarint(data, at, counter) || count > 1000000)
+        return false;
+    for (quint64 level = 0; level < levels; ++level) {
+        quint64 merge = 0, total = 0;
+        if (!readVarint(data, at, merge) || !readVarint(data, at, total))
+            return false;
+        for (quint64 i = 0; i < total; ++i) {
+            Segment s{};
+            if (!readVarint(data, at, s.id) || !readVarint(data, at, s.firstPage) || !readVarint(data, at, s.lastPage)
+                || s.firstPage > s.lastPage)
+                return false;
+            segments << s;
+        }
+    }
+    return quint64(segments.size()) == count;
+}
+
+// A table of the index looks whole: FTS5 answers a query on it, its structure reads, and
+// the first and last page of each segment are there.
+bool ftsTableLooksWhole(Database &db, const QString &table)
+{
+    db.scalar(QStringLiteral("select rowid from %1 where %1 match '\"qmprobe\"' limit 1").arg(table));
+    QList<Segment> segments;
+    if (!readStructure(db.scalar(QStringLiteral("select block from %1_data where id = 10").arg(table)).toByteArray(),
+            segments))
+        return false;
+    for (const Segment &s : std::as_const(segments)) {
+        // A page's rowid in %_data: the segment id above 37 bits, the page number below.
+        const qint64 first = qint64(s.id << 37) + qint64(s.firstPage), last = qint64(s.id << 37) + qint64(s.lastPage);
+        const int found
+            = db.scalar(QStringLiteral("select count(*) from %1_data where id in (?, ?)").arg(table), {first, last})
+                  .toInt();
+        if (found != (first == last ? 1 : 2))
+            return false;
+    }
+    return true;
+}
+
+} // namespace
+
+bool searchIndexLooksWhole(Database &db)
+{
+    try {
+        if (existingSearchTriggers(db) != searchTriggerNames().size())
+            return false;
+        for (const SearchKindSpec &k : searchKinds())
+            for (const QString &table : {k.words, k.cjk})
+                if (!ftsTableLooksWhole(db, table)) {
+                    qCWarning(lcSearch) << "The search table" << table << "is damaged";
+                    return false;
+                }
+        return true;
+    } catch (const Error &e) {
+        qCWarning(lcSearch) << "The search index is damaged:" << e.message();
+        return false;
+    }
 }
 
 void setMailIndexedByWriter(Database &db, bool on)
@@ -305,41 +576,71 @@ void setMailIndexedByWriter(Database &db, bool on)
 void MailIndexBatch::add(qint64 rowid, const QString &from, const QString &subject, const QString &content)
 {
     const QString body = looksLikeHtmlText(content) ? htmlToText(content) : content;
-    rows_.append({rowid, from, subject, body, hasCjk(from) || hasCjk(subject) || hasCjk(body)});
+    rows_.append({rowid, from, subject, body, cjkRuns(from), cjkRuns(subject), cjkRuns(body)});
 }
 
-// The rows go to a scratch table first, so that each index table takes them in one
-// statement; the recipients come from the mail row as the triggers take them.
+// A damaged index does not cost the mails: they stay, the index is set aside and the
+// build indexes them from their rows.
 void MailIndexBatch::write(Database &db)
 {
     if (rows_.isEmpty())
         return;
+    const NoRetry handledHere;
+    db.exec(QStringLiteral("savepoint mail_index"));
+    try {
+        writeRows(db);
+    } catch (const Error &e) {
+        const int failure = sqlite3_extended_errcode(db.handle());
+        sqlite3_exec(db.handle(), "rollback to mail_index", nullptr, nullptr, nullptr);
+        if (!indexCanBeTheCause(failure)) {
+            sqlite3_exec(db.handle(), "release mail_index", nullptr, nullptr, nullptr);
+            throw;
+        }
+        qCWarning(lcSearch) << "Received mail could not be indexed:" << e.message();
+        takeIndexAway(db);
+        reportIndexAside(db);
+    }
+    db.exec(QStringLiteral("release mail_index"));
+    rows_.clear();
+}
+
+// The rows go to a scratch table first, so that each index table takes them in one
+// statement; the recipients come from the mail row as the triggers take them.
+void MailIndexBatch::writeRows(Database &db)
+{
     const SearchKindSpec &k = searchKind(SearchKind::Mail);
-    db.exec(QStringLiteral("create temp table if not exists mailindexbatch "
-                           "(id integer primary key, sender, subject, body, cjk)"));
-    db.exec(QStringLiteral("delete from temp.mailindexbatch"));
+    db.exec(QStringLiteral("create temp table if not exists mailindexbatch2 "
+                           "(id integer primary key, sender, subject, body, cjksender, cjksubject, cjkbody)"));
+    db.exec(QStringLiteral("delete from temp.mailindexbatch2"));
     {
-        Statement put{
-            db.prepare(QStringLiteral("insert into temp.mailindexbatch values (?, ?, ?, ?, ?)"), QVariantList(5))};
+        Statement put{db.prepare(QStringLiteral("insert into temp.mailindexbatch2 values (?, ?, ?, ?, ?, ?, ?)"),
+            QVariantList(7))};
         for (const Row &r : std::as_const(rows_)) {
             sqlite3_bind_int64(put.s, 1, r.rowid);
-            bindText(put.s, 2, r.from);
-            bindText(put.s, 3, r.subject);
-            bindText(put.s, 4, r.body);
-            sqlite3_bind_int(put.s, 5, r.cjk ? 1 : 0);
+            int at = 2;
+            for (const QString *text : {&r.from, &r.subject, &r.body, &r.cjkFrom, &r.cjkSubject, &r.cjkBody}) {
+                if (text->isNull())
+                    sqlite3_bind_null(put.s, at++);
+                else
+                    bindText(put.s, at++, *text);
+            }
             stepDone(db, put.s);
         }
     }
     const QString recipients = QStringLiteral("trim(coalesce(m.\"to\", '') || ' ' || coalesce(m.cc, ''))");
-    const QString select = QStringLiteral("select b.id, b.sender, %1, b.subject, b.body from temp.mailindexbatch b "
-                                          "join mail m on m.rowid = b.id")
-                               .arg(recipients);
+    const QString batch = QStringLiteral(" from temp.mailindexbatch2 b join mail m on m.rowid = b.id");
     const QString into = QStringLiteral("insert into %1(rowid, %2) ");
     const QString cols = k.columns.join(QStringLiteral(", "));
-    db.exec(into.arg(k.words, cols) + select);
-    db.exec(into.arg(k.cjk, cols) + select + QStringLiteral(" where b.cjk or ") + cjkCondition({recipients}, {}));
-    db.exec(QStringLiteral("delete from temp.mailindexbatch"));
-    rows_.clear();
+    db.exec(into.arg(k.words, cols) + QStringLiteral("select b.id, b.sender, %1, b.subject, b.body").arg(recipients)
+        + batch);
+    const QString cjkRecipients = cjkTest(recipients);
+    db.exec(into.arg(k.cjk, cols)
+        + QStringLiteral("select b.id, b.cjksender, case when %1 then %2 end, b.cjksubject, b.cjkbody")
+              .arg(cjkRecipients, recipients)
+        + batch
+        + QStringLiteral(" where b.cjksender is not null or b.cjksubject is not null or b.cjkbody is not null or ")
+        + cjkRecipients);
+    db.exec(QStringLiteral("delete from temp.mailindexbatch2"));
 }
 
 void indexMail(Database &db, qint64 rowid, const QString &from, const QString &subject, const QString &content)
@@ -378,6 +679,27 @@ QString htmlToText(const QString &html)
     }
     out += text.mid(last);
     return decodeNamedEntities(out).simplified();
+}
+
+bool isSearchWordChar(QChar c) { return c.isLetterOrNumber() || c.isMark() || c.isSurrogate(); }
+
+QString cjkRuns(const QString &text)
+{
+    if (!hasCjk(text))
+        return {};
+    QStringList runs;
+    for (qsizetype i = 0; i < text.size();) {
+        qsizetype j = i;
+        while (j < text.size() && isSearchWordChar(text.at(j)))
+            ++j;
+        if (j > i) {
+            const QString run = text.mid(i, j - i);
+            if (hasCjk(run))
+                runs << run;
+        }
+        i = j + 1;
+    }
+    return runs.join(QLatin1Char('\n'));
 }
 
 bool hasCjk(const QString &text)

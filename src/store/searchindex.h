@@ -1,9 +1,9 @@
 #pragma once
 // The search index over everything: one FTS5 table of words per kind (unicode61, accents
-// removed) and one trigram table per kind holding only rows with Chinese, Japanese or
-// Korean text. The record kinds are indexed by plain SQL triggers on their tables (so the
-// sqlite3 tool keeps the index current too); mail is indexed by the same triggers from
-// its stored text, or, on receiving, from its decoded text only (indexMail).
+// removed) and one trigram table per kind holding only the columns with Chinese, Japanese
+// or Korean text (of received mail only the CJK runs). The record kinds are indexed by plain SQL triggers on their
+// tables (so the sqlite3 tool keeps the index current too); mail is indexed by the same triggers from its stored text,
+// or, on receiving, from its decoded text only (indexMail).
 #include <QList>
 #include <QString>
 #include <QStringList>
@@ -42,6 +42,25 @@ void markSearchIndexStale(Database &db);
 // at most; progress(done, total) after each kind. Throws qm::Error.
 void rebuildSearchIndex(Database &db, const std::function<void(int, int)> &progress = {});
 
+// A damaged index must not cost the user a save: the index's triggers write to it on
+// every save. After a write failed, work (the write again) runs once more without the
+// index's triggers, in a savepoint; when it then succeeds, the triggers stay away, the
+// index is marked stale and the handlers are told (to build it anew), and true comes
+// back. False (nothing kept) when the index was not the cause. Only for failures a
+// damaged index can cause (a damaged file, an error, a constraint).
+bool writeWithoutSearchIndex(Database &db, int failure, const std::function<void()> &work);
+// Takes the index's triggers away and marks it stale, telling the handlers. For a writer
+// whose own index writes failed (the receiving batch).
+void setSearchIndexAside(Database &db);
+// Handlers told, on the writer's thread, the path of a database whose index was set
+// aside. add returns an id for remove.
+int addSearchIndexAsideHandler(const std::function<void(const QString &path)> &handler);
+void removeSearchIndexAsideHandler(int id);
+// A cheap look for damage (the engine's own integrity check reads the whole index): each
+// table's structure record read, the first and last page of each of its segments there,
+// a query answered, every trigger in place.
+bool searchIndexLooksWhole(Database &db);
+
 // Inside a writer's transaction: mail rows inserted meanwhile are left to the writer, who
 // calls indexMail for each (so their text is tokenized once, not once raw and once
 // decoded). Turn it off again before the commit; a rollback turns it off too.
@@ -59,10 +78,11 @@ public:
     void write(Database &db);
 
 private:
+    void writeRows(Database &db);
     struct Row {
         qint64 rowid;
         QString from, subject, body;
-        bool cjk;
+        QString cjkFrom, cjkSubject, cjkBody; // null without CJK text
     };
     QList<Row> rows_;
 };
@@ -75,5 +95,12 @@ void indexMail(Database &db, qint64 rowid, const QString &from, const QString &s
 QString htmlToText(const QString &html);
 // Whether text holds Chinese, Japanese or Korean characters.
 bool hasCjk(const QString &text);
+// Whether c belongs to a word where the search splits text: letters, digits, marks and
+// the halves of characters beyond the first plane.
+bool isSearchWordChar(QChar c);
+// The runs of word characters holding CJK text, one a line, or a null string when there
+// are none: all a trigram table needs of a text to find every CJK term in it, as a CJK
+// term is itself such a run or part of one.
+QString cjkRuns(const QString &text);
 
 } // namespace qm

@@ -1,6 +1,7 @@
 // The search over everything on a real database file: the index follows every way a row
 // is written, and the query finds words as users type them, whatever they type.
 #include "database.h"
+#include "error.h"
 #include "recordgridmodel.h"
 #include "recordquery.h"
 #include "searchindex.h"
@@ -110,9 +111,12 @@ private Q_SLOTS:
                                       << "budget" << true;
         QTest::newRow("prefix") << "Budget meeting"
                                 << "budg" << true;
-        QTest::newRow("prefix of an earlier long word") << "Budget meeting" << "budg meeting" << true;
-        QTest::newRow("an earlier short word is whole") << "team meeting" << "tea meeting" << false;
-        QTest::newRow("the last short word is a prefix") << "team meeting" << "meeting tea" << true;
+        QTest::newRow("prefix of an earlier long word") << "Budget meeting"
+                                                        << "budg meeting" << true;
+        QTest::newRow("an earlier short word is whole") << "team meeting"
+                                                        << "tea meeting" << false;
+        QTest::newRow("the last short word is a prefix") << "team meeting"
+                                                         << "meeting tea" << true;
         QTest::newRow("prefix only at word start") << "Rebudget meeting"
                                                    << "budg" << false;
         QTest::newRow("words in any order") << "budget meeting friday"
@@ -219,6 +223,15 @@ private Q_SLOTS:
         QTest::newRow("far match starts with an ellipsis")
             << QString(QStringLiteral("word ").repeated(100) + "target end") << QStringList{"target"}
             << QString("…" + QStringLiteral("word ").repeated(6) + "<b>target</b> end");
+        // A long text is looked through a piece at a time: a match far in or across two
+        // pieces is found, and only at a word's start.
+        QTest::newRow("a match far into a long text")
+            << QString(QStringLiteral("word ").repeated(3000) + "target end") << QStringList{"target"}
+            << QString("…" + QStringLiteral("word ").repeated(6) + "<b>target</b> end");
+        QTest::newRow("a match across two pieces") << QString(QString(4093, 'x') + " target") << QStringList{"target"}
+                                                   << QString("…" + QString(29, 'x') + " <b>target</b>");
+        QTest::newRow("inside a word after a piece")
+            << QString(QString(4095, 'x') + "target") << QStringList{"target"} << QString(QString(90, 'x') + "…");
     }
     void contextLines()
     {
@@ -259,6 +272,90 @@ private Q_SLOTS:
         QCOMPARE(titles(o, SearchKind::Memo), QStringList{"Kept"});
     }
 
+    // The triggers write to the index on every save: a damaged index must not cost the
+    // user a save. It goes through without the index, which is marked for a build.
+    void aSaveSucceedsOverADamagedIndex_data()
+    {
+        QTest::addColumn<QString>("damage");
+        QTest::newRow("structure garbled") << "update search_memo_data set block = x'00' where id = 10";
+        QTest::newRow("structure lost") << "delete from search_memo_data where id = 10";
+        QTest::newRow("averages lost") << "delete from search_memo_data where id = 1";
+        QTest::newRow("table dropped") << "drop table search_memo";
+    }
+    void aSaveSucceedsOverADamagedIndex()
+    {
+        QFETCH(QString, damage);
+        memo(QStringLiteral("Kept"), QStringLiteral("survives damage"));
+        rebuildSearchIndex(*db);
+        QVERIFY(searchIndexIsCurrent(*db));
+        db->exec(damage);
+        QList<QString> told;
+        const int handler = addSearchIndexAsideHandler([&](const QString &path) { told << path; });
+        RecordQuery q(db, QStringLiteral("workMemoQuery"));
+        q.requery(QStringLiteral("select * from workMemo"));
+        q.append();
+        q.setText(QStringLiteral("title"), QStringLiteral("Saved"));
+        q.setText(QStringLiteral("content"), QStringLiteral("written over a damaged index"));
+        q.post();
+        removeSearchIndexAsideHandler(handler);
+        QCOMPARE(told, QStringList{QFileInfo(folder->databasePath()).absoluteFilePath()});
+        QCOMPARE(db->scalar(QStringLiteral("select count(*) from workMemo where title = 'Saved'")).toInt(), 1);
+        QVERIFY(!searchIndexIsCurrent(*db));
+        // The next saves, of this kind and others, go through too.
+        q.edit();
+        q.setText(QStringLiteral("content"), QStringLiteral("edited over a damaged index"));
+        q.post();
+        db->exec(QStringLiteral("insert into plan (name) values ('Harbour visit')"));
+        rebuildSearchIndex(*db);
+        QVERIFY(searchIndexIsCurrent(*db));
+        QCOMPARE(found(*db, "edited damaged"), QStringList{"Saved"});
+        QCOMPARE(found(*db, "survives"), QStringList{"Kept"});
+        QCOMPARE(found(*db, "harbour", SearchKind::Plan), QStringList{"Harbour visit"});
+        // The build put the triggers back.
+        memo(QStringLiteral("Later"), QStringLiteral("after the build"));
+        QCOMPARE(found(*db, "after build"), QStringList{"Later"});
+    }
+
+    // A failure the index did not cause stays the failure it was, and nothing is set aside.
+    void aFailureOfTheRowItselfIsNotRetried()
+    {
+        memo(QStringLiteral("Kept"), QStringLiteral("survives damage"));
+        rebuildSearchIndex(*db);
+        db->exec(QStringLiteral("create unique index memotitle on workMemo (title)"));
+        QString message;
+        try {
+            memo(QStringLiteral("Kept"), QStringLiteral("again"));
+        } catch (const Error &e) {
+            message = e.message();
+        }
+        QVERIFY2(message.contains(QStringLiteral("UNIQUE constraint failed")), qPrintable(message));
+        QVERIFY(searchIndexIsCurrent(*db));
+        QVERIFY(searchIndexLooksWhole(*db));
+        QCOMPARE(found(*db, "survives"), QStringList{"Kept"});
+    }
+
+    void aDamagedIndexIsFoundByTheStartCheck_data()
+    {
+        QTest::addColumn<QString>("damage");
+        QTest::newRow("none") << QString();
+        QTest::newRow("pages lost") << "delete from search_diary_data where id > 10";
+        QTest::newRow("last page lost")
+            << "delete from search_diary_data where id = (select max(id) from search_diary_data)";
+        QTest::newRow("structure garbled") << "update search_link_cjk_data set block = x'0102' where id = 10";
+        QTest::newRow("table dropped") << "drop table search_doc";
+        QTest::newRow("trigger dropped") << "drop trigger search_mail_update";
+    }
+    void aDamagedIndexIsFoundByTheStartCheck()
+    {
+        QFETCH(QString, damage);
+        db->exec(QStringLiteral("insert into diary (heart, content) values ('Calm', 'a walk by the sea')"));
+        rebuildSearchIndex(*db);
+        QVERIFY(searchIndexLooksWhole(*db));
+        if (!damage.isEmpty())
+            db->exec(damage);
+        QCOMPARE(searchIndexLooksWhole(*db), damage.isEmpty());
+    }
+
     void aDroppedIndexTableIsNoFailure()
     {
         memo(QStringLiteral("Kept"), QStringLiteral("survives damage"));
@@ -285,6 +382,57 @@ private Q_SLOTS:
         QCOMPARE(titles(runSearch(db->handle(), "me@example"), SearchKind::Mail), QStringList{"Quarterly figures"});
         db->exec(QStringLiteral("delete from mail"));
         QCOMPARE(titles(runSearch(db->handle(), "anna"), SearchKind::Mail), QStringList{});
+    }
+
+    // Trigrams cost about four times the text they index: only text holding CJK goes in
+    // (of received mail only its CJK runs), and a CJK term is still found, beside words
+    // from the other columns, until the row changes or goes.
+    void theTrigramTablesHoldOnlyCjkText_data()
+    {
+        QTest::addColumn<QString>("writer");
+        QTest::addColumn<int>("latinInCjkColumn"); // rows whose CJK subject's Latin word has trigrams
+        QTest::newRow("a record") << "memo" << 1;
+        QTest::newRow("a mail written") << "mail" << 1;
+        QTest::newRow("a mail received") << "received" << 0;
+    }
+    void theTrigramTablesHoldOnlyCjkText()
+    {
+        QFETCH(QString, writer);
+        QFETCH(int, latinInCjkColumn);
+        const bool isMemo = writer == QLatin1String("memo");
+        const SearchKind kind = isMemo ? SearchKind::Memo : SearchKind::Mail;
+        const QString subject = QStringLiteral("会议记录 Quarterly");
+        const QString english = QStringLiteral("An English invoice text of some length");
+        if (isMemo) {
+            memo(subject, english);
+        } else {
+            db->exec(QStringLiteral("insert into mail (\"from\", \"to\", subject, content) values (?, ?, ?, ?)"),
+                {"ann@example.org", "me@example.org", subject, english});
+            if (writer == QLatin1String("received"))
+                indexMail(*db, db->lastInsertRowid(), "ann@example.org", subject, english);
+        }
+        const SearchKindSpec &k = searchKind(kind);
+        const QString subjectColumn = isMemo ? QStringLiteral("title") : QStringLiteral("subject");
+        const auto trigramRows = [&](const QString &match) {
+            return db->scalar(QStringLiteral("select count(*) from %1 where %1 match ?").arg(k.cjk), {match}).toInt();
+        };
+        QCOMPARE(trigramRows(QStringLiteral("\"invoice\"")), 0);
+        QCOMPARE(trigramRows(subjectColumn + QStringLiteral(" : \"Quarterly\"")), latinInCjkColumn);
+        QCOMPARE(trigramRows(QStringLiteral("\"会议记\"")), 1);
+        for (const QString &typed : {"会议记录", "议记", "会", "记录 invoice", "\"english invoice\" 议记录"})
+            QCOMPARE(titles(runSearch(db->handle(), typed), kind), QStringList{subject});
+        QCOMPARE(titles(runSearch(db->handle(), QStringLiteral("季度")), kind), QStringList{});
+        const QString table = isMemo ? QStringLiteral("workMemo") : QStringLiteral("mail");
+        db->exec(QStringLiteral("update %1 set content = 'Other words'").arg(table));
+        QCOMPARE(titles(runSearch(db->handle(), QStringLiteral("议记 other")), kind), QStringList{subject});
+        db->exec(QStringLiteral("update %1 set %2 = 'Plain'").arg(table, subjectColumn));
+        QCOMPARE(trigramRows(QStringLiteral("\"会议记\"")), 0);
+        QCOMPARE(titles(runSearch(db->handle(), QStringLiteral("会议")), kind), QStringList{});
+        db->exec(QStringLiteral("update %1 set %2 = '第三季度报告'").arg(table, subjectColumn));
+        QCOMPARE(titles(runSearch(db->handle(), QStringLiteral("季度报")), kind), QStringList{"第三季度报告"});
+        db->exec(QStringLiteral("delete from %1").arg(table));
+        QCOMPARE(trigramRows(QStringLiteral("\"季度报\"")), 0);
+        QCOMPARE(titles(runSearch(db->handle(), QStringLiteral("季度")), kind), QStringList{});
     }
 
     void htmlBecomesText()

@@ -6,6 +6,7 @@
 #include "mailstore.h"
 #include "mimemessage.h"
 #include "recordquery.h"
+#include "searchindex.h"
 #include "searchquery.h"
 #include "testsupport.h"
 
@@ -94,6 +95,28 @@ private Q_SLOTS:
         QCOMPARE(mailTitles(db, "received"), batchFails ? QStringList{} : QStringList{"Batch"});
         db.exec(QStringLiteral("insert into mail (\"from\", subject, content) values ('x', 'Later', 'another tool')"));
         QCOMPARE(mailTitles(db, "tool"), QStringList{"Later"});
+    }
+
+    // A damaged mail index does not cost received mail: the mails are stored, the index
+    // set aside and built anew from them.
+    void receivedMailIsStoredOverADamagedIndex()
+    {
+        qmtest::TempProgramFolder folder;
+        Database db;
+        db.open(folder.databasePath());
+        rebuildSearchIndex(db);
+        // Damage from outside (a failing disk), found when the program next opens the file.
+        db.exec(QStringLiteral("delete from search_mail_data where id = 10"));
+        db.open(folder.databasePath());
+        ReceivedMail m = parseMessage("From: ann@example.org\r\nSubject: Damaged\r\nMessage-ID: <d@x>\r\n\r\n"
+                                      "Stored words\r\n",
+            folder.file(QStringLiteral("data/mailbox")));
+        m.msgid = QStringLiteral("<d@x>");
+        storeReceivedMail(db, {m});
+        QCOMPARE(db.scalar(QStringLiteral("select count(*) from mail where subject = 'Damaged'")).toInt(), 1);
+        QVERIFY(!searchIndexIsCurrent(db));
+        rebuildSearchIndex(db);
+        QCOMPARE(mailTitles(db, "stored"), QStringList{"Damaged"});
     }
 
     void aMailWrittenInTheSendBoxIsFound()

@@ -78,6 +78,53 @@ private Q_SLOTS:
         QVERIFY(!outcome.damaged);
         QCOMPARE(outcome.hits.size(), 1);
     }
+
+    // The look at start finds damage that no search met yet, before a save meets it.
+    void aDamagedIndexIsRebuiltAtStart()
+    {
+        qmtest::TempProgramFolder folder;
+        Database db;
+        db.open(folder.databasePath());
+        db.exec(QStringLiteral("insert into plan (name) values ('Harbour visit')"));
+        rebuildSearchIndex(db);
+        db.exec(QStringLiteral("delete from search_plan_data where id > 10"));
+        QVERIFY(searchIndexIsCurrent(db));
+        SearchService service(folder.databasePath());
+        QSignalSpy progress(&service, &SearchService::buildProgress);
+        QSignalSpy finished(&service, &SearchService::buildFinished);
+        service.buildIfNeeded();
+        QTRY_COMPARE(finished.count(), 1);
+        QCOMPARE(progress.count(), 9);
+        QVERIFY(searchIndexLooksWhole(db));
+        QSignalSpy results(&service, &SearchService::resultsReady);
+        service.search(QStringLiteral("harbour"));
+        QTRY_COMPARE(results.count(), 1);
+        QCOMPARE(results.at(0).at(1).value<SearchOutcome>().hits.size(), 1);
+    }
+
+    // A save over a damaged index goes through without it; the service then builds it
+    // anew, and the saved row is found.
+    void aSaveOverADamagedIndexHasItRebuilt()
+    {
+        qmtest::TempProgramFolder folder;
+        Database db;
+        db.open(folder.databasePath());
+        rebuildSearchIndex(db);
+        SearchService service(folder.databasePath());
+        QSignalSpy finished(&service, &SearchService::buildFinished);
+        // Damage from outside (a failing disk), found when the program next opens the file.
+        db.exec(QStringLiteral("delete from search_plan_data where id = 10"));
+        db.open(folder.databasePath());
+        db.exec(QStringLiteral("insert into plan (name) values ('Harbour visit')"));
+        QTRY_COMPARE(finished.count(), 1);
+        QCOMPARE(finished.at(0).at(0).toString(), QString());
+        QVERIFY(searchIndexIsCurrent(db));
+        QVERIFY(searchIndexLooksWhole(db));
+        QSignalSpy results(&service, &SearchService::resultsReady);
+        service.search(QStringLiteral("harbour"));
+        QTRY_COMPARE(results.count(), 1);
+        QCOMPARE(results.at(0).at(1).value<SearchOutcome>().hits.size(), 1);
+    }
 };
 
 QTEST_GUILESS_MAIN(SearchServiceTest)
