@@ -3,6 +3,7 @@
 
 #include "autostart.h"
 #include "error.h"
+#include "ui.h"
 #include "mediaseam.h"
 
 #include <QCoreApplication>
