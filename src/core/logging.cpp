@@ -11,4 +11,5 @@ Q_LOGGING_CATEGORY(lcSearch, "qm.search")
 Q_LOGGING_CATEGORY(lcReminders, "qm.reminders")
 Q_LOGGING_CATEGORY(lcSecrets, "qm.secrets")
 Q_LOGGING_CATEGORY(lcUi, "qm.ui")
+Q_LOGGING_CATEGORY(lcApp, "qm.app")
 } // namespace qm

@@ -14,4 +14,6 @@ Q_DECLARE_LOGGING_CATEGORY(lcReminders)
 Q_DECLARE_LOGGING_CATEGORY(lcSecrets)
 // The dialogs seam in its test mode (QUILLMATE_MESSAGES=stderr): what would have been shown.
 Q_DECLARE_LOGGING_CATEGORY(lcUi)
+// Start-up and the single instance.
+Q_DECLARE_LOGGING_CATEGORY(lcApp)
 } // namespace qm

@@ -1,5 +1,6 @@
 #include "singleinstance.h"
 
+#include "logging.h"
 #include "ui.h"
 
 #include <QCoreApplication>
@@ -145,11 +146,11 @@ bool SingleInstance::claim(const QStringList &files)
     // Only this user can hold the lock; a start that holds it longer than this has hung,
     // and this copy goes on without it.
     if (!lock.tryLock(kLockWaitMs))
-        qWarning("Quillmate: another start holds %s; going on without it", qPrintable(path + ".lock"));
+        qCWarning(lcApp) << "Another start holds" << path + ".lock" << "; going on without it";
     if (askRunningCopyToShow(path, files))
         return false;
     if (!listen(path))
-        qWarning("Quillmate: cannot listen on %s; a second start will not find this copy", qPrintable(path));
+        qCWarning(lcApp) << "Cannot listen on" << path << "; a second start will not find this copy";
     return true;
 }
 
