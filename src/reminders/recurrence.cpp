@@ -389,7 +389,8 @@ QString inWords(const QString &rrule, const QString &exdates, const QDate &start
         parts << end;
     const int skipped = int(parseExdates(exdates).size());
     if (skipped > 0)
-        parts << QCoreApplication::translate("qm", "%n date(s) skipped", nullptr, skipped);
+        parts << (skipped == 1 ? QCoreApplication::translate("qm", "one date skipped")
+                               : QCoreApplication::translate("qm", "%n dates skipped", nullptr, skipped));
     return parts.join(QStringLiteral(", "));
 }
 

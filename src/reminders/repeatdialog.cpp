@@ -154,7 +154,6 @@ QWidget *RepeatDialog::buildEnd()
     count_->setObjectName(QStringLiteral("repeatCount"));
     count_->setRange(1, 9999);
     count_->setValue(10);
-    count_->setSuffix(tr(" times"));
     never_->setChecked(true);
     auto *h = new QHBoxLayout(end_);
     h->setContentsMargins(0, 0, 0, 0);
@@ -234,11 +233,14 @@ void RepeatDialog::update()
     weekdays_->setVisible(f == repeat::Choice::Weekly);
     monthly_->setVisible(f == repeat::Choice::Monthly);
     const int n = interval_->value();
-    const QString units[] = {QString(), tr("day(s)", "after 'every N'", n), tr("week(s)", "after 'every N'", n),
-        tr("month(s)", "after 'every N'", n), tr("year(s)", "after 'every N'", n), QString()};
+    const bool one = n == 1;
+    const QString units[] = {QString(), one ? tr("day") : tr("days", "after 'every N'", n),
+        one ? tr("week") : tr("weeks", "after 'every N'", n), one ? tr("month") : tr("months", "after 'every N'", n),
+        one ? tr("year") : tr("years", "after 'every N'", n), QString()};
     unit_->setText(units[qBound(0, f, 5)]);
     until_->setEnabled(untilRadio_->isChecked());
     count_->setEnabled(countRadio_->isChecked());
+    count_->setSuffix(count_->value() == 1 ? tr(" time") : tr(" times", "after a count", count_->value()));
     words_->setText(tr("Repeats: %1").arg(words()));
     fillOccurrences();
 }
