@@ -66,6 +66,7 @@ RepeatDialog::RepeatDialog(const QString &rrule, const QString &exdates, const Q
         frequency_->addItem(tr("As imported"));
         frequency_->setCurrentIndex(kKeptRuleIndex);
     }
+    built_ = true;
     update();
 }
 
@@ -223,7 +224,7 @@ QString RepeatDialog::words() const { return repeat::inWords(rule(), exdates(), 
 
 void RepeatDialog::update()
 {
-    if (filling_)
+    if (filling_ || !built_)
         return;
     const int f = frequency_->currentIndex();
     const bool repeats = f != 0;

@@ -59,6 +59,7 @@ private:
     QListWidget *occurrences_ = nullptr;
     QLabel *words_ = nullptr;
     bool filling_ = false;
+    bool built_ = false; // controls answer only once they all exist
 };
 
 } // namespace qm

@@ -16,6 +16,7 @@
 #include <QLabel>
 #include <QPushButton>
 #include <QTimeEdit>
+#include <utility>
 
 namespace qm {
 
@@ -96,8 +97,14 @@ void TimedRowsPanel::save()
         if (!wasPending)
             query_->edit();
         pickers_->write();
-        query_->post();
-        storePendingRule();
+        const std::optional<Rule> rule = std::exchange(pendingRule_, std::nullopt); // posting leaves the insert
+        try {
+            query_->post();
+        } catch (...) {
+            pendingRule_ = rule; // the row stays new, with its rule
+            throw;
+        }
+        storeRule(rule);
         if (wasPending && rereadNewRows_)
             query_->refresh();
     });
@@ -207,15 +214,14 @@ void TimedRowsPanel::editRepeat()
     });
 }
 
-void TimedRowsPanel::storePendingRule()
+void TimedRowsPanel::storeRule(const std::optional<Rule> &rule)
 {
-    if (!pendingRule_)
+    if (!rule)
         return;
-    const Rule r = *pendingRule_;
-    pendingRule_.reset();
     const qint64 rowid = query_->rowidAt(query_->recNo());
     if (rowid > 0)
-        setRuleOfRow(*db_, texts_.table, rowid, {r.rrule, r.exdates});
+        setRuleOfRow(*db_, texts_.table, rowid, {rule->rrule, rule->exdates});
+    showRepeat();
 }
 
 QLabel *TimedRowsPanel::caption(const QString &text, QWidget *buddy, QWidget *parent)

@@ -83,7 +83,8 @@ private:
     // The current row's rule: the one chosen for a new row, else the stored one.
     Rule currentRule();
     void showRepeat();
-    void storePendingRule();
+    // Stores the rule chosen for a row just posted as new.
+    void storeRule(const std::optional<Rule> &rule);
 
     Database *db_;
     RecordQuery *query_;
