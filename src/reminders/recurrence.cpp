@@ -113,21 +113,32 @@ QString weeklyWords(const Choice &c)
 
 } // namespace
 
-QString weekdayOfMonth(const QDate &date, bool last)
+QString nthWeekday(int position, int weekday)
 {
     return QCoreApplication::translate("qm", "%1 %2", "ordinal and weekday: second Tuesday")
-        .arg(ordinal(last ? -1 : (date.day() - 1) / 7 + 1), dayName(date.dayOfWeek()));
+        .arg(ordinal(position), dayName(weekday));
+}
+
+} // namespace
+
+QString weekdayOfMonth(const QDate &date, bool last)
+{
+    return nthWeekday(last ? -1 : (date.day() - 1) / 7 + 1, date.dayOfWeek());
 }
 
 namespace {
 
+// The rule's own day where it names one, else the start's.
 QString monthlyWords(const Choice &c, const QDate &start)
 {
-    if (c.monthlyBy == Choice::ByDay)
+    if (c.monthlyBy == Choice::ByDay) {
+        const int day = c.monthDay ? c.monthDay : start.day();
         return c.interval == 1
-            ? QCoreApplication::translate("qm", "every month on day %1").arg(start.day())
-            : QCoreApplication::translate("qm", "every %n months on day %1", nullptr, c.interval).arg(start.day());
-    const QString which = weekdayOfMonth(start, c.monthlyBy == Choice::ByLastWeekday);
+            ? QCoreApplication::translate("qm", "every month on day %1").arg(day)
+            : QCoreApplication::translate("qm", "every %n months on day %1", nullptr, c.interval).arg(day);
+    }
+    const QString which
+        = c.weekday ? nthWeekday(c.position, c.weekday) : weekdayOfMonth(start, c.monthlyBy == Choice::ByLastWeekday);
     return c.interval == 1
         ? QCoreApplication::translate("qm", "every %1 of the month").arg(which)
         : QCoreApplication::translate("qm", "the %1 of every %n months", nullptr, c.interval).arg(which);
@@ -135,7 +146,9 @@ QString monthlyWords(const Choice &c, const QDate &start)
 
 QString yearlyWords(const Choice &c, const QDate &start)
 {
-    const QString day = DateTexts::locale().toString(start,
+    // A leap year, so that 29 February can be named.
+    const QDate named(2000, c.month ? c.month : start.month(), c.monthDay ? c.monthDay : start.day());
+    const QString day = DateTexts::locale().toString(named.isValid() ? named : start,
         QCoreApplication::translate("qm", "MMMM d", "date format of the day a yearly repeat falls on"));
     return c.interval == 1 ? QCoreApplication::translate("qm", "every year on %1").arg(day)
                            : QCoreApplication::translate("qm", "every %n years on %1", nullptr, c.interval).arg(day);
@@ -297,13 +310,17 @@ bool readMonthly(const icalrecurrencetype &r, Choice *c)
 {
     if (used(r.by_month) || used(r.by_month_day) + used(r.by_day) > 1)
         return false;
-    if (used(r.by_month_day))
-        return r.by_month_day[0] > 0;
+    if (used(r.by_month_day)) {
+        c->monthDay = r.by_month_day[0];
+        return c->monthDay > 0;
+    }
     if (used(r.by_day)) {
         const int pos = icalrecurrencetype_day_position(r.by_day[0]);
         if (pos == 0 || pos < -1)
             return false;
         c->monthlyBy = pos == -1 ? Choice::ByLastWeekday : Choice::ByWeekday;
+        c->position = pos;
+        c->weekday = qtWeekday(icalrecurrencetype_day_day_of_week(r.by_day[0]));
     }
     return true;
 }
@@ -335,7 +352,10 @@ std::optional<Choice> choiceOf(const QString &rrule)
         break;
     case ICAL_YEARLY_RECURRENCE:
         c.frequency = Choice::Yearly;
-        ok = !used(r.by_day) && used(r.by_month) <= 1 && used(r.by_month_day) <= 1;
+        ok = !used(r.by_day) && used(r.by_month) <= 1 && used(r.by_month_day) <= 1
+            && (!used(r.by_month_day) || r.by_month_day[0] > 0);
+        c.month = used(r.by_month) ? icalrecurrencetype_month_month(r.by_month[0]) : 0;
+        c.monthDay = used(r.by_month_day) ? r.by_month_day[0] : 0;
         break;
     default:
         ok = false;

@@ -54,6 +54,9 @@ struct Choice {
     End end = Never;
     QDate until;
     int count = 1;
+    // What a rule read back names itself (0: taken from the series' start): the day of
+    // the month, the month, the weekday (Qt's numbering) and its place in the month.
+    int monthDay = 0, month = 0, weekday = 0, position = 0;
 };
 // The RRULE text of a choice for a series starting on start (empty for None).
 QString ruleOf(const Choice &choice, const QDate &start);

@@ -220,6 +220,13 @@ private Q_SLOTS:
         QCOMPARE(
             repeat::inWords(QStringLiteral("FREQ=DAILY"), QStringLiteral("20250315T090000,20250316T090000"), kToday),
             QStringLiteral("every day, 2 dates skipped"));
+        // A rule names its own day, whatever day its row was moved to.
+        QCOMPARE(repeat::inWords(QStringLiteral("FREQ=MONTHLY;BYDAY=2TU"), {}, QDate(2025, 1, 15)),
+            QStringLiteral("every second Tuesday of the month"));
+        QCOMPARE(repeat::inWords(QStringLiteral("FREQ=MONTHLY;BYMONTHDAY=5"), {}, QDate(2025, 1, 15)),
+            QStringLiteral("every month on day 5"));
+        QCOMPARE(repeat::inWords(QStringLiteral("FREQ=YEARLY;BYMONTH=2;BYMONTHDAY=29"), {}, QDate(2025, 3, 1)),
+            QStringLiteral("every year on February 29"));
         // An imported rule the dialog has no controls for is named as it stands.
         QCOMPARE(repeat::inWords(QStringLiteral("FREQ=MONTHLY;BYSETPOS=-1;BYDAY=MO,TU,WE,TH,FR"), {}, kToday),
             QStringLiteral("repeats by the rule FREQ=MONTHLY;BYSETPOS=-1;BYDAY=MO,TU,WE,TH,FR"));
