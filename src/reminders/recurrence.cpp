@@ -111,8 +111,6 @@ QString weeklyWords(const Choice &c)
                            : QCoreApplication::translate("qm", "every %n weeks on %1", nullptr, c.interval).arg(list);
 }
 
-} // namespace
-
 QString nthWeekday(int position, int weekday)
 {
     return QCoreApplication::translate("qm", "%1 %2", "ordinal and weekday: second Tuesday")
