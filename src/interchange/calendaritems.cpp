@@ -140,6 +140,28 @@ QString firstCategory(icalcomponent *c)
     return p ? str(icalproperty_get_categories(p)).section(QLatin1Char(','), 0, 0).trimmed() : QString();
 }
 
+// The occurrences a component skips, as local times.
+QString exdatesOf(icalcomponent *c)
+{
+    QStringList values;
+    for (icalproperty *p = icalcomponent_get_first_property(c, ICAL_EXDATE_PROPERTY); p;
+         p = icalcomponent_get_next_property(c, ICAL_EXDATE_PROPERTY)) {
+        Moment m;
+        if (!toLocal(icalproperty_get_datetime_with_component(p, c), &m))
+            continue;
+        values << (m.allDay ? m.date.toString(QStringLiteral("yyyyMMdd"))
+                            : m.date.toString(QStringLiteral("yyyyMMdd")) + QLatin1Char('T')
+                    + m.time.toString(QStringLiteral("HHmmss")));
+    }
+    return values.join(QLatin1Char(','));
+}
+
+QString rruleOf(icalcomponent *c)
+{
+    icalproperty *r = icalcomponent_get_first_property(c, ICAL_RRULE_PROPERTY);
+    return r ? str(icalproperty_get_value_as_string(r)) : QString();
+}
+
 QString dateText(const QDate &d) { return DateTexts::dateToText(d); }
 QString timeText(const QTime &t) { return DateTexts::timeToText(t); }
 
@@ -192,8 +214,8 @@ private:
                                              : journal(c, name, &item);
         if (!ok)
             return;
-        if (icalproperty *r = icalcomponent_get_first_property(c, ICAL_RRULE_PROPERTY))
-            item.rrule = str(icalproperty_get_value_as_string(r));
+        item.rrule = rruleOf(c);
+        item.exdates = exdatesOf(c);
         if (item.uid.isEmpty()) {
             item.uid = derivedUid(icalcomponent_as_ical_string(c));
             icalcomponent_add_property(c, icalproperty_new_uid(item.uid.toUtf8().constData()));
@@ -399,6 +421,29 @@ void setAlarm(icalcomponent *c, bool on, const QString &content)
     icalcomponent_add_component(c, a);
 }
 
+// The row's repeat rule over the component's: RRULE and EXDATE in UTC beside a UTC start
+// (a local UNTIL is turned to UTC, as the standard asks).
+void setRule(icalcomponent *c, const QString &rrule, const QString &exdates)
+{
+    removeAll(c, ICAL_RRULE_PROPERTY);
+    removeAll(c, ICAL_EXDATE_PROPERTY);
+    if (rrule.trimmed().isEmpty())
+        return;
+    icalrecurrencetype r = icalrecurrencetype_from_string(rrule.trimmed().toUtf8().constData());
+    if (r.freq == ICAL_NO_RECURRENCE)
+        return;
+    if (!icaltime_is_null_time(r.until) && !r.until.is_date && !icaltime_is_utc(r.until))
+        r.until = utcValue(QDate(r.until.year, r.until.month, r.until.day),
+            QTime(r.until.hour, r.until.minute, qMin(r.until.second, 59)));
+    icalcomponent_add_property(c, icalproperty_new_rrule(r));
+    for (const QString &value : exdates.split(QLatin1Char(','), Qt::SkipEmptyParts)) {
+        const QDate d = QDate::fromString(value.left(8), QStringLiteral("yyyyMMdd"));
+        const QTime t = QTime::fromString(value.mid(9, 6), QStringLiteral("HHmmss"));
+        if (d.isValid())
+            icalcomponent_add_property(c, icalproperty_new_exdate(t.isValid() ? utcValue(d, t) : dateValue(d)));
+    }
+}
+
 class Writer {
 public:
     QMap<QString, QByteArray> zones;
@@ -408,10 +453,12 @@ public:
     {
         noteZones(item.zones.toUtf8());
         const bool kept = !item.component.isEmpty() && item.imported.size() == item.values.size();
-        if (kept && sameAsImported(item))
-            return withStamp(item.component.toUtf8(), stampLine);
         CompPtr comp = kept ? parseOne(item.component, componentKind(item.kind)) : CompPtr();
         const bool base = comp != nullptr;
+        const bool ruleChanged
+            = base ? rruleOf(comp.get()) != item.rrule || exdatesOf(comp.get()) != item.exdates : !item.rrule.isEmpty();
+        if (kept && !ruleChanged && sameAsImported(item))
+            return withStamp(item.component.toUtf8(), stampLine);
         if (!base)
             comp.reset(icalcomponent_new(componentKind(item.kind)));
         const auto changed = [&](int i) { return !base || item.values.value(i).toString() != item.imported.value(i); };
@@ -436,6 +483,8 @@ public:
             problems << Problem{rowLabel(item), tr("Its date or time cannot be read."), true};
             return {};
         }
+        if (ruleChanged)
+            setRule(comp.get(), item.rrule, item.exdates);
         removeAll(comp.get(), ICAL_UID_PROPERTY);
         icalcomponent_add_property(comp.get(), icalproperty_new_uid(item.uid.toUtf8().constData()));
         removeAll(comp.get(), ICAL_DTSTAMP_PROPERTY);

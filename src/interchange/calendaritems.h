@@ -6,7 +6,8 @@
 // alert (X-QUILLMATE-KIND:alert) → alert; VTODO → plan; VJOURNAL → diary. Times with a
 // TZID (its VTIMEZONE, else the zone of that name), UTC and floating times become the
 // user's local time; an all-day event keeps its date. A repeating event is one row, its
-// RRULE kept beside it.
+// RRULE and EXDATEs kept beside it; a row's rule (made in the program, or changed since)
+// is written back as RRULE and EXDATE.
 #include <QDateTime>
 #include <QList>
 #include <QString>
@@ -27,6 +28,7 @@ struct Item {
     QVariantList values; // in columnsOf(kind) order
     QString uid;
     QString rrule;
+    QString exdates; // the occurrences skipped, as local times (yyyyMMddTHHmmss, or yyyyMMdd), comma-separated
     QString component; // the component's own text as read (with its UID)
     QString zones; // the VTIMEZONEs the component names
     QStringList imported; // the values as the component gave them, to tell what changed since

@@ -173,8 +173,8 @@ ImportReport importCalendar(Database &db, const QByteArray &bytes)
     inTransaction(db, [&] {
         Statement known(db, QStringLiteral("select 1 from calendaritem where uid = ?"));
         Statement keep(db,
-            QStringLiteral("insert into calendaritem (tbl, row, uid, rrule, component, zones, imported) "
-                           "values (?, last_insert_rowid(), ?, ?, ?, ?, ?)"));
+            QStringLiteral("insert into calendaritem (tbl, row, uid, rrule, component, zones, imported, exdates) "
+                           "values (?, last_insert_rowid(), ?, ?, ?, ?, ?, ?)"));
         QHash<calendar::Kind, Statement *> inserts;
         const auto insertFor = [&](calendar::Kind kind) {
             Statement *&s = inserts[kind];
@@ -199,7 +199,8 @@ ImportReport importCalendar(Database &db, const QByteArray &bytes)
                 }
                 insertFor(item.kind)->run(item.values);
                 keep.run({calendar::tableOf(item.kind), uid, item.rrule.isEmpty() ? QVariant() : item.rrule,
-                    item.component, item.zones.isEmpty() ? QVariant() : item.zones, item.imported.join(kSeparator)});
+                    item.component, item.zones.isEmpty() ? QVariant() : item.zones, item.imported.join(kSeparator),
+                    item.exdates.isEmpty() ? QVariant() : item.exdates});
                 ++report.taken;
             }
         } catch (...) {
@@ -305,7 +306,7 @@ QList<calendar::Item> storedItems(Database &db, calendar::Kind kind, QList<qint6
     for (const QString &c : columns)
         selected << QStringLiteral("t.\"%1\"").arg(c);
     Statement rows(db,
-        QStringLiteral("select t.rowid, c.uid, c.rrule, c.component, c.zones, c.imported, %1 from %2 t "
+        QStringLiteral("select t.rowid, c.uid, c.rrule, c.component, c.zones, c.imported, c.exdates, %1 from %2 t "
                        "left join calendaritem c on c.tbl = '%2' and c.row = t.rowid")
             .arg(selected.join(QLatin1Char(',')), calendar::tableOf(kind)));
     for (bool more = rows.run({}); more; more = rows.next()) {
@@ -317,8 +318,9 @@ QList<calendar::Item> storedItems(Database &db, calendar::Kind kind, QList<qint6
         item.zones = rows.text(4);
         if (!rows.value(5).isNull())
             item.imported = rows.text(5).split(kSeparator);
+        item.exdates = rows.text(6);
         for (int i = 0; i < columns.size(); ++i) {
-            const QVariant v = rows.value(6 + i);
+            const QVariant v = rows.value(7 + i);
             item.values << (columns.at(i) == QLatin1String("enable") ? QVariant(v.toInt()) : QVariant(v.toString()));
         }
         if (item.uid.isEmpty())
@@ -349,8 +351,10 @@ ExportResult exportCalendar(Database &db, const QList<calendar::Kind> &kinds, co
     if (std::any_of(made.cbegin(), made.cend(), [](const QByteArray &m) { return !m.isEmpty(); }))
         inTransaction(db, [&] {
             Statement keep(db,
-                QStringLiteral("insert or replace into calendaritem (tbl, row, uid, rrule, component, "
-                               "imported) values (?, ?, ?, ?, ?, ?)"));
+                // An update keeps what else is beside the row (its repeat rule's skipped dates).
+                QStringLiteral("insert into calendaritem (tbl, row, uid, rrule, component, imported) "
+                               "values (?, ?, ?, ?, ?, ?) on conflict (tbl, row) do update set uid = excluded.uid, "
+                               "component = excluded.component, imported = excluded.imported"));
             for (int i = 0; i < items.size(); ++i) {
                 if (made.at(i).isEmpty())
                     continue;

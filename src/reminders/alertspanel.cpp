@@ -26,7 +26,7 @@
 namespace qm {
 
 AlertsPanel::AlertsPanel(DataModule *data, Reminders *reminders, QWidget *parent)
-    : TimedRowsPanel(data->awakeQuery,
+    : TimedRowsPanel(&data->database, data->awakeQuery,
         {QStringLiteral("awake"), tr("No record!"), tr("Are you sure?"), tr("Alert content can't be null!")}, parent),
       reminders_(reminders)
 {
@@ -65,10 +65,11 @@ QGroupBox *AlertsPanel::buildEditGroup()
     form->addWidget(pickers.time, 1, 1);
     form->addWidget(caption(tr("Alert &content"), contentEdit_, editGroup), 2, 0, Qt::AlignTop);
     form->addWidget(contentEdit_, 2, 1);
+    form->addWidget(makeRepeatRow(editGroup), 3, 1);
     auto *buttons = new QHBoxLayout;
     for (QPushButton *b : {addButton, editButton, deleteButton, saveButton})
         buttons->addWidget(b);
-    form->addLayout(buttons, 3, 0, 1, 2);
+    form->addLayout(buttons, 4, 0, 1, 2);
 
     binder()->bind(contentEdit_, QStringLiteral("CONTENT"));
     connect(addButton, &QPushButton::clicked, this, &AlertsPanel::add);

@@ -1,10 +1,12 @@
 #include "alertwindow.h"
+#include "clock.h"
 #include "desktopnotifier.h"
 #include "logging.h"
 #include "windowplacement.h"
 
 #include <QApplication>
 #include <QLabel>
+#include <QMenu>
 #include <QPainter>
 #include <QPainterPath>
 #include <QPushButton>
@@ -67,9 +69,26 @@ AlertWindow::AlertWindow(QWidget *parent) : QDialog(parent, Qt::Dialog | Qt::Win
 
     auto *seenButton = new QPushButton(tr("I see"), this);
     seenButton->setObjectName(QStringLiteral("Button75"));
-    seenButton->setGeometry((417 - 90) / 2, 278, 90, 28);
+    seenButton->setGeometry(417 / 2 - 100, 278, 95, 28);
     seenButton->setDefault(true);
     connect(seenButton, &QPushButton::clicked, this, &AlertWindow::acknowledge);
+
+    // Beside "I see": Snooze, its moments in a menu (Space or a click opens it).
+    snoozeButton_ = new QPushButton(tr("&Snooze"), this);
+    snoozeButton_->setObjectName(QStringLiteral("snoozeButton"));
+    snoozeButton_->setGeometry(417 / 2 + 5, 278, 95, 28);
+    snoozeButton_->setAutoDefault(false);
+    snoozeButton_->setEnabled(false);
+    auto *menu = new QMenu(snoozeButton_);
+    const std::pair<SnoozeChoice, QString> choices[]
+        = {{SnoozeChoice::FiveMinutes, tr("For &5 minutes")}, {SnoozeChoice::TenMinutes, tr("For &10 minutes")},
+            {SnoozeChoice::OneHour, tr("For 1 &hour")}, {SnoozeChoice::Tomorrow, tr("Until &tomorrow at this time")}};
+    for (const auto &[choice, text] : choices) {
+        QAction *a = menu->addAction(text);
+        a->setObjectName(QStringLiteral("snooze%1").arg(int(choice)));
+        connect(a, &QAction::triggered, this, [this, c = choice] { snooze(c); });
+    }
+    snoozeButton_->setMenu(menu);
 
     timer_ = new QTimer(this);
     timer_->setObjectName(QStringLiteral("Timer1"));
@@ -84,6 +103,37 @@ void AlertWindow::appendItem(const QString &content)
     text_ += content + u'\n';
     messageLabel_->setText(text_);
     newItems_ = true;
+}
+
+void AlertWindow::appendItem(const RaisedItem &item, const QDate &today)
+{
+    items_ << item;
+    snoozeButton_->setEnabled(true);
+    appendItem(itemLine(item, today));
+}
+
+QDateTime AlertWindow::snoozedUntil(SnoozeChoice choice, const QDateTime &now)
+{
+    // Minutes pass as real time; tomorrow keeps the clock time across a change of summer time.
+    switch (choice) {
+    case SnoozeChoice::FiveMinutes:
+        return now.addSecs(5 * 60);
+    case SnoozeChoice::TenMinutes:
+        return now.addSecs(10 * 60);
+    case SnoozeChoice::OneHour:
+        return now.addSecs(3600);
+    case SnoozeChoice::Tomorrow:
+        return now.addDays(1);
+    }
+    return now;
+}
+
+void AlertWindow::snooze(SnoozeChoice choice)
+{
+    const QDateTime until = snoozedUntil(choice, Clock::now());
+    if (snoozer_ && !items_.isEmpty() && !snoozer_(items_, until))
+        return;
+    acknowledge();
 }
 
 void AlertWindow::showAlert()
@@ -125,6 +175,8 @@ void AlertWindow::beep()
 void AlertWindow::acknowledge()
 {
     text_.clear();
+    items_.clear();
+    snoozeButton_->setEnabled(false);
     messageLabel_->clear();
     timer_->stop();
     bellLabel_->show();

@@ -33,7 +33,7 @@ void LookupComboBox::showPopup()
 }
 
 AppointmentsPanel::AppointmentsPanel(DataModule *data, QWidget *parent)
-    : TimedRowsPanel(data->appointQuery,
+    : TimedRowsPanel(&data->database, data->appointQuery,
         {QStringLiteral("appointment"), tr("No records!"), tr("Are you sure\uFF1F"),
             tr("Appointment object can't be null!")},
         parent),
@@ -136,9 +136,10 @@ QGroupBox *AppointmentsPanel::buildEditGroup()
     form->addWidget(caption(tr("Address"), placeEdit, editGroup), 3, 0);
     form->addWidget(placeEdit, 3, 1);
     form->addWidget(alertCheck, 4, 1);
-    form->addWidget(caption(tr("Content"), contentEdit, editGroup), 5, 0, Qt::AlignTop);
-    form->addWidget(contentEdit, 5, 1);
-    form->addLayout(buildEditButtons(editGroup), 6, 0, 1, 2);
+    form->addWidget(makeRepeatRow(editGroup), 5, 1);
+    form->addWidget(caption(tr("Content"), contentEdit, editGroup), 6, 0, Qt::AlignTop);
+    form->addWidget(contentEdit, 6, 1);
+    form->addLayout(buildEditButtons(editGroup), 7, 0, 1, 2);
     binder()->bind(placeEdit, QStringLiteral("PLACE"));
     binder()->bind(alertCheck, QStringLiteral("ENABLE"));
     binder()->bind(contentEdit, QStringLiteral("CONTENT"));

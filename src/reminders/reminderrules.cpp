@@ -2,9 +2,14 @@
 #include "datamodule.h"
 #include "datetexts.h"
 #include "error.h"
+#include "recurrence.h"
+#include "statement.h"
 
 #include <QCoreApplication>
+#include <QHash>
+#include <QUuid>
 #include <cctype>
+#include <optional>
 #include <sqlite3.h>
 #include <sys/stat.h>
 
@@ -18,7 +23,7 @@ qint64 wallMsecs(const QDateTime &local) { return QDateTime(local.date(), local.
 // One statement on the data module's connection, finalized on every way out.
 class Rows {
 public:
-    Rows(Database &db, const QString &sql) : db_(db), st_(db.prepare(sql, {})) { }
+    Rows(Database &db, const QString &sql, const QVariantList &params = {}) : db_(db), st_(db.prepare(sql, params)) { }
     ~Rows() { sqlite3_finalize(st_); }
     Rows(const Rows &) = delete;
     Rows &operator=(const Rows &) = delete;
@@ -43,50 +48,188 @@ private:
     sqlite3_stmt *st_;
 };
 
-// Reads the content of each raised row and switches it off or deletes it, all or none.
-// Returns the contents in the order given.
-QStringList raiseRows(Database &db, const QString &table, const QString &change, const QList<qint64> &rowids)
-{
-    QStringList contents;
-    if (rowids.isEmpty())
-        return contents;
-    db.exec(QStringLiteral("savepoint reminders"));
-    sqlite3_stmt *read = nullptr;
-    sqlite3_stmt *write = nullptr;
-    try {
-        read = db.prepare(QStringLiteral("select content from %1 where rowid = ?").arg(table), {QVariant(qint64(0))});
-        write = db.prepare(change, {QVariant(qint64(0))});
-        for (qint64 id : rowids) {
-            sqlite3_bind_int64(read, 1, id);
-            int rc = sqlite3_step(read);
-            if (rc == SQLITE_ROW)
-                contents << QString::fromUtf8(reinterpret_cast<const char *>(sqlite3_column_text(read, 0)),
-                    sqlite3_column_bytes(read, 0));
-            else if (rc != SQLITE_DONE)
-                db.fail();
-            sqlite3_reset(read);
-            if (rc != SQLITE_ROW)
-                continue; // gone meanwhile
-            sqlite3_bind_int64(write, 1, id);
-            rc = sqlite3_step(write);
-            sqlite3_reset(write);
-            if (rc != SQLITE_DONE)
-                db.fail();
-        }
-        sqlite3_finalize(read);
-        sqlite3_finalize(write);
-        db.exec(QStringLiteral("release reminders"));
-    } catch (...) {
-        sqlite3_finalize(read);
-        sqlite3_finalize(write);
+// The statements of one raising run, each prepared once, inside one savepoint: the rows
+// raised are all changed, or none.
+class Batch {
+public:
+    explicit Batch(Database &db) : db_(db) { db_.exec(QStringLiteral("savepoint reminders")); }
+    ~Batch()
+    {
+        finalizeAll();
+        if (released_)
+            return;
         try {
-            db.exec(QStringLiteral("rollback to reminders"));
-            db.exec(QStringLiteral("release reminders"));
+            db_.exec(QStringLiteral("rollback to reminders"));
+            db_.exec(QStringLiteral("release reminders"));
         } catch (const Error &) {
         }
-        throw;
     }
-    return contents;
+    Batch(const Batch &) = delete;
+    Batch &operator=(const Batch &) = delete;
+
+    void run(const QString &sql, const QVariantList &values)
+    {
+        sqlite3_stmt *st = bound(sql, values);
+        const int rc = sqlite3_step(st);
+        sqlite3_reset(st);
+        if (rc != SQLITE_DONE && rc != SQLITE_ROW)
+            db_.fail();
+    }
+    // The first row's columns, or nothing when there is none.
+    std::optional<QVariantList> first(const QString &sql, const QVariantList &values)
+    {
+        sqlite3_stmt *st = bound(sql, values);
+        const int rc = sqlite3_step(st);
+        std::optional<QVariantList> row;
+        if (rc == SQLITE_ROW) {
+            row.emplace();
+            for (int c = 0; c < sqlite3_column_count(st); ++c)
+                row->append(columnValue(st, c));
+        }
+        sqlite3_reset(st);
+        if (rc != SQLITE_DONE && rc != SQLITE_ROW)
+            db_.fail();
+        return row;
+    }
+    void release()
+    {
+        finalizeAll();
+        db_.exec(QStringLiteral("release reminders"));
+        released_ = true;
+    }
+
+private:
+    sqlite3_stmt *bound(const QString &sql, const QVariantList &values)
+    {
+        sqlite3_stmt *&st = statements_[sql];
+        if (!st)
+            st = db_.prepare(sql, values);
+        else
+            bindValues(st, values);
+        return st;
+    }
+    static void bindValues(sqlite3_stmt *st, const QVariantList &values)
+    {
+        sqlite3_clear_bindings(st);
+        for (int i = 0; i < values.size(); ++i) {
+            const QVariant &v = values.at(i);
+            if (v.isNull())
+                sqlite3_bind_null(st, i + 1);
+            else if (v.typeId() == QMetaType::LongLong || v.typeId() == QMetaType::Int)
+                sqlite3_bind_int64(st, i + 1, v.toLongLong());
+            else
+                bindText(st, i + 1, v.toString());
+        }
+    }
+    void finalizeAll()
+    {
+        for (sqlite3_stmt *st : std::as_const(statements_))
+            sqlite3_finalize(st);
+        statements_.clear();
+    }
+
+    Database &db_;
+    QHash<QString, sqlite3_stmt *> statements_;
+    bool released_ = false;
+};
+
+QString tableName(RaisedItem::Kind kind)
+{
+    return kind == RaisedItem::Appointment ? QStringLiteral("appointment") : QStringLiteral("awake");
+}
+
+// Moves a repeating row to its first occurrence after `after`. False when the row has no
+// rule, or its rule has ended (or cannot be read): the caller treats it as a plain row.
+bool moveToNext(Batch &b, RaisedItem::Kind kind, qint64 rowid, const repeat::Moment &at, const repeat::Moment &after)
+{
+    const QString table = tableName(kind);
+    const std::optional<QVariantList> rule
+        = b.first(QStringLiteral("select rrule, exdates from calendaritem where tbl = ? and row = ?"), {table, rowid});
+    if (!rule || rule->at(0).toString().trimmed().isEmpty() || !at.date.isValid() || !at.time.isValid())
+        return false;
+    QString rrule = rule->at(0).toString();
+    const std::optional<repeat::Moment> next = repeat::nextAfter(&rrule, rule->at(1).toString(), at, after);
+    if (!next)
+        return false;
+    b.run(QStringLiteral("update %1 set \"date\" = ?, \"time\" = ? where rowid = ?").arg(table),
+        {DateTexts::dateToText(next->date), DateTexts::timeToText(next->time), rowid});
+    b.run(QStringLiteral("update calendaritem set rrule = ? where tbl = ? and row = ?"), {rrule, table, rowid});
+    return true;
+}
+
+// A due row: raised from its own moment, or from the moment it was snoozed to.
+struct DueRow {
+    qint64 rowid;
+    bool snoozed;
+    QDate date; // the snooze's moment
+    QTime time;
+};
+
+// Raises one row: reads what the alert window names, then switches it off, moves it to
+// its next occurrence, deletes it, or takes its snooze away. Nothing when it is gone.
+std::optional<RaisedItem> raiseRow(Batch &b, RaisedItem::Kind kind, const DueRow &due, const QDateTime &now)
+{
+    const bool appointment = kind == RaisedItem::Appointment;
+    const QString table = tableName(kind);
+    const std::optional<QVariantList> row = b.first(appointment
+            ? QStringLiteral("select content, \"date\", \"time\", linkman, place from appointment where rowid = ?")
+            : QStringLiteral("select content, \"date\", \"time\" from awake where rowid = ?"),
+        {due.rowid});
+    // A snooze is used up once raised; one left over from a row raised now goes too.
+    b.run(QStringLiteral("delete from snooze where tbl = ? and row = ?"), {table, due.rowid});
+    if (!row)
+        return std::nullopt;
+    RaisedItem item;
+    item.kind = kind;
+    item.rowid = due.rowid;
+    item.content = row->at(0).toString();
+    item.date = DateTexts::textToDate(row->at(1).toString());
+    item.time = DateTexts::textToTime(row->at(2).toString());
+    if (appointment) {
+        item.linkman = row->at(3).toString();
+        item.place = row->at(4).toString();
+    }
+    item.kept = appointment;
+    if (due.snoozed) {
+        const bool repeating = b.first(QStringLiteral("select 1 from calendaritem where tbl = ? and row = ? and "
+                                                      "coalesce(rrule, '') <> ''"),
+                                    {table, due.rowid})
+                                   .has_value();
+        // A repeating row already stands at its next occurrence: the snooze names the moment.
+        if (!appointment || repeating) {
+            item.date = due.date;
+            item.time = due.time;
+        }
+        item.kept = true;
+        return item;
+    }
+    if (moveToNext(b, kind, due.rowid, {item.date, item.time}, {now.date(), now.time()})) {
+        item.kept = true;
+    } else if (appointment) {
+        // Switched off before it is shown: an appointment is raised only once.
+        b.run(QStringLiteral("update appointment set enable = false where rowid = ?"), {due.rowid});
+    } else {
+        b.run(QStringLiteral("delete from awake where rowid = ?"), {due.rowid}); // a timed alert fires once
+    }
+    return item;
+}
+
+QList<RaisedItem> raiseRows(Database &db, RaisedItem::Kind kind, const QList<DueRow> &due, const QDateTime &now)
+{
+    QList<RaisedItem> items;
+    if (due.isEmpty())
+        return items;
+    Batch b(db);
+    QSet<qint64> done;
+    for (const DueRow &d : due) {
+        if (done.contains(d.rowid))
+            continue; // due by its own moment and by a snooze at once: raised once
+        done.insert(d.rowid);
+        if (std::optional<RaisedItem> item = raiseRow(b, kind, d, now))
+            items << *item;
+    }
+    b.release();
+    return items;
 }
 
 bool isBlank(const char *text, int size)
@@ -339,37 +482,168 @@ void ReminderRules::countdown(const QDateTime &now, TickOutcome &out)
     out.planDone = true;
 }
 
-// Today's appointments still switched on; the due ones are raised and switched off.
+namespace {
+
+void takeRaised(const QList<RaisedItem> &items, TickOutcome &out)
+{
+    for (const RaisedItem &item : items) {
+        out.raised << item.content;
+        out.items << item;
+    }
+}
+
+} // namespace
+
+// Today's appointments still switched on, and snoozed ones; the due ones are raised and
+// switched off, or moved to their next occurrence.
 void ReminderRules::appointments(const QDateTime &now, TickOutcome &out)
 {
-    if (snap_.appointmentsDay != now.date())
+    if (!snap_.snoozesRead)
+        readSnoozes();
+    if (snap_.appointmentsDay != now.date()) {
+        advancePastAppointments(now.date());
         readAppointments(now.date(), out);
-    QList<qint64> due;
+    }
+    QList<DueRow> due;
     for (const Item &a : snap_.appointments)
         if (a.date.isValid() && a.time.isValid() && isDue(a.date, a.time, now))
-            due << a.rowid;
+            due << DueRow{a.rowid, false, {}, {}};
+    for (const Snoozed &z : snap_.snoozes)
+        if (z.appointment && isDue(z.date, z.time, now))
+            due << DueRow{z.rowid, true, z.date, z.time};
     out.appointmentCount = int(snap_.appointments.size()); // taken before raising
-    // Switched off before they are shown: an appointment is raised only once.
-    out.raised << raiseRows(data_->database, QStringLiteral("appointment"),
-        QStringLiteral("update appointment set enable = false where rowid = ?"), due);
+    takeRaised(raiseRows(data_->database, RaisedItem::Appointment, due, now), out);
     out.appointmentsDone = true;
 }
 
-// Every timed alert; the due ones are raised and deleted.
+// Every timed alert, and snoozed ones; the due ones are raised and deleted, or moved to
+// their next occurrence.
 void ReminderRules::alerts(const QDateTime &now, TickOutcome &out)
 {
     if (!snap_.alertsRead)
         readAlerts(out);
-    QList<qint64> due;
+    QList<DueRow> due;
     for (const Item &a : snap_.alerts)
         if (a.date.isValid() && a.time.isValid() && isDue(a.date, a.time, now))
-            due << a.rowid;
+            due << DueRow{a.rowid, false, {}, {}};
+    for (const Snoozed &z : snap_.snoozes)
+        if (!z.appointment && isDue(z.date, z.time, now))
+            due << DueRow{z.rowid, true, z.date, z.time};
     out.alertCount = int(snap_.alerts.size());
-    out.raised << raiseRows(data_->database, QStringLiteral("awake"),
-        QStringLiteral("delete from awake where rowid = ?"), due);
-    if (!due.isEmpty())
+    const QList<RaisedItem> raised = raiseRows(data_->database, RaisedItem::Alert, due, now);
+    takeRaised(raised, out);
+    if (!raised.isEmpty())
         data_->awakeQuery->reopenKeepingPending();
     out.alertsDone = true;
+}
+
+void ReminderRules::readSnoozes()
+{
+    snap_.snoozes.clear();
+    {
+        Rows rows(data_->database, QStringLiteral("select tbl, row, moment from snooze"));
+        while (rows.next()) {
+            QDate d;
+            QTime t;
+            if (!DateTexts::readDateTime(rows.text(2), &d, &t) || !d.isValid())
+                continue; // only ever written by Snooze: a damaged one is passed over
+            snap_.snoozes.push_back(
+                {rows.text(0) == QLatin1String("appointment"), rows.rowid(1), d, t.isValid() ? t : QTime(0, 0)});
+        }
+    }
+    snap_.snoozesRead = true;
+}
+
+void ReminderRules::advancePastAppointments(const QDate &today)
+{
+    QList<std::pair<qint64, repeat::Moment>> past;
+    {
+        Rows rows(data_->database,
+            QStringLiteral("select a.rowid, a.\"date\", a.\"time\" from appointment a join calendaritem c "
+                           "on c.tbl = 'appointment' and c.row = a.rowid "
+                           "where a.enable = true and coalesce(c.rrule, '') <> '' and a.\"date\" < ?"),
+            {DateTexts::dateToText(today)});
+        while (rows.next()) {
+            const QDate d = date(rows.raw(1), rows.size(1));
+            const QTime t = rows.isNull(2) ? QTime() : time(rows.raw(2), rows.size(2));
+            if (d.isValid() && t.isValid() && d < today)
+                past.append({rows.rowid(0), repeat::Moment{d, t}});
+        }
+    }
+    if (past.isEmpty())
+        return;
+    Batch b(data_->database);
+    const repeat::Moment dayBefore{today.addDays(-1), QTime(23, 59, 59, 999)};
+    for (const auto &[rowid, at] : std::as_const(past))
+        if (!moveToNext(b, RaisedItem::Appointment, rowid, at, dayBefore))
+            b.run(QStringLiteral("update appointment set enable = false where rowid = ?"), {rowid});
+    b.release();
+}
+
+QString itemLine(const RaisedItem &item, const QDate &today)
+{
+    const QLocale locale = DateTexts::locale();
+    QString when = item.time.isValid() ? locale.toString(item.time, QLocale::ShortFormat) : QString();
+    if (item.date.isValid() && item.date != today)
+        when = DateTexts::showDate(item.date) + (when.isEmpty() ? QString() : u' ' + when);
+    QString line = when.isEmpty()
+        ? item.content
+        : QCoreApplication::translate("qm", "%1  %2", "alert window: time, content").arg(when, item.content);
+    if (item.kind != RaisedItem::Appointment)
+        return line;
+    const QString who = item.linkman.trimmed(), where = item.place.trimmed();
+    if (!who.isEmpty() && !where.isEmpty())
+        line += QCoreApplication::translate("qm", " (with %1, at %2)").arg(who, where);
+    else if (!who.isEmpty())
+        line += QCoreApplication::translate("qm", " (with %1)").arg(who);
+    else if (!where.isEmpty())
+        line += QCoreApplication::translate("qm", " (at %1)").arg(where);
+    return line;
+}
+
+RowRule ruleOfRow(Database &db, const QString &table, qint64 rowid)
+{
+    Rows rows(db, QStringLiteral("select rrule, exdates from calendaritem where tbl = ? and row = ?"), {table, rowid});
+    if (!rows.next())
+        return {};
+    return {rows.text(0), rows.text(1)};
+}
+
+void setRuleOfRow(Database &db, const QString &table, qint64 rowid, const RowRule &rule)
+{
+    const QVariant rrule = rule.rrule.trimmed().isEmpty() ? QVariant() : QVariant(rule.rrule.trimmed());
+    const QVariant exdates = rrule.isNull() || rule.exdates.isEmpty() ? QVariant() : QVariant(rule.exdates);
+    if (rrule.isNull()) {
+        db.exec(QStringLiteral("update calendaritem set rrule = null, exdates = null where tbl = ? and row = ?"),
+            {table, rowid});
+        return;
+    }
+    db.exec(QStringLiteral("insert into calendaritem (tbl, row, uid, rrule, exdates) values (?, ?, ?, ?, ?) "
+                           "on conflict (tbl, row) do update set rrule = excluded.rrule, exdates = excluded.exdates"),
+        {table, rowid, QUuid::createUuid().toString(QUuid::WithoutBraces) + QStringLiteral("@quillmate"), rrule,
+            exdates});
+}
+
+void snoozeItems(Database &db, const QList<RaisedItem> &items, const QDateTime &until)
+{
+    if (items.isEmpty())
+        return;
+    const QString date = DateTexts::dateToText(until.date()), time = DateTexts::timeToText(until.time());
+    Batch b(db);
+    for (const RaisedItem &item : items) {
+        if (!item.kept) {
+            // Its row went when it fired: it comes back at its new moment.
+            b.run(QStringLiteral("insert into awake (\"date\", \"time\", content) values (?, ?, ?)"),
+                {date, time, item.content});
+            continue;
+        }
+        const QString table = tableName(item.kind);
+        b.run(QStringLiteral("insert or replace into snooze (tbl, row, moment) select ?, ?, ? "
+                             "where exists (select 1 from %1 where rowid = ?)")
+                  .arg(table),
+            {table, item.rowid, date + u' ' + time, item.rowid});
+    }
+    b.release();
 }
 
 } // namespace qm

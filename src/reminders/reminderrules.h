@@ -4,6 +4,7 @@
 // moment. The controller (reminders.h) runs this once a second and shows the outcome.
 #include <QDate>
 #include <QDateTime>
+#include <QList>
 #include <QSet>
 #include <QString>
 #include <QStringList>
@@ -16,6 +17,7 @@
 namespace qm {
 
 class DataModule;
+class Database;
 
 // A row with date D and time T is due when today is after D, or when today is not
 // before D and the time of day is not before T (a time of exactly now is due).
@@ -25,6 +27,39 @@ bool isDue(const QDate &date, const QTime &time, const QDateTime &now);
 QString countdownText(int days); // the plan countdown line
 QString appointmentsText(int count); // the appointments line
 QString alertsText(int count); // the alerts line
+
+// One item the tick raised, as the alert window names it and Snooze puts it off.
+struct RaisedItem {
+    enum Kind { Appointment, Alert };
+    Kind kind = Alert;
+    qint64 rowid = 0;
+    QString content;
+    QDate date; // the moment it fell due: its own, or the one it was snoozed to
+    QTime time;
+    QString linkman, place; // an appointment's person and place
+    // The row is still there after raising (an appointment, a repeating alert): a snooze
+    // is kept beside it. A plain alert's row is gone and is put back by a snooze.
+    bool kept = false;
+};
+
+// The alert window's line for an item: its time (with its date when not today), its
+// content, and for an appointment with whom and where.
+QString itemLine(const RaisedItem &item, const QDate &today);
+
+// Puts each item off to the moment until (wall-clock): a plain alert comes back as a row
+// at that moment, an appointment or a repeating alert keeps its own moment and is raised
+// again at until. Items whose row was deleted meanwhile are passed over. Throws qm::Error.
+void snoozeItems(Database &db, const QList<RaisedItem> &items, const QDateTime &until);
+
+// The repeat rule kept beside a row of appointment or awake (empty rrule: no repeat).
+struct RowRule {
+    QString rrule;
+    QString exdates;
+};
+RowRule ruleOfRow(Database &db, const QString &table, qint64 rowid);
+// Stores a row's rule beside it (a row without an iCalendar UID gets one); an empty rule
+// takes the repeat away. Throws qm::Error.
+void setRuleOfRow(Database &db, const QString &table, qint64 rowid, const RowRule &rule);
 
 struct TickOutcome {
     QString timeText; // timeLabel: the time of day in the long time format
@@ -39,6 +74,7 @@ struct TickOutcome {
     int alertCount = 0; // every alert, before raising
 
     QStringList raised; // contents raised in this tick: appointments first, in table order
+    QList<RaisedItem> items; // the same items in full
     QStringList unreadable; // rows found unreadable in this tick, each told only once per run
     QString error; // what ended the tick early (an engine error); empty when it ran through
 };
@@ -99,6 +135,12 @@ private:
         QDate date; // invalid when unreadable
         QTime time; // invalid when unreadable
     };
+    struct Snoozed {
+        bool appointment; // else an alert
+        qint64 rowid;
+        QDate date;
+        QTime time;
+    };
     struct Snapshot {
         Version version;
         bool plansRead = false, alertsRead = false;
@@ -106,11 +148,17 @@ private:
         std::vector<qint64> plans; // realize dates in table order, wall-clock ms
         std::vector<Item> appointments; // that day's, switched on
         std::vector<Item> alerts; // every row
+        bool snoozesRead = false;
+        std::vector<Snoozed> snoozes;
     };
     Version currentVersion() const;
     void readPlans(TickOutcome &out);
     void readAppointments(const QDate &today, TickOutcome &out);
     void readAlerts(TickOutcome &out);
+    void readSnoozes();
+    // Repeating appointments still dated before today (the program was not running on
+    // their day) move on to their next occurrence from today on, without being raised.
+    void advancePastAppointments(const QDate &today);
 
     void countdown(const QDateTime &now, TickOutcome &out);
     void appointments(const QDateTime &now, TickOutcome &out);

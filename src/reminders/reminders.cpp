@@ -37,8 +37,11 @@ Reminders::~Reminders() { delete alertWindow_; }
 
 AlertWindow *Reminders::alertWindow() const
 {
-    if (!alertWindow_)
+    if (!alertWindow_) {
         alertWindow_ = new AlertWindow(nullptr);
+        alertWindow_->setSnoozer(
+            [this](const QList<RaisedItem> &items, const QDateTime &until) { return snooze(items, until); });
+    }
     return alertWindow_;
 }
 
@@ -64,14 +67,25 @@ void Reminders::tick()
             return;
     }
     // 2 to 4: the countdown, today's appointments, the alerts.
-    const TickOutcome out = rules_.tick(Clock::now());
+    const QDateTime now = Clock::now();
+    const TickOutcome out = rules_.tick(now);
     Q_EMIT ticked(out);
-    for (const QString &item : out.raised)
-        alertWindow()->appendItem(item);
+    for (const RaisedItem &item : out.items)
+        alertWindow()->appendItem(item, now.date());
     // 5. The alert window stays up while it has something to say.
     if (alertWindow_ && !alertWindow_->alertText().isEmpty())
         alertWindow_->showAlert();
     report(out);
+}
+
+bool Reminders::snooze(const QList<RaisedItem> &items, const QDateTime &until) const
+{
+    return guarded([&] {
+        snoozeItems(data_->database, items, until);
+        // A plain alert is back as a row: the panel lists it again.
+        if (std::any_of(items.cbegin(), items.cend(), [](const RaisedItem &i) { return !i.kept; }))
+            data_->awakeQuery->reopenKeepingPending();
+    });
 }
 
 void Reminders::report(const TickOutcome &out)

@@ -60,6 +60,8 @@ Q_SIGNALS:
 
 private:
     void performPowerOff();
+    // Puts the alert window's items off (Snooze); false when it failed and was told.
+    bool snooze(const QList<RaisedItem> &items, const QDateTime &until) const;
     void report(const TickOutcome &out);
     void flushReports();
 

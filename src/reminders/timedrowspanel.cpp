@@ -5,17 +5,23 @@
 #include "error.h"
 #include "fieldbinder.h"
 #include "recordquery.h"
+#include "recurrence.h"
+#include "reminderrules.h"
+#include "repeatdialog.h"
 #include "ui.h"
 
 #include <QCheckBox>
 #include <QDateEdit>
+#include <QHBoxLayout>
 #include <QLabel>
+#include <QPushButton>
 #include <QTimeEdit>
+#include <utility>
 
 namespace qm {
 
-TimedRowsPanel::TimedRowsPanel(RecordQuery *query, Texts texts, QWidget *parent)
-    : QWidget(parent), query_(query), texts_(std::move(texts))
+TimedRowsPanel::TimedRowsPanel(Database *db, RecordQuery *query, Texts texts, QWidget *parent)
+    : QWidget(parent), db_(db), query_(query), texts_(std::move(texts))
 {
     binder_ = new FieldBinder(query_, this);
 }
@@ -36,6 +42,8 @@ TimedRowsPanel::Pickers TimedRowsPanel::makePickers(QWidget *host, const char *d
     time->setObjectName(QString::fromLatin1(timeName));
     time->setDisplayFormat(DateTexts::longTimeFormat());
     pickers_ = new DayTimePickers(day, time, query_, this);
+    day_ = day;
+    time_ = time;
     return {day, time};
 }
 
@@ -89,7 +97,14 @@ void TimedRowsPanel::save()
         if (!wasPending)
             query_->edit();
         pickers_->write();
-        query_->post();
+        const std::optional<Rule> rule = std::exchange(pendingRule_, std::nullopt); // posting leaves the insert
+        try {
+            query_->post();
+        } catch (...) {
+            pendingRule_ = rule; // the row stays new, with its rule
+            throw;
+        }
+        storeRule(rule);
         if (wasPending && rereadNewRows_)
             query_->refresh();
     });
@@ -123,6 +138,90 @@ void TimedRowsPanel::showAll()
         query_->settle();
         query_->requery(QStringLiteral("select * from ") + texts_.table);
     });
+}
+
+QWidget *TimedRowsPanel::makeRepeatRow(QWidget *host)
+{
+    auto *row = new QWidget(host);
+    repeatWords_ = new QLabel(row);
+    repeatWords_->setObjectName(QStringLiteral("repeatWords"));
+    repeatWords_->setWordWrap(true);
+    auto *button = new QPushButton(tr("&Repeat..."), row);
+    button->setObjectName(QStringLiteral("repeatButton"));
+    auto *h = new QHBoxLayout(row);
+    h->setContentsMargins(0, 0, 0, 0);
+    h->addWidget(repeatWords_, 1);
+    h->addWidget(button);
+    connect(button, &QPushButton::clicked, this, &TimedRowsPanel::editRepeat);
+    // The words follow the current row, and a rule chosen for a new row goes with it.
+    const auto follow = [this] {
+        if (query_->state() != RecordQuery::Insert)
+            pendingRule_.reset();
+        showRepeat();
+    };
+    connect(query_, &RecordQuery::reset, this, follow);
+    connect(query_, &RecordQuery::currentChanged, this, follow);
+    connect(query_, &RecordQuery::stateChanged, this, follow);
+    connect(day_, &QDateEdit::dateChanged, this, &TimedRowsPanel::showRepeat);
+    showRepeat();
+    return row;
+}
+
+TimedRowsPanel::Rule TimedRowsPanel::currentRule()
+{
+    if (pendingRule_)
+        return *pendingRule_;
+    if (!query_->isActive() || query_->isEmpty() || query_->recNo() < 0)
+        return {};
+    const qint64 rowid = query_->rowidAt(query_->recNo());
+    if (rowid <= 0)
+        return {};
+    const RowRule r = ruleOfRow(*db_, texts_.table, rowid);
+    return {r.rrule, r.exdates};
+}
+
+void TimedRowsPanel::showRepeat()
+{
+    if (!repeatWords_)
+        return;
+    // Called while the rows change: a failure to read leaves the words out, the row's own
+    // reads tell it.
+    try {
+        const Rule r = currentRule();
+        repeatWords_->setText(tr("Repeats: %1").arg(repeat::inWords(r.rrule, r.exdates, day_->date())));
+    } catch (const std::exception &) {
+        repeatWords_->clear();
+    }
+}
+
+void TimedRowsPanel::editRepeat()
+{
+    guarded([this] {
+        if (!query_->isActive() || query_->isEmpty() || query_->recNo() < 0) {
+            showMessage(tr("Add a row first, then choose how it repeats."));
+            return;
+        }
+        const Rule r = currentRule();
+        RepeatDialog dialog(r.rrule, r.exdates, QDateTime(day_->date(), time_->time()), this);
+        if (dialog.exec() != QDialog::Accepted)
+            return;
+        const qint64 rowid = query_->rowidAt(query_->recNo());
+        if (query_->state() == RecordQuery::Insert || rowid <= 0)
+            pendingRule_ = Rule{dialog.rule(), dialog.exdates()};
+        else
+            setRuleOfRow(*db_, texts_.table, rowid, {dialog.rule(), dialog.exdates()});
+        showRepeat();
+    });
+}
+
+void TimedRowsPanel::storeRule(const std::optional<Rule> &rule)
+{
+    if (!rule)
+        return;
+    const qint64 rowid = query_->rowidAt(query_->recNo());
+    if (rowid > 0)
+        setRuleOfRow(*db_, texts_.table, rowid, {rule->rrule, rule->exdates});
+    showRepeat();
 }
 
 QLabel *TimedRowsPanel::caption(const QString &text, QWidget *buddy, QWidget *parent)

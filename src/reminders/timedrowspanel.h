@@ -6,6 +6,7 @@
 #include <QStringList>
 #include <QVariantList>
 #include <QWidget>
+#include <optional>
 
 class QCheckBox;
 class QDateEdit;
@@ -14,6 +15,7 @@ class QTimeEdit;
 
 namespace qm {
 
+class Database;
 class DayTimePickers;
 class FieldBinder;
 class RecordQuery;
@@ -32,6 +34,8 @@ public Q_SLOTS:
     void save();
     void search();
     void showAll();
+    // "Repeat…": the repeat dialog for the current row. A new row takes its rule when saved.
+    void editRepeat();
 
 protected:
     // The panel's own texts: its table and the messages its buttons give.
@@ -41,7 +45,7 @@ protected:
         QString confirmDelete;
         QString requiredMissing; // "Save" while the required box is empty
     };
-    TimedRowsPanel(RecordQuery *query, Texts texts, QWidget *parent);
+    TimedRowsPanel(Database *db, RecordQuery *query, Texts texts, QWidget *parent);
 
     // The pickers of the row's day and time (today and now until a row is shown), in host;
     // called once.
@@ -54,6 +58,8 @@ protected:
     // whenever the day changes.
     QDateEdit *makeDateSearch(const char *pickerName, const char *checkName);
     QCheckBox *searchByDate() const { return searchByDate_; }
+    // The row's repeat in words with the "Repeat…" button, in host; called once.
+    QWidget *makeRepeatRow(QWidget *host);
 
     // Whether the box a row cannot be saved without is empty.
     virtual bool requiredMissing() const = 0;
@@ -71,9 +77,22 @@ protected:
 
 private:
     static QDateEdit *dayPicker(const char *name, QWidget *parent);
+    struct Rule {
+        QString rrule, exdates;
+    };
+    // The current row's rule: the one chosen for a new row, else the stored one.
+    Rule currentRule();
+    void showRepeat();
+    // Stores the rule chosen for a row just posted as new.
+    void storeRule(const std::optional<Rule> &rule);
 
+    Database *db_;
     RecordQuery *query_;
     Texts texts_;
+    QDateEdit *day_ = nullptr;
+    QTimeEdit *time_ = nullptr;
+    QLabel *repeatWords_ = nullptr;
+    std::optional<Rule> pendingRule_; // chosen for the new row, stored when it is saved
     FieldBinder *binder_ = nullptr;
     DayTimePickers *pickers_ = nullptr;
     QDateEdit *searchDate_ = nullptr;

@@ -48,13 +48,19 @@ QList<OwnSchemaObject> ownTables()
         {Kind::Table, QStringLiteral("linkmancard"),
             QStringLiteral("create table if not exists linkmancard (linkman integer primary key, uid text not null, "
                            "card text not null, imported text)")},
-        // The iCalendar UID of an appointment, alert, plan or diary row, its repeat rule, the
-        // component it was imported from with the time zones it names, and the row's values
-        // as the component gave them.
+        // The iCalendar UID of an appointment, alert, plan or diary row, its repeat rule
+        // (RRULE, anchored at the row's date and time) with the occurrences it skips (EXDATE
+        // values, comma-separated), the component it was imported from with the time zones it
+        // names, and the row's values as the component gave them.
         {Kind::Table, QStringLiteral("calendaritem"),
             QStringLiteral("create table if not exists calendaritem (tbl text not null, row integer not null, "
                            "uid text not null, rrule text, component text, zones text, imported text, "
-                           "primary key (tbl, row))")},
+                           "exdates text, primary key (tbl, row))")},
+        // The moment a snoozed appointment or repeating alert is raised again (ISO local
+        // date and time), beside its row, whose own moment stays as it is.
+        {Kind::Table, QStringLiteral("snooze"),
+            QStringLiteral("create table if not exists snooze (tbl text not null, row integer not null, "
+                           "moment text not null, primary key (tbl, row)) without rowid")},
     };
 }
 
@@ -93,11 +99,40 @@ QList<OwnSchemaObject> ownIndexesAndTriggers()
         {Kind::Trigger, QStringLiteral("calendaritem_diary_delete"),
             QStringLiteral("create trigger if not exists calendaritem_diary_delete after delete on diary begin "
                            "delete from calendaritem where tbl = 'diary' and row = old.rowid; end")},
+        {Kind::Trigger, QStringLiteral("snooze_appointment_delete"),
+            QStringLiteral("create trigger if not exists snooze_appointment_delete after delete on appointment begin "
+                           "delete from snooze where tbl = 'appointment' and row = old.rowid; end")},
+        {Kind::Trigger, QStringLiteral("snooze_awake_delete"),
+            QStringLiteral("create trigger if not exists snooze_awake_delete after delete on awake begin "
+                           "delete from snooze where tbl = 'awake' and row = old.rowid; end")},
         {Kind::Trigger, QStringLiteral("doc_own_rows_delete"),
             QStringLiteral("create trigger if not exists doc_own_rows_delete after delete on doc begin "
                            "delete from docrawpath where docid = old.rowid; "
                            "delete from docprogram where docid = old.rowid; end")},
     };
+}
+
+// Columns a table of ours gained after it first shipped: a file made before gets them.
+struct AddedColumn {
+    const char *table;
+    const char *column;
+    const char *definition;
+};
+const AddedColumn kAddedColumns[] = {{"calendaritem", "exdates", "exdates text"}};
+
+// A table made now has them all already.
+QList<QString> missingColumns(Database &db, const QSet<QString> &present)
+{
+    QList<QString> statements;
+    for (const AddedColumn &c : kAddedColumns)
+        if (present.contains(QString::fromLatin1(c.table))
+            && db.scalar(QStringLiteral("select count(*) from pragma_table_info(?) where name = ?"),
+                     {QString::fromLatin1(c.table), QString::fromLatin1(c.column)})
+                    .toInt()
+                == 0)
+            statements << QStringLiteral("alter table %1 add column %2")
+                              .arg(QLatin1String(c.table), QLatin1String(c.definition));
+    return statements;
 }
 
 QList<OwnSchemaObject> makeSchema()
@@ -141,16 +176,19 @@ bool isOwnSchemaObject(const QString &name)
 void ensureOwnSchema(Database &db)
 {
     const QSet<QString> present = presentNames(db);
-    QList<const OwnSchemaObject *> missing;
+    QList<QString> missing;
     for (const OwnSchemaObject &o : ownSchema())
         if (!present.contains(o.name.toLower()))
-            missing << &o;
-    if (missing.isEmpty())
+            missing << o.sql;
+    const QList<QString> columns = missingColumns(db, present);
+    if (missing.isEmpty() && columns.isEmpty())
         return;
     db.exec(QStringLiteral("begin immediate"));
     try {
-        for (const OwnSchemaObject *o : std::as_const(missing))
-            db.exec(o->sql);
+        for (const QString &sql : std::as_const(missing))
+            db.exec(sql);
+        for (const QString &sql : columns)
+            db.exec(sql);
         db.exec(QStringLiteral("commit"));
     } catch (const Error &) {
         sqlite3_exec(db.handle(), "rollback", nullptr, nullptr, nullptr);

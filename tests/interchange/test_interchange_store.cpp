@@ -283,6 +283,46 @@ private Q_SLOTS:
             QStringList({QStringLiteral("FREQ=WEEKLY;COUNT=10;BYDAY=TH")}));
     }
 
+    // A repeating event keeps the occurrences it skips; a rule made in the program goes
+    // out as RRULE and EXDATE in UTC, and comes back in as it went.
+    void repeatRulesInAndOut()
+    {
+        const QByteArray ics = "BEGIN:VCALENDAR\r\nVERSION:2.0\r\nPRODID:-//t//t//EN\r\n"
+                               "BEGIN:VEVENT\r\nUID:standup@example.com\r\nDTSTAMP:20261201T000000Z\r\n"
+                               "DTSTART:20261214T010000Z\r\nRRULE:FREQ=DAILY;COUNT=5\r\n"
+                               "EXDATE:20261215T010000Z,20261217T010000Z\r\nSUMMARY:Stand-up\r\n"
+                               "END:VEVENT\r\nEND:VCALENDAR\r\n";
+        QCOMPARE(importCalendar(*db, ics).taken, 1);
+        QCOMPARE(db->scalar(QStringLiteral("select rrule || ' ' || exdates from calendaritem")).toString(),
+            QStringLiteral("FREQ=DAILY;COUNT=5 20261215T090000,20261217T090000"));
+
+        db->exec(QStringLiteral("insert into awake values ('2026-12-14', '09:00:00', 'Pills')"));
+        db->exec(QStringLiteral("insert into calendaritem (tbl, row, uid, rrule, exdates) values ('awake', "
+                                "last_insert_rowid(), 'pills@quillmate', 'FREQ=DAILY;UNTIL=20261220T235959', "
+                                "'20261216T090000')"));
+        const QByteArray out = exportCalendar(*db, {calendar::Kind::Appointment, calendar::Kind::Alert}).bytes;
+        QVERIFY2(out.contains("RRULE:FREQ=DAILY;UNTIL=20261220T155959Z"), out.constData());
+        QVERIFY2(out.contains("EXDATE:20261216T010000Z"), out.constData());
+        QVERIFY2(out.contains("DTSTART:20261214T010000Z"), out.constData());
+        // Exported again, the skipped dates beside the row are still there.
+        QCOMPARE(
+            db->scalar(QStringLiteral("select exdates from calendaritem where uid = 'pills@quillmate'")).toString(),
+            QStringLiteral("20261216T090000"));
+
+        // The imported event's rule changed in the program goes out changed.
+        db->exec(
+            QStringLiteral("update calendaritem set exdates = '20261215T090000' where uid = 'standup@example.com'"));
+        const QByteArray again = exportCalendar(*db, {calendar::Kind::Appointment}).bytes;
+        QVERIFY2(again.contains("EXDATE:20261215T010000Z"), again.constData());
+        QVERIFY2(!again.contains("20261217T010000Z"), again.constData());
+
+        auto other = freshDatabase(QStringLiteral("other.db"));
+        QCOMPARE(importCalendar(*other, out).taken, 2);
+        QCOMPARE(other->scalar(QStringLiteral("select rrule || ' ' || exdates from calendaritem where tbl = 'awake'"))
+                     .toString(),
+            QStringLiteral("FREQ=DAILY;UNTIL=20261220T155959Z 20261216T090000"));
+    }
+
     void changedAppointmentMovesItsStart()
     {
         importCalendar(*db, fixture("calendar.ics"));

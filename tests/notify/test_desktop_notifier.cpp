@@ -165,7 +165,7 @@ private Q_SLOTS:
         QVERIFY(reminders->alertWindow()->isVisible()); // the window stays
         QTRY_COMPARE(fake.calls.size(), 1);
         QCOMPARE(fake.calls.first().summary, QStringLiteral("Alert"));
-        QCOMPARE(fake.calls.first().body, QStringLiteral("Call Bob"));
+        QCOMPARE(fake.calls.first().body, QStringLiteral("9:00 AM  Call Bob")); // as the window names it
         Clock::fix(QDateTime(QDate(2024, 5, 10), QTime(9, 0, 1)));
         reminders->tick(); // nothing new is due
         QTest::qWait(300);

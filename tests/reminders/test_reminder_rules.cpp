@@ -50,6 +50,13 @@ class ReminderRulesTest : public QObject, qmtest::FreshDatabase {
         db().exec(QStringLiteral("insert into plan (name, todate) values (?, ?)"), {name, todate});
     }
     QStringList stored(const QString &sql) { return qmtest::firstColumn(db(), sql); }
+    // A row's repeat rule as the repeat dialog and the calendar import keep it.
+    void repeatEvery(const QString &table, const QString &rrule)
+    {
+        db().exec(QStringLiteral("insert into calendaritem (tbl, row, uid, rrule) values (?, last_insert_rowid(), "
+                                 "'uid-' || last_insert_rowid(), ?)"),
+            {table, rrule});
+    }
 
 private Q_SLOTS:
     void init()
@@ -128,6 +135,58 @@ private Q_SLOTS:
         QVERIFY(out.raised.isEmpty());
         QCOMPARE(alertsText(out.alertCount), QStringLiteral("You didn't setup any alerts"));
         QCOMPARE(out.timeText, DateTexts::showTime(QTime(9, 0, 1)));
+    }
+
+    // A repeating alert is not deleted when it fires: it moves to its next occurrence and
+    // fires again there; when its rule ends it is deleted with its rule.
+    void repeatingAlertMovesOnAndEndsWithItsRule()
+    {
+        alert(kToday, QTime(9, 0), QStringLiteral("Stand up"));
+        repeatEvery(QStringLiteral("awake"), QStringLiteral("FREQ=DAILY;COUNT=2"));
+        QCOMPARE(rules->tick(at(9, 0, 0)).raised, QStringList{QStringLiteral("Stand up")});
+        QCOMPARE(stored(QStringLiteral("select \"date\" || ' ' || \"time\" from awake")),
+            QStringList{DateTexts::dateToText(kToday.addDays(1)) + QStringLiteral(" 09:00:00")});
+        QCOMPARE(data->awakeQuery->recordCount(), 1);
+        QVERIFY(rules->tick(at(9, 0, 1)).raised.isEmpty());
+        QVERIFY(rules->tick(QDateTime(kToday.addDays(1), QTime(8, 59, 59))).raised.isEmpty());
+        QCOMPARE(rules->tick(QDateTime(kToday.addDays(1), QTime(9, 0))).raised,
+            QStringList{QStringLiteral("Stand up")});
+        QCOMPARE(db().scalar(QStringLiteral("select count(*) from awake")).toInt(), 0);
+        QCOMPARE(db().scalar(QStringLiteral("select count(*) from calendaritem")).toInt(), 0);
+    }
+
+    // A repeating appointment stays switched on and moves to its next occurrence.
+    void repeatingAppointmentMovesOnAndStaysOn()
+    {
+        appointment(kToday, QTime(10, 0), QStringLiteral("Team meeting"));
+        repeatEvery(QStringLiteral("appointment"), QStringLiteral("FREQ=WEEKLY"));
+        TickOutcome out = rules->tick(at(10, 0, 0));
+        QCOMPARE(out.raised, QStringList{QStringLiteral("Team meeting")});
+        QCOMPARE(out.appointmentCount, 1);
+        QCOMPARE(stored(QStringLiteral("select \"date\" || ' ' || \"time\" || ' ' || enable from appointment")),
+            QStringList{DateTexts::dateToText(kToday.addDays(7)) + QStringLiteral(" 10:00:00 1")});
+        out = rules->tick(at(10, 0, 1));
+        QVERIFY(out.raised.isEmpty());
+        QCOMPARE(out.appointmentCount, 0); // next week's
+        QCOMPARE(rules->tick(QDateTime(kToday.addDays(7), QTime(10, 0))).raised,
+            QStringList{QStringLiteral("Team meeting")});
+    }
+
+    // Days the program did not run: a repeating appointment moves on to today's
+    // occurrence, raised at its time; a missed alert is raised once, not once a day.
+    void repeatingRowsMissedWhileTheProgramWasOff()
+    {
+        appointment(kToday.addDays(-3), QTime(10, 0), QStringLiteral("Daily call"));
+        repeatEvery(QStringLiteral("appointment"), QStringLiteral("FREQ=DAILY"));
+        alert(kToday.addDays(-3), QTime(8, 0), QStringLiteral("Pills"));
+        repeatEvery(QStringLiteral("awake"), QStringLiteral("FREQ=DAILY"));
+        QCOMPARE(rules->tick(at(9, 0, 0)).raised, QStringList{QStringLiteral("Pills")});
+        QCOMPARE(stored(QStringLiteral("select \"date\" || ' ' || \"time\" from appointment")),
+            QStringList{DateTexts::dateToText(kToday) + QStringLiteral(" 10:00:00")});
+        QCOMPARE(stored(QStringLiteral("select \"date\" || ' ' || \"time\" from awake")),
+            QStringList{DateTexts::dateToText(kToday.addDays(1)) + QStringLiteral(" 08:00:00")});
+        QVERIFY(rules->tick(at(9, 0, 1)).raised.isEmpty());
+        QCOMPARE(rules->tick(at(10, 0, 0)).raised, QStringList{QStringLiteral("Daily call")});
     }
 
     void dueAlertsFireTogetherInTableOrder()

@@ -11,16 +11,24 @@
 #include "dbgrid.h"
 #include "error.h"
 #include "freshdata.h"
+#include "nextdialog.h"
+#include "recurrence.h"
+#include "reminderrules.h"
 #include "reminders.h"
 #include "testsupport.h"
 
 #include <QCheckBox>
+#include <QComboBox>
 #include <QDateEdit>
 #include <QDateTimeEdit>
 #include <QLabel>
 #include <QLineEdit>
+#include <QListWidget>
+#include <QMenu>
 #include <QPlainTextEdit>
 #include <QPushButton>
+#include <QRadioButton>
+#include <QSpinBox>
 #include <QTimeEdit>
 #include <QTimer>
 #include <QtTest>
@@ -190,8 +198,9 @@ private Q_SLOTS:
         QCOMPARE(w->windowTitle(), QStringLiteral("Alert"));
         QVERIFY(w->windowFlags() & Qt::WindowStaysOnTopHint);
         QCOMPARE(w->size(), QSize(417, 320));
+        // Each item with its time (and its date when not today's), an appointment with whom.
         QCOMPARE(w->findChild<QLabel *>(QStringLiteral("strMsg"))->text(),
-            QStringLiteral("Coffee with Ann\nPay the rent\n"));
+            QStringLiteral("8:30 AM  Coffee with Ann (with Ann)\n5/9/2024 11:00 PM  Pay the rent\n"));
         QVERIFY(w->findChild<QTimer *>(QStringLiteral("Timer1"))->isActive());
         QCOMPARE(w->findChild<QTimer *>(QStringLiteral("Timer1"))->interval(), 500);
 
@@ -207,7 +216,7 @@ private Q_SLOTS:
         QCOMPARE(Label8->text(), QStringLiteral("Today you have 0 appointments"));
         QCOMPARE(Label9->text(), QStringLiteral("You didn't setup any alerts"));
         QCOMPARE(w->findChild<QLabel *>(QStringLiteral("strMsg"))->text(),
-            QStringLiteral("Coffee with Ann\nPay the rent\n")); // nothing new
+            QStringLiteral("8:30 AM  Coffee with Ann (with Ann)\n5/9/2024 11:00 PM  Pay the rent\n")); // nothing new
 
         // "I see" empties the window; a later item starts a fresh text.
         QTest::mouseClick(w->findChild<QPushButton *>(QStringLiteral("Button75")), Qt::LeftButton);
@@ -219,7 +228,7 @@ private Q_SLOTS:
         db().exec(QStringLiteral("insert into awake values ('5/10/2024', '9:00:00 AM', 'Call Bob')"));
         reminders->tick();
         QVERIFY(w->isVisible());
-        QCOMPARE(w->findChild<QLabel *>(QStringLiteral("strMsg"))->text(), QStringLiteral("Call Bob\n"));
+        QCOMPARE(w->findChild<QLabel *>(QStringLiteral("strMsg"))->text(), QStringLiteral("9:00 AM  Call Bob\n"));
         QVERIFY(ui->ui.messages.isEmpty());
         QVERIFY(ui->ui.errors.isEmpty());
     }
@@ -234,7 +243,130 @@ private Q_SLOTS:
         QVERIFY(!w->isVisible());
         reminders->tick();
         QVERIFY(w->isVisible());
-        QCOMPARE(w->alertText(), QStringLiteral("Stand up\n"));
+        QCOMPARE(w->alertText(), QStringLiteral("8:00 AM  Stand up\n"));
+    }
+
+    // Snooze puts off every item the window shows, each to be raised again at its new
+    // moment; the window names who and where for the appointment.
+    void snoozeWithTwoItemsDueAtOnce()
+    {
+        db().exec(QStringLiteral("insert into appointment (linkman, \"date\", \"time\", place, content, enable) "
+                                 "values ('Ann', '2024-05-10', '09:00:00', 'Room 4', 'Budget', true)"));
+        db().exec(QStringLiteral("insert into awake values ('2024-05-10', '09:00:00', 'Call Bob')"));
+        reminders->tick();
+        AlertWindow *w = reminders->alertWindow();
+        QVERIFY(w->isVisible());
+        auto *label = w->findChild<QLabel *>(QStringLiteral("strMsg"));
+        QCOMPARE(label->text(), QStringLiteral("9:00 AM  Budget (with Ann, at Room 4)\n9:00 AM  Call Bob\n"));
+        auto *snooze = w->findChild<QPushButton *>(QStringLiteral("snoozeButton"));
+        QVERIFY(snooze->isEnabled());
+        QCOMPARE(snooze->menu()->actions().size(), 4);
+        snooze->menu()->findChild<QAction *>(QStringLiteral("snooze1"))->trigger(); // 10 minutes
+        QVERIFY(!w->isVisible());
+        QVERIFY(w->alertText().isEmpty());
+        QVERIFY(!snooze->isEnabled());
+
+        Clock::fix(at(9, 9, 59));
+        reminders->tick();
+        QVERIFY(!w->isVisible());
+        QCOMPARE(Label9->text(), QStringLiteral("You have setup some alerts")); // the alert is a row again
+        Clock::fix(at(9, 10, 0));
+        reminders->tick();
+        QVERIFY(w->isVisible());
+        QCOMPARE(label->text(), QStringLiteral("9:00 AM  Budget (with Ann, at Room 4)\n9:10 AM  Call Bob\n"));
+        QTest::mouseClick(w->findChild<QPushButton *>(QStringLiteral("Button75")), Qt::LeftButton);
+        Clock::fix(at(9, 20, 0));
+        reminders->tick();
+        QVERIFY(!w->isVisible()); // each snooze is raised once
+        QVERIFY(ui->ui.errors.isEmpty());
+    }
+
+    // A daily alert fires on two days as the clock moves on, and stays in the panel.
+    void dailyAlertFiresOnTwoDays()
+    {
+        db().exec(QStringLiteral("insert into awake values ('2024-05-10', '09:00:00', 'Stand up')"));
+        setRuleOfRow(db(), QStringLiteral("awake"), db().lastInsertRowid(), {QStringLiteral("FREQ=DAILY"), {}});
+        AlertsPanel panel(data.get(), reminders);
+        panel.show();
+        QCOMPARE(qmtest::child<QLabel>(&panel, "repeatWords")->text(), QStringLiteral("Repeats: every day"));
+        AlertWindow *w = reminders->alertWindow();
+        for (const QDate &day : {kToday, kToday.addDays(1)}) {
+            Clock::fix(QDateTime(day, QTime(8, 59, 59)));
+            reminders->tick();
+            QVERIFY(!w->isVisible());
+            Clock::fix(QDateTime(day, QTime(9, 0, 0)));
+            reminders->tick();
+            QVERIFY(w->isVisible());
+            QCOMPARE(w->alertText(), QStringLiteral("9:00 AM  Stand up\n"));
+            QTest::mouseClick(w->findChild<QPushButton *>(QStringLiteral("Button75")), Qt::LeftButton);
+            QCOMPARE(qmtest::child<DBGrid>(&panel, "DBGrid5")->model()->rowCount(), 1);
+            QCOMPARE(column(QStringLiteral("select \"date\" from awake")),
+                QStringList{DateTexts::dateToText(day.addDays(1))});
+        }
+    }
+
+    // Snoozed until tomorrow, the alert comes back after the program was closed and
+    // started again.
+    void snoozeAcrossARestart()
+    {
+        db().exec(QStringLiteral("insert into appointment (linkman, \"date\", \"time\", place, content, enable) "
+                                 "values ('Ann', '2024-05-10', '08:30:00', '', 'Dentist', true)"));
+        reminders->tick();
+        reminders->alertWindow()
+            ->findChild<QPushButton *>(QStringLiteral("snoozeButton"))
+            ->menu()
+            ->findChild<QAction *>(QStringLiteral("snooze3")) // tomorrow at this time
+            ->trigger();
+        QVERIFY(!reminders->alertWindow()->isVisible());
+
+        // The program ends: its windows and the database close; a new start opens them.
+        window.reset();
+        reopenData();
+        window = std::make_unique<QWidget>();
+        reminders = new Reminders(
+            data.get(), [] { return true; }, [] {}, window.get(), &powerOff);
+        Clock::fix(QDateTime(kToday.addDays(1), QTime(8, 59, 59)));
+        reminders->tick();
+        QVERIFY(!reminders->alertWindow()->isVisible());
+        Clock::fix(QDateTime(kToday.addDays(1), QTime(9, 0, 0)));
+        reminders->tick();
+        QVERIFY(reminders->alertWindow()->isVisible());
+        // The appointment's own day and time, not the snooze's.
+        QCOMPARE(reminders->alertWindow()->alertText(), QStringLiteral("5/10/2024 8:30 AM  Dentist (with Ann)\n"));
+    }
+
+    // The repeat dialog through the alerts panel: a new alert takes its rule when saved.
+    void repeatChosenForANewAlert()
+    {
+        AlertsPanel panel(data.get(), reminders);
+        panel.show();
+        auto *words = qmtest::child<QLabel>(&panel, "repeatWords");
+        QCOMPARE(words->text(), QStringLiteral("Repeats: does not repeat"));
+        QTest::mouseClick(qmtest::child<QPushButton>(&panel, "Button43"), Qt::LeftButton); // Add
+        qmtest::child<QDateEdit>(&panel, "dt51")->setDate(QDate(2024, 5, 14)); // a second Tuesday
+        QTest::keyClicks(qmtest::child<QPlainTextEdit>(&panel, "DBMemo51"), QStringLiteral("Board meeting"));
+        QString shownWords;
+        qmtest::onNextDialog([&](QDialog *d) {
+            qmtest::child<QComboBox>(d, "repeatFrequency")->setCurrentIndex(3); // Monthly
+            qmtest::child<QRadioButton>(d, "repeatMonthWeekday")->setChecked(true);
+            qmtest::child<QRadioButton>(d, "repeatEndCount")->setChecked(true);
+            qmtest::child<QSpinBox>(d, "repeatCount")->setValue(10);
+            auto *list = qmtest::child<QListWidget>(d, "repeatOccurrences");
+            QCOMPARE(list->count(), 10);
+            list->item(1)->setCheckState(Qt::Unchecked); // skip June's
+            shownWords = qmtest::child<QLabel>(d, "repeatWords")->text();
+            d->accept();
+        });
+        QTest::mouseClick(qmtest::child<QPushButton>(&panel, "repeatButton"), Qt::LeftButton);
+        QCOMPARE(shownWords, QStringLiteral("Repeats: every second Tuesday of the month, 10 times, one date skipped"));
+        QCOMPARE(column(QStringLiteral("select count(*) from calendaritem")), QStringList{"0"}); // not saved yet
+        QTest::mouseClick(qmtest::child<QPushButton>(&panel, "Button42"), Qt::LeftButton); // Save
+        QCOMPARE(column(QStringLiteral("select rrule || ' ' || exdates from calendaritem")),
+            QStringList{QStringLiteral("FREQ=MONTHLY;BYDAY=2TU;COUNT=10 ")
+                + QString(
+                    repeat::exdateValue({QDate(2024, 6, 11), qmtest::child<QTimeEdit>(&panel, "dt52")->time()}))});
+        QCOMPARE(words->text(),
+            QStringLiteral("Repeats: every second Tuesday of the month, 10 times, one date skipped"));
     }
 
     void unreadableRowIsToldOnceAndErrorsAreNotRepeated()
@@ -245,7 +377,7 @@ private Q_SLOTS:
         reminders->tick();
         QCOMPARE(ui->ui.messages.size(), 1);
         QVERIFY(ui->ui.messages.first().contains(QLatin1String("13/45/2024")));
-        QCOMPARE(reminders->alertWindow()->alertText(), QStringLiteral("Works\n"));
+        QCOMPARE(reminders->alertWindow()->alertText(), QStringLiteral("8:00 AM  Works\n"));
 
         db().exec(QStringLiteral("drop table awake"));
         for (int i = 0; i < 3; ++i)
@@ -558,7 +690,7 @@ private Q_SLOTS:
         QTest::keyClicks(qmtest::child<QPlainTextEdit>(&panel, "DBMemo51"), QStringLiteral("abc"));
         db().exec(QStringLiteral("insert into awake values ('5/10/2024', '8:00:00 AM', 'due')"));
         reminders->tick(); // raises "due" and reopens the panel's query
-        QCOMPARE(reminders->alertWindow()->alertText(), QStringLiteral("due\n"));
+        QCOMPARE(reminders->alertWindow()->alertText(), QStringLiteral("8:00 AM  due\n"));
         QCOMPARE(data->awakeQuery->state(), RecordQuery::Insert);
         QTest::keyClicks(qmtest::child<QPlainTextEdit>(&panel, "DBMemo51"), QStringLiteral("XYZ"));
         QCOMPARE(qmtest::child<QPlainTextEdit>(&panel, "DBMemo51")->toPlainText(), QStringLiteral("abcXYZ"));
@@ -626,7 +758,7 @@ private Q_SLOTS:
         QCOMPARE(qmtest::child<DBGrid>(&panel, "DBGrid5")->model()->rowCount(), 1);
         reminders->tick();
         QCOMPARE(qmtest::child<DBGrid>(&panel, "DBGrid5")->model()->rowCount(), 0);
-        QCOMPARE(reminders->alertWindow()->alertText(), QStringLiteral("Too late\n"));
+        QCOMPARE(reminders->alertWindow()->alertText(), QStringLiteral("8:00 AM  Too late\n"));
     }
 
     void alertsPanelDeleteAndSearch()
