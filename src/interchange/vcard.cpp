@@ -10,7 +10,7 @@ namespace qm::vcard {
 
 namespace {
 
-QString tr(const char *text) { return QCoreApplication::translate("qm", text); }
+QString tr(const char *text) { return QCoreApplication::translate("qm::vcard", text); }
 
 bool isBinaryName(const QString &name)
 {
@@ -250,6 +250,7 @@ bool splitProperty(const QByteArray &line, RawProperty *out)
 }
 
 class Reader {
+    Q_DECLARE_TR_FUNCTIONS(qm::vcard)
 public:
     ReadResult result;
 

@@ -274,7 +274,7 @@ void LibraryPanel::scanStored(const QVector<qint64> &rowids, int total)
 {
     guarded([&] { query_->appendStored(rowids); });
     if (scanProgress_)
-        scanProgress_->setLabelText(tr("%1 files added ...").arg(total));
+        scanProgress_->setLabelText(tr("%n file(s) added ...", nullptr, total));
 }
 
 void LibraryPanel::scanEnded()
