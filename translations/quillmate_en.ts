@@ -23,7 +23,7 @@
 <context>
     <name>qm::LibraryPanel</name>
     <message numerus="yes">
-        <location filename="../src/library/librarypanel.cpp" line="+277"/>
+        <location filename="../src/library/librarypanel.cpp" line="+292"/>
         <source>%n file(s) added ...</source>
         <translation>
             <numerusform>%n file added ...</numerusform>

@@ -1529,7 +1529,7 @@ Quillmate 现有的全部数据将被备份中的数据替换：
         <translation>我的娱乐</translation>
     </message>
     <message>
-        <location line="+68"/>
+        <location line="+83"/>
         <source>Add Directory</source>
         <translation>添加目录</translation>
     </message>
@@ -1574,12 +1574,48 @@ Quillmate 现有的全部数据将被备份中的数据替换：
         <translation>查询</translation>
     </message>
     <message>
-        <location line="+1"/>
+        <location line="-91"/>
+        <location line="+92"/>
         <source>All</source>
         <translation>全部</translation>
     </message>
     <message>
-        <location line="+21"/>
+        <location line="-92"/>
+        <source>Music</source>
+        <translation>音乐</translation>
+    </message>
+    <message>
+        <location line="+0"/>
+        <source>Movie</source>
+        <translation>电影</translation>
+    </message>
+    <message>
+        <location line="+1"/>
+        <source>Game</source>
+        <translation>游戏</translation>
+    </message>
+    <message>
+        <location line="+0"/>
+        <source>Software</source>
+        <translation>软件</translation>
+    </message>
+    <message>
+        <location line="+0"/>
+        <source>Book</source>
+        <translation>图书</translation>
+    </message>
+    <message>
+        <location line="+0"/>
+        <source>Picture</source>
+        <translation>图片</translation>
+    </message>
+    <message>
+        <location line="+0"/>
+        <source>Other</source>
+        <translation>其他</translation>
+    </message>
+    <message>
+        <location line="+112"/>
         <source>File Name</source>
         <translation>文件名</translation>
     </message>
