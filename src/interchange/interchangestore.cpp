@@ -116,12 +116,12 @@ QString firstOf(const QStringList &lines, int shown)
 // Counts in the interface's plural forms.
 QString ImportReport::summary(const QString &fileName) const
 {
-    QString text = QCoreApplication::translate("qm::interchange", "%1: %n item(s) imported.", nullptr, taken)
-                       .arg(fileName);
+    QString text
+        = QCoreApplication::translate("qm::interchange", "%1: %n item(s) imported.", nullptr, taken).arg(fileName);
     if (alreadyThere > 0)
         text += QLatin1Char(' ')
-            + QCoreApplication::translate(
-                "qm::interchange", "%n item(s) were already there and were not added again.", nullptr, alreadyThere);
+            + QCoreApplication::translate("qm::interchange", "%n item(s) were already there and were not added again.",
+                nullptr, alreadyThere);
     if (!left.isEmpty())
         text += QLatin1String("\n\n")
             + QCoreApplication::translate("qm::interchange", "%n item(s) left out:", nullptr, int(left.size()))
@@ -151,8 +151,8 @@ ImportReport importContacts(Database &db, const QByteArray &bytes)
     for (const vcard::Problem &p : read.problems)
         (p.cardLeft ? report.left : report.notes) << p.reason;
     if (read.skippedBinaries > 0)
-        report.notes << QCoreApplication::translate(
-            "qm::interchange", "%n photo(s) or other pictures were skipped.", nullptr, read.skippedBinaries);
+        report.notes << QCoreApplication::translate("qm::interchange", "%n photo(s) or other pictures were skipped.",
+            nullptr, read.skippedBinaries);
     inTransaction(db, [&] {
         Statement known(db, QStringLiteral("select 1 from linkmancard where uid = ?"));
         Statement insertRow(db,

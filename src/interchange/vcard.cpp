@@ -10,8 +10,6 @@ namespace qm::vcard {
 
 namespace {
 
-QString tr(const char *text) { return QCoreApplication::translate("qm::vcard", text); }
-
 bool isBinaryName(const QString &name)
 {
     return name == QLatin1String("PHOTO") || name == QLatin1String("LOGO") || name == QLatin1String("SOUND")

@@ -107,8 +107,8 @@ LibraryPanel::LibraryPanel(QWidget *parent) : MediaLibrary(parent)
 // A kind's name as the user reads it; the catalogue stores the English names.
 QString LibraryPanel::shownKind(const QString &kind)
 {
-    static const char *const names[] = {QT_TR_NOOP("All"), QT_TR_NOOP("Music"), QT_TR_NOOP("Movie"),
-        QT_TR_NOOP("Game"), QT_TR_NOOP("Software"), QT_TR_NOOP("Book"), QT_TR_NOOP("Picture"), QT_TR_NOOP("Other")};
+    static const char *const names[] = {QT_TR_NOOP("All"), QT_TR_NOOP("Music"), QT_TR_NOOP("Movie"), QT_TR_NOOP("Game"),
+        QT_TR_NOOP("Software"), QT_TR_NOOP("Book"), QT_TR_NOOP("Picture"), QT_TR_NOOP("Other")};
     Q_UNUSED(names);
     return tr(kind.toUtf8().constData());
 }

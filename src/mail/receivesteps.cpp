@@ -19,8 +19,6 @@ constexpr qint64 kProgressMillis = 30; // the bar is told no more often than thi
 constexpr int kWindow = 1024; // messages whose headers are asked for at once
 constexpr qint64 kFetchBytes = 4 << 20; // whole messages asked for at once, by their sizes
 
-QString tr(const char *text) { return QCoreApplication::translate("qm", text); }
-
 } // namespace
 
 ReceiveFailure ReceiveFailure::serverGaveUp(const QString &reason)
@@ -30,8 +28,7 @@ ReceiveFailure ReceiveFailure::serverGaveUp(const QString &reason)
 
 ReceiveFailure ReceiveFailure::memory()
 {
-    return {Kind::Memory,
-        QCoreApplication::translate("qm", "a message from the server did not fit into memory."), {}};
+    return {Kind::Memory, QCoreApplication::translate("qm", "a message from the server did not fit into memory."), {}};
 }
 
 QString ReceiveFailure::message() const

@@ -457,8 +457,8 @@ void PainterWindow::savePicture()
 void PainterWindow::exportJpeg()
 {
     OwnModal own(ownModal_);
-    const QString name = Ui::instance().saveFileNameAs(tr("Export JPEG picture"), QString(), tr("JPEG picture files (*.jpg)"),
-        QStringLiteral("jpg"));
+    const QString name = Ui::instance().saveFileNameAs(tr("Export JPEG picture"), QString(),
+        tr("JPEG picture files (*.jpg)"), QStringLiteral("jpg"));
     if (name.isEmpty())
         return;
     guarded([&] { writeJpeg(canvas_.image(), name); });

@@ -344,8 +344,7 @@ private Q_SLOTS:
         typeInCell(QStringLiteral("typed"));
         click(&panel, all ? traits.buttons.all : traits.buttons.query);
         QCOMPARE(q->state(), RecordQuery::Browse);
-        QCOMPARE(data->database.scalar("select " + c.key + " from " + c.table).toString(),
-            QStringLiteral("typed"));
+        QCOMPARE(data->database.scalar("select " + c.key + " from " + c.table).toString(), QStringLiteral("typed"));
 
         data->database.exec(
             "create trigger refuse before update on " + c.table + " begin select raise(abort, 'refused'); end");
@@ -485,12 +484,12 @@ private Q_SLOTS:
         QTest::newRow("family") << 1 << QString() << QStringLiteral("家人") << QStringLiteral("Family");
         QTest::newRow("customer") << 2 << QString() << QStringLiteral("客户") << QStringLiteral("Customer");
         QTest::newRow("other") << 3 << QString() << QStringLiteral("其他") << QStringLiteral("Other");
-        QTest::newRow("typed name of a kind") << -1 << QStringLiteral("Customer") << QStringLiteral("客户")
-                                              << QStringLiteral("Customer");
+        QTest::newRow("typed name of a kind")
+            << -1 << QStringLiteral("Customer") << QStringLiteral("客户") << QStringLiteral("Customer");
         QTest::newRow("typed free text") << -1 << QStringLiteral("Supplier") << QStringLiteral("Supplier")
                                          << QStringLiteral("Supplier");
-        QTest::newRow("typed stored value") << -1 << QStringLiteral("家人") << QStringLiteral("家人")
-                                            << QStringLiteral("Family");
+        QTest::newRow("typed stored value")
+            << -1 << QStringLiteral("家人") << QStringLiteral("家人") << QStringLiteral("Family");
     }
     void contactKindPickedIsStoredAsItsValue()
     {
@@ -501,35 +500,45 @@ private Q_SLOTS:
         RecordPanel panel(RecordKind::Linkman);
         panel.setQuery(data->linkmanQuery);
         panel.show();
+        // What the dialog showed, checked once it is closed (a failed check inside would
+        // leave it open).
+        QString firstItem, picked;
+        bool listOpened = false;
         onNextDialog([&](QDialog *d) {
             type(d, RecordKind::Linkman, "NAME", "Li");
             auto *box = d->findChild<QComboBox *>("DBComboBox1");
-            QVERIFY(box);
-            QCOMPARE(box->itemText(0), QStringLiteral("Friend"));
-            if (pick >= 0) {
+            firstItem = box ? box->itemText(0) : QString();
+            if (box && pick >= 0) {
                 box->setFocus();
                 box->showPopup();
                 QAbstractItemView *list = box->view();
-                QTRY_VERIFY(list->isVisible());
+                listOpened = QTest::qWaitFor([&] { return list->isVisible(); });
                 const QRect item = list->visualRect(list->model()->index(pick, 0));
                 QTest::mouseClick(list->viewport(), Qt::LeftButton, {}, item.center());
-                QTRY_VERIFY(!list->isVisible());
-                QCOMPARE(box->currentText(), shown);
+                if (QTest::qWaitFor([&] { return !list->isVisible(); }))
+                    picked = box->currentText();
             } else {
                 type(d, RecordKind::Linkman, "KIND", typed);
             }
             click(d, "Button68");
         });
         click(&panel, "Button36");
+        QCOMPARE(firstItem, QStringLiteral("Friend"));
+        if (pick >= 0) {
+            QVERIFY(listOpened);
+            QCOMPARE(picked, shown);
+        }
         QCOMPARE(data->database.scalar("select kind from linkman where name = 'Li'").toString(), stored);
         const QModelIndex kind = panel.grid()->model()->index(data->linkmanQuery->recNo(), 7);
         QCOMPARE(kind.data().toString(), shown);
         // Opened again, the dialog shows the kind by name.
+        QString reopened;
         onNextDialog([&](QDialog *d) {
-            QCOMPARE(d->findChild<QComboBox *>("DBComboBox1")->currentText(), shown);
+            reopened = d->findChild<QComboBox *>("DBComboBox1")->currentText();
             click(d, "Button69");
         });
         click(&panel, "Button37");
+        QCOMPARE(reopened, shown);
     }
     void planDateBoxRefusesANonDate()
     {
@@ -591,8 +600,8 @@ private Q_SLOTS:
         QFETCH(QString, typed);
         QFETCH(QString, found);
         data->database.exec("insert into linkman (NAME, KIND) values ('ÉLODIE Dupré', 'x'), ('Elodie', 'x'), "
-                                  "('ИВАН Петров', 'x'), ('ΣΟΦΙΑ', 'x'), ('a_b', 'x'), ('axb', 'x'), "
-                                  "('5% off', 'x'), ('50 off', 'x')");
+                            "('ИВАН Петров', 'x'), ('ΣΟΦΙΑ', 'x'), ('a_b', 'x'), ('axb', 'x'), "
+                            "('5% off', 'x'), ('50 off', 'x')");
         RecordPanel panel(RecordKind::Linkman);
         panel.setQuery(data->linkmanQuery);
         panel.show();
