@@ -91,7 +91,7 @@ The files themselves stay on the disk.</numerusform>
         </translation>
     </message>
     <message numerus="yes">
-        <location line="+9"/>
+        <location line="+10"/>
         <source>%1: %n item(s) imported.</source>
         <translation>
             <numerusform>%1: %n item imported.</numerusform>
@@ -99,7 +99,7 @@ The files themselves stay on the disk.</numerusform>
         </translation>
     </message>
     <message numerus="yes">
-        <location line="+4"/>
+        <location line="+3"/>
         <source>%n item(s) were already there and were not added again.</source>
         <translation>
             <numerusform>%n item was already there and was not added again.</numerusform>

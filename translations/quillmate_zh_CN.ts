@@ -440,12 +440,12 @@ Quillmate 现有的全部数据将被备份中的数据替换：
         <translation>无法保存 %1：%2</translation>
     </message>
     <message>
-        <location filename="../src/mail/receivesteps.cpp" line="+28"/>
+        <location filename="../src/mail/receivesteps.cpp" line="+26"/>
         <source>The mail received so far is kept.</source>
         <translation>已收到的邮件会保留。</translation>
     </message>
     <message>
-        <location line="+6"/>
+        <location line="+5"/>
         <source>a message from the server did not fit into memory.</source>
         <translation>服务器发来的一条消息太大，内存放不下。</translation>
     </message>
@@ -713,7 +713,6 @@ Quillmate 现有的全部数据将被备份中的数据替换：
     </message>
     <message>
         <location line="-7"/>
-        <location filename="../src/reports/reportlayout.cpp" line="+42"/>
         <source>From</source>
         <translation>从</translation>
     </message>
@@ -736,7 +735,7 @@ Quillmate 现有的全部数据将被备份中的数据替换：
         <location line="+2"/>
         <location line="+9"/>
         <location line="+8"/>
-        <location filename="../src/reports/reportlayout.cpp" line="-17"/>
+        <location filename="../src/reports/reportlayout.cpp" line="+25"/>
         <source>Name</source>
         <translation>姓名</translation>
     </message>
@@ -966,7 +965,13 @@ Quillmate 现有的全部数据将被备份中的数据替换：
         <translation>打印邮件</translation>
     </message>
     <message>
-        <location line="+4"/>
+        <location line="+1"/>
+        <source>From</source>
+        <comment>a mail&apos;s sender</comment>
+        <translation>发件人</translation>
+    </message>
+    <message>
+        <location line="+3"/>
         <source>CC</source>
         <translation>抄送</translation>
     </message>
@@ -1590,12 +1595,12 @@ Quillmate 现有的全部数据将被备份中的数据替换：
         <translation>电影</translation>
     </message>
     <message>
-        <location line="+1"/>
+        <location line="+0"/>
         <source>Game</source>
         <translation>游戏</translation>
     </message>
     <message>
-        <location line="+0"/>
+        <location line="+1"/>
         <source>Software</source>
         <translation>软件</translation>
     </message>
@@ -1858,12 +1863,12 @@ It runs with all your rights: start only programs you trust.</source>
     <message>
         <location line="+20"/>
         <source>From</source>
-        <translation>从</translation>
+        <translation>发件人</translation>
     </message>
     <message>
         <location line="+1"/>
         <source>To</source>
-        <translation>到</translation>
+        <translation>收件人</translation>
     </message>
     <message>
         <location line="+6"/>
@@ -1986,12 +1991,12 @@ It runs with all your rights: start only programs you trust.</source>
     <message>
         <location line="+13"/>
         <source>To</source>
-        <translation>到</translation>
+        <translation>收件人</translation>
     </message>
     <message>
         <location line="+0"/>
         <source>From</source>
-        <translation>从</translation>
+        <translation>发件人</translation>
     </message>
     <message>
         <location line="+1"/>
@@ -2637,12 +2642,12 @@ It runs with all your rights: start only programs you trust.</source>
         <translation>导出JPEG图像</translation>
     </message>
     <message>
-        <location line="+0"/>
+        <location line="+1"/>
         <source>JPEG picture files (*.jpg)</source>
         <translation>JPEG图形文件 (*.jpg)</translation>
     </message>
     <message>
-        <location line="+61"/>
+        <location line="+60"/>
         <source>Width must be a whole number from %1 to %2.</source>
         <translation>宽度必须是 %1 到 %2 之间的整数。</translation>
     </message>
@@ -3406,14 +3411,14 @@ It runs with all your rights: start only programs you trust.</source>
         </translation>
     </message>
     <message numerus="yes">
-        <location line="+9"/>
+        <location line="+10"/>
         <source>%1: %n item(s) imported.</source>
         <translation>
             <numerusform>%1：已导入 %n 个条目。</numerusform>
         </translation>
     </message>
     <message numerus="yes">
-        <location line="+4"/>
+        <location line="+3"/>
         <source>%n item(s) were already there and were not added again.</source>
         <translation>
             <numerusform>有 %n 个条目已经存在，没有重复添加。</numerusform>
@@ -3485,7 +3490,7 @@ It runs with all your rights: start only programs you trust.</source>
 <context>
     <name>qm::vcard</name>
     <message>
-        <location filename="../src/interchange/vcard.cpp" line="+261"/>
+        <location filename="../src/interchange/vcard.cpp" line="+259"/>
         <source>Line %1 is not a vCard property and was skipped.</source>
         <translation>第 %1 行不是 vCard 属性，已跳过。</translation>
     </message>
