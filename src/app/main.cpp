@@ -10,6 +10,7 @@
 #include "queryerrors.h"
 #include "singleinstance.h"
 #include "splashscreen.h"
+#include "translations.h"
 #include "ui.h"
 
 #include <QApplication>
@@ -113,6 +114,8 @@ int main(int argc, char **argv)
     // a desktop without one, D-Bus starts it: a process to wait for).
     BesideTheStart fontconfigReady([] { FcInit(); });
     QApplication app(argc, argv);
+    // The user's language, before the first text is made.
+    qm::installUserLanguage();
     BesideTheStart sessionBusReady([] {
         const QString platform = QGuiApplication::platformName();
         if (platform == QLatin1String("xcb") || platform == QLatin1String("wayland"))

@@ -23,6 +23,8 @@ QString tr(const char *text) { return QCoreApplication::translate("qm", text); }
 
 // A connection that closes itself.
 struct Connection {
+    Q_DECLARE_TR_FUNCTIONS(qm)
+public:
     sqlite3 *db = nullptr;
     ~Connection() { sqlite3_close_v2(db); }
     QString error() const { return db ? QString::fromUtf8(sqlite3_errmsg(db)) : tr("out of memory"); }

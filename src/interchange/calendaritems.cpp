@@ -12,7 +12,7 @@ namespace qm::calendar {
 
 namespace {
 
-QString tr(const char *text) { return QCoreApplication::translate("qm", text); }
+QString tr(const char *text) { return QCoreApplication::translate("qm::calendar", text); }
 
 const char *const kKindProperty = "X-QUILLMATE-KIND";
 const char *const kAuthorProperty = "X-QUILLMATE-AUTHOR";
@@ -166,6 +166,7 @@ QString dateText(const QDate &d) { return DateTexts::dateToText(d); }
 QString timeText(const QTime &t) { return DateTexts::timeToText(t); }
 
 class Reader {
+    Q_DECLARE_TR_FUNCTIONS(qm::calendar)
 public:
     ParseResult result;
 
@@ -445,6 +446,7 @@ void setRule(icalcomponent *c, const QString &rrule, const QString &exdates)
 }
 
 class Writer {
+    Q_DECLARE_TR_FUNCTIONS(qm::calendar)
 public:
     QMap<QString, QByteArray> zones;
     QList<Problem> problems;

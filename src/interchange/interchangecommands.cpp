@@ -153,7 +153,7 @@ void chooseAndExport(QWidget *parent, DataModule *data)
         return;
     guarded([&] {
         writeFile(path, result.bytes);
-        QString text = QCoreApplication::translate("qm", "%1 item(s) exported to %2.").arg(result.written).arg(path);
+        QString text = QCoreApplication::translate("qm", "%n item(s) exported to %1.", nullptr, result.written).arg(path);
         if (!result.left.isEmpty())
             text += QLatin1String("\n\n") + QCoreApplication::translate("qm", "Left out:") + QLatin1Char('\n')
                 + result.left.mid(0, 20).join(QLatin1Char('\n'));

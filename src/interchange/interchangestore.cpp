@@ -13,13 +13,14 @@ namespace qm::interchange {
 
 namespace {
 
-QString tr(const char *text) { return QCoreApplication::translate("qm", text); }
+QString tr(const char *text) { return QCoreApplication::translate("qm::interchange", text); }
 
 // Between the values of a row's snapshot.
 const QChar kSeparator(0x1f);
 
 // One statement prepared once and run many times.
 class Statement {
+    Q_DECLARE_TR_FUNCTIONS(qm::interchange)
 public:
     Statement(Database &db, const QString &sql) : db_(db)
     {
@@ -98,18 +99,36 @@ QVariantList variants(const QStringList &texts)
 
 } // namespace
 
+namespace {
+
+// The first lines of a list, and how many more there are.
+QString firstOf(const QStringList &lines, int shown)
+{
+    QString text = lines.mid(0, shown).join(QLatin1Char('\n'));
+    if (lines.size() > shown)
+        text += QLatin1Char('\n')
+            + QCoreApplication::translate("qm::interchange", "… and %n more.", nullptr, int(lines.size()) - shown);
+    return text;
+}
+
+} // namespace
+
+// Counts in the interface's plural forms.
 QString ImportReport::summary(const QString &fileName) const
 {
-    QString text = tr("%1: %2 item(s) imported.").arg(fileName).arg(taken);
+    QString text
+        = QCoreApplication::translate("qm::interchange", "%1: %n item(s) imported.", nullptr, taken).arg(fileName);
     if (alreadyThere > 0)
-        text += QLatin1Char(' ') + tr("%1 item(s) were already there and were not added again.").arg(alreadyThere);
+        text += QLatin1Char(' ')
+            + QCoreApplication::translate("qm::interchange", "%n item(s) were already there and were not added again.",
+                nullptr, alreadyThere);
     if (!left.isEmpty())
-        text += QLatin1String("\n\n") + tr("%1 item(s) left out:").arg(left.size()) + QLatin1Char('\n')
-            + left.mid(0, 20).join(QLatin1Char('\n'))
-            + (left.size() > 20 ? QLatin1Char('\n') + tr("… and %1 more.").arg(left.size() - 20) : QString());
+        text += QLatin1String("\n\n")
+            + QCoreApplication::translate("qm::interchange", "%n item(s) left out:", nullptr, int(left.size()))
+            + QLatin1Char('\n') + firstOf(left, 20);
     if (!notes.isEmpty())
-        text += QLatin1String("\n\n") + tr("Notes:") + QLatin1Char('\n') + notes.mid(0, 10).join(QLatin1Char('\n'))
-            + (notes.size() > 10 ? QLatin1Char('\n') + tr("… and %1 more.").arg(notes.size() - 10) : QString());
+        text += QLatin1String("\n\n") + QCoreApplication::translate("qm::interchange", "Notes:") + QLatin1Char('\n')
+            + firstOf(notes, 10);
     return text;
 }
 
@@ -132,7 +151,8 @@ ImportReport importContacts(Database &db, const QByteArray &bytes)
     for (const vcard::Problem &p : read.problems)
         (p.cardLeft ? report.left : report.notes) << p.reason;
     if (read.skippedBinaries > 0)
-        report.notes << tr("%1 photo(s) or other pictures were skipped.").arg(read.skippedBinaries);
+        report.notes << QCoreApplication::translate("qm::interchange", "%n photo(s) or other pictures were skipped.",
+            nullptr, read.skippedBinaries);
     inTransaction(db, [&] {
         Statement known(db, QStringLiteral("select 1 from linkmancard where uid = ?"));
         Statement insertRow(db,

@@ -10,8 +10,6 @@ namespace qm::vcard {
 
 namespace {
 
-QString tr(const char *text) { return QCoreApplication::translate("qm", text); }
-
 bool isBinaryName(const QString &name)
 {
     return name == QLatin1String("PHOTO") || name == QLatin1String("LOGO") || name == QLatin1String("SOUND")
@@ -250,6 +248,7 @@ bool splitProperty(const QByteArray &line, RawProperty *out)
 }
 
 class Reader {
+    Q_DECLARE_TR_FUNCTIONS(qm::vcard)
 public:
     ReadResult result;
 

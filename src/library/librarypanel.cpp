@@ -104,6 +104,15 @@ LibraryPanel::LibraryPanel(QWidget *parent) : MediaLibrary(parent)
         [this](MediaPlayerBar::Button b) { guarded([this, b] { playerPressed(b); }); });
 }
 
+// A kind's name as the user reads it; the catalogue stores the English names.
+QString LibraryPanel::shownKind(const QString &kind)
+{
+    static const char *const names[] = {QT_TR_NOOP("All"), QT_TR_NOOP("Music"), QT_TR_NOOP("Movie"), QT_TR_NOOP("Game"),
+        QT_TR_NOOP("Software"), QT_TR_NOOP("Book"), QT_TR_NOOP("Picture"), QT_TR_NOOP("Other")};
+    Q_UNUSED(names);
+    return tr(kind.toUtf8().constData());
+}
+
 // "All" with the kinds under it.
 QTreeWidget *LibraryPanel::buildKindsTree()
 {
@@ -114,10 +123,16 @@ QTreeWidget *LibraryPanel::buildKindsTree()
     kindsTree->setIconSize(QSize(32, 32));
     kindsTree->setFixedWidth(180);
     const QIcon icon = kindIcon();
-    auto *root = new QTreeWidgetItem(kindsTree, {kAllKinds});
-    root->setIcon(0, icon);
+    // Each node shows its kind by name and carries the kind as the catalogue stores it.
+    auto node = [&icon](QTreeWidgetItem *item, const QString &kind) {
+        item->setText(0, shownKind(kind));
+        item->setData(0, Qt::UserRole, kind);
+        item->setIcon(0, icon);
+        return item;
+    };
+    QTreeWidgetItem *root = node(new QTreeWidgetItem(kindsTree), kAllKinds);
     for (const QString &kind : libraryKinds())
-        (new QTreeWidgetItem(root, {kind}))->setIcon(0, icon);
+        node(new QTreeWidgetItem(root), kind);
     kindsTree->expandAll();
     connect(kindsTree, &QTreeWidget::itemClicked, this, [this] { guarded([this] { chooseKind(); }); });
     return kindsTree;
@@ -231,7 +246,7 @@ void LibraryPanel::chooseKind()
     QTreeWidgetItem *node = kindsTree->currentItem();
     if (!node)
         return;
-    currentKind_ = node->text(0);
+    currentKind_ = node->data(0, Qt::UserRole).toString();
     const LibrarySql list = kindListSql(currentKind_);
     query_->requery(list.sql, list.params);
 }
@@ -274,7 +289,7 @@ void LibraryPanel::scanStored(const QVector<qint64> &rowids, int total)
 {
     guarded([&] { query_->appendStored(rowids); });
     if (scanProgress_)
-        scanProgress_->setLabelText(tr("%1 files added ...").arg(total));
+        scanProgress_->setLabelText(tr("%n file(s) added ...", nullptr, total));
 }
 
 void LibraryPanel::scanEnded()

@@ -64,6 +64,7 @@ Q_SIGNALS:
     void scanFinished();
 
 private:
+    static QString shownKind(const QString &kind);
     QTreeWidget *buildKindsTree();
     QVBoxLayout *buildPlayerAndGrid();
     void buildFileMenu();

@@ -19,18 +19,16 @@ constexpr qint64 kProgressMillis = 30; // the bar is told no more often than thi
 constexpr int kWindow = 1024; // messages whose headers are asked for at once
 constexpr qint64 kFetchBytes = 4 << 20; // whole messages asked for at once, by their sizes
 
-QString tr(const char *text) { return QCoreApplication::translate("qm::MailReceiver", text); }
-
 } // namespace
 
 ReceiveFailure ReceiveFailure::serverGaveUp(const QString &reason)
 {
-    return {Kind::ServerGaveUp, reason, tr("The mail received so far is kept.")};
+    return {Kind::ServerGaveUp, reason, QCoreApplication::translate("qm", "The mail received so far is kept.")};
 }
 
 ReceiveFailure ReceiveFailure::memory()
 {
-    return {Kind::Memory, tr("a message from the server did not fit into memory."), {}};
+    return {Kind::Memory, QCoreApplication::translate("qm", "a message from the server did not fit into memory."), {}};
 }
 
 QString ReceiveFailure::message() const
@@ -43,7 +41,7 @@ QString ReceiveFailure::message() const
         break;
     case Kind::ServerGaveUp:
     case Kind::Memory:
-        text = tr("Receiving stopped: %1").arg(reason);
+        text = QCoreApplication::translate("qm", "Receiving stopped: %1").arg(reason);
         break;
     case Kind::NoEncryption:
     case Kind::Storage:

@@ -95,8 +95,8 @@ QHBoxLayout *MessengerPanel::buildSendRow()
     friendBox_->setInsertPolicy(QComboBox::NoInsert);
     friendBox_->setMinimumWidth(160);
     friendLabel->setBuddy(friendBox_);
-    sendButton_ = namedButton(tr("Send"), tr("SendButton"), this);
-    QPushButton *clearButton = namedButton(tr("Clear"), tr("ClearButton"), this);
+    sendButton_ = namedButton(tr("Send"), QStringLiteral("SendButton"), this);
+    QPushButton *clearButton = namedButton(tr("Clear"), QStringLiteral("ClearButton"), this);
     desktopButton_ = namedButton(tr("Send to desktop"), QStringLiteral("DesktopButton"), this);
     auto *bottom = new QHBoxLayout;
     bottom->addWidget(friendLabel);
@@ -117,7 +117,7 @@ QVBoxLayout *MessengerPanel::buildFriendColumn()
     friendList_->setObjectName(QStringLiteral("ListBox1"));
     friendList_->setMaximumWidth(180);
     QPushButton *addButton = namedButton(tr("Add friend"), QStringLiteral("AddButton"), this);
-    QPushButton *deleteButton = namedButton(tr("Delete"), tr("DeleteButton"), this);
+    QPushButton *deleteButton = namedButton(tr("Delete"), QStringLiteral("DeleteButton"), this);
     auto *friendButtons = new QHBoxLayout;
     friendButtons->addWidget(addButton);
     friendButtons->addWidget(deleteButton);

@@ -94,26 +94,27 @@ void PainterWindow::buildTopBar()
     struct Entry {
         const char *buttonName;
         QStyle::StandardPixmap icon;
-        QString hint;
         const char *labelName;
         const char *caption;
         void (PainterWindow::*command)();
     };
     const Entry entries[] = {
-        {"Image1", QStyle::SP_FileIcon, tr("新建"), "Label1", QT_TR_NOOP("New"), &PainterWindow::newPicture},
-        {"Image2", QStyle::SP_DialogOpenButton, tr("打开"), "Label2", QT_TR_NOOP("Open"), &PainterWindow::openPicture},
-        {"Image3", QStyle::SP_DialogSaveButton, tr("保存"), "Label3", QT_TR_NOOP("Save"), &PainterWindow::savePicture},
-        {"Image6", QStyle::SP_ArrowRight, tr("导出"), "Label7", QT_TR_NOOP("Export"), &PainterWindow::exportJpeg},
-        {"Image4", QStyle::SP_FileDialogDetailedView, tr("打印"), "Label4", QT_TR_NOOP("Print"), nullptr},
-        {"Image5", QStyle::SP_DialogHelpButton, tr("帮助"), "Label5", QT_TR_NOOP("Help"), nullptr},
-        {"Image9", QStyle::SP_DialogCloseButton, tr("退出"), "Label6", QT_TR_NOOP("Exit"), &PainterWindow::exitPainter},
+        {"Image1", QStyle::SP_FileIcon, "Label1", QT_TR_NOOP("New"), &PainterWindow::newPicture},
+        {"Image2", QStyle::SP_DialogOpenButton, "Label2", QT_TR_NOOP("Open"), &PainterWindow::openPicture},
+        {"Image3", QStyle::SP_DialogSaveButton, "Label3", QT_TR_NOOP("Save"), &PainterWindow::savePicture},
+        {"Image6", QStyle::SP_ArrowRight, "Label7", QT_TR_NOOP("Export"), &PainterWindow::exportJpeg},
+        {"Image4", QStyle::SP_FileDialogDetailedView, "Label4", QT_TR_NOOP("Print"), nullptr},
+        {"Image5", QStyle::SP_DialogHelpButton, "Label5", QT_TR_NOOP("Help"), nullptr},
+        {"Image9", QStyle::SP_DialogCloseButton, "Label6", QT_TR_NOOP("Exit"), &PainterWindow::exitPainter},
     };
     int x = 8;
     for (const Entry &e : entries) {
+        // The picture's hint is the label's text.
+        const QString caption = tr(e.caption);
         QToolButton *button
-            = pictureButton(topBar_, QString::fromLatin1(e.buttonName), st->standardIcon(e.icon), e.hint);
+            = pictureButton(topBar_, QString::fromLatin1(e.buttonName), st->standardIcon(e.icon), caption);
         button->move(x, 4);
-        auto *label = new ClickLabel(tr(e.caption), topBar_);
+        auto *label = new ClickLabel(caption, topBar_);
         label->setObjectName(QString::fromLatin1(e.labelName));
         label->setCursor(Qt::PointingHandCursor);
         label->adjustSize();
@@ -370,7 +371,7 @@ void PainterWindow::openPicture()
     {
         OwnModal own(ownModal_);
         name = Ui::instance().openFileName(QString(), QString(),
-            tr("位图文件 (*.bmp *.BMP);;JPG图形文件 (*.jpg *.jpeg *.JPG *.JPEG)"));
+            tr("Bitmap files (*.bmp *.BMP);;JPG picture files (*.jpg *.jpeg *.JPG *.JPEG)"));
     }
     if (name.isEmpty())
         return;
@@ -446,7 +447,7 @@ void PainterWindow::savePicture()
     commitText(DrawTools::saveCommitFont());
     // The dialog adds the extension itself, so its overwrite question sees the real name.
     const QString name
-        = Ui::instance().saveFileNameAs(QString(), QString(), tr("位图文件 (*.BMP *.bmp)"), QStringLiteral("bmp"));
+        = Ui::instance().saveFileNameAs(QString(), QString(), tr("Bitmap files (*.BMP *.bmp)"), QStringLiteral("bmp"));
     if (name.isEmpty())
         return;
     if (guarded([&] { writeBitmap(canvas_.image(), name); }))
@@ -456,8 +457,8 @@ void PainterWindow::savePicture()
 void PainterWindow::exportJpeg()
 {
     OwnModal own(ownModal_);
-    const QString name = Ui::instance().saveFileNameAs(tr("导出JPEG图像"), QString(), tr("JPEG图形文件 (*.jpg)"),
-        QStringLiteral("jpg"));
+    const QString name = Ui::instance().saveFileNameAs(tr("Export JPEG picture"), QString(),
+        tr("JPEG picture files (*.jpg)"), QStringLiteral("jpg"));
     if (name.isEmpty())
         return;
     guarded([&] { writeJpeg(canvas_.image(), name); });

@@ -67,10 +67,15 @@ RecordDialog::RecordDialog(RecordKind kind, RecordQuery *query, QWidget *parent)
             auto *kindBox = new QComboBox(this);
             kindBox->setObjectName(QStringLiteral("DBComboBox1"));
             kindBox->setEditable(true);
-            kindBox->addItems(linkmanKinds());
+            QStringList shown;
+            // Each item carries the value stored for it (FieldBinder stores that).
+            for (const Choice &kind : linkmanKinds()) {
+                kindBox->addItem(kind.shown, kind.stored);
+                shown.append(kind.shown);
+            }
             kindBox->setInsertPolicy(QComboBox::NoInsert);
             // The list drops down as soon as the user starts typing.
-            auto *completer = new QCompleter(linkmanKinds(), kindBox);
+            auto *completer = new QCompleter(shown, kindBox);
             completer->setCompletionMode(QCompleter::UnfilteredPopupCompletion);
             kindBox->setCompleter(completer);
             // A click outside the dropped-down list only closes it, by Qt's rule; the

@@ -164,9 +164,12 @@ RecordPanelTraits linkTraits()
 
 } // namespace
 
-QStringList linkmanKinds()
+QList<Choice> linkmanKinds()
 {
-    return {QStringLiteral("朋友"), QStringLiteral("家人"), QStringLiteral("客户"), QStringLiteral("其他")};
+    return {{QStringLiteral("朋友"), QCoreApplication::translate("qm", "Friend")},
+        {QStringLiteral("家人"), QCoreApplication::translate("qm", "Family")},
+        {QStringLiteral("客户"), QCoreApplication::translate("qm", "Customer")},
+        {QStringLiteral("其他"), QCoreApplication::translate("qm", "Other")}};
 }
 
 const RecordPanelTraits &recordPanelTraits(RecordKind kind)

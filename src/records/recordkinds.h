@@ -82,8 +82,9 @@ struct RecordPanelTraits {
 const RecordPanelTraits &recordPanelTraits(RecordKind kind);
 const QList<RecordKind> &allRecordKinds();
 
-// The kinds a contact may have (any other text may be typed).
-QStringList linkmanKinds();
+// The kinds a contact may have, stored as the address book always stored them and shown
+// in the interface's language (any other text may be typed).
+QList<Choice> linkmanKinds();
 
 // What a search bar holds. Boxes in order (plan: name; memo: title; address book: name,
 // address, company); date pickers with their tick boxes in order.

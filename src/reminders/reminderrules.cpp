@@ -270,7 +270,7 @@ TopPanelTexts topPanelTexts(const TickOutcome &out)
 QString countdownText(int days) { return QCoreApplication::translate("qm", "%1 days").arg(days); }
 QString appointmentsText(int count)
 {
-    return QCoreApplication::translate("qm", "Today you have %1 appointments").arg(count);
+    return QCoreApplication::translate("qm", "Today you have %n appointment(s)", nullptr, count);
 }
 QString alertsText(int count)
 {

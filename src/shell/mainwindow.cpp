@@ -252,7 +252,7 @@ void MainWindow::addMenuToggle(QBoxLayout *row, const char *imageName, const cha
     auto *image = new ClickLabel(QString(), host);
     image->setObjectName(QString::fromLatin1(imageName));
     image->setPixmap(togglePicture());
-    image->setToolTip(tr("显示/隐藏菜单"));
+    image->setToolTip(tr("Show/hide menu"));
     auto *label = new ClickLabel(hideMenuText(), host);
     label->setObjectName(QString::fromLatin1(labelName));
     connect(image, &ClickLabel::clicked, this, &MainWindow::toggleMenu);

@@ -1,5 +1,6 @@
 #include "monthcalendar.h"
 
+#include <QCoreApplication>
 #include <QLocale>
 #include <QPainter>
 
@@ -33,7 +34,9 @@ void MonthCalendar::paintEvent(QPaintEvent *)
     const QRectF title(r.left(), r.top(), r.width(), cellH);
     p.fillRect(title, QColor(0x1F, 0x4E, 0x79));
     p.setPen(Qt::white);
-    p.drawText(title, Qt::AlignCenter, locale.toString(date_, QStringLiteral("MMMM yyyy")));
+    // The order of month and year is the language's: its catalogue holds the format.
+    const QString monthFormat = QCoreApplication::translate("qm", "MMMM yyyy", "format of the month's title");
+    p.drawText(title, Qt::AlignCenter, locale.toString(date_, monthFormat));
 
     f.setBold(false);
     p.setFont(f);

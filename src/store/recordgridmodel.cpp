@@ -4,6 +4,22 @@
 
 namespace qm {
 
+QString shownChoice(const QList<Choice> &choices, const QString &stored)
+{
+    for (const Choice &c : choices)
+        if (c.stored == stored)
+            return c.shown;
+    return stored;
+}
+
+QString storedChoice(const QList<Choice> &choices, const QString &shown)
+{
+    for (const Choice &c : choices)
+        if (c.shown == shown)
+            return c.stored;
+    return shown;
+}
+
 RecordGridModel::RecordGridModel(RecordQuery *query, QList<GridColumn> columns, QObject *parent)
     : QAbstractTableModel(parent), query_(query), columns_(std::move(columns))
 {
@@ -41,6 +57,12 @@ int RecordGridModel::queryColumn(int modelColumn) const
     return query_->fieldIndex(columns_[modelColumn].field);
 }
 
+const QList<Choice> &RecordGridModel::pickList(int modelColumn) const
+{
+    static const QList<Choice> none;
+    return modelColumn >= 0 && modelColumn < columns_.size() ? columns_[modelColumn].pickList : none;
+}
+
 int RecordGridModel::rowCount(const QModelIndex &parent) const
 {
     return parent.isValid() || resetting_ ? 0 : query_->fetchedCount();
@@ -74,7 +96,7 @@ QVariant RecordGridModel::data(const QModelIndex &index, int role) const
     switch (role) {
     case Qt::DisplayRole:
     case Qt::EditRole:
-        return query_->displayAt(index.row(), col);
+        return shownChoice(pickList(index.column()), query_->displayAt(index.row(), col));
     default:
         return {};
     }
@@ -105,7 +127,7 @@ bool RecordGridModel::setData(const QModelIndex &index, const QVariant &value, i
     const int col = queryColumn(index.column());
     if (col < 0)
         return false;
-    const QString text = value.toString();
+    const QString text = storedChoice(pickList(index.column()), value.toString());
     if (text == query_->displayAt(index.row(), col))
         return false; // leaving a cell unchanged does not start an edit
     try {

@@ -12,11 +12,23 @@ namespace qm {
 
 class RecordQuery;
 
+// One entry of a pick list: the value stored, and the text the user reads for it (stored
+// values are data and stay the same under every interface language).
+struct Choice {
+    QString stored;
+    QString shown;
+};
+
+// The text shown for a stored value: its choice's, or the value itself.
+QString shownChoice(const QList<Choice> &choices, const QString &stored);
+// The value stored for a text picked or typed: the choice that shows it, or the text itself.
+QString storedChoice(const QList<Choice> &choices, const QString &shown);
+
 struct GridColumn {
     QString field; // column of the query, any case
     QString title; // header text
     int width = 0; // pixels; 0 leaves the view's default
-    QStringList pickList = {}; // offered in a drop-down while editing; any text may be typed
+    QList<Choice> pickList = {}; // offered in a drop-down while editing; any text may be typed
 };
 
 class RecordGridModel : public QAbstractTableModel {
@@ -40,6 +52,8 @@ public:
     void fetchMore(const QModelIndex &parent) override;
 
 private:
+    const QList<Choice> &pickList(int modelColumn) const;
+
     RecordQuery *query_;
     QList<GridColumn> columns_;
     bool resetting_ = false;

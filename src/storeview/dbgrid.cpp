@@ -16,7 +16,11 @@ namespace {
 // An editable drop-down of proposed values for one column.
 class PickListDelegate : public QStyledItemDelegate {
 public:
-    PickListDelegate(QStringList items, QObject *parent) : QStyledItemDelegate(parent), items_(std::move(items)) { }
+    PickListDelegate(const QList<Choice> &choices, QObject *parent) : QStyledItemDelegate(parent)
+    {
+        for (const Choice &c : choices)
+            items_.append(c.shown);
+    }
 
     QWidget *createEditor(QWidget *parent, const QStyleOptionViewItem &, const QModelIndex &) const override
     {

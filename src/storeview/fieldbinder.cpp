@@ -63,10 +63,29 @@ void FieldBinder::bind(QCheckBox *box, const QString &field)
     refresh();
 }
 
+namespace {
+
+// Items that carry data show their text for a stored value that equals their data.
+QString shownInBox(const QComboBox *box, const QString &stored)
+{
+    const int i = box->findData(stored);
+    return i >= 0 ? box->itemText(i) : stored;
+}
+
+// A text that names an item with data is stored as that data; any other text as it is.
+QString storedFromBox(const QComboBox *box, const QString &shown)
+{
+    const int i = box->findText(shown);
+    return i >= 0 && box->itemData(i).isValid() ? box->itemData(i).toString() : shown;
+}
+
+} // namespace
+
 void FieldBinder::bind(QComboBox *box, const QString &field)
 {
     box->installEventFilter(this);
-    bindings_.append({box, field, [box](const QString &t) {
+    bindings_.append({box, field, [box](const QString &stored) {
+                          const QString t = shownInBox(box, stored);
                           if (box->currentText() == t)
                               return;
                           QSignalBlocker b(box);
@@ -78,8 +97,9 @@ void FieldBinder::bind(QComboBox *box, const QString &field)
                       }});
     if (box->isEditable() && box->lineEdit())
         connect(box->lineEdit(), &QLineEdit::textEdited, this,
-            [this, field](const QString &t) { userTyped(field, t); });
-    connect(box, &QComboBox::activated, this, [this, box, field](int) { userTyped(field, box->currentText()); });
+            [this, box, field](const QString &t) { userTyped(field, storedFromBox(box, t)); });
+    connect(box, &QComboBox::activated, this,
+        [this, box, field](int) { userTyped(field, storedFromBox(box, box->currentText())); });
     refresh();
 }
 

@@ -205,7 +205,7 @@ private Q_SLOTS:
         QTRY_COMPARE_WITH_TIMEOUT(countOf("linkman"), 3, 10000);
         first.terminate();
         QVERIFY(first.waitForFinished(10000));
-        QVERIFY(first.readAllStandardError().contains("message: calendar.ics: 7 item(s) imported."));
+        QVERIFY(first.readAllStandardError().contains("message: calendar.ics: 7 items imported."));
     }
 };
 

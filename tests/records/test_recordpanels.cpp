@@ -9,6 +9,7 @@
 #include "recordpanel.h"
 #include "testsupport.h"
 
+#include <QAbstractItemView>
 #include <QApplication>
 #include <QCalendarWidget>
 #include <QCheckBox>
@@ -343,8 +344,7 @@ private Q_SLOTS:
         typeInCell(QStringLiteral("typed"));
         click(&panel, all ? traits.buttons.all : traits.buttons.query);
         QCOMPARE(q->state(), RecordQuery::Browse);
-        QCOMPARE(data->database.scalar("select " + c.key + " from " + c.table).toString(),
-            QStringLiteral("typed"));
+        QCOMPARE(data->database.scalar("select " + c.key + " from " + c.table).toString(), QStringLiteral("typed"));
 
         data->database.exec(
             "create trigger refuse before update on " + c.table + " begin select raise(abort, 'refused'); end");
@@ -458,14 +458,87 @@ private Q_SLOTS:
         auto *editor = grid->findChild<QComboBox *>();
         QVERIFY(editor);
         QCOMPARE(editor->count(), 4);
-        QCOMPARE(editor->itemText(2), QStringLiteral("客户"));
-        editor->setEditText(QStringLiteral("家人"));
+        // The list shows the kinds in the interface's language; the row keeps the stored value.
+        QCOMPARE(editor->itemText(2), QStringLiteral("Customer"));
+        QCOMPARE(editor->currentText(), QStringLiteral("Friend"));
+        editor->setEditText(QStringLiteral("Family"));
         QTest::keyClick(editor, Qt::Key_Return); // the view commits on its next turn
         QTRY_COMPARE(data->linkmanQuery->state(), RecordQuery::Edit);
         QCOMPARE(data->linkmanQuery->text("KIND"), QStringLiteral("家人"));
+        QCOMPARE(grid->model()->index(0, 7).data().toString(), QStringLiteral("Family"));
         QTest::keyClick(grid, Qt::Key_Escape); // drops the row's change
         QCOMPARE(data->linkmanQuery->state(), RecordQuery::Browse);
-        QCOMPARE(grid->model()->index(0, 7).data().toString(), QStringLiteral("朋友"));
+        QCOMPARE(grid->model()->index(0, 7).data().toString(), QStringLiteral("Friend"));
+    }
+
+    // A kind picked from the dialog's list is stored as its stored value (the address
+    // book's data stays the same under every language) and shown in the grid by name; a
+    // typed text is kept as typed.
+    void contactKindPickedIsStoredAsItsValue_data()
+    {
+        QTest::addColumn<int>("pick"); // -1: type the text
+        QTest::addColumn<QString>("typed");
+        QTest::addColumn<QString>("stored");
+        QTest::addColumn<QString>("shown");
+        QTest::newRow("friend") << 0 << QString() << QStringLiteral("朋友") << QStringLiteral("Friend");
+        QTest::newRow("family") << 1 << QString() << QStringLiteral("家人") << QStringLiteral("Family");
+        QTest::newRow("customer") << 2 << QString() << QStringLiteral("客户") << QStringLiteral("Customer");
+        QTest::newRow("other") << 3 << QString() << QStringLiteral("其他") << QStringLiteral("Other");
+        QTest::newRow("typed name of a kind")
+            << -1 << QStringLiteral("Customer") << QStringLiteral("客户") << QStringLiteral("Customer");
+        QTest::newRow("typed free text") << -1 << QStringLiteral("Supplier") << QStringLiteral("Supplier")
+                                         << QStringLiteral("Supplier");
+        QTest::newRow("typed stored value")
+            << -1 << QStringLiteral("家人") << QStringLiteral("家人") << QStringLiteral("Family");
+    }
+    void contactKindPickedIsStoredAsItsValue()
+    {
+        QFETCH(int, pick);
+        QFETCH(QString, typed);
+        QFETCH(QString, stored);
+        QFETCH(QString, shown);
+        RecordPanel panel(RecordKind::Linkman);
+        panel.setQuery(data->linkmanQuery);
+        panel.show();
+        // What the dialog showed, checked once it is closed (a failed check inside would
+        // leave it open).
+        QString firstItem, picked;
+        bool listOpened = false;
+        onNextDialog([&](QDialog *d) {
+            type(d, RecordKind::Linkman, "NAME", "Li");
+            auto *box = d->findChild<QComboBox *>("DBComboBox1");
+            firstItem = box ? box->itemText(0) : QString();
+            if (box && pick >= 0) {
+                box->setFocus();
+                box->showPopup();
+                QAbstractItemView *list = box->view();
+                listOpened = QTest::qWaitFor([&] { return list->isVisible(); });
+                const QRect item = list->visualRect(list->model()->index(pick, 0));
+                QTest::mouseClick(list->viewport(), Qt::LeftButton, {}, item.center());
+                if (QTest::qWaitFor([&] { return !list->isVisible(); }))
+                    picked = box->currentText();
+            } else {
+                type(d, RecordKind::Linkman, "KIND", typed);
+            }
+            click(d, "Button68");
+        });
+        click(&panel, "Button36");
+        QCOMPARE(firstItem, QStringLiteral("Friend"));
+        if (pick >= 0) {
+            QVERIFY(listOpened);
+            QCOMPARE(picked, shown);
+        }
+        QCOMPARE(data->database.scalar("select kind from linkman where name = 'Li'").toString(), stored);
+        const QModelIndex kind = panel.grid()->model()->index(data->linkmanQuery->recNo(), 7);
+        QCOMPARE(kind.data().toString(), shown);
+        // Opened again, the dialog shows the kind by name.
+        QString reopened;
+        onNextDialog([&](QDialog *d) {
+            reopened = d->findChild<QComboBox *>("DBComboBox1")->currentText();
+            click(d, "Button69");
+        });
+        click(&panel, "Button37");
+        QCOMPARE(reopened, shown);
     }
     void planDateBoxRefusesANonDate()
     {
@@ -527,8 +600,8 @@ private Q_SLOTS:
         QFETCH(QString, typed);
         QFETCH(QString, found);
         data->database.exec("insert into linkman (NAME, KIND) values ('ÉLODIE Dupré', 'x'), ('Elodie', 'x'), "
-                                  "('ИВАН Петров', 'x'), ('ΣΟΦΙΑ', 'x'), ('a_b', 'x'), ('axb', 'x'), "
-                                  "('5% off', 'x'), ('50 off', 'x')");
+                            "('ИВАН Петров', 'x'), ('ΣΟΦΙΑ', 'x'), ('a_b', 'x'), ('axb', 'x'), "
+                            "('5% off', 'x'), ('50 off', 'x')");
         RecordPanel panel(RecordKind::Linkman);
         panel.setQuery(data->linkmanQuery);
         panel.show();

@@ -7,6 +7,7 @@
 #include "reminderrules.h"
 #include "shutdownrules.h"
 #include "testsupport.h"
+#include "translations.h"
 
 #include <QtTest>
 #include <memory>
@@ -94,10 +95,23 @@ private Q_SLOTS:
         QCOMPARE(isDue(date, time, now), due);
     }
 
+    // The texts as an English user reads them (the program's English catalogue gives the
+    // plural forms).
+    void labelTexts_data()
+    {
+        QTest::addColumn<int>("appointments");
+        QTest::addColumn<QString>("text");
+        QTest::newRow("none") << 0 << QStringLiteral("Today you have 0 appointments");
+        QTest::newRow("one") << 1 << QStringLiteral("Today you have 1 appointment");
+        QTest::newRow("two") << 2 << QStringLiteral("Today you have 2 appointments");
+    }
     void labelTexts()
     {
+        QFETCH(int, appointments);
+        QFETCH(QString, text);
+        QCOMPARE(installTranslations({QStringLiteral("en-GB")}), QStringLiteral("en"));
         QCOMPARE(countdownText(0), QStringLiteral("0 days"));
-        QCOMPARE(appointmentsText(1), QStringLiteral("Today you have 1 appointments"));
+        QCOMPARE(appointmentsText(appointments), text);
         QCOMPARE(alertsText(0), QStringLiteral("You didn't setup any alerts"));
         QCOMPARE(alertsText(3), QStringLiteral("You have setup some alerts"));
     }

@@ -16,6 +16,7 @@
 #include "reminderrules.h"
 #include "reminders.h"
 #include "testsupport.h"
+#include "translations.h"
 
 #include <QCheckBox>
 #include <QComboBox>
@@ -149,6 +150,7 @@ private Q_SLOTS:
     void init()
     {
         Clock::fix(at(9, 0, 0));
+        installTranslations({QStringLiteral("en-US")}); // as the program does for English
         openFreshData(qmtest::usEnglish());
         window = std::make_unique<QWidget>();
         timeLabel = new QLabel(window.get());
@@ -191,7 +193,7 @@ private Q_SLOTS:
         reminders->tick();
         QCOMPARE(timeLabel->text(), QStringLiteral("9:00:00 AM"));
         QCOMPARE(Label11->text(), QStringLiteral("2 days"));
-        QCOMPARE(Label8->text(), QStringLiteral("Today you have 1 appointments"));
+        QCOMPARE(Label8->text(), QStringLiteral("Today you have 1 appointment"));
         QCOMPARE(Label9->text(), QStringLiteral("You have setup some alerts"));
         AlertWindow *w = reminders->alertWindow();
         QVERIFY(w->isVisible());
