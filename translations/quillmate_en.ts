@@ -12,11 +12,67 @@
         </translation>
     </message>
     <message numerus="yes">
-        <location filename="../src/reminders/reminderrules.cpp" line="+130"/>
+        <location filename="../src/reminders/reminderrules.cpp" line="+273"/>
         <source>Today you have %n appointment(s)</source>
         <translation>
             <numerusform>Today you have %n appointment</numerusform>
             <numerusform>Today you have %n appointments</numerusform>
+        </translation>
+    </message>
+    <message numerus="yes">
+        <location filename="../src/reminders/recurrence.cpp" line="+101"/>
+        <source>every %n days</source>
+        <translation>
+            <numerusform>every %n day</numerusform>
+            <numerusform>every %n days</numerusform>
+        </translation>
+    </message>
+    <message numerus="yes">
+        <location line="+10"/>
+        <source>every %n weeks on %1</source>
+        <translation>
+            <numerusform>every %n week on %1</numerusform>
+            <numerusform>every %n weeks on %1</numerusform>
+        </translation>
+    </message>
+    <message numerus="yes">
+        <location line="+25"/>
+        <source>every %n months on day %1</source>
+        <translation>
+            <numerusform>every %n month on day %1</numerusform>
+            <numerusform>every %n months on day %1</numerusform>
+        </translation>
+    </message>
+    <message numerus="yes">
+        <location line="+6"/>
+        <source>the %1 of every %n months</source>
+        <translation>
+            <numerusform>the %1 of every %n month</numerusform>
+            <numerusform>the %1 of every %n months</numerusform>
+        </translation>
+    </message>
+    <message numerus="yes">
+        <location line="+10"/>
+        <source>every %n years on %1</source>
+        <translation>
+            <numerusform>every %n year on %1</numerusform>
+            <numerusform>every %n years on %1</numerusform>
+        </translation>
+    </message>
+    <message numerus="yes">
+        <location line="+7"/>
+        <source>%n times</source>
+        <translation>
+            <numerusform>%n time</numerusform>
+            <numerusform>%n times</numerusform>
+        </translation>
+    </message>
+    <message numerus="yes">
+        <location line="+252"/>
+        <source>%n dates skipped</source>
+        <translation>
+            <numerusform>%n date skipped</numerusform>
+            <numerusform>%n dates skipped</numerusform>
         </translation>
     </message>
 </context>

@@ -353,7 +353,7 @@ Quillmate 现有的全部数据将被备份中的数据替换：
     </message>
     <message>
         <location filename="../src/mail/mailpanel.cpp" line="+44"/>
-        <location filename="../src/reports/reportlayout.cpp" line="+86"/>
+        <location filename="../src/reports/reportlayout.cpp" line="+87"/>
         <source>Subject</source>
         <translation>主题</translation>
     </message>
@@ -362,8 +362,8 @@ Quillmate 现有的全部数据将被备份中的数据替换：
         <location filename="../src/records/recordkinds.cpp" line="+65"/>
         <location line="+3"/>
         <location line="+20"/>
-        <location filename="../src/reports/reportlayout.cpp" line="-32"/>
-        <location line="+28"/>
+        <location filename="../src/reports/reportlayout.cpp" line="-33"/>
+        <location line="+29"/>
         <source>Date</source>
         <translation>日期</translation>
     </message>
@@ -614,7 +614,7 @@ Quillmate 现有的全部数据将被备份中的数据替换：
         <location line="+1"/>
         <location line="+5"/>
         <location line="+7"/>
-        <location filename="../src/reports/reportlayout.cpp" line="-38"/>
+        <location filename="../src/reports/reportlayout.cpp" line="-39"/>
         <source>Make date</source>
         <translation>制定日期</translation>
     </message>
@@ -886,7 +886,7 @@ Quillmate 现有的全部数据将被备份中的数据替换：
         <translation>无法关闭计算机：%1</translation>
     </message>
     <message>
-        <location filename="../src/reminders/reminderrules.cpp" line="+127"/>
+        <location filename="../src/reminders/reminderrules.cpp" line="+270"/>
         <source>%1 days</source>
         <translation>%1 天</translation>
     </message>
@@ -935,6 +935,27 @@ Quillmate 现有的全部数据将被备份中的数据替换：
         <translation>无法发出提醒“%1”：无法读取其%2“%3”。</translation>
     </message>
     <message>
+        <location line="+160"/>
+        <source>%1  %2</source>
+        <comment>alert window: time, content</comment>
+        <translation>%1  %2</translation>
+    </message>
+    <message>
+        <location line="+5"/>
+        <source> (with %1, at %2)</source>
+        <translation>（与 %1，在 %2）</translation>
+    </message>
+    <message>
+        <location line="+2"/>
+        <source> (with %1)</source>
+        <translation>（与 %1）</translation>
+    </message>
+    <message>
+        <location line="+2"/>
+        <source> (at %1)</source>
+        <translation>（在 %1）</translation>
+    </message>
+    <message>
         <location filename="../src/reminders/shutdownrules.h" line="+56"/>
         <source>The computer halts in %1 seconds</source>
         <translation>计算机将在 %1 秒后关机</translation>
@@ -971,7 +992,7 @@ Quillmate 现有的全部数据将被备份中的数据替换：
         <translation>发件人</translation>
     </message>
     <message>
-        <location line="+3"/>
+        <location line="+4"/>
         <source>CC</source>
         <translation>抄送</translation>
     </message>
@@ -1125,6 +1146,159 @@ Quillmate 现有的全部数据将被备份中的数据替换：
         <comment>format of the month&apos;s title</comment>
         <translation>yyyy年M月</translation>
     </message>
+    <message>
+        <location filename="../src/reminders/recurrence.cpp" line="+81"/>
+        <source>first</source>
+        <comment>which weekday of the month</comment>
+        <translation>第一</translation>
+    </message>
+    <message>
+        <location line="+2"/>
+        <source>second</source>
+        <comment>which weekday of the month</comment>
+        <translation>第二</translation>
+    </message>
+    <message>
+        <location line="+2"/>
+        <source>third</source>
+        <comment>which weekday of the month</comment>
+        <translation>第三</translation>
+    </message>
+    <message>
+        <location line="+2"/>
+        <source>fourth</source>
+        <comment>which weekday of the month</comment>
+        <translation>第四</translation>
+    </message>
+    <message>
+        <location line="+2"/>
+        <source>fifth</source>
+        <comment>which weekday of the month</comment>
+        <translation>第五</translation>
+    </message>
+    <message>
+        <location line="+2"/>
+        <source>last</source>
+        <comment>which weekday of the month</comment>
+        <translation>最后一</translation>
+    </message>
+    <message>
+        <location line="+9"/>
+        <source>every day</source>
+        <translation>每天</translation>
+    </message>
+    <message numerus="yes">
+        <location line="+1"/>
+        <source>every %n days</source>
+        <translation>
+            <numerusform>每 %n 天</numerusform>
+        </translation>
+    </message>
+    <message>
+        <location line="+9"/>
+        <source>every week on %1</source>
+        <translation>每周的%1</translation>
+    </message>
+    <message numerus="yes">
+        <location line="+1"/>
+        <source>every %n weeks on %1</source>
+        <translation>
+            <numerusform>每 %n 周的%1</numerusform>
+        </translation>
+    </message>
+    <message>
+        <location line="+5"/>
+        <source>%1 %2</source>
+        <comment>ordinal and weekday: second Tuesday</comment>
+        <translation>%1个%2</translation>
+    </message>
+    <message>
+        <location line="+19"/>
+        <source>every month on day %1</source>
+        <translation>每月 %1 日</translation>
+    </message>
+    <message numerus="yes">
+        <location line="+1"/>
+        <source>every %n months on day %1</source>
+        <translation>
+            <numerusform>每 %n 个月的 %1 日</numerusform>
+        </translation>
+    </message>
+    <message>
+        <location line="+5"/>
+        <source>every %1 of the month</source>
+        <translation>每月的%1</translation>
+    </message>
+    <message numerus="yes">
+        <location line="+1"/>
+        <source>the %1 of every %n months</source>
+        <translation>
+            <numerusform>每 %n 个月的%1</numerusform>
+        </translation>
+    </message>
+    <message>
+        <location line="+8"/>
+        <source>MMMM d</source>
+        <comment>date format of the day a yearly repeat falls on</comment>
+        <translation>M月d日</translation>
+    </message>
+    <message>
+        <location line="+1"/>
+        <source>every year on %1</source>
+        <translation>每年%1</translation>
+    </message>
+    <message numerus="yes">
+        <location line="+1"/>
+        <source>every %n years on %1</source>
+        <translation>
+            <numerusform>每 %n 年的%1</numerusform>
+        </translation>
+    </message>
+    <message>
+        <location line="+6"/>
+        <source>once</source>
+        <translation>共 1 次</translation>
+    </message>
+    <message numerus="yes">
+        <location line="+1"/>
+        <source>%n times</source>
+        <translation>
+            <numerusform>共 %n 次</numerusform>
+        </translation>
+    </message>
+    <message>
+        <location line="+2"/>
+        <source>until %1</source>
+        <translation>直到 %1</translation>
+    </message>
+    <message>
+        <location line="+215"/>
+        <location line="+11"/>
+        <source>does not repeat</source>
+        <translation>不重复</translation>
+    </message>
+    <message>
+        <location line="-7"/>
+        <source>repeats by the rule %1</source>
+        <translation>按规则 %1 重复</translation>
+    </message>
+    <message>
+        <location line="+1"/>
+        <source>the repeat rule %1 cannot be read</source>
+        <translation>无法读取重复规则 %1</translation>
+    </message>
+    <message>
+        <location line="+29"/>
+        <source>one date skipped</source>
+        <translation>跳过 1 个日期</translation>
+    </message>
+    <message numerus="yes">
+        <location line="+1"/>
+        <source>%n dates skipped</source>
+        <translation>
+            <numerusform>跳过 %n 个日期</numerusform>
+        </translation>
+    </message>
 </context>
 <context>
     <name>qm::AboutDialog</name>
@@ -1165,7 +1339,7 @@ Quillmate 现有的全部数据将被备份中的数据替换：
 <context>
     <name>qm::AlertWindow</name>
     <message>
-        <location filename="../src/reminders/alertwindow.cpp" line="+44"/>
+        <location filename="../src/reminders/alertwindow.cpp" line="+46"/>
         <source>Alert</source>
         <translation>提醒</translation>
     </message>
@@ -1173,6 +1347,31 @@ Quillmate 现有的全部数据将被备份中的数据替换：
         <location line="+24"/>
         <source>I see</source>
         <translation>知道了</translation>
+    </message>
+    <message>
+        <location line="+7"/>
+        <source>&amp;Snooze</source>
+        <translation>稍后提醒(&amp;S)</translation>
+    </message>
+    <message>
+        <location line="+7"/>
+        <source>For &amp;5 minutes</source>
+        <translation>5 分钟后(&amp;5)</translation>
+    </message>
+    <message>
+        <location line="+0"/>
+        <source>For &amp;10 minutes</source>
+        <translation>10 分钟后(&amp;1)</translation>
+    </message>
+    <message>
+        <location line="+1"/>
+        <source>For 1 &amp;hour</source>
+        <translation>1 小时后(&amp;H)</translation>
+    </message>
+    <message>
+        <location line="+0"/>
+        <source>Until &amp;tomorrow at this time</source>
+        <translation>明天此时(&amp;T)</translation>
     </message>
 </context>
 <context>
@@ -1238,7 +1437,7 @@ Quillmate 现有的全部数据将被备份中的数据替换：
         <translation>提醒内容(&amp;C)</translation>
     </message>
     <message>
-        <location line="+18"/>
+        <location line="+19"/>
         <source>Setup shutdown time</source>
         <translation>设置关机时间</translation>
     </message>
@@ -1376,7 +1575,7 @@ Quillmate 现有的全部数据将被备份中的数据替换：
         <translation>提醒</translation>
     </message>
     <message>
-        <location line="+15"/>
+        <location line="+16"/>
         <source>Content</source>
         <translation>内容</translation>
     </message>
@@ -2910,7 +3109,7 @@ It runs with all your rights: start only programs you trust.</source>
 <context>
     <name>qm::Reminders</name>
     <message>
-        <location filename="../src/reminders/reminders.cpp" line="+82"/>
+        <location filename="../src/reminders/reminders.cpp" line="+96"/>
         <source> It is passed over until it is corrected.</source>
         <translation>在更正之前会跳过它。</translation>
     </message>
@@ -2927,6 +3126,151 @@ It runs with all your rights: start only programs you trust.</source>
 ... and %1 more.</source>
         <translation>
 ... 还有 %1 个。</translation>
+    </message>
+</context>
+<context>
+    <name>qm::RepeatDialog</name>
+    <message>
+        <location filename="../src/reminders/repeatdialog.cpp" line="+32"/>
+        <source>Repeat</source>
+        <translation>重复</translation>
+    </message>
+    <message>
+        <location line="+5"/>
+        <source>&amp;Repeat:</source>
+        <translation>重复(&amp;R)：</translation>
+    </message>
+    <message>
+        <location line="+3"/>
+        <source>Ends:</source>
+        <translation>结束：</translation>
+    </message>
+    <message>
+        <location line="+7"/>
+        <source>&amp;Next occurrences (untick one to skip it):</source>
+        <translation>接下来的日期（取消勾选可跳过）(&amp;N)：</translation>
+    </message>
+    <message>
+        <location line="+19"/>
+        <source>As imported</source>
+        <translation>按导入的规则</translation>
+    </message>
+    <message>
+        <location line="+12"/>
+        <source>Does not repeat</source>
+        <translation>不重复</translation>
+    </message>
+    <message>
+        <location line="+0"/>
+        <source>Daily</source>
+        <translation>每天</translation>
+    </message>
+    <message>
+        <location line="+0"/>
+        <source>Weekly</source>
+        <translation>每周</translation>
+    </message>
+    <message>
+        <location line="+0"/>
+        <source>Monthly</source>
+        <translation>每月</translation>
+    </message>
+    <message>
+        <location line="+0"/>
+        <source>Yearly</source>
+        <translation>每年</translation>
+    </message>
+    <message>
+        <location line="+4"/>
+        <source>every </source>
+        <translation>每 </translation>
+    </message>
+    <message>
+        <location line="+42"/>
+        <source>On day %1</source>
+        <translation>在 %1 日</translation>
+    </message>
+    <message>
+        <location line="+2"/>
+        <location line="+2"/>
+        <source>On the %1</source>
+        <translation>在%1</translation>
+    </message>
+    <message>
+        <location line="+16"/>
+        <source>N&amp;ever</source>
+        <translation>从不(&amp;E)</translation>
+    </message>
+    <message>
+        <location line="+2"/>
+        <source>&amp;On</source>
+        <translation>于(&amp;O)</translation>
+    </message>
+    <message>
+        <location line="+6"/>
+        <source>&amp;After</source>
+        <translation>重复(&amp;A)</translation>
+    </message>
+    <message>
+        <location line="+86"/>
+        <source>day</source>
+        <translation>天</translation>
+    </message>
+    <message>
+        <location line="+0"/>
+        <source>days</source>
+        <comment>after &apos;every N&apos;</comment>
+        <translation>天</translation>
+    </message>
+    <message>
+        <location line="+1"/>
+        <source>week</source>
+        <translation>周</translation>
+    </message>
+    <message>
+        <location line="+0"/>
+        <source>weeks</source>
+        <comment>after &apos;every N&apos;</comment>
+        <translation>周</translation>
+    </message>
+    <message>
+        <location line="+0"/>
+        <source>month</source>
+        <translation>个月</translation>
+    </message>
+    <message>
+        <location line="+0"/>
+        <source>months</source>
+        <comment>after &apos;every N&apos;</comment>
+        <translation>个月</translation>
+    </message>
+    <message>
+        <location line="+1"/>
+        <source>year</source>
+        <translation>年</translation>
+    </message>
+    <message>
+        <location line="+0"/>
+        <source>years</source>
+        <comment>after &apos;every N&apos;</comment>
+        <translation>年</translation>
+    </message>
+    <message>
+        <location line="+4"/>
+        <source> time</source>
+        <translation> 次</translation>
+    </message>
+    <message>
+        <location line="+0"/>
+        <source> times</source>
+        <comment>after a count</comment>
+        <translation> 次</translation>
+    </message>
+    <message>
+        <location line="+1"/>
+        <location line="+33"/>
+        <source>Repeats: %1</source>
+        <translation>重复：%1</translation>
     </message>
 </context>
 <context>
@@ -3100,9 +3444,24 @@ It runs with all your rights: start only programs you trust.</source>
 <context>
     <name>qm::TimedRowsPanel</name>
     <message>
-        <location filename="../src/reminders/timedrowspanel.cpp" line="+46"/>
+        <location filename="../src/reminders/timedrowspanel.cpp" line="+54"/>
         <source>Search by this date</source>
         <translation>按此日期搜索</translation>
+    </message>
+    <message>
+        <location line="+95"/>
+        <source>&amp;Repeat...</source>
+        <translation>重复(&amp;R)...</translation>
+    </message>
+    <message>
+        <location line="+42"/>
+        <source>Repeats: %1</source>
+        <translation>重复：%1</translation>
+    </message>
+    <message>
+        <location line="+10"/>
+        <source>Add a row first, then choose how it repeats.</source>
+        <translation>请先添加一行，再选择它如何重复。</translation>
     </message>
 </context>
 <context>
@@ -3309,7 +3668,7 @@ It runs with all your rights: start only programs you trust.</source>
 <context>
     <name>qm::calendar</name>
     <message>
-        <location filename="../src/interchange/calendaritems.cpp" line="+165"/>
+        <location filename="../src/interchange/calendaritems.cpp" line="+187"/>
         <source>event</source>
         <translation>事件</translation>
     </message>
@@ -3360,12 +3719,12 @@ It runs with all your rights: start only programs you trust.</source>
         <translation>无法读取它的截止日期。</translation>
     </message>
     <message>
-        <location line="+181"/>
+        <location line="+206"/>
         <source>Its date or time cannot be read.</source>
         <translation>无法读取它的日期或时间。</translation>
     </message>
     <message>
-        <location line="+25"/>
+        <location line="+27"/>
         <source>The %1 row &quot;%2&quot;</source>
         <translation>表 %1 中的行“%2”</translation>
     </message>
@@ -3449,7 +3808,7 @@ It runs with all your rights: start only programs you trust.</source>
         <translation>它没有名称。</translation>
     </message>
     <message>
-        <location line="+70"/>
+        <location line="+71"/>
         <source>The file %1 cannot be read: %2</source>
         <translation>无法读取文件 %1：%2</translation>
     </message>

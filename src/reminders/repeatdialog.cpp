@@ -235,13 +235,13 @@ void RepeatDialog::update()
     monthly_->setVisible(f == repeat::Choice::Monthly);
     const int n = interval_->value();
     const bool one = n == 1;
-    const QString units[] = {QString(), one ? tr("day") : tr("days", "after 'every N'", n),
-        one ? tr("week") : tr("weeks", "after 'every N'", n), one ? tr("month") : tr("months", "after 'every N'", n),
-        one ? tr("year") : tr("years", "after 'every N'", n), QString()};
+    const QString units[] = {QString(), one ? tr("day") : tr("days", "after 'every N'"),
+        one ? tr("week") : tr("weeks", "after 'every N'"), one ? tr("month") : tr("months", "after 'every N'"),
+        one ? tr("year") : tr("years", "after 'every N'"), QString()};
     unit_->setText(units[qBound(0, f, 5)]);
     until_->setEnabled(untilRadio_->isChecked());
     count_->setEnabled(countRadio_->isChecked());
-    count_->setSuffix(count_->value() == 1 ? tr(" time") : tr(" times", "after a count", count_->value()));
+    count_->setSuffix(count_->value() == 1 ? tr(" time") : tr(" times", "after a count"));
     words_->setText(tr("Repeats: %1").arg(words()));
     fillOccurrences();
 }
