@@ -24,6 +24,7 @@
 #include <QApplication>
 #include <QCoreApplication>
 #include <QDir>
+#include <QDirIterator>
 #include <QProcess>
 #include <QRandomGenerator>
 #include <QSignalSpy>
@@ -367,7 +368,9 @@ double parseAlone(const QList<QByteArray> &messages, const QString &dir, int *fi
     for (const QByteArray &m : messages)
         parseMessage(m, dir);
     const double s = seconds(t);
-    *files = int(QDir(dir).entryList(QDir::Files).size());
+    *files = 0; // in the folder of each mail
+    for (QDirIterator it(dir, QDir::Files, QDirIterator::Subdirectories); it.hasNext(); it.next())
+        ++*files;
     return s;
 }
 

@@ -11,6 +11,7 @@
 #include "namedbutton.h"
 #include "programfolder.h"
 #include "progresswindow.h"
+#include "readmail.h"
 #include "shellopen.h"
 #include "ui.h"
 #include "windowplacement.h"
@@ -53,9 +54,9 @@ namespace {
 constexpr qsizetype kFillChunk = 16 * 1024;
 constexpr qint64 kFillStepMillis = 20;
 
-// One reading at a time, in the order asked: the page of a mail closed while loading is
-// written before that of the next one opened, never after it.
-QThreadPool &contentReaders()
+} // namespace
+
+QThreadPool &mailContentReaders()
 {
     static QThreadPool *pool = [] {
         auto *p = new QThreadPool;
@@ -64,6 +65,8 @@ QThreadPool &contentReaders()
     }();
     return *pool;
 }
+
+namespace {
 
 // Reads a mail's content on a connection of its own (unless held already) and prepares
 // its view: the page written, the text decoded, a saved part's recorded type looked up.
@@ -85,7 +88,13 @@ LoadedContent readContent(const QString &databaseFile, qint64 rowid, const std::
         }
         const QString part = savedPartName(stored);
         const QString type = part.isEmpty() ? QString() : savedPartType(db, rowid, part);
-        out.view = receivedMailView(stored, mailboxDir(), mailViewDir(), type);
+        // A mail's saved parts lie in its folder inside the mailbox (older ones in the mailbox).
+        QString partsDir = mailboxDir();
+        const QString first = attachmentFile(
+            db.scalar(QStringLiteral("select attach from mail where rowid = ?"), {rowid}).toString(), mailboxDir());
+        if (QFileInfo(QFileInfo(first).path()).fileName().startsWith(kPartFolderPrefix))
+            partsDir = QFileInfo(first).path();
+        out.view = receivedMailView(stored, partsDir, mailViewDir(), type);
         // Compared here: two long texts would cost the window thread a stall.
         out.decoded = out.view.kind == ReadView::Text && out.view.text != stored;
     } catch (const Error &e) {
@@ -218,7 +227,7 @@ void MailWindow::loadContent(Content kind)
     delete loader_;
     loader_ = new QFutureWatcher<LoadedContent>(this);
     connect(loader_, &QFutureWatcher<LoadedContent>::finished, this, &MailWindow::contentLoaded);
-    loader_->setFuture(QtConcurrent::run(&contentReaders(), &readContent,
+    loader_->setFuture(QtConcurrent::run(&mailContentReaders(), &readContent,
         QFileInfo(data_->database.path()).absoluteFilePath(), rowid, held, kind, loadCancelled_));
 }
 
@@ -410,6 +419,8 @@ void MailWindow::send()
         showMessage(tr("CC is invalid!"));
         return;
     }
+    // A received mail's part is named inside the mailbox folder.
+    mail.attachment = attachmentFile(mail.attachment, mailboxDir());
     const QString attachment = mail.attachment.trimmed();
     if (!attachment.isEmpty() && !QFileInfo(attachment).isFile()) {
         showMessage(missingAttachmentText(attachment)); // the mail stays as typed

@@ -16,6 +16,7 @@
 template <typename T> class QFutureWatcher;
 
 class QComboBox;
+class QThreadPool;
 class QLineEdit;
 class QPlainTextEdit;
 class QPushButton;
@@ -30,6 +31,10 @@ class MailView;
 class ProgressWindow;
 class RecordQuery;
 class DataModule;
+
+// The one worker that reads mails for the windows, in the order asked: the page of a mail
+// closed while loading is written before that of the next one opened, never after it.
+QThreadPool &mailContentReaders();
 
 class MailWindow : public QDialog {
     Q_OBJECT

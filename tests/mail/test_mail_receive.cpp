@@ -10,6 +10,7 @@
 #include "mailpanel.h"
 #include "mailreceiver.h"
 #include "mailstore.h"
+#include "readmail.h"
 #include "pop3client.h"
 #include "progresswindow.h"
 #include "scriptedpop3.h"
@@ -304,19 +305,28 @@ void MailReceiveTest::attachmentsReceivedTwice()
     receive();
     server->deliver(QStringLiteral("ann"), multipartMessage(QStringLiteral("<p2@x>")));
     receive();
+    // Each mail keeps its parts under their own names in a folder of its own.
     const QDir box(folder->file(QStringLiteral("data/mailbox")));
-    QCOMPARE(box.entryList(QDir::Files, QDir::Name),
-        (QStringList{"a.txt", "a_1.txt", "b.bin", "b_1.bin", "text.tmp", "text_1.tmp"}));
-    auto read = [&](const QString &n) {
-        QFile f(box.filePath(n));
-        return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
-    };
-    QCOMPARE(read(QStringLiteral("a_1.txt")), QByteArray("alpha"));
-    QCOMPARE(read(QStringLiteral("b_1.bin")), QByteArray("beta"));
-    QCOMPARE(read(QStringLiteral("text_1.tmp")), QByteArray("gamma"));
-    QCOMPARE(data->database.scalar(QStringLiteral("select content from mail where rowid = 2")).toString(),
-        QStringLiteral("see attached\r\n\r\nFile \"a_1.txt\" extracted\r\n\r\nFile \"b_1.bin\" extracted\r\n"
-                       "\r\nFile \"text_1.tmp\" extracted\r\n"));
+    QCOMPARE(box.entryList(QDir::Files), QStringList());
+    const QStringList folders = box.entryList(QDir::Dirs | QDir::NoDotAndDotDot, QDir::Name);
+    QCOMPARE(folders.size(), 2);
+    for (const QString &f : folders)
+        QCOMPARE(QDir(box.filePath(f)).entryList(QDir::Files, QDir::Name), (QStringList{"a.txt", "b.bin", "text.tmp"}));
+    for (int row = 1; row <= 2; ++row) {
+        const QStringList texts = storedAttachmentTexts(data->database, row);
+        QCOMPARE(texts.size(), 3);
+        auto read = [&](int i) {
+            QFile f(attachmentFile(texts[i], box.path()));
+            return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray("<missing>");
+        };
+        QCOMPARE(read(0), QByteArray("alpha"));
+        QCOMPARE(read(1), QByteArray("beta"));
+        QCOMPARE(read(2), QByteArray("gamma"));
+        QCOMPARE(data->database.scalar(QStringLiteral("select content from mail where rowid = ?"), {row}).toString(),
+            QStringLiteral("see attached\r\n\r\nFile \"a.txt\" extracted\r\n\r\nFile \"b.bin\" extracted\r\n"
+                           "\r\nFile \"text.tmp\" extracted\r\n"));
+    }
+    QVERIFY(storedAttachmentTexts(data->database, 1) != storedAttachmentTexts(data->database, 2));
 }
 
 void MailReceiveTest::attachmentNamesStayInTheMailbox()
@@ -339,7 +349,10 @@ void MailReceiveTest::attachmentNamesStayInTheMailbox()
     QVERIFY(QDir(folder->path()).mkpath(QStringLiteral("data/mailbox")));
     receive();
     const QDir box(folder->file(QStringLiteral("data/mailbox")));
-    QCOMPARE(box.entryList(QDir::Files | QDir::Hidden, QDir::Name), (QStringList{"quillmate-abs", "x"}));
+    const QStringList folders = box.entryList(QDir::Dirs | QDir::NoDotAndDotDot);
+    QCOMPARE(folders.size(), 1);
+    QCOMPARE(QDir(box.filePath(folders.first())).entryList(QDir::Files | QDir::Hidden, QDir::Name),
+        (QStringList{"quillmate-abs", "x"}));
     QVERIFY(!QFileInfo::exists(folder->file(QStringLiteral("x"))));
     QVERIFY(!QFileInfo::exists(folder->file(QStringLiteral("data/x"))));
     QVERIFY(!QFileInfo::exists(QStringLiteral("/tmp/.quillmate-abs")));
