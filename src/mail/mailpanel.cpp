@@ -28,6 +28,7 @@
 #include <QLabel>
 #include <QPushButton>
 #include <QStyledItemDelegate>
+#include <QTextDocumentFragment>
 #include <QTabWidget>
 #include <sqlite3.h>
 #include <QVBoxLayout>
@@ -269,19 +270,22 @@ std::unique_ptr<RecordQuery> MailPanel::selectedMails()
     if (rows.isEmpty() && mails->recNo() >= 0)
         rows << mails->recNo();
     std::sort(rows.begin(), rows.end());
-    QStringList ids; // numbers of our own, no text of the user's
-    QString order = QStringLiteral("case rowid");
+    // The mails as the report prints them, in a table of this connection alone: each with
+    // the date the list shows and its text readable (a page's text without its tags).
+    Database &db = data_->database;
+    db.exec(QStringLiteral("create temp table if not exists mailprint (\"from\" text, \"to\" text, cc text, "
+                           "subject text, content text, \"date\" text, position integer)"));
+    db.exec(QStringLiteral("delete from mailprint"));
     for (int i = 0; i < rows.size(); ++i) {
-        const QString id = QString::number(mails->rowidAt(rows[i]));
-        ids << id;
-        order += QStringLiteral(" when %1 then %2").arg(id).arg(i);
+        const ReadMail m = readStoredMail(db, mails->rowidAt(rows[i]), mailboxDir());
+        const QString text = looksLikeHtml(m.content.left(1024).toUtf8())
+            ? QTextDocumentFragment::fromHtml(m.content).toPlainText()
+            : m.content;
+        db.exec(QStringLiteral("insert into mailprint values (?, ?, ?, ?, ?, ?, ?)"),
+            {m.from, m.to, m.cc, m.subject, text, shownMailDate(m), i});
     }
-    auto selected = std::make_unique<RecordQuery>(&data_->database, QStringLiteral("selectedMailQuery"));
-    // The date printed is the mail's own where it is known, in local time.
-    selected->requery(QStringLiteral("select \"from\", \"to\", cc, subject, content, coalesce((select "
-                                     "datetime(sent, 'localtime') from maildate where maildate.mail = mail.rowid), "
-                                     "\"date\") as \"date\" from mail where rowid in (%1) order by %2 end")
-                          .arg(ids.join(QLatin1Char(',')), order));
+    auto selected = std::make_unique<RecordQuery>(&db, QStringLiteral("selectedMailQuery"));
+    selected->requery(QStringLiteral("select * from mailprint order by position"));
     return selected;
 }
 

@@ -19,6 +19,7 @@
 #include "datetexts.h"
 #include "mimemessage.h"
 #include "readmail.h"
+#include "rowlocate.h"
 #include "readmailwindow.h"
 #include "secretstore.h"
 #include "shellopen.h"
@@ -250,7 +251,7 @@ qint64 MailWindowTest::addMail(const QString &kind, const QString &subject, cons
         {kind, subject, content});
     const qint64 rowid = data->database.scalar(QStringLiteral("select max(rowid) from mail")).toLongLong();
     data->mailQuery->reopen();
-    data->mailQuery->last();
+    moveToRowid(data->mailQuery, rowid); // the Receive Box lists the newest first
     return rowid;
 }
 
@@ -486,18 +487,29 @@ void MailWindowTest::replyAllAndForward()
 void MailWindowTest::editAsNewOpensTheMailWindow()
 {
     const qint64 rowid = receiveMessage(kPlainMail);
-    withMailWindow(
-        [&] {
-            withReadWindow(rowid, [&](ReadMailWindow *w) {
-                w->findChild<QPushButton *>(QStringLiteral("editAsNewButton"))->click();
-            });
-        },
-        [&](MailWindow *m) {
-            QTRY_VERIFY_WITH_TIMEOUT(!m->isLoading(), 20000);
-            QCOMPARE(data->mailQuery->rowidAt(data->mailQuery->recNo()), rowid);
-            QCOMPARE(control<QLineEdit>(m, "subjectEdit")->text(), QStringLiteral("Plans for Friday"));
-            control(m, "closeButton")->click();
-        });
+    bool seen = false;
+    // The "Send mail" window comes up once the reading window has closed.
+    QTimer poll;
+    poll.setInterval(20);
+    connect(&poll, &QTimer::timeout, this, [&] {
+        MailWindow *m = panel->mailWindow();
+        if (panel->readWindow() || !m || !m->isVisible())
+            return;
+        poll.stop();
+        seen = true;
+        QTRY_VERIFY_WITH_TIMEOUT(!m->isLoading(), 20000);
+        QCOMPARE(data->mailQuery->rowidAt(data->mailQuery->recNo()), rowid);
+        QCOMPARE(data->mailQuery->state(), RecordQuery::Edit);
+        QCOMPARE(control<QLineEdit>(m, "subjectEdit")->text(), QStringLiteral("Plans for Friday"));
+        QVERIFY(control<QPlainTextEdit>(m, "contentMemo")->toPlainText().startsWith(QStringLiteral("Shall we meet")));
+        control(m, "closeButton")->click();
+    });
+    poll.start();
+    withReadWindow(rowid, [&](ReadMailWindow *w) {
+        w->findChild<QPushButton *>(QStringLiteral("editAsNewButton"))->click();
+    });
+    QVERIFY(seen);
+    QCOMPARE(data->mailQuery->state(), RecordQuery::Browse);
 }
 
 void MailWindowTest::attachmentSavedByTheMenuIsTheSame()
@@ -552,7 +564,9 @@ void MailWindowTest::attachmentsOpenWithTheDesktop()
         QCOMPARE(list->count(), 3);
         const QList<MailAttachment> shown = w->shownAttachments();
         // A double-click opens a document with the desktop's program.
-        QTest::mouseDClick(list->viewport(), Qt::LeftButton, {}, list->visualItemRect(list->item(0)).center());
+        const QPoint first = list->visualItemRect(list->item(0)).center();
+        QTest::mouseClick(list->viewport(), Qt::LeftButton, {}, first);
+        QTest::mouseDClick(list->viewport(), Qt::LeftButton, {}, first);
         QCOMPARE(shell.opened, QStringList{QFileInfo(shown[0].path).path() + u'|' + QStringLiteral("a.pdf")});
         // A program only after a warning, and not when it is declined.
         ui->ui.answer = false;
@@ -568,6 +582,8 @@ void MailWindowTest::attachmentsOpenWithTheDesktop()
         QVERIFY(w->attachmentActions(2).contains(QStringLiteral("addToCalendarAction")));
         QVERIFY(!w->attachmentActions(0).contains(QStringLiteral("addToCalendarAction")));
         w->importAttachment(2);
+        QVERIFY2(ui->ui.errors.isEmpty(), qPrintable(ui->ui.errors.join(u'\n')));
+        QVERIFY2(ui->ui.messages.size() == 1, qPrintable(ui->ui.messages.join(u'\n')));
     });
     QCOMPARE(count(QStringLiteral("select count(*) from appointment")), 1);
     QCOMPARE(ui->ui.errors, QStringList());
@@ -949,7 +965,8 @@ void MailWindowTest::closingWhileLoadingIsSafe()
 {
     const QString big = QStringLiteral("<html><body>\r\n") + QStringLiteral("<p>big mail</p>\r\n").repeated(200000)
         + QStringLiteral("</body></html>\r\n");
-    addMail(QStringLiteral("0"), QStringLiteral("small"), QStringLiteral("<html><body>small mail</body></html>"));
+    const qint64 smallRow
+        = addMail(QStringLiteral("0"), QStringLiteral("small"), QStringLiteral("<html><body>small mail</body></html>"));
     const qint64 bigRow = addMail(QStringLiteral("0"), QStringLiteral("big"), big);
     // Closed at once, by the button and by the frame, while the body is read.
     const QString loading = QString::fromUtf8("Loading…");
@@ -961,7 +978,7 @@ void MailWindowTest::closingWhileLoadingIsSafe()
         QCOMPARE(control<QPlainTextEdit>(w, "contentMemo")->placeholderText(), loading);
         w->reject();
     });
-    data->mailQuery->first();
+    QVERIFY(moveToRowid(data->mailQuery, smallRow)); // the list is newest first
     withMailWindow("editButton", [&](MailWindow *w) {
         QTRY_VERIFY_WITH_TIMEOUT(w->pageLoaded(), 30000);
         QTest::qWait(1500); // a reading left behind would have ended by now
