@@ -395,6 +395,7 @@ void MailPanel::composeDraft(const MailDraft &draft)
     }
     MailWindow window(data_, this->window());
     window.loadContent(MailWindow::Content::AsStored);
+    window.setMoreAttachments(draft.attachments.mid(1));
     showMailWindow(window);
 }
 

@@ -1,6 +1,6 @@
 #pragma once
 // Sending one mail over SMTP with libcurl, off the user-interface thread. The message is
-// built with GMime (RFC 2047 headers, UTF-8 body, at most one attachment). Under the
+// built with GMime (RFC 2047 headers, UTF-8 body, any number of attachments). Under the
 // account's security choice STARTTLS is required (the default), TLS is used from the first
 // byte, or (None) the session runs in clear; certificates are checked against the system's
 // store (plus the file QUILLMATE_EXTRA_CA names, for tests); "host:port" reaches that port
@@ -21,6 +21,9 @@ namespace qm {
 // The mail window's fields as the user typed them.
 struct OutgoingMail {
     QString to, from, cc, subject, content, attachment;
+    QStringList more; // the attachments after the first
+    // Every attachment's path, the first one first (blank ones left out).
+    QStringList attachments() const;
 };
 
 // What sending needs of the current account row (password from the secret store).

@@ -23,7 +23,11 @@
 #include <QGridLayout>
 #include <QHBoxLayout>
 #include <QLabel>
+#include <QDragEnterEvent>
+#include <QDropEvent>
 #include <QLineEdit>
+#include <QListWidget>
+#include <QMimeData>
 #include <QPlainTextEdit>
 #include <QPushButton>
 #include <QStackedWidget>
@@ -150,6 +154,17 @@ MailWindow::MailWindow(DataModule *data, QWidget *parent)
     subjectEdit = lineEdit("subjectEdit", QStringLiteral("SUBJECT"));
     attachEdit = lineEdit("attachEdit", QStringLiteral("ATTACH"));
     attachButton = namedButton(tr("Attach"), QStringLiteral("attachButton"), this, this, &MailWindow::attach);
+    // The attachments as a list, each removable; the first is the row's ATTACH.
+    attachEdit->hide();
+    attachmentList = new QListWidget(this);
+    attachmentList->setObjectName(QStringLiteral("attachmentList"));
+    attachmentList->setFlow(QListView::LeftToRight);
+    attachmentList->setWrapping(true);
+    attachmentList->setMaximumHeight(60);
+    removeAttachmentButton = namedButton(tr("Remove"), QStringLiteral("removeAttachmentButton"), this, this,
+        [this] { removeAttachment(attachmentList->currentRow()); });
+    connect(attachEdit, &QLineEdit::textChanged, this, &MailWindow::showAttachments);
+    setAcceptDrops(true);
     sendButton = namedButton(tr("Send"), QStringLiteral("sendButton"), this, this, &MailWindow::send);
     saveButton = namedButton(tr("Save"), QStringLiteral("saveButton"), this, this, &MailWindow::save);
     closeButton = namedButton(tr("Close"), QStringLiteral("closeButton"), this, this, &MailWindow::cancelAndClose);
@@ -166,7 +181,8 @@ MailWindow::MailWindow(DataModule *data, QWidget *parent)
 
     auto *fields = new QGridLayout;
     const std::pair<const char *, QWidget *> rows[] = {{QT_TR_NOOP("To"), toBox}, {QT_TR_NOOP("From"), fromEdit},
-        {QT_TR_NOOP("CC"), ccEdit}, {QT_TR_NOOP("Subject"), subjectEdit}, {QT_TR_NOOP("Attachment"), attachEdit}};
+        {QT_TR_NOOP("CC"), ccEdit}, {QT_TR_NOOP("Subject"), subjectEdit},
+        {QT_TR_NOOP("Attachment"), attachmentList}};
     int r = 0;
     for (const auto &[caption, field] : rows) {
         auto *label = new QLabel(tr(caption), this);
@@ -174,7 +190,10 @@ MailWindow::MailWindow(DataModule *data, QWidget *parent)
         fields->addWidget(label, r, 0);
         fields->addWidget(field, r++, 1);
     }
-    fields->addWidget(attachButton, r - 1, 2);
+    auto *attachButtons = new QVBoxLayout;
+    attachButtons->addWidget(attachButton);
+    attachButtons->addWidget(removeAttachmentButton);
+    fields->addLayout(attachButtons, r - 1, 2);
     auto *buttons = new QHBoxLayout;
     buttons->addWidget(new QLabel(tr("Content"), this));
     buttons->addStretch();
@@ -217,6 +236,13 @@ void MailWindow::loadContent(Content kind)
         loadingEnded();
         return;
     }
+    // A stored mail's further attachments.
+    if (rowid > 0)
+        guarded([&] {
+            const QStringList stored = storedAttachmentTexts(data_->database, rowid);
+            more_ = stored.isEmpty() ? QStringList() : stored.mid(1);
+        });
+    showAttachments();
     if (held && kind == Content::AsStored) {
         fillText(*held);
         return;
@@ -349,7 +375,94 @@ void MailWindow::attach()
 {
     const QString file = Ui::instance().openFileName(tr("Attach"), QString(), tr("All files (*)"));
     if (!file.isEmpty())
-        guarded([&] { query_->setText(QStringLiteral("ATTACH"), file); });
+        addAttachments({file});
+}
+
+QStringList MailWindow::attachments()
+{
+    QStringList all;
+    guarded([&] {
+        const QString first = query_->text(QStringLiteral("ATTACH")).trimmed();
+        if (!first.isEmpty())
+            all << first;
+    });
+    return all + more_;
+}
+
+void MailWindow::setMoreAttachments(const QStringList &files)
+{
+    more_ = files;
+    showAttachments();
+}
+
+void MailWindow::addAttachments(const QStringList &files)
+{
+    const qint64 before = [this] {
+        qint64 total = 0;
+        for (const QString &f : attachments())
+            total += QFileInfo(attachmentFile(f, mailboxDir())).size();
+        return total;
+    }();
+    qint64 added = 0;
+    for (const QString &file : files) {
+        if (file.isEmpty() || attachments().contains(file))
+            continue;
+        added += QFileInfo(file).size();
+        if (query_->text(QStringLiteral("ATTACH")).trimmed().isEmpty()) {
+            if (!guarded([&] { query_->setText(QStringLiteral("ATTACH"), file); }))
+                return;
+        } else {
+            more_ << file;
+            // The row changes with its attachments, so that it is kept.
+            guarded([&] { query_->setText(QStringLiteral("ATTACH"), query_->text(QStringLiteral("ATTACH"))); });
+        }
+    }
+    showAttachments();
+    if (before <= kAttachmentWarnBytes && before + added > kAttachmentWarnBytes)
+        showMessage(tr("The attachments come to %1 in total. Many mail servers refuse mails larger than 25 MB.")
+                        .arg(sizeText(before + added)));
+}
+
+void MailWindow::removeAttachment(int index)
+{
+    const QStringList all = attachments();
+    if (index < 0 || index >= all.size())
+        return;
+    if (index == 0) {
+        const QString next = more_.isEmpty() ? QString() : more_.takeFirst();
+        guarded([&] { query_->setText(QStringLiteral("ATTACH"), next); });
+    } else {
+        more_.removeAt(index - 1);
+        guarded([&] { query_->setText(QStringLiteral("ATTACH"), query_->text(QStringLiteral("ATTACH"))); });
+    }
+    showAttachments();
+}
+
+void MailWindow::showAttachments()
+{
+    attachmentList->clear();
+    for (const QString &f : attachments()) {
+        const QFileInfo info(attachmentFile(f, mailboxDir()));
+        auto *item = new QListWidgetItem(tr("%1 (%2)").arg(info.fileName(), sizeText(info.isFile() ? info.size() : -1)));
+        item->setToolTip(f);
+        attachmentList->addItem(item);
+    }
+}
+
+void MailWindow::dragEnterEvent(QDragEnterEvent *event)
+{
+    if (event->mimeData()->hasUrls() && !sending_)
+        event->acceptProposedAction();
+}
+
+void MailWindow::dropEvent(QDropEvent *event)
+{
+    QStringList files;
+    for (const QUrl &url : event->mimeData()->urls())
+        if (url.isLocalFile() && QFileInfo(url.toLocalFile()).isFile())
+            files << url.toLocalFile();
+    addAttachments(files);
+    event->acceptProposedAction();
 }
 
 void MailWindow::storeInSendBox()
@@ -358,6 +471,19 @@ void MailWindow::storeInSendBox()
         query_->edit(); // stored before: edited again
     query_->setText(QStringLiteral("KIND"), QStringLiteral("1"));
     query_->post();
+    storeMoreAttachments();
+}
+
+void MailWindow::storeMoreAttachments()
+{
+    const qint64 rowid = query_->rowidAt(query_->recNo());
+    if (rowid <= 0)
+        return;
+    Database &db = data_->database;
+    db.exec(QStringLiteral("delete from mailattach where mail = ?"), {rowid});
+    for (int i = 0; i < more_.size(); ++i)
+        db.exec(QStringLiteral("insert into mailattach (mail, position, path) values (?, ?, ?)"),
+            {rowid, i + 1, more_[i]});
 }
 
 void MailWindow::save()
@@ -421,10 +547,13 @@ void MailWindow::send()
     }
     // A received mail's part is named inside the mailbox folder.
     mail.attachment = attachmentFile(mail.attachment, mailboxDir());
-    const QString attachment = mail.attachment.trimmed();
-    if (!attachment.isEmpty() && !QFileInfo(attachment).isFile()) {
-        showMessage(missingAttachmentText(attachment)); // the mail stays as typed
-        return;
+    for (const QString &more : std::as_const(more_))
+        mail.more << attachmentFile(more, mailboxDir());
+    for (const QString &attachment : mail.attachments()) {
+        if (!QFileInfo(attachment).isFile()) {
+            showMessage(missingAttachmentText(attachment)); // the mail stays as typed
+            return;
+        }
     }
     if (!haveAccount || !sender_->send(account, mail)) {
         showMessage(MailSender::connectFailedText());
@@ -439,7 +568,7 @@ void MailWindow::send()
 
 void MailWindow::setEditable(bool editable)
 {
-    for (QPushButton *b : {sendButton, saveButton, closeButton, attachButton})
+    for (QPushButton *b : {sendButton, saveButton, closeButton, attachButton, removeAttachmentButton})
         b->setEnabled(editable);
     for (QLineEdit *e : {fromEdit, ccEdit, subjectEdit, attachEdit})
         e->setReadOnly(!editable);
@@ -481,6 +610,7 @@ void MailWindow::storeSnapshot()
     query_->setText(QStringLiteral("SUBJECT"), outgoing_.subject);
     query_->setText(QStringLiteral("CONTENT"), outgoing_.content);
     query_->setText(QStringLiteral("ATTACH"), outgoing_.attachment);
+    more_ = outgoing_.more;
     storeInSendBox();
 }
 

@@ -16,6 +16,7 @@
 template <typename T> class QFutureWatcher;
 
 class QComboBox;
+class QListWidget;
 class QThreadPool;
 class QLineEdit;
 class QPlainTextEdit;
@@ -67,7 +68,18 @@ public:
     // The progress window while a mail is transmitted, else null.
     ProgressWindow *progressWindow() const;
 
+    // "Attach": adds the chosen files (several may be chosen) to the attachments.
     void attach();
+    // Adds files to the attachments (also by dropping them on the window); warns once the
+    // attachments come to more than kAttachmentWarnBytes.
+    void addAttachments(const QStringList &files);
+    // Removes the attachment at index of the list.
+    void removeAttachment(int index);
+    // Every attachment, the first one (the row's ATTACH) first.
+    QStringList attachments();
+    // Before the first save of a mail: further attachments to keep with it (a forward).
+    void setMoreAttachments(const QStringList &files);
+    static constexpr qint64 kAttachmentWarnBytes = 25 * 1024 * 1024;
     void save();
     void send();
     // Drops the row's changes (a new mail disappears) and closes.
@@ -82,6 +94,8 @@ Q_SIGNALS:
 
 protected:
     void showEvent(QShowEvent *event) override;
+    void dragEnterEvent(QDragEnterEvent *event) override;
+    void dropEvent(QDropEvent *event) override;
 
 private:
     void transmitting(qint64 total);
@@ -93,6 +107,8 @@ private:
     void sendingEnded();
     void storeSnapshot();
     void storeInSendBox();
+    void storeMoreAttachments();
+    void showAttachments();
     void linkClicked(const QUrl &url);
     void contentLoaded();
     void fillText(const QString &text);
@@ -119,6 +135,9 @@ private:
     QPushButton *attachButton = nullptr, *sendButton = nullptr, *saveButton = nullptr, *closeButton = nullptr;
     QStackedWidget *contentArea = nullptr;
     QPlainTextEdit *contentMemo = nullptr;
+    QListWidget *attachmentList = nullptr;
+    QPushButton *removeAttachmentButton = nullptr;
+    QStringList more_; // the attachments after the first, kept in mailattach
 };
 
 } // namespace qm

@@ -109,7 +109,9 @@ private Q_SLOTS:
     void newThenCloseLeavesNoRow();
     void frameCloseLeavesTheRowInEditing();
     void saveTwiceAndAddressBook();
-    void attachTwiceKeepsTheSecond();
+    void attachTwiceKeepsBoth();
+    void largeAttachmentsAreWarnedOf();
+    void severalAttachmentsArriveWhole();
     void sendChecksInOrder_data();
     void sendChecksInOrder();
     void unreachableServerKeepsTheMail();
@@ -1160,18 +1162,93 @@ void MailWindowTest::saveTwiceAndAddressBook()
         QStringLiteral("1"));
 }
 
-void MailWindowTest::attachTwiceKeepsTheSecond()
+void MailWindowTest::attachTwiceKeepsBoth()
 {
     addAccount(QStringLiteral("kim@example.org"), QStringLiteral("127.0.0.1"));
-    const QString first = folder->file(QStringLiteral("one.txt")), second = folder->file(QStringLiteral("two.txt"));
-    ui->ui.fileAnswers = {first, second, QString()}; // the third choice is cancelled
+    const QString first = folder->file(QStringLiteral("one.txt")), second = folder->file(QStringLiteral("two.txt")),
+                  third = folder->file(QStringLiteral("three.txt"));
+    for (const QString &f : {first, second, third}) {
+        QFile file(f);
+        QVERIFY(file.open(QIODevice::WriteOnly));
+        file.write("x");
+    }
+    ui->ui.fileAnswers = {first, second, QString(), third}; // the third choice is cancelled
     withMailWindow("Button51", [&](MailWindow *w) {
-        for (int i = 0; i < 3; ++i)
+        for (int i = 0; i < 4; ++i)
             control(w, "attachButton")->click();
-        QCOMPARE(control<QLineEdit>(w, "attachEdit")->text(), second);
+        QCOMPARE(w->attachments(), (QStringList{first, second, third}));
+        QCOMPARE(control<QListWidget>(w, "attachmentList")->count(), 3);
+        // The first removed: the next one takes its place in the row.
+        w->removeAttachment(0);
+        QCOMPARE(w->attachments(), (QStringList{second, third}));
         control(w, "saveButton")->click();
     });
     QCOMPARE(data->database.scalar(QStringLiteral("select attach from mail")).toString(), second);
+    QCOMPARE(data->database.scalar(QStringLiteral("select group_concat(path) from mailattach")).toString(), third);
+    QCOMPARE(ui->ui.messages, QStringList());
+    // Opened again, the draft has both.
+    data->mailQuery->first();
+    withMailWindow("editButton", [&](MailWindow *w) {
+        QTRY_VERIFY_WITH_TIMEOUT(!w->isLoading(), 20000);
+        QCOMPARE(w->attachments(), (QStringList{second, third}));
+        control(w, "closeButton")->click();
+    });
+}
+
+void MailWindowTest::largeAttachmentsAreWarnedOf()
+{
+    addAccount(QStringLiteral("kim@example.org"), QStringLiteral("127.0.0.1"));
+    const QString small = folder->file(QStringLiteral("small.bin")), big = folder->file(QStringLiteral("big.bin"));
+    for (const auto &[path, size] : {std::pair{small, qint64(5) << 20}, std::pair{big, qint64(21) << 20}}) {
+        QFile f(path);
+        QVERIFY(f.open(QIODevice::WriteOnly));
+        QVERIFY(f.resize(size));
+    }
+    withMailWindow("Button51", [&](MailWindow *w) {
+        w->addAttachments({small});
+        QCOMPARE(ui->ui.messages, QStringList());
+        w->addAttachments({big}); // 26 MB in all
+        QCOMPARE(ui->ui.messages.size(), 1);
+        QVERIFY2(ui->ui.messages[0].contains(QStringLiteral("25 MB")), qPrintable(ui->ui.messages[0]));
+        QCOMPARE(w->attachments().size(), 2); // kept: the warning stops nothing
+        control(w, "closeButton")->click();
+    });
+}
+
+void MailWindowTest::severalAttachmentsArriveWhole()
+{
+    QVERIFY(startServers());
+    addAccount(QStringLiteral("ann@quill.test"), postfix->server());
+    QList<QPair<QString, QByteArray>> files{{QStringLiteral("photo.jpg"), binaryBytes()},
+        {QStringLiteral("notes.txt"), QByteArray("first line\nsecond line\n")},
+        {QString::fromUtf8("Übersicht 2026.pdf"), "%PDF-1.4\n" + binaryBytes().left(3000)}};
+    QStringList paths;
+    for (const auto &[name, bytes] : files) {
+        paths << folder->file(name);
+        QFile f(paths.last());
+        QVERIFY(f.open(QIODevice::WriteOnly));
+        f.write(bytes);
+    }
+    writeAndSend(
+        QStringLiteral("ann@quill.test"), QStringLiteral("three files"), QStringLiteral("all three"),
+        [&](MailWindow *w) { QTRY_VERIFY_WITH_TIMEOUT(!w->isVisible(), 60000); },
+        [&](MailWindow *w) { w->addAttachments(paths); });
+    QCOMPARE(ui->ui.messages, QStringList{MailWindow::sentText()});
+    QTRY_COMPARE_WITH_TIMEOUT(dovecot->messages(QStringLiteral("ann@quill.test")).size(), 1, 20000);
+    // Parsed back as receiving does: each file whole, under its name.
+    QTemporaryDir box;
+    const ReceivedMail back = parseMessage(dovecot->messages(QStringLiteral("ann@quill.test")).first(), box.path());
+    QVERIFY2(back.content.startsWith(QStringLiteral("all three")), qPrintable(back.content));
+    QCOMPARE(back.partFiles.size(), 3);
+    for (int i = 0; i < 3; ++i) {
+        QCOMPARE(QFileInfo(back.partFiles[i]).fileName(), files[i].first);
+        QFile f(back.partFiles[i]);
+        QVERIFY(f.open(QIODevice::ReadOnly));
+        QCOMPARE(f.readAll(), files[i].second);
+    }
+    // The Send Box keeps all three.
+    const qint64 sent = data->database.scalar(QStringLiteral("select rowid from mail where kind = '1'")).toLongLong();
+    QCOMPARE(storedAttachmentTexts(data->database, sent), paths);
 }
 
 void MailWindowTest::sendChecksInOrder_data()
