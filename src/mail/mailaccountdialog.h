@@ -1,6 +1,7 @@
 #pragma once
 // The account dialog "TsetAccountFrm" ("Set account") over accountQuery: user name,
-// password, POP3 and SMTP server, and the security of both servers. The password lives in
+// password, POP3 and SMTP server, the security of both servers, and the display name used
+// in From. The password lives in
 // the secret store, never in the table: the Password box shows the current row's password
 // from there. The security choice lives in a table of our own, by the row's rowid.
 #include "mailconnection.h"
@@ -35,6 +36,8 @@ protected:
 private:
     void showPassword();
     void showSecurity();
+    void showName();
+    void nameTyped();
     void passwordTyped();
     void securityChosen();
     void stateChanged(int state);
@@ -45,7 +48,7 @@ private:
 
     DataModule *data_;
     FieldBinder *binder_ = nullptr;
-    QLineEdit *userEdit = nullptr, *passwordEdit = nullptr, *popEdit = nullptr, *smtpEdit = nullptr;
+    QLineEdit *nameEdit = nullptr, *userEdit = nullptr, *passwordEdit = nullptr, *popEdit = nullptr, *smtpEdit = nullptr;
     QPushButton *newButton = nullptr, *editButton = nullptr, *saveButton = nullptr, *deleteButton = nullptr,
                 *closeButton = nullptr;
     QComboBox *securityBox = nullptr;
@@ -53,7 +56,7 @@ private:
     QString loadedKey_; // the secret's key of the row as it was loaded
     qint64 editedRowid_ = 0; // the stored row in editing, for a post that Save did not make
     bool saving_ = false; // Save is storing the row: the boxes keep what was typed
-    bool passwordTyped_ = false, securityChosen_ = false; // since the row was loaded
+    bool passwordTyped_ = false, securityChosen_ = false, nameTyped_ = false; // since the row was loaded
 };
 
 } // namespace qm

@@ -1,4 +1,5 @@
 #include "mailpanel.h"
+#include "accountsecurity.h"
 #include "database.h"
 #include "datamodule.h"
 #include "dbgrid.h"
@@ -362,8 +363,12 @@ bool MailPanel::startNewMail()
             // A new mail belongs in the Send Box; proposed values alone do not keep an
             // untouched mail.
             mails->setDefault(QStringLiteral("KIND"), QStringLiteral("1"));
-            mails->setDefault(QStringLiteral("FROM"),
-                accounts->recNo() >= 0 ? accounts->text(QStringLiteral("USER")) : QString());
+            // The account's address with its display name.
+            QString from;
+            if (accounts->recNo() >= 0)
+                from = fromWithName(accountDisplayName(data_->database, accounts->rowidAt(accounts->recNo())),
+                    accounts->text(QStringLiteral("USER")));
+            mails->setDefault(QStringLiteral("FROM"), from);
         }))
         return false;
     return true;

@@ -12,11 +12,14 @@
 #include "programfolder.h"
 #include "progresswindow.h"
 #include "readmail.h"
+#include "statement.h"
 #include "shellopen.h"
 #include "ui.h"
 #include "windowplacement.h"
 
 #include <QComboBox>
+#include <QCompleter>
+#include <QSet>
 #include <QElapsedTimer>
 #include <QFileInfo>
 #include <QFutureWatcher>
@@ -37,6 +40,7 @@
 #include <QUrl>
 #include <QtConcurrent>
 #include <limits>
+#include <sqlite3.h>
 #include <optional>
 
 namespace qm {
@@ -124,6 +128,49 @@ QStringList addressBookEmails(RecordQuery *linkman)
     return emails;
 }
 
+// Completes the address being typed after the last comma of the To box.
+class AddressCompleter : public QCompleter {
+public:
+    AddressCompleter(const QStringList &addresses, QObject *parent) : QCompleter(addresses, parent)
+    {
+        setCaseSensitivity(Qt::CaseInsensitive);
+        setFilterMode(Qt::MatchContains);
+        setCompletionMode(QCompleter::PopupCompletion);
+    }
+    QStringList splitPath(const QString &path) const override
+    {
+        return {path.section(QLatin1Char(','), -1).trimmed()};
+    }
+    QString pathFromIndex(const QModelIndex &index) const override
+    {
+        const QString typed = widget() ? static_cast<QLineEdit *>(widget())->text() : QString();
+        const qsizetype comma = typed.lastIndexOf(QLatin1Char(','));
+        const QString before = comma < 0 ? QString() : typed.left(comma + 1) + QLatin1Char(' ');
+        return before + index.data().toString();
+    }
+};
+
+// The addresses the To box completes: the address book's, and those mailed before.
+QStringList knownAddresses(Database &db, const QStringList &addressBook)
+{
+    QStringList all = addressBook;
+    QSet<QString> seen;
+    for (const QString &a : addressBook)
+        seen.insert(mailboxAddress(a).toLower());
+    Statement st{db.prepare(QStringLiteral("select \"to\", cc from mail where kind = '1'"), {})};
+    while (sqlite3_step(st.s) == SQLITE_ROW) {
+        for (int c = 0; c < 2; ++c)
+            for (const QString &r : splitRecipients(columnValue(st.s, c).toString())) {
+                const QString key = mailboxAddress(r).toLower();
+                if (!key.contains(QLatin1Char('@')) || seen.contains(key))
+                    continue;
+                seen.insert(key);
+                all << r;
+            }
+    }
+    return all;
+}
+
 } // namespace
 
 MailWindow::MailWindow(DataModule *data, QWidget *parent)
@@ -148,6 +195,12 @@ MailWindow::MailWindow(DataModule *data, QWidget *parent)
     toBox->setEditable(true);
     toBox->setInsertPolicy(QComboBox::NoInsert);
     toBox->addItems(addressBookEmails(data_->linkmanQuery));
+    // Completed as the user types, from the same list and from the addresses mailed before.
+    guarded([this] {
+        toBox->setCompleter(nullptr);
+        toBox->lineEdit()->setCompleter(
+            new AddressCompleter(knownAddresses(data_->database, addressBookEmails(data_->linkmanQuery)), toBox));
+    });
     binder_->bind(toBox, QStringLiteral("TO"));
     fromEdit = lineEdit("fromEdit", QStringLiteral("FROM"));
     ccEdit = lineEdit("ccEdit", QStringLiteral("CC"));

@@ -31,6 +31,9 @@ QList<OwnSchemaObject> ownTables()
         {Kind::Table, QStringLiteral("accountsecurity"),
             QStringLiteral("create table if not exists accountsecurity (account integer primary key, "
                            "security text not null)")},
+        // Each account's display name, used in From, by the account row's rowid.
+        {Kind::Table, QStringLiteral("accountname"),
+            QStringLiteral("create table if not exists accountname (account integer primary key, name text not null)")},
         // The bytes of a catalogued file's path where doc's text cannot name it (not UTF-8).
         {Kind::Table, QStringLiteral("docrawpath"),
             QStringLiteral("create table if not exists docrawpath (docid integer primary key, rawpath blob not null)")},
@@ -95,6 +98,9 @@ QList<OwnSchemaObject> ownIndexesAndTriggers()
         {Kind::Trigger, QStringLiteral("accountsecurity_delete"),
             QStringLiteral("create trigger if not exists accountsecurity_delete after delete on account "
                            "begin delete from accountsecurity where account = old.rowid; end")},
+        {Kind::Trigger, QStringLiteral("accountname_delete"),
+            QStringLiteral("create trigger if not exists accountname_delete after delete on account "
+                           "begin delete from accountname where account = old.rowid; end")},
         {Kind::Trigger, QStringLiteral("linkmancard_delete"),
             QStringLiteral("create trigger if not exists linkmancard_delete after delete on linkman "
                            "begin delete from linkmancard where linkman = old.rowid; end")},

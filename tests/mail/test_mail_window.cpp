@@ -2,6 +2,7 @@
 // of the browser view (real web engine, a loopback HTTP listener that must hear nothing),
 // Delete, the page switch, composing, Save, Attach, and Send's checks, failures and success
 // against a real Postfix on loopback that delivers into a real Dovecot.
+#include "accountsecurity.h"
 #include "datamodule.h"
 #include "dbgrid.h"
 #include "dovecotserver.h"
@@ -27,6 +28,8 @@
 
 #include <QApplication>
 #include <QComboBox>
+#include <QAbstractItemModel>
+#include <QCompleter>
 #include <QFile>
 #include <QProcess>
 #include <QTemporaryDir>
@@ -128,6 +131,8 @@ private Q_SLOTS:
     void attachmentSavedByTheMenuIsTheSame();
     void attachmentsOpenWithTheDesktop();
     void attachedMessageReadsAsAMail();
+    void displayNameGoesInFrom();
+    void addressBoxCompletes();
     void listShowsTheMailsOwnDate_data();
     void listShowsTheMailsOwnDate();
     void listIsNewestFirstAndUnreadBold();
@@ -660,6 +665,57 @@ struct ScopedTimeZone {
 };
 
 } // namespace
+
+void MailWindowTest::displayNameGoesInFrom()
+{
+    addAccount(QStringLiteral("carol@example.test"), QStringLiteral("127.0.0.1:1"));
+    MailAccountDialog *dialog = panel->accountDialog();
+    dialog->show();
+    QTest::keyClicks(dialog->findChild<QLineEdit *>(QStringLiteral("nameEdit")), QStringLiteral("Carol Jones"));
+    dialog->findChild<QPushButton *>(QStringLiteral("saveButton"))->click();
+    dialog->hide();
+    QCOMPARE(ui->ui.messages, QStringList());
+    QCOMPARE(accountDisplayName(data->database, data->accountQuery->rowidAt(0)), QStringLiteral("Carol Jones"));
+    withMailWindow("Button51", [&](MailWindow *w) {
+        QCOMPARE(control<QLineEdit>(w, "fromEdit")->text(), QStringLiteral("Carol Jones <carol@example.test>"));
+        control(w, "closeButton")->click();
+    });
+    QCOMPARE(fromWithName(QStringLiteral("Jones, Carol"), QStringLiteral("carol@example.test")),
+        QStringLiteral("\"Jones, Carol\" <carol@example.test>"));
+    QCOMPARE(fromWithName(QString(), QStringLiteral("carol@example.test")), QStringLiteral("carol@example.test"));
+}
+
+void MailWindowTest::addressBoxCompletes()
+{
+    addAccount(QStringLiteral("ann@quill.test"), QStringLiteral("127.0.0.1:1"));
+    data->database.exec(QStringLiteral("insert into linkman (name, email) values ('Frank', 'frank@example.test')"));
+    data->linkmanQuery->reopen();
+    data->database.exec(QStringLiteral("insert into mail (kind, \"to\", cc, subject) values "
+                                       "('1', 'Dan Brown <dan@example.test>, ann@quill.test', 'eve@example.test', 's')"));
+    withMailWindow("Button51", [&](MailWindow *w) {
+        QLineEdit *to = control<QComboBox>(w, "toBox")->lineEdit();
+        QCompleter *completer = to->completer();
+        QVERIFY(completer);
+        auto offered = [&] {
+            QStringList all;
+            QAbstractItemModel *m = completer->completionModel();
+            for (int r = 0; r < m->rowCount(); ++r)
+                all << m->index(r, 0).data().toString();
+            return all;
+        };
+        QTest::keyClicks(to, QStringLiteral("dan"));
+        QCOMPARE(offered(), QStringList{QStringLiteral("Dan Brown <dan@example.test>")});
+        // After a comma the next address is completed, and the first one stays.
+        to->setText(QStringLiteral("Dan Brown <dan@example.test>"));
+        QTest::keyClicks(to, QStringLiteral(", fr"));
+        QCOMPARE(offered(), QStringList{QStringLiteral("frank@example.test")});
+        QCOMPARE(completer->pathFromIndex(completer->completionModel()->index(0, 0)),
+            QStringLiteral("Dan Brown <dan@example.test>, frank@example.test"));
+        QTest::keyClicks(to, QStringLiteral("x"));
+        QCOMPARE(offered(), QStringList());
+        control(w, "closeButton")->click();
+    });
+}
 
 void MailWindowTest::listShowsTheMailsOwnDate_data()
 {
