@@ -429,8 +429,8 @@ int main(int argc, char **argv)
     panel.show();
     auto run = [&](const QString &server) {
         data.database.exec(QStringLiteral("delete from account"));
-        data.database.exec(
-            QStringLiteral("insert into account (\"user\", pop, smtp) values ('ann', ?, '127.0.0.1')"), {server});
+        data.database.exec(QStringLiteral("insert into account (\"user\", pop, smtp) values ('ann', ?, '127.0.0.1')"),
+            {server});
         // The plain server offers no STLS: only None reaches it.
         setAccountSecurity(data.database, data.database.lastInsertRowid(),
             server == plain.server() ? MailSecurity::None : MailSecurity::StartTls);

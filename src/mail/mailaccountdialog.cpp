@@ -90,7 +90,8 @@ MailAccountDialog::MailAccountDialog(DataModule *data, QWidget *parent) : QDialo
     connect(passwordEdit, &QLineEdit::textEdited, this, &MailAccountDialog::passwordTyped);
     connect(securityBox, &QComboBox::activated, this, &MailAccountDialog::securityChosen);
     connect(nameEdit, &QLineEdit::textEdited, this, &MailAccountDialog::nameTyped);
-    for (auto shown : {&MailAccountDialog::showPassword, &MailAccountDialog::showSecurity, &MailAccountDialog::showName}) {
+    for (auto shown :
+        {&MailAccountDialog::showPassword, &MailAccountDialog::showSecurity, &MailAccountDialog::showName}) {
         connect(q, &RecordQuery::currentChanged, this, shown);
         connect(q, &RecordQuery::reset, this, shown);
     }

@@ -48,7 +48,8 @@ private:
 
     DataModule *data_;
     FieldBinder *binder_ = nullptr;
-    QLineEdit *nameEdit = nullptr, *userEdit = nullptr, *passwordEdit = nullptr, *popEdit = nullptr, *smtpEdit = nullptr;
+    QLineEdit *nameEdit = nullptr, *userEdit = nullptr, *passwordEdit = nullptr, *popEdit = nullptr,
+              *smtpEdit = nullptr;
     QPushButton *newButton = nullptr, *editButton = nullptr, *saveButton = nullptr, *deleteButton = nullptr,
                 *closeButton = nullptr;
     QComboBox *securityBox = nullptr;

@@ -15,10 +15,10 @@
 #include "panelheading.h"
 #include "programfolder.h"
 #include "progresswindow.h"
+#include "readmail.h"
 #include "readmailwindow.h"
 #include "receivedrows.h"
 #include "reportprinting.h"
-#include "readmail.h"
 #include "rowlocate.h"
 #include "statement.h"
 #include "ui.h"
@@ -29,11 +29,11 @@
 #include <QLabel>
 #include <QPushButton>
 #include <QStyledItemDelegate>
-#include <QTextDocumentFragment>
 #include <QTabWidget>
-#include <sqlite3.h>
+#include <QTextDocumentFragment>
 #include <QVBoxLayout>
 #include <algorithm>
+#include <sqlite3.h>
 
 namespace qm {
 
@@ -426,7 +426,8 @@ void MailPanel::readMail()
     if (!guarded([&] {
             mails->settle();
             rowid = mails->rowidAt(mails->recNo());
-        }) || rowid <= 0)
+        })
+        || rowid <= 0)
         return;
     markRead(rowid);
     qint64 editAfter = 0;

@@ -67,8 +67,8 @@ MailDraft replyDraft(const ReadMail &mail, const QString &body, bool all, const 
         d.cc = otherRecipients(mail, ownAddress);
     d.subject = replySubject(mail.subject);
     d.content = QStringLiteral("\n\n")
-        + QCoreApplication::translate("qm", "On %1, %2 wrote:").arg(shownMailDate(mail), mail.from)
-        + QLatin1Char('\n') + quoted(body);
+        + QCoreApplication::translate("qm", "On %1, %2 wrote:").arg(shownMailDate(mail), mail.from) + QLatin1Char('\n')
+        + quoted(body);
     return d;
 }
 

@@ -12,27 +12,27 @@
 #include "programfolder.h"
 #include "progresswindow.h"
 #include "readmail.h"
-#include "statement.h"
 #include "shellopen.h"
+#include "statement.h"
 #include "ui.h"
 #include "windowplacement.h"
 
 #include <QComboBox>
 #include <QCompleter>
-#include <QSet>
+#include <QDragEnterEvent>
+#include <QDropEvent>
 #include <QElapsedTimer>
 #include <QFileInfo>
 #include <QFutureWatcher>
 #include <QGridLayout>
 #include <QHBoxLayout>
 #include <QLabel>
-#include <QDragEnterEvent>
-#include <QDropEvent>
 #include <QLineEdit>
 #include <QListWidget>
 #include <QMimeData>
 #include <QPlainTextEdit>
 #include <QPushButton>
+#include <QSet>
 #include <QStackedWidget>
 #include <QTextCursor>
 #include <QThreadPool>
@@ -40,8 +40,8 @@
 #include <QUrl>
 #include <QtConcurrent>
 #include <limits>
-#include <sqlite3.h>
 #include <optional>
+#include <sqlite3.h>
 
 namespace qm {
 
@@ -137,10 +137,7 @@ public:
         setFilterMode(Qt::MatchContains);
         setCompletionMode(QCompleter::PopupCompletion);
     }
-    QStringList splitPath(const QString &path) const override
-    {
-        return {path.section(QLatin1Char(','), -1).trimmed()};
-    }
+    QStringList splitPath(const QString &path) const override { return {path.section(QLatin1Char(','), -1).trimmed()}; }
     QString pathFromIndex(const QModelIndex &index) const override
     {
         const QString typed = widget() ? static_cast<QLineEdit *>(widget())->text() : QString();
@@ -234,8 +231,7 @@ MailWindow::MailWindow(DataModule *data, QWidget *parent)
 
     auto *fields = new QGridLayout;
     const std::pair<const char *, QWidget *> rows[] = {{QT_TR_NOOP("To"), toBox}, {QT_TR_NOOP("From"), fromEdit},
-        {QT_TR_NOOP("CC"), ccEdit}, {QT_TR_NOOP("Subject"), subjectEdit},
-        {QT_TR_NOOP("Attachment"), attachmentList}};
+        {QT_TR_NOOP("CC"), ccEdit}, {QT_TR_NOOP("Subject"), subjectEdit}, {QT_TR_NOOP("Attachment"), attachmentList}};
     int r = 0;
     for (const auto &[caption, field] : rows) {
         auto *label = new QLabel(tr(caption), this);
@@ -496,7 +492,8 @@ void MailWindow::showAttachments()
     attachmentList->clear();
     for (const QString &f : attachments()) {
         const QFileInfo info(attachmentFile(f, mailboxDir()));
-        auto *item = new QListWidgetItem(tr("%1 (%2)").arg(info.fileName(), sizeText(info.isFile() ? info.size() : -1)));
+        auto *item
+            = new QListWidgetItem(tr("%1 (%2)").arg(info.fileName(), sizeText(info.isFile() ? info.size() : -1)));
         item->setToolTip(f);
         attachmentList->addItem(item);
     }

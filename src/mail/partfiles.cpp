@@ -3,11 +3,11 @@
 
 #include <QCoreApplication>
 #include <QDateTime>
-#include <QRandomGenerator>
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
 #include <QHash>
+#include <QRandomGenerator>
 #include <QSet>
 #include <QTextBoundaryFinder>
 #include <cerrno>
@@ -201,7 +201,8 @@ PartFiles::PartFiles(const QString &dir, Folder folder) : dir_(dir), own_(folder
 void PartFiles::makeOwnFolder()
 {
     // A name no other message has: the moment, then a random tail tried until one is free.
-    const QString stem = kPartFolderPrefix + QDateTime::currentDateTimeUtc().toString(QStringLiteral("yyyyMMdd-hhmmss-"));
+    const QString stem
+        = kPartFolderPrefix + QDateTime::currentDateTimeUtc().toString(QStringLiteral("yyyyMMdd-hhmmss-"));
     for (int tries = 0; tries < 100; ++tries) {
         const QString name = stem + QString::number(QRandomGenerator::global()->generate(), 36);
         const QString path = QDir(dir_).filePath(name);

@@ -3,8 +3,8 @@
 // its own in one step: the folder's names are read once and kept while parts are saved,
 // so no name is tried after another on the disk. An existing file is never overwritten,
 // and the files of a message that fails go again.
-#include <QString>
 #include <QSet>
+#include <QString>
 #include <QStringList>
 #include <functional>
 

@@ -61,7 +61,8 @@ ReadMail readStoredMail(Database &db, qint64 rowid, const QString &mailboxDir)
     mail.rowid = rowid;
     {
         Statement st{db.prepare(
-            QStringLiteral("select \"from\", \"to\", cc, subject, content, \"date\" from mail where rowid = ?"), {rowid})};
+            QStringLiteral("select \"from\", \"to\", cc, subject, content, \"date\" from mail where rowid = ?"),
+            {rowid})};
         if (sqlite3_step(st.s) != SQLITE_ROW)
             throw Error(QCoreApplication::translate("qm", "That mail is no longer in the mailbox."));
         mail.from = columnValue(st.s, 0).toString();
@@ -79,7 +80,8 @@ ReadMail readStoredMail(Database &db, qint64 rowid, const QString &mailboxDir)
         mail.attachments << attachmentAt(path, savedPartType(db, rowid, QFileInfo(path).fileName()));
     }
     // A received mail's parts lie in a folder of their own.
-    if (!mail.attachments.isEmpty() && QFileInfo(QFileInfo(mail.attachments.first().path).path()).fileName().startsWith(kPartFolderPrefix))
+    if (!mail.attachments.isEmpty()
+        && QFileInfo(QFileInfo(mail.attachments.first().path).path()).fileName().startsWith(kPartFolderPrefix))
         mail.partsDir = QFileInfo(mail.attachments.first().path).path();
     return mail;
 }
@@ -136,13 +138,13 @@ bool mayRunProgram(const MailAttachment &attachment)
         QStringLiteral("application/x-msdownload"), QStringLiteral("application/x-ms-dos-executable"),
         QStringLiteral("application/x-desktop"), QStringLiteral("application/java-archive"),
         QStringLiteral("application/x-msi"), QStringLiteral("application/vnd.microsoft.portable-executable"),
-        QStringLiteral("application/x-appimage"), QStringLiteral("application/x-perl"),
-        QStringLiteral("text/x-python"), QStringLiteral("application/javascript")};
+        QStringLiteral("application/x-appimage"), QStringLiteral("application/x-perl"), QStringLiteral("text/x-python"),
+        QStringLiteral("application/javascript")};
     static const QStringList programSuffixes = {QStringLiteral("exe"), QStringLiteral("com"), QStringLiteral("bat"),
         QStringLiteral("cmd"), QStringLiteral("scr"), QStringLiteral("pif"), QStringLiteral("msi"),
-        QStringLiteral("vbs"), QStringLiteral("js"), QStringLiteral("jar"), QStringLiteral("ps1"),
-        QStringLiteral("sh"), QStringLiteral("desktop"), QStringLiteral("appimage"), QStringLiteral("run"),
-        QStringLiteral("py"), QStringLiteral("pl"), QStringLiteral("lnk")};
+        QStringLiteral("vbs"), QStringLiteral("js"), QStringLiteral("jar"), QStringLiteral("ps1"), QStringLiteral("sh"),
+        QStringLiteral("desktop"), QStringLiteral("appimage"), QStringLiteral("run"), QStringLiteral("py"),
+        QStringLiteral("pl"), QStringLiteral("lnk")};
     static const QMimeDatabase types;
     const QFileInfo info(attachment.path);
     if (programSuffixes.contains(info.suffix(), Qt::CaseInsensitive) || info.isExecutable())

@@ -79,7 +79,10 @@ bool isMessage(const MailAttachment &a)
     return hasSuffix(a, "eml") || a.type.startsWith(QLatin1String("message/rfc822"), Qt::CaseInsensitive);
 }
 
-bool isCalendar(const MailAttachment &a) { return hasSuffix(a, "ics") || a.type.startsWith(QLatin1String("text/calendar")); }
+bool isCalendar(const MailAttachment &a)
+{
+    return hasSuffix(a, "ics") || a.type.startsWith(QLatin1String("text/calendar"));
+}
 
 bool isCard(const MailAttachment &a)
 {
@@ -138,7 +141,8 @@ void ReadMailWindow::build()
     fields->addRow(tr("Subject"), subjectField);
 
     replyButton = namedButton(tr("Reply"), QStringLiteral("replyButton"), this, this, &ReadMailWindow::reply);
-    replyAllButton = namedButton(tr("Reply all"), QStringLiteral("replyAllButton"), this, this, &ReadMailWindow::replyAll);
+    replyAllButton
+        = namedButton(tr("Reply all"), QStringLiteral("replyAllButton"), this, this, &ReadMailWindow::replyAll);
     forwardButton = namedButton(tr("Forward"), QStringLiteral("forwardButton"), this, this, &ReadMailWindow::forward);
     editAsNewButton
         = namedButton(tr("Edit as new"), QStringLiteral("editAsNewButton"), this, this, &ReadMailWindow::editAsNew);
@@ -297,10 +301,7 @@ void ReadMailWindow::handDraft(const MailDraft &draft)
         draftHandler_(draft);
 }
 
-void ReadMailWindow::reply()
-{
-    handDraft(replyDraft(mail_, bodyText(), false, QString()));
-}
+void ReadMailWindow::reply() { handDraft(replyDraft(mail_, bodyText(), false, QString())); }
 
 void ReadMailWindow::replyAll()
 {
@@ -392,8 +393,8 @@ void ReadMailWindow::saveAttachment(int index)
     if (index < 0 || index >= shown_.size())
         return;
     const MailAttachment &a = shown_[index];
-    const QString target = Ui::instance().saveFileName(
-        tr("Save attachment"), QDir::home().filePath(a.name), tr("All files (*)"));
+    const QString target
+        = Ui::instance().saveFileName(tr("Save attachment"), QDir::home().filePath(a.name), tr("All files (*)"));
     if (target.isEmpty())
         return;
     // The dialog asked before replacing a file of that name.

@@ -98,8 +98,8 @@ private:
     MailView *view_ = nullptr;
     QLineEdit *fromField = nullptr, *toField = nullptr, *ccField = nullptr, *dateField = nullptr,
               *subjectField = nullptr;
-    QPushButton *replyButton = nullptr, *replyAllButton = nullptr, *forwardButton = nullptr,
-                *editAsNewButton = nullptr, *closeButton = nullptr;
+    QPushButton *replyButton = nullptr, *replyAllButton = nullptr, *forwardButton = nullptr, *editAsNewButton = nullptr,
+                *closeButton = nullptr;
     QStackedWidget *contentArea = nullptr;
     QPlainTextEdit *contentMemo = nullptr;
     QListWidget *attachmentList = nullptr;

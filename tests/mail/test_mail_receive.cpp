@@ -10,9 +10,9 @@
 #include "mailpanel.h"
 #include "mailreceiver.h"
 #include "mailstore.h"
-#include "readmail.h"
 #include "pop3client.h"
 #include "progresswindow.h"
+#include "readmail.h"
 #include "scriptedpop3.h"
 #include "secretstore.h"
 #include "testsupport.h"
@@ -444,7 +444,7 @@ void MailReceiveTest::refusedWriteEndsTheRun()
         script.messages << plainMessage(QStringLiteral("<%1@x>").arg(i), QStringLiteral("s%1").arg(i));
     addAccount(QStringLiteral("ann"), QStringLiteral("pw"), QStringLiteral("127.0.0.1:%1").arg(script.serverPort()));
     data->database.exec(QStringLiteral("create trigger refuse before insert on mail when new.subject = 's2' "
-                                             "begin select raise(abort, 'the disk is full'); end"));
+                                       "begin select raise(abort, 'the disk is full'); end"));
     panel->receiver()->batchSize = 1;
     QSignalSpy done(panel->receiver(), &MailReceiver::finished);
     panel->receive();
@@ -499,8 +499,7 @@ void MailReceiveTest::droppedRetrIsFetchedNextRun()
     receive();
     QCOMPARE(data->database.scalar(QStringLiteral("select group_concat(subject) from mail")).toString(),
         QStringLiteral("whole,dropped"));
-    QCOMPARE(data->database.scalar(QStringLiteral("select length(content) from mail where rowid = 2")).toInt(),
-        4002);
+    QCOMPARE(data->database.scalar(QStringLiteral("select length(content) from mail where rowid = 2")).toInt(), 4002);
     QCOMPARE(script.topped, (uidl ? QList<int>{1} : QList<int>{1, 2}));
     // One per run that asked for both: TOP 1 went before TOP 2 was answered.
     QCOMPARE(script.heldTops, pipelining ? (uidl ? 1 : 2) : 0);
@@ -665,8 +664,7 @@ void MailReceiveTest::lyingListIsOnlyAHint()
     addAccount(QStringLiteral("ann"), QStringLiteral("pw"), QStringLiteral("127.0.0.1:%1").arg(script.serverPort()));
     receive();
     QCOMPARE(data->database.scalar(QStringLiteral("select group_concat(subject) from mail")).toString(), stored);
-    QCOMPARE(
-        data->database.scalar(QStringLiteral("select length(content) from mail where subject = 's1'")).toInt(),
+    QCOMPARE(data->database.scalar(QStringLiteral("select length(content) from mail where subject = 's1'")).toInt(),
         302);
     QCOMPARE(panel->receiver()->summary().passedOver, passedOver);
     QCOMPARE(ui->ui.messages.size(), passedOver ? 1 : 0);

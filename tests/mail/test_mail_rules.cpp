@@ -3,10 +3,10 @@
 #include "encodedword.h"
 #include "mailreplies.h"
 #include "mailstore.h"
-#include "readmail.h"
 #include "mimemessage.h"
 #include "pop3answers.h"
 #include "pop3client.h"
+#include "readmail.h"
 #include "testsupport.h"
 
 #include <QDir>
@@ -329,12 +329,24 @@ void MailRulesTest::replyAndForwardDrafts_data()
     QTest::addColumn<QString>("subject");
     QTest::addColumn<QString>("reply");
     QTest::addColumn<QString>("forward");
-    QTest::newRow("plain") << "Plans" << "Re: Plans" << "Fwd: Plans";
-    QTest::newRow("a reply") << "Re: Plans" << "Re: Plans" << "Fwd: Re: Plans";
-    QTest::newRow("capitals, no blank") << "RE:Plans" << "RE:Plans" << "Fwd: RE:Plans";
-    QTest::newRow("forwarded") << "Fwd: Plans" << "Re: Fwd: Plans" << "Fwd: Plans";
-    QTest::newRow("Fw:") << "FW: Plans" << "Re: FW: Plans" << "FW: Plans";
-    QTest::newRow("Re in a word") << "Reading list" << "Re: Reading list" << "Fwd: Reading list";
+    QTest::newRow("plain") << "Plans"
+                           << "Re: Plans"
+                           << "Fwd: Plans";
+    QTest::newRow("a reply") << "Re: Plans"
+                             << "Re: Plans"
+                             << "Fwd: Re: Plans";
+    QTest::newRow("capitals, no blank") << "RE:Plans"
+                                        << "RE:Plans"
+                                        << "Fwd: RE:Plans";
+    QTest::newRow("forwarded") << "Fwd: Plans"
+                               << "Re: Fwd: Plans"
+                               << "Fwd: Plans";
+    QTest::newRow("Fw:") << "FW: Plans"
+                         << "Re: FW: Plans"
+                         << "FW: Plans";
+    QTest::newRow("Re in a word") << "Reading list"
+                                  << "Re: Reading list"
+                                  << "Fwd: Reading list";
 }
 
 void MailRulesTest::replyAndForwardDrafts()
@@ -386,7 +398,10 @@ void MailRulesTest::programsAreTold_data()
     QTest::newRow("exe") << "setup.EXE" << QByteArray("MZ") << "application/octet-stream" << true;
     QTest::newRow("script by its start") << "notes" << QByteArray("#!/bin/sh\nrm -rf ~\n") << "" << true;
     QTest::newRow("desktop file") << "a.desktop" << QByteArray("[Desktop Entry]\n") << "" << true;
-    QTest::newRow("type says so") << "x.bin" << QByteArray("\x7f" "ELF") << "application/x-executable" << true;
+    QTest::newRow("type says so") << "x.bin"
+                                  << QByteArray("\x7f"
+                                                "ELF")
+                                  << "application/x-executable" << true;
     QTest::newRow("pdf") << "a.pdf" << QByteArray("%PDF-1.4\n") << "application/pdf" << false;
     QTest::newRow("text") << "a.txt" << QByteArray("hello\n") << "text/plain" << false;
 }
@@ -535,7 +550,10 @@ QStringList filesIn(const QString &dir) { return QDir(dir).entryList(QDir::Files
 QStringList entriesIn(const QString &dir) { return QDir(dir).entryList(QDir::AllEntries | QDir::NoDotAndDotDot); }
 
 // The folder a message's parts were saved in.
-QString folderOf(const ReceivedMail &m) { return m.partFiles.isEmpty() ? QString() : QFileInfo(m.partFiles.first()).path(); }
+QString folderOf(const ReceivedMail &m)
+{
+    return m.partFiles.isEmpty() ? QString() : QFileInfo(m.partFiles.first()).path();
+}
 
 // A multipart message whose further parts are given as (headers, body) pairs.
 QByteArray withParts(const QList<QPair<QByteArray, QByteArray>> &parts)
@@ -564,14 +582,14 @@ void MailRulesTest::longAttachmentNameIsSaved()
     QVERIFY(m.content.endsWith(QStringLiteral("File \"%1\" extracted\r\n").arg(saved)));
     // The same name again in one message is numbered within the 200 bytes.
     const ReceivedMail twice = parseMessage(withParts({namedPart(name, "pdf"), namedPart(name, "pdf")}), dir.path());
-    QCOMPARE(filesIn(folderOf(twice)),
-        (QStringList{QString(194, QLatin1Char('n')) + QStringLiteral("_1.pdf"), saved}));
+    QCOMPARE(filesIn(folderOf(twice)), (QStringList{QString(194, QLatin1Char('n')) + QStringLiteral("_1.pdf"), saved}));
 }
 
 void MailRulesTest::sameNamesInTwoMessagesKeepBoth()
 {
     QTemporaryDir dir;
-    const ReceivedMail first = parseMessage(withParts({namedPart("a.txt", "first"), namedPart("a.txt", "again")}), dir.path());
+    const ReceivedMail first
+        = parseMessage(withParts({namedPart("a.txt", "first"), namedPart("a.txt", "again")}), dir.path());
     const ReceivedMail second = parseMessage(withParts({namedPart("a.txt", "second")}), dir.path());
     // Each message names its parts as they came, in a folder of its own.
     QCOMPARE(first.content.split(QStringLiteral("\r\n"), Qt::SkipEmptyParts).mid(1),
@@ -598,8 +616,9 @@ void MailRulesTest::partNamesAreUniqueInASharedFolder()
         PartFiles files(dir.path());
         QStringList lines;
         for (int i = 0; i < 2; ++i)
-            lines << QStringLiteral("File \"%1\" extracted")
-                         .arg(files.save(QStringLiteral("a.txt"), [](int fd) { return ::write(fd, "x", 1) == 1; }));
+            lines << QStringLiteral("File \"%1\" extracted").arg(files.save(QStringLiteral("a.txt"), [](int fd) {
+                return ::write(fd, "x", 1) == 1;
+            }));
         files.keep();
         return lines;
     };

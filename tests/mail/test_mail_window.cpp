@@ -3,7 +3,9 @@
 // Delete, the page switch, composing, Save, Attach, and Send's checks, failures and success
 // against a real Postfix on loopback that delivers into a real Dovecot.
 #include "accountsecurity.h"
+#include "browserseam.h"
 #include "datamodule.h"
+#include "datetexts.h"
 #include "dbgrid.h"
 #include "dovecotserver.h"
 #include "freshdata.h"
@@ -12,43 +14,41 @@
 #include "mailreading.h"
 #include "mailsender.h"
 #include "mailstore.h"
-#include "browserseam.h"
 #include "mailwebview.h"
 #include "mailwindow.h"
+#include "mimemessage.h"
 #include "postfixserver.h"
 #include "progresswindow.h"
-#include "datetexts.h"
-#include "mimemessage.h"
 #include "readmail.h"
-#include "rowlocate.h"
 #include "readmailwindow.h"
+#include "rowlocate.h"
 #include "secretstore.h"
 #include "shellopen.h"
 #include "testsupport.h"
 
+#include "reportprinting.h"
+#include <QAbstractItemModel>
 #include <QApplication>
 #include <QComboBox>
-#include <QAbstractItemModel>
 #include <QCompleter>
 #include <QFile>
-#include <QProcess>
-#include <QTemporaryDir>
-#include <ctime>
-#include "reportprinting.h"
-#include <QListWidget>
-#include <QMenu>
 #include <QLabel>
 #include <QLineEdit>
+#include <QListWidget>
+#include <QMenu>
 #include <QPlainTextEdit>
+#include <QProcess>
 #include <QPushButton>
 #include <QStackedWidget>
 #include <QTabWidget>
 #include <QTcpServer>
 #include <QTcpSocket>
+#include <QTemporaryDir>
 #include <QTest>
 #include <QTimer>
 #include <QWebEnginePage>
 #include <QWebEngineView>
+#include <ctime>
 #include <functional>
 #include <memory>
 #include <optional>
@@ -157,8 +157,7 @@ private:
     int count(const QString &sql) { return data->database.scalar(sql).toInt(); }
     QString storedContent(qint64 rowid)
     {
-        return data->database.scalar(QStringLiteral("select content from mail where rowid = ?"), {rowid})
-            .toString();
+        return data->database.scalar(QStringLiteral("select content from mail where rowid = ?"), {rowid}).toString();
     }
     // Clicks a panel button whose handler shows the mail window modally, runs act on the
     // open window and closes it with done() if act left it open (a failed check).
@@ -253,8 +252,7 @@ void MailWindowTest::cleanup()
 
 qint64 MailWindowTest::addMail(const QString &kind, const QString &subject, const QString &content)
 {
-    data->database.exec(
-        QStringLiteral("insert into mail (kind, subject, \"from\", content) values (?, ?, 'a@b.c', ?)"),
+    data->database.exec(QStringLiteral("insert into mail (kind, subject, \"from\", content) values (?, ?, 'a@b.c', ?)"),
         {kind, subject, content});
     const qint64 rowid = data->database.scalar(QStringLiteral("select max(rowid) from mail")).toLongLong();
     data->mailQuery->reopen();
@@ -366,8 +364,9 @@ QByteArray mailWithAttachments(const QList<std::tuple<QByteArray, QByteArray, QB
 {
     QByteArray m = "From: Carol Jones <carol@example.test>\r\nTo: ann@quill.test\r\n"
                    "Date: Mon, 14 Dec 2026 09:30:00 +0100\r\nSubject: The report\r\nMessage-ID: "
-        + id + "\r\nMIME-Version: 1.0\r\nContent-Type: multipart/mixed; boundary=b\r\n\r\n"
-               "--b\r\nContent-Type: text/plain\r\n\r\nSee attached.\r\n";
+        + id
+        + "\r\nMIME-Version: 1.0\r\nContent-Type: multipart/mixed; boundary=b\r\n\r\n"
+          "--b\r\nContent-Type: text/plain\r\n\r\nSee attached.\r\n";
     for (const auto &[name, type, bytes] : parts) {
         m += "--b\r\nContent-Type: " + type + "\r\nContent-Disposition: attachment; filename=\"" + name
             + "\"\r\nContent-Transfer-Encoding: base64\r\n\r\n" + bytes.toBase64() + "\r\n";
@@ -469,7 +468,8 @@ void MailWindowTest::replyAllAndForward()
         withComposeFrom(w->findChild<QPushButton *>(QStringLiteral("replyAllButton")), [&](MailWindow *m) {
             QCOMPARE(control<QComboBox>(m, "toBox")->currentText(), QStringLiteral("Carol Jones <carol@example.test>"));
             // Everyone else, but not the account's own address.
-            QCOMPARE(control<QLineEdit>(m, "ccEdit")->text(), QStringLiteral("Dan <dan@example.test>, eve@example.test"));
+            QCOMPARE(control<QLineEdit>(m, "ccEdit")->text(),
+                QStringLiteral("Dan <dan@example.test>, eve@example.test"));
             control(m, "closeButton")->click();
         });
     });
@@ -512,9 +512,8 @@ void MailWindowTest::editAsNewOpensTheMailWindow()
         control(m, "closeButton")->click();
     });
     poll.start();
-    withReadWindow(rowid, [&](ReadMailWindow *w) {
-        w->findChild<QPushButton *>(QStringLiteral("editAsNewButton"))->click();
-    });
+    withReadWindow(rowid,
+        [&](ReadMailWindow *w) { w->findChild<QPushButton *>(QStringLiteral("editAsNewButton"))->click(); });
     QVERIFY(seen);
     QCOMPARE(data->mailQuery->state(), RecordQuery::Browse);
 }
@@ -522,8 +521,8 @@ void MailWindowTest::editAsNewOpensTheMailWindow()
 void MailWindowTest::attachmentSavedByTheMenuIsTheSame()
 {
     const QByteArray bytes = binaryBytes();
-    const qint64 rowid = receiveMessage(mailWithAttachments(
-        {{"photo.jpg", "image/jpeg", bytes}, {"notes.txt", "text/plain", "first notes"}}));
+    const qint64 rowid = receiveMessage(
+        mailWithAttachments({{"photo.jpg", "image/jpeg", bytes}, {"notes.txt", "text/plain", "first notes"}}));
     QTemporaryDir out;
     const QString target = out.filePath(QStringLiteral("copy.jpg"));
     ui->ui.fileAnswers << target;
@@ -534,8 +533,9 @@ void MailWindowTest::attachmentSavedByTheMenuIsTheSame()
         QVERIFY(list->item(0)->text().startsWith(QStringLiteral("photo.jpg (")));
         QVERIFY(!list->item(0)->icon().isNull());
         // The body shows no part lines: the attachments are in the row.
-        QVERIFY(!w->findChild<QPlainTextEdit *>(QStringLiteral("contentMemo"))->toPlainText().contains(
-            QStringLiteral("extracted")));
+        QVERIFY(!w->findChild<QPlainTextEdit *>(QStringLiteral("contentMemo"))
+                     ->toPlainText()
+                     .contains(QStringLiteral("extracted")));
         // The context menu of the first item, and its "Save as…".
         bool menuSeen = false;
         QTimer::singleShot(0, this, [&] {
@@ -561,11 +561,12 @@ void MailWindowTest::attachmentSavedByTheMenuIsTheSame()
 
 void MailWindowTest::attachmentsOpenWithTheDesktop()
 {
-    const qint64 rowid = receiveMessage(mailWithAttachments({{"a.pdf", "application/pdf", "%PDF-1.4\n"},
-        {"setup.exe", "application/octet-stream", "MZ\x90"}, {"party.ics", "text/calendar",
-            "BEGIN:VCALENDAR\r\nVERSION:2.0\r\nPRODID:-//t//t//EN\r\nBEGIN:VEVENT\r\nUID:p1@t\r\n"
-            "DTSTAMP:20261201T000000Z\r\nDTSTART:20261220T180000Z\r\nDTEND:20261220T200000Z\r\n"
-            "SUMMARY:Party at Carol's\r\nEND:VEVENT\r\nEND:VCALENDAR\r\n"}}));
+    const qint64 rowid = receiveMessage(mailWithAttachments(
+        {{"a.pdf", "application/pdf", "%PDF-1.4\n"}, {"setup.exe", "application/octet-stream", "MZ\x90"},
+            {"party.ics", "text/calendar",
+                "BEGIN:VCALENDAR\r\nVERSION:2.0\r\nPRODID:-//t//t//EN\r\nBEGIN:VEVENT\r\nUID:p1@t\r\n"
+                "DTSTAMP:20261201T000000Z\r\nDTSTART:20261220T180000Z\r\nDTEND:20261220T200000Z\r\n"
+                "SUMMARY:Party at Carol's\r\nEND:VEVENT\r\nEND:VCALENDAR\r\n"}}));
     withReadWindow(rowid, [&](ReadMailWindow *w) {
         auto *list = w->findChild<QListWidget *>(QStringLiteral("attachmentList"));
         QCOMPARE(list->count(), 3);
@@ -598,16 +599,18 @@ void MailWindowTest::attachmentsOpenWithTheDesktop()
 
 void MailWindowTest::attachedMessageReadsAsAMail()
 {
-    const QByteArray inner = "From: Dan <dan@example.test>\r\nTo: carol@example.test\r\n"
-                             "Date: Fri, 11 Dec 2026 10:00:00 +0000\r\nSubject: Old news\r\n"
-                             "MIME-Version: 1.0\r\nContent-Type: multipart/mixed; boundary=in\r\n\r\n"
-                             "--in\r\nContent-Type: text/plain\r\n\r\nThe inner text.\r\n"
-                             "--in\r\nContent-Type: text/plain\r\nContent-Disposition: attachment; filename=list.txt\r\n\r\n"
-                             "milk\r\n--in--\r\n";
-    const QByteArray outer = "From: Carol Jones <carol@example.test>\r\nTo: ann@quill.test\r\nSubject: Fwd: Old news\r\n"
-                             "Message-ID: <outer@x>\r\nMIME-Version: 1.0\r\nContent-Type: multipart/mixed; boundary=out\r\n\r\n"
-                             "--out\r\nContent-Type: text/plain\r\n\r\nHere it is.\r\n"
-                             "--out\r\nContent-Type: message/rfc822\r\n\r\n"
+    const QByteArray inner
+        = "From: Dan <dan@example.test>\r\nTo: carol@example.test\r\n"
+          "Date: Fri, 11 Dec 2026 10:00:00 +0000\r\nSubject: Old news\r\n"
+          "MIME-Version: 1.0\r\nContent-Type: multipart/mixed; boundary=in\r\n\r\n"
+          "--in\r\nContent-Type: text/plain\r\n\r\nThe inner text.\r\n"
+          "--in\r\nContent-Type: text/plain\r\nContent-Disposition: attachment; filename=list.txt\r\n\r\n"
+          "milk\r\n--in--\r\n";
+    const QByteArray outer
+        = "From: Carol Jones <carol@example.test>\r\nTo: ann@quill.test\r\nSubject: Fwd: Old news\r\n"
+          "Message-ID: <outer@x>\r\nMIME-Version: 1.0\r\nContent-Type: multipart/mixed; boundary=out\r\n\r\n"
+          "--out\r\nContent-Type: text/plain\r\n\r\nHere it is.\r\n"
+          "--out\r\nContent-Type: message/rfc822\r\n\r\n"
         + inner + "--out--\r\n";
     const qint64 rowid = receiveMessage(outer);
     withReadWindow(rowid, [&](ReadMailWindow *w) {
@@ -621,10 +624,12 @@ void MailWindowTest::attachedMessageReadsAsAMail()
             seen = true;
             QTRY_VERIFY_WITH_TIMEOUT(!in->isLoading(), 20000);
             QCOMPARE(in->objectName(), QStringLiteral("readMailWindow"));
-            QCOMPARE(in->findChild<QLineEdit *>(QStringLiteral("fromField"))->text(), QStringLiteral("Dan <dan@example.test>"));
+            QCOMPARE(in->findChild<QLineEdit *>(QStringLiteral("fromField"))->text(),
+                QStringLiteral("Dan <dan@example.test>"));
             QCOMPARE(in->findChild<QLineEdit *>(QStringLiteral("subjectField"))->text(), QStringLiteral("Old news"));
-            QVERIFY(in->findChild<QPlainTextEdit *>(QStringLiteral("contentMemo"))->toPlainText().startsWith(
-                QStringLiteral("The inner text.")));
+            QVERIFY(in->findChild<QPlainTextEdit *>(QStringLiteral("contentMemo"))
+                        ->toPlainText()
+                        .startsWith(QStringLiteral("The inner text.")));
             QCOMPARE(in->shownAttachments().size(), 1);
             QFile list(in->shownAttachments()[0].path);
             QVERIFY(list.open(QIODevice::ReadOnly));
@@ -690,8 +695,9 @@ void MailWindowTest::addressBoxCompletes()
     addAccount(QStringLiteral("ann@quill.test"), QStringLiteral("127.0.0.1:1"));
     data->database.exec(QStringLiteral("insert into linkman (name, email) values ('Frank', 'frank@example.test')"));
     data->linkmanQuery->reopen();
-    data->database.exec(QStringLiteral("insert into mail (kind, \"to\", cc, subject) values "
-                                       "('1', 'Dan Brown <dan@example.test>, ann@quill.test', 'eve@example.test', 's')"));
+    data->database.exec(
+        QStringLiteral("insert into mail (kind, \"to\", cc, subject) values "
+                       "('1', 'Dan Brown <dan@example.test>, ann@quill.test', 'eve@example.test', 's')"));
     withMailWindow("Button51", [&](MailWindow *w) {
         QLineEdit *to = control<QComboBox>(w, "toBox")->lineEdit();
         QCompleter *completer = to->completer();
@@ -727,8 +733,8 @@ void MailWindowTest::listShowsTheMailsOwnDate_data()
     QTest::newRow("Kolkata") << QByteArray("Mon, 14 Dec 2026 06:00:00 +0530") << QDateTime(day, QTime(9, 30));
     QTest::newRow("Sydney (summer)") << QByteArray("Tue, 15 Dec 2026 01:00:00 +1100 (AEDT)")
                                      << QDateTime(day, QTime(23, 0));
-    QTest::newRow("Los Angeles, obsolete zone") << QByteArray("Mon, 14 Dec 2026 00:15:00 PST")
-                                                << QDateTime(day, QTime(17, 15));
+    QTest::newRow("Los Angeles, obsolete zone")
+        << QByteArray("Mon, 14 Dec 2026 00:15:00 PST") << QDateTime(day, QTime(17, 15));
 }
 
 void MailWindowTest::listShowsTheMailsOwnDate()
@@ -806,7 +812,8 @@ void MailWindowTest::printsTheSelectedMailOnOnePage()
     const QString dateLine = lineWith(QStringLiteral("Date"));
     QCOMPARE(dateLine,
         QStringLiteral("Date ")
-            + DateTexts::showDateTime(QDateTime(QDate(2026, 12, 12), QTime(12, 0), Qt::UTC).toLocalTime()).simplified());
+            + DateTexts::showDateTime(QDateTime(QDate(2026, 12, 12), QTime(12, 0), Qt::UTC).toLocalTime())
+                  .simplified());
     QVERIFY2(lineWith(QStringLiteral("Subject")).endsWith(QStringLiteral("second")), qPrintable(printed));
     QVERIFY2(printed.contains(QStringLiteral("Hello.")), qPrintable(printed));
 }
@@ -1213,8 +1220,7 @@ void MailWindowTest::saveTwiceAndAddressBook()
     panel->findChild<QTabWidget *>(QStringLiteral("PageControl1"))->setCurrentIndex(0);
     const qint64 received = addMail(QStringLiteral("0"), QStringLiteral("in"), QStringLiteral("t"));
     withMailWindow("editButton", [&](MailWindow *w) { control(w, "saveButton")->click(); });
-    QCOMPARE(
-        data->database.scalar(QStringLiteral("select kind from mail where rowid = ?"), {received}).toString(),
+    QCOMPARE(data->database.scalar(QStringLiteral("select kind from mail where rowid = ?"), {received}).toString(),
         QStringLiteral("1"));
 }
 
@@ -1484,8 +1490,7 @@ void MailWindowTest::editsWhileSendingAreNotWhatIsStored()
             QTRY_VERIFY_WITH_TIMEOUT(!w->isVisible(), 60000);
         });
     QCOMPARE(ui->ui.messages, QStringList{MailWindow::sentText()});
-    QCOMPARE(
-        data->database.scalar(QStringLiteral("select content from mail where subject = 'snapshot'")).toString(),
+    QCOMPARE(data->database.scalar(QStringLiteral("select content from mail where subject = 'snapshot'")).toString(),
         QStringLiteral("as sent"));
 }
 
