@@ -4,13 +4,17 @@
 #include "dbgrid.h"
 #include "error.h"
 #include "fieldbinder.h"
+#include "mailsender.h"
 #include "mailstore.h"
 #include "namedbutton.h"
+#include "pop3client.h"
 #include "secretstore.h"
 #include "ui.h"
 
 #include <QComboBox>
+#include <QCoreApplication>
 #include <QFormLayout>
+#include <QFutureWatcher>
 #include <QHBoxLayout>
 #include <QLineEdit>
 #include <QPushButton>
@@ -18,6 +22,7 @@
 #include <QSignalBlocker>
 #include <QTimer>
 #include <QVBoxLayout>
+#include <QtConcurrent>
 
 namespace qm {
 
@@ -71,8 +76,10 @@ MailAccountDialog::MailAccountDialog(DataModule *data, QWidget *parent) : QDialo
     deleteButton
         = namedButton(tr("Delete"), QStringLiteral("deleteButton"), this, this, &MailAccountDialog::deleteAccount);
     closeButton = namedButton(tr("Close"), QStringLiteral("closeButton"), this, this, &MailAccountDialog::accept);
+    testButton = namedButton(tr("Test connection"), QStringLiteral("testButton"), this, this,
+        &MailAccountDialog::testConnection);
     auto *buttons = new QVBoxLayout;
-    for (QPushButton *b : {newButton, editButton, saveButton, deleteButton, closeButton})
+    for (QPushButton *b : {newButton, editButton, saveButton, deleteButton, testButton, closeButton})
         buttons->addWidget(b);
     buttons->addStretch();
 
@@ -299,6 +306,54 @@ void MailAccountDialog::save()
         showSecurity();
         showName();
     });
+}
+
+namespace {
+
+// Both logins, one after the other, as receiving and sending make them.
+QString checkedLogins(const QString &user, const QString &password, const QString &pop, const QString &smtp,
+    MailSecurity security)
+{
+    QString told;
+    {
+        Pop3Client client(pop, user, password);
+        client.setSecurity(security);
+        const int count = client.connect();
+        told = count >= 0
+            ? QCoreApplication::translate("qm", "POP3 %1: logged in; %n message(s) on the server.", "", count).arg(pop)
+            : QCoreApplication::translate("qm", "POP3 %1: failed: %2").arg(pop, client.lastError());
+    }
+    const LoginCheck sent = checkSmtpLogin({smtp, user, password, security});
+    told += QLatin1Char('\n')
+        + (sent.ok ? QCoreApplication::translate("qm", "SMTP %1: logged in: %2").arg(smtp, sent.words)
+                   : QCoreApplication::translate("qm", "SMTP %1: failed: %2").arg(smtp, sent.words));
+    return told;
+}
+
+} // namespace
+
+bool MailAccountDialog::testing() const { return tester_ && tester_->isRunning(); }
+
+void MailAccountDialog::testConnection()
+{
+    if (testing())
+        return;
+    if (userEdit->text().isEmpty() || passwordEdit->text().isEmpty() || popEdit->text().isEmpty()
+        || smtpEdit->text().isEmpty()) {
+        showMessage(emptyFieldText());
+        return;
+    }
+    delete tester_;
+    tester_ = new QFutureWatcher<QString>(this);
+    connect(tester_, &QFutureWatcher<QString>::finished, this, [this] {
+        testButton->setEnabled(true);
+        testButton->setText(tr("Test connection"));
+        showMessage(tester_->result());
+    });
+    testButton->setEnabled(false);
+    testButton->setText(tr("Testing…"));
+    tester_->setFuture(QtConcurrent::run(&checkedLogins, userEdit->text(), passwordEdit->text(),
+        popEdit->text().trimmed(), smtpEdit->text().trimmed(), chosenSecurity()));
 }
 
 void MailAccountDialog::deleteAccount()

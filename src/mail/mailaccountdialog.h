@@ -8,6 +8,7 @@
 
 #include <QDialog>
 
+template <typename T> class QFutureWatcher;
 class QComboBox;
 class QLineEdit;
 class QPushButton;
@@ -29,6 +30,10 @@ public:
     void editAccount();
     void save();
     void deleteAccount();
+    // "Test connection": logs in to the POP3 and the SMTP server with what the boxes hold,
+    // off the window thread, and says what worked and what did not, in the servers' words.
+    void testConnection();
+    bool testing() const;
 
 protected:
     void showEvent(QShowEvent *event) override;
@@ -53,6 +58,8 @@ private:
     QPushButton *newButton = nullptr, *editButton = nullptr, *saveButton = nullptr, *deleteButton = nullptr,
                 *closeButton = nullptr;
     QComboBox *securityBox = nullptr;
+    QPushButton *testButton = nullptr;
+    QFutureWatcher<QString> *tester_ = nullptr;
     DBGrid *accountGrid = nullptr;
     QString loadedKey_; // the secret's key of the row as it was loaded
     qint64 editedRowid_ = 0; // the stored row in editing, for a post that Save did not make

@@ -21,7 +21,7 @@ namespace qm {
 // The mail window's fields as the user typed them.
 struct OutgoingMail {
     QString to, from, cc, subject, content, attachment;
-    QStringList more; // the attachments after the first
+    QStringList more = {}; // the attachments after the first
     // Every attachment's path, the first one first (blank ones left out).
     QStringList attachments() const;
 };
@@ -45,6 +45,15 @@ QString missingAttachmentText(const QString &path);
 // The whole message as it goes over the wire (CRLF line ends). Throws qm::Error when the
 // attachment names no file.
 QByteArray buildMessage(const OutgoingMail &mail);
+
+// Whether a login worked, in the server's words (or the library's, when no server answered).
+struct LoginCheck {
+    bool ok = false;
+    QString words;
+};
+// Greets the account's SMTP server and logs in under its security choice, sending no mail
+// (the login as sending tries it: the name before "@", then the whole user text).
+LoginCheck checkSmtpLogin(const SmtpAccount &account);
 
 class MailSender : public QObject {
     Q_OBJECT

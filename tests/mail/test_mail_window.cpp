@@ -132,6 +132,7 @@ private Q_SLOTS:
     void attachmentsOpenWithTheDesktop();
     void attachedMessageReadsAsAMail();
     void displayNameGoesInFrom();
+    void testConnectionSaysWhatWorked();
     void addressBoxCompletes();
     void listShowsTheMailsOwnDate_data();
     void listShowsTheMailsOwnDate();
@@ -688,6 +689,44 @@ void MailWindowTest::displayNameGoesInFrom()
     QCOMPARE(fromWithName(QStringLiteral("Jones, Carol"), QStringLiteral("carol@example.test")),
         QStringLiteral("\"Jones, Carol\" <carol@example.test>"));
     QCOMPARE(fromWithName(QString(), QStringLiteral("carol@example.test")), QStringLiteral("carol@example.test"));
+}
+
+void MailWindowTest::testConnectionSaysWhatWorked()
+{
+    QVERIFY(startServers());
+    addAccount(QStringLiteral("ann@quill.test"), postfix->server());
+    MailAccountDialog *dialog = panel->accountDialog();
+    dialog->show();
+    auto *pop = dialog->findChild<QLineEdit *>(QStringLiteral("popEdit"));
+    pop->selectAll();
+    QTest::keyClicks(pop, dovecot->server()); // without STLS: the POP3 login is not sent
+    auto test = [&] {
+        ui->ui.clear();
+        dialog->findChild<QPushButton *>(QStringLiteral("testButton"))->click();
+        QVERIFY(dialog->testing()); // off the window thread
+        QTRY_VERIFY_WITH_TIMEOUT(!dialog->testing(), 60000);
+        QTRY_COMPARE(ui->ui.messages.size(), 1);
+    };
+    const qsizetype delivered = dovecot->messages(QStringLiteral("ann@quill.test")).size();
+    test();
+    QStringList told = ui->ui.messages.value(0).split(u'\n');
+    QCOMPARE(told.size(), 2);
+    QVERIFY2(told[0].startsWith(QStringLiteral("POP3 ") + dovecot->server() + QStringLiteral(": failed: "))
+            && told[0].contains(QStringLiteral("offers no encryption")),
+        qPrintable(told[0]));
+    QVERIFY2(told[1].startsWith(QStringLiteral("SMTP ") + postfix->server() + QStringLiteral(": logged in: 235")),
+        qPrintable(told[1]));
+    // A wrong password: the server's refusal, and nothing is sent.
+    auto *password = dialog->findChild<QLineEdit *>(QStringLiteral("passwordEdit"));
+    password->selectAll();
+    QTest::keyClicks(password, QStringLiteral("wrong"));
+    test();
+    told = ui->ui.messages.value(0).split(u'\n');
+    QVERIFY2(told.value(1).startsWith(QStringLiteral("SMTP ") + postfix->server() + QStringLiteral(": failed: "))
+            && told.value(1).contains(QStringLiteral("535")),
+        qPrintable(told.value(1)));
+    QCOMPARE(dovecot->messages(QStringLiteral("ann@quill.test")).size(), delivered); // no mail went
+    dialog->findChild<QPushButton *>(QStringLiteral("closeButton"))->click();
 }
 
 void MailWindowTest::addressBoxCompletes()
