@@ -54,6 +54,35 @@ void syncPartFiles(const QList<ReceivedMail> &mails)
     }
 }
 
+// The header's date, the unread mark and the attachments after the first, written beside a
+// new row with statements prepared once for the batch.
+struct BesideRow {
+    Statement sent, unread, attach;
+    explicit BesideRow(Database &db)
+        : sent{db.prepare(QStringLiteral("insert into maildate (mail, sent) values (?, ?)"), {0, QString()})},
+          unread{db.prepare(QStringLiteral("insert into mailunread (mail) values (?)"), {0})},
+          attach{db.prepare(QStringLiteral("insert into mailattach (mail, position, path) values (?, ?, ?)"),
+              {0, 0, QString()})}
+    {
+    }
+    void write(Database &db, qint64 mail, const ReceivedMail &m)
+    {
+        sqlite3_bind_int64(unread.s, 1, mail);
+        stepDone(db, unread.s);
+        if (m.sent.isValid()) {
+            sqlite3_bind_int64(sent.s, 1, mail);
+            bindText(sent.s, 2, m.sent.toUTC().toString(Qt::ISODate));
+            stepDone(db, sent.s);
+        }
+        for (qsizetype i = 1; i < m.partFiles.size(); ++i) {
+            sqlite3_bind_int64(attach.s, 1, mail);
+            sqlite3_bind_int64(attach.s, 2, i);
+            bindText(attach.s, 3, mailboxRelativePath(m.partFiles[i]));
+            stepDone(db, attach.s);
+        }
+    }
+};
+
 } // namespace
 
 QString mailboxRelativePath(const QString &savedPart)
@@ -97,11 +126,7 @@ void storeReceivedMail(Database &db, const QList<ReceivedMail> &mails, const QSt
         Statement row{db.prepare(QStringLiteral("insert into mail (\"from\", \"to\", cc, subject, content, attach) "
                                                 "values (?, ?, ?, ?, ?, ?)"),
             {none, none, none, none, none, none})};
-        // The header's date, the unread mark and the attachments after the first, beside the row.
-        Statement sent{db.prepare(QStringLiteral("insert into maildate (mail, sent) values (?, ?)"), {0, none})};
-        Statement unread{db.prepare(QStringLiteral("insert into mailunread (mail) values (?)"), {0})};
-        Statement attach{
-            db.prepare(QStringLiteral("insert into mailattach (mail, position, path) values (?, ?, ?)"), {0, 0, none})};
+        BesideRow beside(db);
         Statement seen{
             db.prepare(QStringLiteral("insert into mailseen (msgid, size, digest) values (?, ?, ?)"), {none, 0, none})};
         // Each saved part's content type, so that reading need not guess it.
@@ -123,19 +148,7 @@ void storeReceivedMail(Database &db, const QList<ReceivedMail> &mails, const QSt
             bindText(row.s, 6, m.partFiles.isEmpty() ? QString() : mailboxRelativePath(m.partFiles.first()));
             stepDone(db, row.s);
             const qint64 mail = sqlite3_last_insert_rowid(db.handle());
-            sqlite3_bind_int64(unread.s, 1, mail);
-            stepDone(db, unread.s);
-            if (m.sent.isValid()) {
-                sqlite3_bind_int64(sent.s, 1, mail);
-                bindText(sent.s, 2, m.sent.toUTC().toString(Qt::ISODate));
-                stepDone(db, sent.s);
-            }
-            for (qsizetype i = 1; i < m.partFiles.size(); ++i) {
-                sqlite3_bind_int64(attach.s, 1, mail);
-                sqlite3_bind_int64(attach.s, 2, i);
-                bindText(attach.s, 3, mailboxRelativePath(m.partFiles[i]));
-                stepDone(db, attach.s);
-            }
+            beside.write(db, mail, m);
             for (qsizetype i = 0; i < m.partFiles.size() && i < m.partTypes.size(); ++i) {
                 sqlite3_bind_int64(type.s, 1, mail);
                 bindText(type.s, 2, QFileInfo(m.partFiles[i]).fileName());

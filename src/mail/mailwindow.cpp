@@ -204,17 +204,7 @@ MailWindow::MailWindow(DataModule *data, QWidget *parent)
     subjectEdit = lineEdit("subjectEdit", QStringLiteral("SUBJECT"));
     attachEdit = lineEdit("attachEdit", QStringLiteral("ATTACH"));
     attachButton = namedButton(tr("Attach"), QStringLiteral("attachButton"), this, this, &MailWindow::attach);
-    // The attachments as a list, each removable; the first is the row's ATTACH.
-    attachEdit->hide();
-    attachmentList = new QListWidget(this);
-    attachmentList->setObjectName(QStringLiteral("attachmentList"));
-    attachmentList->setFlow(QListView::LeftToRight);
-    attachmentList->setWrapping(true);
-    attachmentList->setMaximumHeight(60);
-    removeAttachmentButton = namedButton(tr("Remove"), QStringLiteral("removeAttachmentButton"), this, this,
-        [this] { removeAttachment(attachmentList->currentRow()); });
-    connect(attachEdit, &QLineEdit::textChanged, this, &MailWindow::showAttachments);
-    setAcceptDrops(true);
+    buildAttachmentList();
     sendButton = namedButton(tr("Send"), QStringLiteral("sendButton"), this, this, &MailWindow::send);
     saveButton = namedButton(tr("Save"), QStringLiteral("saveButton"), this, this, &MailWindow::save);
     closeButton = namedButton(tr("Close"), QStringLiteral("closeButton"), this, this, &MailWindow::cancelAndClose);
@@ -418,6 +408,21 @@ void MailWindow::linkClicked(const QUrl &url)
     const QString scheme = url.scheme().toLower();
     if (scheme == QLatin1String("http") || scheme == QLatin1String("https") || scheme == QLatin1String("mailto"))
         ShellOpen::instance().openUrl(url);
+}
+
+void MailWindow::buildAttachmentList()
+{
+    // The attachments as a list, each removable; the first is the row's ATTACH.
+    attachEdit->hide();
+    attachmentList = new QListWidget(this);
+    attachmentList->setObjectName(QStringLiteral("attachmentList"));
+    attachmentList->setFlow(QListView::LeftToRight);
+    attachmentList->setWrapping(true);
+    attachmentList->setMaximumHeight(60);
+    removeAttachmentButton = namedButton(tr("Remove"), QStringLiteral("removeAttachmentButton"), this, this,
+        [this] { removeAttachment(attachmentList->currentRow()); });
+    connect(attachEdit, &QLineEdit::textChanged, this, &MailWindow::showAttachments);
+    setAcceptDrops(true);
 }
 
 void MailWindow::attach()

@@ -108,6 +108,7 @@ private:
     void storeSnapshot();
     void storeInSendBox();
     void storeMoreAttachments();
+    void buildAttachmentList();
     void showAttachments();
     void linkClicked(const QUrl &url);
     void contentLoaded();
