@@ -18,6 +18,7 @@
 #include "mailstore.h"
 #include "mimemessage.h"
 #include "programfolder.h"
+#include "searchindex.h"
 #include "secretstore.h"
 #include "testsupport.h"
 
@@ -382,6 +383,18 @@ void print(const char *what, const RunFigures &f, double reference)
         f.rssAt1000, f.rssEnd);
 }
 
+// The search index takes the received mail after the run, off its path (the program does
+// it on a thread of its own): its time and CPU are printed apart.
+void indexAfterTheRun(Database &db, const RunFigures &run)
+{
+    QElapsedTimer t;
+    t.start();
+    const double cpuBefore = processCpuSeconds();
+    const int indexed = indexWaitingMail(db);
+    std::printf("    then the search index took %d mails in %.2f s (CPU %.2f s), %.2fx the run\n", indexed, seconds(t),
+        processCpuSeconds() - cpuBefore, seconds(t) / qMax(run.seconds, 1e-9));
+}
+
 } // namespace
 
 int main(int argc, char **argv)
@@ -425,6 +438,7 @@ int main(int argc, char **argv)
     std::printf("Login and every TOP n 0 sent at once by a bare client: %.2f s\n", floor);
 
     DataModule data(folder.databasePath());
+    rebuildSearchIndex(data.database); // current, as the program keeps it from its start
     MailPanel panel(&data);
     panel.show();
     auto run = [&](const QString &server) {
@@ -441,6 +455,7 @@ int main(int argc, char **argv)
     std::printf("Quillmate receive run:\n");
     const RunFigures first = run(plain.server());
     print("first run, plain", first, curlPlain);
+    indexAfterTheRun(data.database, first);
     if (app.arguments().contains(QStringLiteral("--first-run"))) // for a profile of the first run
         return 0;
     const RunFigures second = run(plain.server());
@@ -455,6 +470,7 @@ int main(int argc, char **argv)
     data.database.exec(QStringLiteral("delete from mailid"));
     const RunFigures stls = run(tls.server());
     print("first run, STLS", stls, curlStls);
+    indexAfterTheRun(data.database, stls);
     const RunFigures stlsKnown = run(tls.server());
     print("second run, all known, STLS", stlsKnown, curlStls);
     std::printf("  second run is %.1f %% of the first\n", 100.0 * stlsKnown.seconds / qMax(stls.seconds, 1e-9));

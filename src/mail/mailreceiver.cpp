@@ -243,6 +243,8 @@ void MailReceiver::threadFinished()
     summary_.cancelled = cancelled_;
     summary_.failed = failure.has_value();
     cancelled_ = false;
+    if (summary_.stored > 0)
+        Q_EMIT data_->mailReceived();
     if (failure) {
         qCInfo(lcMail, "Receiving ended: %s", qPrintable(failure->message()));
         Q_EMIT failed(*failure);

@@ -136,7 +136,7 @@ void storeReceivedMail(Database &db, const QList<ReceivedMail> &mails, const QSt
         // A unique id seen again (the same message listed twice) is no failure.
         Statement uidl{db.prepare(QStringLiteral("insert or ignore into mailuidl (account, uidl) values (?, ?)"),
             {account, none})};
-        MailIndexBatch index;
+        MailIndexWaitingList waiting(db);
         for (const ReceivedMail &m : mails) {
             bindText(id.s, 1, m.msgid);
             stepDone(db, id.s);
@@ -155,7 +155,7 @@ void storeReceivedMail(Database &db, const QList<ReceivedMail> &mails, const QSt
                 bindText(type.s, 3, m.partTypes[i]);
                 stepDone(db, type.s);
             }
-            index.add(mail, m.from, m.subject, m.content);
+            waiting.add(mail);
             if (m.fingerprint.isValid()) {
                 bindText(seen.s, 1, m.msgid);
                 sqlite3_bind_int64(seen.s, 2, m.fingerprint.bodySize);
@@ -171,7 +171,6 @@ void storeReceivedMail(Database &db, const QList<ReceivedMail> &mails, const QSt
             bindText(uidl.s, 2, u);
             stepDone(db, uidl.s);
         }
-        index.write(db);
         syncPartFiles(mails);
         setMailIndexedByWriter(db, false);
         db.exec(QStringLiteral("commit"));

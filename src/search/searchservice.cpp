@@ -2,6 +2,7 @@
 #include "database.h"
 #include "error.h"
 #include "logging.h"
+#include "searchindex.h"
 
 #include <QFileInfo>
 #include <sqlite3.h>
@@ -83,7 +84,9 @@ void SearchService::databaseReplaced()
 void SearchService::buildIfNeeded(bool force)
 {
     if (buildThread_) {
-        buildAgain_ = buildAgain_ || force;
+        // Mail may have arrived after the running build read it: look once more after it.
+        again_ = true;
+        againForced_ = againForced_ || force;
         return;
     }
     buildThread_ = QThread::create([this, force] {
@@ -91,15 +94,8 @@ void SearchService::buildIfNeeded(bool force)
         try {
             Database db;
             db.open(path_, Database::DateRewrite::Later);
-            // Damage found at start is mended before a save meets it.
-            if (!force && searchIndexIsCurrent(db) && searchIndexLooksWhole(db))
+            if (!buildOrCatchUp(db, force))
                 return;
-            qCInfo(lcSearch) << "Building the search index";
-            rebuildSearchIndex(db, [this](int done, int total) {
-                if (stopBuild_)
-                    throw Error(QStringLiteral("stopped"));
-                QMetaObject::invokeMethod(this, [this, done, total] { Q_EMIT buildProgress(done, total); });
-            });
         } catch (const Error &e) {
             error = e.message();
             qCWarning(lcSearch) << "The search index could not be built:" << error;
@@ -109,10 +105,28 @@ void SearchService::buildIfNeeded(bool force)
     connect(buildThread_, &QThread::finished, this, [this] {
         buildThread_->deleteLater();
         buildThread_ = nullptr;
-        if (std::exchange(buildAgain_, false))
-            buildIfNeeded(true);
+        if (std::exchange(again_, false))
+            buildIfNeeded(std::exchange(againForced_, false));
     });
     buildThread_->start(QThread::LowPriority);
+}
+
+bool SearchService::buildOrCatchUp(Database &db, bool force)
+{
+    // Damage found at start is mended before a save meets it.
+    const bool build = force || !searchIndexIsCurrent(db) || !searchIndexLooksWhole(db);
+    if (build) {
+        qCInfo(lcSearch) << "Building the search index";
+        rebuildSearchIndex(db, [this](int done, int total) {
+            if (stopBuild_)
+                throw Error(QStringLiteral("stopped"));
+            QMetaObject::invokeMethod(this, [this, done, total] { Q_EMIT buildProgress(done, total); });
+        });
+    }
+    const int indexed = indexWaitingMail(db, [this] { return bool(stopBuild_); });
+    if (indexed > 0)
+        qCInfo(lcSearch) << "Indexed" << indexed << "received mails";
+    return build || indexed > 0;
 }
 
 } // namespace qm

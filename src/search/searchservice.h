@@ -12,6 +12,8 @@ struct sqlite3;
 
 namespace qm {
 
+class Database;
+
 class SearchService : public QObject {
     Q_OBJECT
 public:
@@ -23,8 +25,10 @@ public:
     // Cancels whatever search runs: its results never come.
     void cancel() { ++generation_; }
     // Builds the index in the background when it is not current or looks damaged (or
-    // always, when forced).
+    // always, when forced), then indexes the received mail waiting for it.
     void buildIfNeeded(bool force = false);
+    // Received mail was stored: index it in the background.
+    void indexReceivedMail() { buildIfNeeded(); }
     bool isBuilding() const { return buildThread_ != nullptr; }
     // The database file was replaced (a restore): read it anew and build if need be.
     void databaseReplaced();
@@ -32,12 +36,14 @@ public:
 Q_SIGNALS:
     void resultsReady(const QString &text, const qm::SearchOutcome &outcome);
     void buildProgress(int done, int total);
-    // An empty error: the index is current.
+    // After a build or an indexing of received mail; an empty error: the index is current.
     void buildFinished(const QString &error);
 
 private:
     void runQuery(const QString &text, quint64 generation);
     void closeQueryDb();
+    // On the build thread; whether it built or indexed anything.
+    bool buildOrCatchUp(Database &db, bool force);
 
     QString path_;
     QThread queryThread_;
@@ -48,7 +54,8 @@ private:
     std::atomic<bool> stopBuild_{false};
     QThread *buildThread_ = nullptr;
     int asideHandler_ = 0;
-    bool buildAgain_ = false;
+    bool again_ = false;
+    bool againForced_ = false;
 };
 
 } // namespace qm

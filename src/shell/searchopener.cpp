@@ -118,6 +118,7 @@ SearchEverythingBox *installSearch(MainWindow *window, DataModule *data)
     auto *shortcut = new QShortcut(QKeySequence(Qt::CTRL | Qt::Key_K), window);
     QObject::connect(shortcut, &QShortcut::activated, box, &SearchEverythingBox::focusBox);
     QObject::connect(data, &DataModule::replaced, service, &SearchService::databaseReplaced);
+    QObject::connect(data, &DataModule::mailReceived, service, &SearchService::indexReceivedMail);
     // The first frame comes first; the build then runs in the background.
     if (window->startFinished())
         service->buildIfNeeded();

@@ -51,6 +51,8 @@ public:
 Q_SIGNALS:
     // The database's content was replaced and the queries reopened.
     void replaced();
+    // A receive run stored mail, which waits for the search index.
+    void mailReceived();
 
 private:
     RecordQuery *makeQuery(const QString &name, const QString &sql);

@@ -62,14 +62,6 @@ QString cjkTest(const QString &expression)
     return QStringLiteral("(length(cast(%1 as blob)) <> length(%1) and %1 glob %2)").arg(expression, kCjkGlob);
 }
 
-QString cjkCondition(const QStringList &columns, const QString &prefix)
-{
-    QStringList out;
-    for (const QString &c : columns)
-        out << cjkTest(prefix + c);
-    return out.join(QStringLiteral(" or "));
-}
-
 QStringList prefixed(const QStringList &columns, const QString &prefix)
 {
     QStringList out;
@@ -96,8 +88,8 @@ QString cjkRow(const QString &rowid, const QStringList &expressions, const QStri
             any.join(QStringLiteral(" or ")));
 }
 
-// While this row exists (inside the writer's own transaction), mail rows are indexed by
-// the writer from their decoded text and the insert trigger stands aside.
+// While this row exists (inside the writer's own transaction), mail rows are handed to the
+// index by the writer, with their decoded text, and the insert trigger stands aside.
 const QString kMailIndexedByWriter = QStringLiteral("mail indexed by its writer");
 
 QString insertRow(const QString &fts, const QStringList &columns, const QString &prefix, bool cjkOnly)
@@ -185,6 +177,7 @@ void rebuildRecordKind(Database &db, const SearchKindSpec &k)
 
 void rebuildMail(Database &db, const SearchKindSpec &k)
 {
+    db.exec(QStringLiteral("delete from searchwaiting"));
     db.exec(QStringLiteral("delete from %1").arg(k.words));
     db.exec(QStringLiteral("delete from %1").arg(k.cjk));
     Statement st{db.prepare(QStringLiteral("select rowid, \"from\", subject, content from mail"), {})};
@@ -264,6 +257,12 @@ QList<OwnSchemaObject> searchSchemaObjects()
         else
             addRecordKind(out, k);
     }
+    // Received mail waiting for the index; a mail deleted meanwhile no longer waits.
+    out.prepend({OwnSchemaObject::Kind::Table, QStringLiteral("searchwaiting"),
+        QStringLiteral("create table if not exists searchwaiting (mail integer primary key)")});
+    out.append({OwnSchemaObject::Kind::Trigger, QStringLiteral("searchwaiting_delete"),
+        QStringLiteral("create trigger if not exists searchwaiting_delete after delete on mail begin "
+                       "delete from searchwaiting where mail = old.rowid; end")});
     // Whether the index was built whole, by which version.
     out.prepend({OwnSchemaObject::Kind::Table, QStringLiteral("searchstate"),
         QStringLiteral("create table if not exists searchstate (name text primary key, value) without rowid")});
@@ -641,6 +640,86 @@ void MailIndexBatch::writeRows(Database &db)
         + QStringLiteral(" where b.cjksender is not null or b.cjksubject is not null or b.cjkbody is not null or ")
         + cjkRecipients);
     db.exec(QStringLiteral("delete from temp.mailindexbatch2"));
+}
+
+struct MailIndexWaitingList::Prepared {
+    Statement put;
+};
+
+MailIndexWaitingList::MailIndexWaitingList(Database &db) : db_(db), prepared_(new Prepared)
+{
+    prepared_->put.s = db.prepare(QStringLiteral("insert or ignore into searchwaiting (mail) values (?)"), {0});
+}
+
+MailIndexWaitingList::~MailIndexWaitingList() { delete prepared_; }
+
+void MailIndexWaitingList::add(qint64 rowid)
+{
+    sqlite3_bind_int64(prepared_->put.s, 1, rowid);
+    stepDone(db_, prepared_->put.s);
+}
+
+namespace {
+
+// The first few hundred waiting rowids, and the mails still there among them.
+QList<qint64> takeWaitingMail(Database &db, MailIndexBatch &batch)
+{
+    QList<qint64> ids;
+    Statement st{db.prepare(QStringLiteral("select w.mail, m.rowid, m.\"from\", m.subject, m.content "
+                                           "from searchwaiting w left join mail m on m.rowid = w.mail "
+                                           "order by w.mail limit 200"),
+        {})};
+    int rc;
+    while ((rc = sqlite3_step(st.s)) == SQLITE_ROW) {
+        ids << sqlite3_column_int64(st.s, 0);
+        if (sqlite3_column_type(st.s, 1) != SQLITE_NULL)
+            batch.add(ids.last(), columnValue(st.s, 2).toString(), columnValue(st.s, 3).toString(),
+                columnValue(st.s, 4).toString());
+    }
+    if (rc != SQLITE_DONE)
+        db.fail();
+    return ids;
+}
+
+// One transaction's share: the rows indexed from their decoded text and taken off the list.
+int indexWaitingChunk(Database &db)
+{
+    const SearchKindSpec &k = searchKind(SearchKind::Mail);
+    MailIndexBatch batch;
+    const QList<qint64> ids = takeWaitingMail(db, batch);
+    // A mail edited meanwhile was indexed by its trigger: the decoded text replaces that.
+    Statement words{db.prepare(QStringLiteral("delete from %1 where rowid = ?").arg(k.words), {0})};
+    Statement cjk{db.prepare(QStringLiteral("delete from %1 where rowid = ?").arg(k.cjk), {0})};
+    Statement done{db.prepare(QStringLiteral("delete from searchwaiting where mail = ?"), {0})};
+    for (const qint64 id : ids)
+        for (sqlite3_stmt *s : {words.s, cjk.s, done.s}) {
+            sqlite3_bind_int64(s, 1, id);
+            stepDone(db, s);
+        }
+    batch.write(db);
+    return int(ids.size());
+}
+
+} // namespace
+
+int indexWaitingMail(Database &db, const std::function<bool()> &stop)
+{
+    int total = 0;
+    for (;;) {
+        // An index set aside waits for its build, which takes every row.
+        if ((stop && stop()) || existingSearchTriggers(db) != searchTriggerNames().size())
+            return total;
+        int chunk = 0;
+        inTransaction(db, [&] { chunk = indexWaitingChunk(db); });
+        if (chunk == 0)
+            return total;
+        total += chunk;
+    }
+}
+
+int mailWaitingForIndex(Database &db)
+{
+    return db.scalar(QStringLiteral("select count(*) from searchwaiting")).toInt();
 }
 
 void indexMail(Database &db, qint64 rowid, const QString &from, const QString &subject, const QString &content)

@@ -3,7 +3,7 @@
 // removed) and one trigram table per kind holding only the columns with Chinese, Japanese
 // or Korean text (of received mail only the CJK runs). The record kinds are indexed by plain SQL triggers on their
 // tables (so the sqlite3 tool keeps the index current too); mail is indexed by the same triggers from its stored text,
-// or, on receiving, from its decoded text only (indexMail).
+// or, when received, from its decoded text only, after the receive run (indexWaitingMail).
 #include <QList>
 #include <QString>
 #include <QStringList>
@@ -62,14 +62,36 @@ void removeSearchIndexAsideHandler(int id);
 bool searchIndexLooksWhole(Database &db);
 
 // Inside a writer's transaction: mail rows inserted meanwhile are left to the writer, who
-// calls indexMail for each (so their text is tokenized once, not once raw and once
-// decoded). Turn it off again before the commit; a rollback turns it off too.
+// hands them to the index itself (leaveMailForIndex or indexMail), so their text is
+// tokenized once, decoded, not once raw and once decoded. Turn it off again before the
+// commit; a rollback turns it off too.
 void setMailIndexedByWriter(Database &db, bool on);
-// New mails' decoded text (HTML reduced to text), gathered in a writer's transaction and
-// written at its end. SQLite 3.40's FTS5 writes its pending terms out at every statement
-// savepoint, which every insert into mail (a table with triggers) opens: a mail indexed
-// between two such inserts leaves a segment of its own, and merging those cost a receive
-// run more than storing the mails. Gathered, the batch makes one segment.
+// Received mail waits for the index in a list of rowids: a receive run stores its mails
+// without tokenizing them (which cost it as much again as storing them), and
+// indexWaitingMail indexes them after the run, off its path. Call add in the transaction
+// that wrote the mail row.
+class MailIndexWaitingList {
+public:
+    explicit MailIndexWaitingList(Database &db);
+    ~MailIndexWaitingList();
+    void add(qint64 rowid);
+
+private:
+    Database &db_;
+    struct Prepared;
+    Prepared *prepared_;
+};
+// Indexes the mail waiting for the index, a few hundred rows a transaction, until none is
+// left or stop() says so; returns how many rows it took off the list. Nothing while the
+// index is not in place (set aside): its build takes every row. Throws qm::Error.
+int indexWaitingMail(Database &db, const std::function<bool()> &stop = {});
+// How many mails wait for the index.
+int mailWaitingForIndex(Database &db);
+
+// Mails' decoded text (HTML reduced to text), gathered and written in one statement per
+// index table. SQLite 3.40's FTS5 writes its pending terms out at every statement
+// savepoint, which every insert into mail (a table with triggers) opens: mails indexed one
+// by one leave a segment each, and merging those cost more than storing the mails.
 class MailIndexBatch {
 public:
     void add(qint64 rowid, const QString &from, const QString &subject, const QString &content);

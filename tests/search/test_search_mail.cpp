@@ -62,11 +62,13 @@ private Q_SLOTS:
         ReceivedMail m = parseMessage(message, folder.file(QStringLiteral("data/mailbox")));
         m.msgid = QStringLiteral("<html@example.org>");
         storeReceivedMail(db, {m});
+        QCOMPARE(indexWaitingMail(db), 1);
         QCOMPARE(mailTitles(db, typed), finds ? QStringList{QStringLiteral("Grüße")} : QStringList{});
     }
 
-    // The receiving batch indexes its mails itself and asks the insert trigger to stand
-    // aside meanwhile; other writers after it, after a commit or a rollback, are indexed.
+    // The receiving batch hands its mails to the index itself and asks the insert trigger
+    // to stand aside meanwhile; other writers after it, after a commit or a rollback, are
+    // indexed by the trigger.
     void aLaterWriterIsIndexedAfterAReceivingBatch_data()
     {
         QTest::addColumn<bool>("batchFails");
@@ -92,9 +94,69 @@ private Q_SLOTS:
             failed = true;
         }
         QCOMPARE(failed, batchFails);
+        QCOMPARE(indexWaitingMail(db), batchFails ? 0 : 1);
         QCOMPARE(mailTitles(db, "received"), batchFails ? QStringList{} : QStringList{"Batch"});
         db.exec(QStringLiteral("insert into mail (\"from\", subject, content) values ('x', 'Later', 'another tool')"));
         QCOMPARE(mailTitles(db, "tool"), QStringList{"Later"});
+    }
+
+    // Received mail is indexed after the run, from the list of mails waiting: once, from its
+    // decoded text, whatever happened to the row meanwhile.
+    void waitingMailIsIndexedOnce_data()
+    {
+        QTest::addColumn<QString>("meanwhile");
+        QTest::addColumn<QStringList>("foundByBody"); // subjects found by a word of the body
+        QTest::addColumn<int>("indexRows");
+        QTest::newRow("nothing") << QString() << QStringList{"Waiting"} << 1;
+        QTest::newRow("deleted") << "delete from mail" << QStringList{} << 0;
+        QTest::newRow("edited") << "update mail set subject = 'Edited'" << QStringList{"Edited"} << 1;
+        // Gone and its rowid taken by a mail written in the send box, which its trigger indexed.
+        QTest::newRow("rowid reused") << "delete from mail; insert into mail (rowid, \"from\", subject, content) "
+                                         "values (1, 'me', 'Reused', 'harbour words')"
+                                      << QStringList{} << 1;
+    }
+    void waitingMailIsIndexedOnce()
+    {
+        QFETCH(QString, meanwhile);
+        QFETCH(QStringList, foundByBody);
+        QFETCH(int, indexRows);
+        qmtest::TempProgramFolder folder;
+        Database db;
+        db.open(folder.databasePath());
+        ReceivedMail m = parseMessage("From: ann@example.org\r\nSubject: Waiting\r\nMessage-ID: <w@x>\r\n"
+                                      "Content-Type: text/html\r\n\r\n"
+                                      "<html><body><span>Quayside</span> <b>invoice</b></body></html>\r\n",
+            folder.file(QStringLiteral("data/mailbox")));
+        m.msgid = QStringLiteral("<w@x>");
+        storeReceivedMail(db, {m});
+        QCOMPARE(mailWaitingForIndex(db), 1);
+        QCOMPARE(mailTitles(db, "quayside"), QStringList{}); // the receive run tokenized nothing
+        for (const QString &sql : meanwhile.split(QLatin1Char(';'), Qt::SkipEmptyParts))
+            db.exec(sql);
+        indexWaitingMail(db);
+        QCOMPARE(mailWaitingForIndex(db), 0);
+        QCOMPARE(mailTitles(db, "quayside invoice"), foundByBody);
+        QCOMPARE(mailTitles(db, "span"), QStringList{}); // decoded: no tag is a word
+        QCOMPARE(db.scalar(QStringLiteral("select count(*) from search_mail")).toInt(), indexRows);
+    }
+
+    // While the index is set aside nothing waits on it; its build takes every row.
+    void waitingMailWaitsForABuildOfAnIndexSetAside()
+    {
+        qmtest::TempProgramFolder folder;
+        Database db;
+        db.open(folder.databasePath());
+        ReceivedMail m = parseMessage("From: ann@example.org\r\nSubject: Aside\r\nMessage-ID: <a@x>\r\n\r\n"
+                                      "Lighthouse words\r\n",
+            folder.file(QStringLiteral("data/mailbox")));
+        m.msgid = QStringLiteral("<a@x>");
+        storeReceivedMail(db, {m});
+        setSearchIndexAside(db);
+        QCOMPARE(indexWaitingMail(db), 0);
+        QCOMPARE(mailWaitingForIndex(db), 1);
+        rebuildSearchIndex(db);
+        QCOMPARE(mailWaitingForIndex(db), 0);
+        QCOMPARE(mailTitles(db, "lighthouse"), QStringList{"Aside"});
     }
 
     // A damaged mail index does not cost received mail: the mails are stored, the index

@@ -35,6 +35,56 @@ private Q_SLOTS:
         QCOMPARE(progress.count(), 9);
     }
 
+    // Received mail waits for the index; the service indexes it in the background, also
+    // when it arrives while a build runs (which read the mail table before it came).
+    void receivedMailIsIndexedInTheBackground_data()
+    {
+        QTest::addColumn<bool>("duringABuild");
+        QTest::newRow("index current") << false;
+        QTest::newRow("during a build") << true;
+    }
+    void receivedMailIsIndexedInTheBackground()
+    {
+        QFETCH(bool, duringABuild);
+        qmtest::TempProgramFolder folder;
+        Database db;
+        db.open(folder.databasePath());
+        if (!duringABuild)
+            rebuildSearchIndex(db);
+        SearchService service(folder.databasePath());
+        QSignalSpy finished(&service, &SearchService::buildFinished);
+        const auto receive = [&] {
+            inTransaction(db, [&] {
+                setMailIndexedByWriter(db, true);
+                db.exec(QStringLiteral("insert into mail (\"from\", subject, content) values ('ann', 'Arrived', 'dockside')"));
+                MailIndexWaitingList(db).add(db.lastInsertRowid());
+                setMailIndexedByWriter(db, false);
+            });
+            service.indexReceivedMail();
+        };
+        if (duringABuild) {
+            // The mail arrives as the build ends: after it indexed what waited, before its
+            // thread is gone.
+            connect(&service, &SearchService::buildFinished, this, [&] {
+                if (finished.count() == 1) {
+                    QVERIFY(service.isBuilding());
+                    receive();
+                }
+            });
+            service.buildIfNeeded(true);
+        } else {
+            receive();
+        }
+        QTRY_VERIFY(!service.isBuilding() && mailWaitingForIndex(db) == 0);
+        QTRY_COMPARE(finished.count(), duringABuild ? 2 : 1);
+        QSignalSpy results(&service, &SearchService::resultsReady);
+        service.search(QStringLiteral("dockside"));
+        QTRY_COMPARE(results.count(), 1);
+        const auto outcome = results.at(0).at(1).value<SearchOutcome>();
+        QCOMPARE(outcome.hits.size(), 1);
+        QCOMPARE(outcome.hits.first().title, QStringLiteral("Arrived"));
+    }
+
     void aNewerSearchReplacesTheOlder()
     {
         qmtest::TempProgramFolder folder;
