@@ -38,10 +38,13 @@ QSet<QString> textSet(Database &db, const QString &sql, const QVariantList &para
 // each file system they lie on, in place of one for each file.
 void syncPartFiles(const QList<ReceivedMail> &mails)
 {
+    // syncfs() writes a whole file system: one call for the mailbox serves every mail's folder in it.
     QSet<QString> folders;
     for (const ReceivedMail &m : mails)
-        for (const QString &path : m.partFiles)
-            folders.insert(QFileInfo(path).path());
+        for (const QString &path : m.partFiles) {
+            const QFileInfo folder(QFileInfo(path).path());
+            folders.insert(folder.fileName().startsWith(kPartFolderPrefix) ? folder.path() : folder.filePath());
+        }
     for (const QString &folder : std::as_const(folders)) {
         const int fd = ::open(QFile::encodeName(folder).constData(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
         const bool synced = fd >= 0 && ::syncfs(fd) == 0;
