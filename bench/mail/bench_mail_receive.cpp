@@ -25,6 +25,7 @@
 #include <QApplication>
 #include <QCoreApplication>
 #include <QDir>
+#include <QDirIterator>
 #include <QProcess>
 #include <QRandomGenerator>
 #include <QSignalSpy>
@@ -368,7 +369,9 @@ double parseAlone(const QList<QByteArray> &messages, const QString &dir, int *fi
     for (const QByteArray &m : messages)
         parseMessage(m, dir);
     const double s = seconds(t);
-    *files = int(QDir(dir).entryList(QDir::Files).size());
+    *files = 0; // in the folder of each mail
+    for (QDirIterator it(dir, QDir::Files, QDirIterator::Subdirectories); it.hasNext(); it.next())
+        ++*files;
     return s;
 }
 
@@ -440,8 +443,8 @@ int main(int argc, char **argv)
     panel.show();
     auto run = [&](const QString &server) {
         data.database.exec(QStringLiteral("delete from account"));
-        data.database.exec(
-            QStringLiteral("insert into account (\"user\", pop, smtp) values ('ann', ?, '127.0.0.1')"), {server});
+        data.database.exec(QStringLiteral("insert into account (\"user\", pop, smtp) values ('ann', ?, '127.0.0.1')"),
+            {server});
         // The plain server offers no STLS: only None reaches it.
         setAccountSecurity(data.database, data.database.lastInsertRowid(),
             server == plain.server() ? MailSecurity::None : MailSecurity::StartTls);

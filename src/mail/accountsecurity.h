@@ -4,6 +4,7 @@
 // account without a row there, made before the choice existed, reads as StartTls.
 #include "mailconnection.h"
 
+#include <QString>
 #include <QtGlobal>
 
 namespace qm {
@@ -14,5 +15,13 @@ class Database;
 MailSecurity accountSecurity(Database &db, qint64 accountRowid);
 // Keeps the choice for the account row. Throws qm::Error.
 void setAccountSecurity(Database &db, qint64 accountRowid, MailSecurity security);
+
+// The account's display name (accountname, beside the row as its security is): "" when
+// none was given. Throws qm::Error.
+QString accountDisplayName(Database &db, qint64 accountRowid);
+void setAccountDisplayName(Database &db, qint64 accountRowid, const QString &name);
+// What From says for an account: "Carol Jones <carol@example.test>", the name quoted when
+// it holds characters an address header gives a meaning to; the user alone without a name.
+QString fromWithName(const QString &name, const QString &user);
 
 } // namespace qm

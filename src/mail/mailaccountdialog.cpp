@@ -4,13 +4,17 @@
 #include "dbgrid.h"
 #include "error.h"
 #include "fieldbinder.h"
+#include "mailsender.h"
 #include "mailstore.h"
 #include "namedbutton.h"
+#include "pop3client.h"
 #include "secretstore.h"
 #include "ui.h"
 
 #include <QComboBox>
+#include <QCoreApplication>
 #include <QFormLayout>
+#include <QFutureWatcher>
 #include <QHBoxLayout>
 #include <QLineEdit>
 #include <QPushButton>
@@ -18,6 +22,7 @@
 #include <QSignalBlocker>
 #include <QTimer>
 #include <QVBoxLayout>
+#include <QtConcurrent>
 
 namespace qm {
 
@@ -34,6 +39,8 @@ MailAccountDialog::MailAccountDialog(DataModule *data, QWidget *parent) : QDialo
         e->setObjectName(QString::fromLatin1(name));
         return e;
     };
+    nameEdit = edit("nameEdit");
+    nameEdit->setPlaceholderText(tr("Carol Jones"));
     userEdit = edit("userEdit");
     passwordEdit = edit("passwordEdit");
     passwordEdit->setEchoMode(QLineEdit::Password);
@@ -48,6 +55,7 @@ MailAccountDialog::MailAccountDialog(DataModule *data, QWidget *parent) : QDialo
     securityBox->addItem(tr("None"), QVariant::fromValue(MailSecurity::None));
     securityBox->setToolTip(tr("STARTTLS and TLS never send the password unencrypted; None sends it in clear"));
     auto *fields = new QFormLayout;
+    fields->addRow(tr("Display name"), nameEdit);
     fields->addRow(tr("User name"), userEdit);
     fields->addRow(tr("Password"), passwordEdit);
     fields->addRow(tr("POP3 server"), popEdit);
@@ -68,8 +76,10 @@ MailAccountDialog::MailAccountDialog(DataModule *data, QWidget *parent) : QDialo
     deleteButton
         = namedButton(tr("Delete"), QStringLiteral("deleteButton"), this, this, &MailAccountDialog::deleteAccount);
     closeButton = namedButton(tr("Close"), QStringLiteral("closeButton"), this, this, &MailAccountDialog::accept);
+    testButton = namedButton(tr("Test connection"), QStringLiteral("testButton"), this, this,
+        &MailAccountDialog::testConnection);
     auto *buttons = new QVBoxLayout;
-    for (QPushButton *b : {newButton, editButton, saveButton, deleteButton, closeButton})
+    for (QPushButton *b : {newButton, editButton, saveButton, deleteButton, testButton, closeButton})
         buttons->addWidget(b);
     buttons->addStretch();
 
@@ -86,18 +96,21 @@ MailAccountDialog::MailAccountDialog(DataModule *data, QWidget *parent) : QDialo
     binder_->bind(smtpEdit, QStringLiteral("SMTP"));
     connect(passwordEdit, &QLineEdit::textEdited, this, &MailAccountDialog::passwordTyped);
     connect(securityBox, &QComboBox::activated, this, &MailAccountDialog::securityChosen);
-    for (auto shown : {&MailAccountDialog::showPassword, &MailAccountDialog::showSecurity}) {
+    connect(nameEdit, &QLineEdit::textEdited, this, &MailAccountDialog::nameTyped);
+    for (auto shown :
+        {&MailAccountDialog::showPassword, &MailAccountDialog::showSecurity, &MailAccountDialog::showName}) {
         connect(q, &RecordQuery::currentChanged, this, shown);
         connect(q, &RecordQuery::reset, this, shown);
     }
     connect(q, &RecordQuery::stateChanged, this, &MailAccountDialog::stateChanged);
-    setFixedSize(560, 360);
+    setFixedSize(560, 390);
 }
 
 void MailAccountDialog::showEvent(QShowEvent *event)
 {
     showPassword();
     showSecurity();
+    showName();
     QDialog::showEvent(event);
 }
 
@@ -116,6 +129,7 @@ void MailAccountDialog::stateChanged(int state)
     editedRowid_ = 0;
     showPassword(); // after a cancel the stored password shows again
     showSecurity();
+    showName();
 }
 
 void MailAccountDialog::tellLater(const QString &message)
@@ -127,9 +141,11 @@ void MailAccountDialog::tellLater(const QString &message)
 void MailAccountDialog::keepSettledRow()
 {
     const QString key = shownKey();
-    if (key == loadedKey_ && !passwordTyped_ && !securityChosen_)
+    if (key == loadedKey_ && !passwordTyped_ && !securityChosen_ && !nameTyped_)
         return;
     try {
+        if (nameTyped_)
+            setAccountDisplayName(data_->database, editedRowid_, nameEdit->text());
         if (securityChosen_)
             setAccountSecurity(data_->database, editedRowid_, chosenSecurity());
         SecretStore &store = SecretStore::instance();
@@ -201,6 +217,29 @@ void MailAccountDialog::passwordTyped()
     });
 }
 
+void MailAccountDialog::showName()
+{
+    RecordQuery *q = data_->accountQuery;
+    if (saving_ || q->state() == RecordQuery::Edit || q->state() == RecordQuery::Insert)
+        return; // what is being typed stays
+    QString name;
+    if (q->isActive() && !q->isEmpty() && q->recNo() >= 0)
+        guarded([&] { name = accountDisplayName(data_->database, q->rowidAt(q->recNo())); });
+    const QSignalBlocker block(nameEdit);
+    nameEdit->setText(name);
+    nameTyped_ = false;
+}
+
+void MailAccountDialog::nameTyped()
+{
+    nameTyped_ = true;
+    guarded([this] {
+        RecordQuery *q = data_->accountQuery;
+        if (q->state() == RecordQuery::Browse)
+            q->edit();
+    });
+}
+
 void MailAccountDialog::securityChosen()
 {
     securityChosen_ = true;
@@ -219,8 +258,10 @@ void MailAccountDialog::newAccount()
         passwordEdit->clear();
         const QSignalBlocker blockSecurity(securityBox);
         securityBox->setCurrentIndex(securityBox->findData(QVariant::fromValue(MailSecurity::StartTls)));
+        const QSignalBlocker blockName(nameEdit);
+        nameEdit->clear();
         loadedKey_.clear();
-        passwordTyped_ = securityChosen_ = false;
+        passwordTyped_ = securityChosen_ = nameTyped_ = false;
         userEdit->setFocus();
     });
 }
@@ -244,6 +285,7 @@ void MailAccountDialog::save()
     guarded([this, q] {
         const QString password = passwordEdit->text();
         const MailSecurity security = chosenSecurity();
+        const QString name = nameEdit->text();
         const QString oldKey = q->state() == RecordQuery::Edit ? loadedKey_ : QString();
         if (!q->text(QStringLiteral("password")).isEmpty())
             q->setText(QStringLiteral("password"), QString());
@@ -254,6 +296,7 @@ void MailAccountDialog::save()
             q->post();
         }
         setAccountSecurity(data_->database, q->rowidAt(q->recNo()), security);
+        setAccountDisplayName(data_->database, q->rowidAt(q->recNo()), name);
         // The new entry first, then the old one goes: a failure between loses nothing.
         const QString key = shownKey();
         SecretStore::instance().write(key, password);
@@ -261,7 +304,56 @@ void MailAccountDialog::save()
             SecretStore::instance().remove(oldKey);
         showPassword(); // what the store holds now
         showSecurity();
+        showName();
     });
+}
+
+namespace {
+
+// Both logins, one after the other, as receiving and sending make them.
+QString checkedLogins(const QString &user, const QString &password, const QString &pop, const QString &smtp,
+    MailSecurity security)
+{
+    QString told;
+    {
+        Pop3Client client(pop, user, password);
+        client.setSecurity(security);
+        const int count = client.connect();
+        told = count >= 0
+            ? QCoreApplication::translate("qm", "POP3 %1: logged in; %n message(s) on the server.", "", count).arg(pop)
+            : QCoreApplication::translate("qm", "POP3 %1: failed: %2").arg(pop, client.lastError());
+    }
+    const LoginCheck sent = checkSmtpLogin({smtp, user, password, security});
+    told += QLatin1Char('\n')
+        + (sent.ok ? QCoreApplication::translate("qm", "SMTP %1: logged in: %2").arg(smtp, sent.words)
+                   : QCoreApplication::translate("qm", "SMTP %1: failed: %2").arg(smtp, sent.words));
+    return told;
+}
+
+} // namespace
+
+bool MailAccountDialog::testing() const { return tester_ && tester_->isRunning(); }
+
+void MailAccountDialog::testConnection()
+{
+    if (testing())
+        return;
+    if (userEdit->text().isEmpty() || passwordEdit->text().isEmpty() || popEdit->text().isEmpty()
+        || smtpEdit->text().isEmpty()) {
+        showMessage(emptyFieldText());
+        return;
+    }
+    delete tester_;
+    tester_ = new QFutureWatcher<QString>(this);
+    connect(tester_, &QFutureWatcher<QString>::finished, this, [this] {
+        testButton->setEnabled(true);
+        testButton->setText(tr("Test connection"));
+        showMessage(tester_->result());
+    });
+    testButton->setEnabled(false);
+    testButton->setText(tr("Testing…"));
+    tester_->setFuture(QtConcurrent::run(&checkedLogins, userEdit->text(), passwordEdit->text(),
+        popEdit->text().trimmed(), smtpEdit->text().trimmed(), chosenSecurity()));
 }
 
 void MailAccountDialog::deleteAccount()

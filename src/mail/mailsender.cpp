@@ -250,6 +250,43 @@ Envelope envelopeOf(const SmtpAccount &account, const OutgoingMail &mail)
 
 } // namespace
 
+LoginCheck checkSmtpLogin(const SmtpAccount &account)
+{
+    initCurl();
+    const QByteArray url
+        = mailUrl(securedEndpoint(account.smtp, account.security, 25, 465), "smtp", "smtps") + greetingName();
+    const QByteArray caBundle = caBundleWithExtra();
+    QString login = smtpLoginName(account.user);
+    for (;;) {
+        SmtpSession s;
+        CURL *c = curl_easy_init();
+        if (!c)
+            return {false, QCoreApplication::translate("qm", "libcurl is not available")};
+        curl_easy_setopt(c, CURLOPT_URL, url.constData());
+        setCheckedConnection(c, "smtp,smtps", caBundle, account.security);
+        const QByteArray user = login.toUtf8(), pass = account.password.toUtf8();
+        curl_easy_setopt(c, CURLOPT_USERNAME, user.constData());
+        curl_easy_setopt(c, CURLOPT_PASSWORD, pass.constData());
+        // Greeting, EHLO, STARTTLS and the login only: no mail goes.
+        curl_easy_setopt(c, CURLOPT_CONNECT_ONLY, 1L);
+        curl_easy_setopt(c, CURLOPT_CONNECTTIMEOUT, 20L);
+        curl_easy_setopt(c, CURLOPT_VERBOSE, 1L);
+        curl_easy_setopt(c, CURLOPT_DEBUGFUNCTION, debugSeen);
+        curl_easy_setopt(c, CURLOPT_DEBUGDATA, &s);
+        curl_easy_setopt(c, CURLOPT_ERRORBUFFER, s.error);
+        const CURLcode rc = curl_easy_perform(c);
+        const Attempt a = judged(rc, s, 0, account);
+        curl_easy_cleanup(c);
+        if (rc == CURLE_LOGIN_DENIED && login != account.user) {
+            login = account.user; // as sending tries it
+            continue;
+        }
+        if (rc == CURLE_OK)
+            return {true, QString::fromUtf8(s.lastReply)};
+        return {false, a.message};
+    }
+}
+
 void MailSender::transmissionStarted(qint64 total)
 {
     total_ = total;

@@ -1,6 +1,6 @@
 #pragma once
 // Sending one mail over SMTP with libcurl, off the user-interface thread. The message is
-// built with GMime (RFC 2047 headers, UTF-8 body, at most one attachment). Under the
+// built with GMime (RFC 2047 headers, UTF-8 body, any number of attachments). Under the
 // account's security choice STARTTLS is required (the default), TLS is used from the first
 // byte, or (None) the session runs in clear; certificates are checked against the system's
 // store (plus the file QUILLMATE_EXTRA_CA names, for tests); "host:port" reaches that port
@@ -21,6 +21,9 @@ namespace qm {
 // The mail window's fields as the user typed them.
 struct OutgoingMail {
     QString to, from, cc, subject, content, attachment;
+    QStringList more = {}; // the attachments after the first
+    // Every attachment's path, the first one first (blank ones left out).
+    QStringList attachments() const;
 };
 
 // What sending needs of the current account row (password from the secret store).
@@ -42,6 +45,15 @@ QString missingAttachmentText(const QString &path);
 // The whole message as it goes over the wire (CRLF line ends). Throws qm::Error when the
 // attachment names no file.
 QByteArray buildMessage(const OutgoingMail &mail);
+
+// Whether a login worked, in the server's words (or the library's, when no server answered).
+struct LoginCheck {
+    bool ok = false;
+    QString words;
+};
+// Greets the account's SMTP server and logs in under its security choice, sending no mail
+// (the login as sending tries it: the name before "@", then the whole user text).
+LoginCheck checkSmtpLogin(const SmtpAccount &account);
 
 class MailSender : public QObject {
     Q_OBJECT

@@ -38,10 +38,13 @@ QSet<QString> textSet(Database &db, const QString &sql, const QVariantList &para
 // each file system they lie on, in place of one for each file.
 void syncPartFiles(const QList<ReceivedMail> &mails)
 {
+    // syncfs() writes a whole file system: one call for the mailbox serves every mail's folder in it.
     QSet<QString> folders;
     for (const ReceivedMail &m : mails)
-        for (const QString &path : m.partFiles)
-            folders.insert(QFileInfo(path).path());
+        for (const QString &path : m.partFiles) {
+            const QFileInfo folder(QFileInfo(path).path());
+            folders.insert(folder.fileName().startsWith(kPartFolderPrefix) ? folder.path() : folder.filePath());
+        }
     for (const QString &folder : std::as_const(folders)) {
         const int fd = ::open(QFile::encodeName(folder).constData(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
         const bool synced = fd >= 0 && ::syncfs(fd) == 0;
@@ -54,7 +57,43 @@ void syncPartFiles(const QList<ReceivedMail> &mails)
     }
 }
 
+// The header's date, the unread mark and the attachments after the first, written beside a
+// new row with statements prepared once for the batch.
+struct BesideRow {
+    Statement sent, unread, attach;
+    explicit BesideRow(Database &db)
+        : sent{db.prepare(QStringLiteral("insert into maildate (mail, sent) values (?, ?)"), {0, QString()})},
+          unread{db.prepare(QStringLiteral("insert into mailunread (mail) values (?)"), {0})},
+          attach{db.prepare(QStringLiteral("insert into mailattach (mail, position, path) values (?, ?, ?)"),
+              {0, 0, QString()})}
+    {
+    }
+    void write(Database &db, qint64 mail, const ReceivedMail &m)
+    {
+        sqlite3_bind_int64(unread.s, 1, mail);
+        stepDone(db, unread.s);
+        if (m.sent.isValid()) {
+            sqlite3_bind_int64(sent.s, 1, mail);
+            bindText(sent.s, 2, m.sent.toUTC().toString(Qt::ISODate));
+            stepDone(db, sent.s);
+        }
+        for (qsizetype i = 1; i < m.partFiles.size(); ++i) {
+            sqlite3_bind_int64(attach.s, 1, mail);
+            sqlite3_bind_int64(attach.s, 2, i);
+            bindText(attach.s, 3, mailboxRelativePath(m.partFiles[i]));
+            stepDone(db, attach.s);
+        }
+    }
+};
+
 } // namespace
+
+QString mailboxRelativePath(const QString &savedPart)
+{
+    const QFileInfo info(savedPart);
+    const QString folder = QFileInfo(info.path()).fileName();
+    return folder.startsWith(kPartFolderPrefix) ? folder + QLatin1Char('/') + info.fileName() : info.fileName();
+}
 
 QSet<QString> knownMailIds(Database &db) { return textSet(db, QStringLiteral("select msgid from mailid"), {}); }
 
@@ -87,8 +126,10 @@ void storeReceivedMail(Database &db, const QList<ReceivedMail> &mails, const QSt
         // Prepared once for the batch; each mail binds its own values.
         const QString none;
         Statement id{db.prepare(QStringLiteral("insert into mailid (msgid) values (?)"), {none})};
-        Statement row{db.prepare(QStringLiteral("insert into mail (\"from\", subject, content) values (?, ?, ?)"),
-            {none, none, none})};
+        Statement row{db.prepare(QStringLiteral("insert into mail (\"from\", \"to\", cc, subject, content, attach) "
+                                                "values (?, ?, ?, ?, ?, ?)"),
+            {none, none, none, none, none, none})};
+        BesideRow beside(db);
         Statement seen{
             db.prepare(QStringLiteral("insert into mailseen (msgid, size, digest) values (?, ?, ?)"), {none, 0, none})};
         // Each saved part's content type, so that reading need not guess it.
@@ -103,10 +144,14 @@ void storeReceivedMail(Database &db, const QList<ReceivedMail> &mails, const QSt
             bindText(id.s, 1, m.msgid);
             stepDone(db, id.s);
             bindText(row.s, 1, m.from);
-            bindText(row.s, 2, m.subject);
-            bindText(row.s, 3, m.content);
+            bindText(row.s, 2, m.to);
+            bindText(row.s, 3, m.cc);
+            bindText(row.s, 4, m.subject);
+            bindText(row.s, 5, m.content);
+            bindText(row.s, 6, m.partFiles.isEmpty() ? QString() : mailboxRelativePath(m.partFiles.first()));
             stepDone(db, row.s);
             const qint64 mail = sqlite3_last_insert_rowid(db.handle());
+            beside.write(db, mail, m);
             for (qsizetype i = 0; i < m.partFiles.size() && i < m.partTypes.size(); ++i) {
                 sqlite3_bind_int64(type.s, 1, mail);
                 bindText(type.s, 2, QFileInfo(m.partFiles[i]).fileName());

@@ -28,6 +28,10 @@ QSet<QString> decidedUids(Database &db, const QString &account);
 void storeReceivedMail(Database &db, const QList<ReceivedMail> &mails, const QString &account = {},
     const QStringList &knownUids = {});
 
+// A saved part's path as a mail's ATTACH and mailattach keep it: inside the mailbox
+// folder ("mail-…/name", or the plain name of a part saved before parts had folders).
+QString mailboxRelativePath(const QString &savedPart);
+
 // The content type recorded for a saved part of a mail (by the mail's rowid and the part's
 // file name) when it was received; "" when none was.
 QString savedPartType(Database &db, qint64 mail, const QString &name);

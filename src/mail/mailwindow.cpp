@@ -11,11 +11,16 @@
 #include "namedbutton.h"
 #include "programfolder.h"
 #include "progresswindow.h"
+#include "readmail.h"
 #include "shellopen.h"
+#include "statement.h"
 #include "ui.h"
 #include "windowplacement.h"
 
 #include <QComboBox>
+#include <QCompleter>
+#include <QDragEnterEvent>
+#include <QDropEvent>
 #include <QElapsedTimer>
 #include <QFileInfo>
 #include <QFutureWatcher>
@@ -23,8 +28,11 @@
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QLineEdit>
+#include <QListWidget>
+#include <QMimeData>
 #include <QPlainTextEdit>
 #include <QPushButton>
+#include <QSet>
 #include <QStackedWidget>
 #include <QTextCursor>
 #include <QThreadPool>
@@ -33,6 +41,7 @@
 #include <QtConcurrent>
 #include <limits>
 #include <optional>
+#include <sqlite3.h>
 
 namespace qm {
 
@@ -53,9 +62,9 @@ namespace {
 constexpr qsizetype kFillChunk = 16 * 1024;
 constexpr qint64 kFillStepMillis = 20;
 
-// One reading at a time, in the order asked: the page of a mail closed while loading is
-// written before that of the next one opened, never after it.
-QThreadPool &contentReaders()
+} // namespace
+
+QThreadPool &mailContentReaders()
 {
     static QThreadPool *pool = [] {
         auto *p = new QThreadPool;
@@ -64,6 +73,8 @@ QThreadPool &contentReaders()
     }();
     return *pool;
 }
+
+namespace {
 
 // Reads a mail's content on a connection of its own (unless held already) and prepares
 // its view: the page written, the text decoded, a saved part's recorded type looked up.
@@ -85,7 +96,13 @@ LoadedContent readContent(const QString &databaseFile, qint64 rowid, const std::
         }
         const QString part = savedPartName(stored);
         const QString type = part.isEmpty() ? QString() : savedPartType(db, rowid, part);
-        out.view = receivedMailView(stored, mailboxDir(), mailViewDir(), type);
+        // A mail's saved parts lie in its folder inside the mailbox (older ones in the mailbox).
+        QString partsDir = mailboxDir();
+        const QString first = attachmentFile(
+            db.scalar(QStringLiteral("select attach from mail where rowid = ?"), {rowid}).toString(), mailboxDir());
+        if (QFileInfo(QFileInfo(first).path()).fileName().startsWith(kPartFolderPrefix))
+            partsDir = QFileInfo(first).path();
+        out.view = receivedMailView(stored, partsDir, mailViewDir(), type);
         // Compared here: two long texts would cost the window thread a stall.
         out.decoded = out.view.kind == ReadView::Text && out.view.text != stored;
     } catch (const Error &e) {
@@ -109,6 +126,46 @@ QStringList addressBookEmails(RecordQuery *linkman)
             emails << email;
     }
     return emails;
+}
+
+// Completes the address being typed after the last comma of the To box.
+class AddressCompleter : public QCompleter {
+public:
+    AddressCompleter(const QStringList &addresses, QObject *parent) : QCompleter(addresses, parent)
+    {
+        setCaseSensitivity(Qt::CaseInsensitive);
+        setFilterMode(Qt::MatchContains);
+        setCompletionMode(QCompleter::PopupCompletion);
+    }
+    QStringList splitPath(const QString &path) const override { return {path.section(QLatin1Char(','), -1).trimmed()}; }
+    QString pathFromIndex(const QModelIndex &index) const override
+    {
+        const QString typed = widget() ? static_cast<QLineEdit *>(widget())->text() : QString();
+        const qsizetype comma = typed.lastIndexOf(QLatin1Char(','));
+        const QString before = comma < 0 ? QString() : typed.left(comma + 1) + QLatin1Char(' ');
+        return before + index.data().toString();
+    }
+};
+
+// The addresses the To box completes: the address book's, and those mailed before.
+QStringList knownAddresses(Database &db, const QStringList &addressBook)
+{
+    QStringList all = addressBook;
+    QSet<QString> seen;
+    for (const QString &a : addressBook)
+        seen.insert(mailboxAddress(a).toLower());
+    Statement st{db.prepare(QStringLiteral("select \"to\", cc from mail where kind = '1'"), {})};
+    while (sqlite3_step(st.s) == SQLITE_ROW) {
+        for (int c = 0; c < 2; ++c)
+            for (const QString &r : splitRecipients(columnValue(st.s, c).toString())) {
+                const QString key = mailboxAddress(r).toLower();
+                if (!key.contains(QLatin1Char('@')) || seen.contains(key))
+                    continue;
+                seen.insert(key);
+                all << r;
+            }
+    }
+    return all;
 }
 
 } // namespace
@@ -135,12 +192,19 @@ MailWindow::MailWindow(DataModule *data, QWidget *parent)
     toBox->setEditable(true);
     toBox->setInsertPolicy(QComboBox::NoInsert);
     toBox->addItems(addressBookEmails(data_->linkmanQuery));
+    // Completed as the user types, from the same list and from the addresses mailed before.
+    guarded([this] {
+        toBox->setCompleter(nullptr);
+        toBox->lineEdit()->setCompleter(
+            new AddressCompleter(knownAddresses(data_->database, addressBookEmails(data_->linkmanQuery)), toBox));
+    });
     binder_->bind(toBox, QStringLiteral("TO"));
     fromEdit = lineEdit("fromEdit", QStringLiteral("FROM"));
     ccEdit = lineEdit("ccEdit", QStringLiteral("CC"));
     subjectEdit = lineEdit("subjectEdit", QStringLiteral("SUBJECT"));
     attachEdit = lineEdit("attachEdit", QStringLiteral("ATTACH"));
     attachButton = namedButton(tr("Attach"), QStringLiteral("attachButton"), this, this, &MailWindow::attach);
+    buildAttachmentList();
     sendButton = namedButton(tr("Send"), QStringLiteral("sendButton"), this, this, &MailWindow::send);
     saveButton = namedButton(tr("Save"), QStringLiteral("saveButton"), this, this, &MailWindow::save);
     closeButton = namedButton(tr("Close"), QStringLiteral("closeButton"), this, this, &MailWindow::cancelAndClose);
@@ -157,7 +221,7 @@ MailWindow::MailWindow(DataModule *data, QWidget *parent)
 
     auto *fields = new QGridLayout;
     const std::pair<const char *, QWidget *> rows[] = {{QT_TR_NOOP("To"), toBox}, {QT_TR_NOOP("From"), fromEdit},
-        {QT_TR_NOOP("CC"), ccEdit}, {QT_TR_NOOP("Subject"), subjectEdit}, {QT_TR_NOOP("Attachment"), attachEdit}};
+        {QT_TR_NOOP("CC"), ccEdit}, {QT_TR_NOOP("Subject"), subjectEdit}, {QT_TR_NOOP("Attachment"), attachmentList}};
     int r = 0;
     for (const auto &[caption, field] : rows) {
         auto *label = new QLabel(tr(caption), this);
@@ -165,7 +229,10 @@ MailWindow::MailWindow(DataModule *data, QWidget *parent)
         fields->addWidget(label, r, 0);
         fields->addWidget(field, r++, 1);
     }
-    fields->addWidget(attachButton, r - 1, 2);
+    auto *attachButtons = new QVBoxLayout;
+    attachButtons->addWidget(attachButton);
+    attachButtons->addWidget(removeAttachmentButton);
+    fields->addLayout(attachButtons, r - 1, 2);
     auto *buttons = new QHBoxLayout;
     buttons->addWidget(new QLabel(tr("Content"), this));
     buttons->addStretch();
@@ -208,6 +275,13 @@ void MailWindow::loadContent(Content kind)
         loadingEnded();
         return;
     }
+    // A stored mail's further attachments.
+    if (rowid > 0)
+        guarded([&] {
+            const QStringList stored = storedAttachmentTexts(data_->database, rowid);
+            more_ = stored.isEmpty() ? QStringList() : stored.mid(1);
+        });
+    showAttachments();
     if (held && kind == Content::AsStored) {
         fillText(*held);
         return;
@@ -218,7 +292,7 @@ void MailWindow::loadContent(Content kind)
     delete loader_;
     loader_ = new QFutureWatcher<LoadedContent>(this);
     connect(loader_, &QFutureWatcher<LoadedContent>::finished, this, &MailWindow::contentLoaded);
-    loader_->setFuture(QtConcurrent::run(&contentReaders(), &readContent,
+    loader_->setFuture(QtConcurrent::run(&mailContentReaders(), &readContent,
         QFileInfo(data_->database.path()).absoluteFilePath(), rowid, held, kind, loadCancelled_));
 }
 
@@ -336,11 +410,114 @@ void MailWindow::linkClicked(const QUrl &url)
         ShellOpen::instance().openUrl(url);
 }
 
+void MailWindow::buildAttachmentList()
+{
+    // The attachments as a list, each removable; the first is the row's ATTACH.
+    attachEdit->hide();
+    attachmentList = new QListWidget(this);
+    attachmentList->setObjectName(QStringLiteral("attachmentList"));
+    attachmentList->setFlow(QListView::LeftToRight);
+    attachmentList->setWrapping(true);
+    attachmentList->setMaximumHeight(60);
+    removeAttachmentButton = namedButton(tr("Remove"), QStringLiteral("removeAttachmentButton"), this, this,
+        [this] { removeAttachment(attachmentList->currentRow()); });
+    connect(attachEdit, &QLineEdit::textChanged, this, &MailWindow::showAttachments);
+    setAcceptDrops(true);
+}
+
 void MailWindow::attach()
 {
     const QString file = Ui::instance().openFileName(tr("Attach"), QString(), tr("All files (*)"));
     if (!file.isEmpty())
-        guarded([&] { query_->setText(QStringLiteral("ATTACH"), file); });
+        addAttachments({file});
+}
+
+QStringList MailWindow::attachments()
+{
+    QStringList all;
+    guarded([&] {
+        const QString first = query_->text(QStringLiteral("ATTACH")).trimmed();
+        if (!first.isEmpty())
+            all << first;
+    });
+    return all + more_;
+}
+
+void MailWindow::setMoreAttachments(const QStringList &files)
+{
+    more_ = files;
+    showAttachments();
+}
+
+void MailWindow::addAttachments(const QStringList &files)
+{
+    const qint64 before = [this] {
+        qint64 total = 0;
+        for (const QString &f : attachments())
+            total += QFileInfo(attachmentFile(f, mailboxDir())).size();
+        return total;
+    }();
+    qint64 added = 0;
+    for (const QString &file : files) {
+        if (file.isEmpty() || attachments().contains(file))
+            continue;
+        added += QFileInfo(file).size();
+        if (query_->text(QStringLiteral("ATTACH")).trimmed().isEmpty()) {
+            if (!guarded([&] { query_->setText(QStringLiteral("ATTACH"), file); }))
+                return;
+        } else {
+            more_ << file;
+            // The row changes with its attachments, so that it is kept.
+            guarded([&] { query_->setText(QStringLiteral("ATTACH"), query_->text(QStringLiteral("ATTACH"))); });
+        }
+    }
+    showAttachments();
+    if (before <= kAttachmentWarnBytes && before + added > kAttachmentWarnBytes)
+        showMessage(tr("The attachments come to %1 in total. Many mail servers refuse mails larger than 25 MB.")
+                        .arg(sizeText(before + added)));
+}
+
+void MailWindow::removeAttachment(int index)
+{
+    const QStringList all = attachments();
+    if (index < 0 || index >= all.size())
+        return;
+    if (index == 0) {
+        const QString next = more_.isEmpty() ? QString() : more_.takeFirst();
+        guarded([&] { query_->setText(QStringLiteral("ATTACH"), next); });
+    } else {
+        more_.removeAt(index - 1);
+        guarded([&] { query_->setText(QStringLiteral("ATTACH"), query_->text(QStringLiteral("ATTACH"))); });
+    }
+    showAttachments();
+}
+
+void MailWindow::showAttachments()
+{
+    attachmentList->clear();
+    for (const QString &f : attachments()) {
+        const QFileInfo info(attachmentFile(f, mailboxDir()));
+        auto *item
+            = new QListWidgetItem(tr("%1 (%2)").arg(info.fileName(), sizeText(info.isFile() ? info.size() : -1)));
+        item->setToolTip(f);
+        attachmentList->addItem(item);
+    }
+}
+
+void MailWindow::dragEnterEvent(QDragEnterEvent *event)
+{
+    if (event->mimeData()->hasUrls() && !sending_)
+        event->acceptProposedAction();
+}
+
+void MailWindow::dropEvent(QDropEvent *event)
+{
+    QStringList files;
+    for (const QUrl &url : event->mimeData()->urls())
+        if (url.isLocalFile() && QFileInfo(url.toLocalFile()).isFile())
+            files << url.toLocalFile();
+    addAttachments(files);
+    event->acceptProposedAction();
 }
 
 void MailWindow::storeInSendBox()
@@ -349,6 +526,19 @@ void MailWindow::storeInSendBox()
         query_->edit(); // stored before: edited again
     query_->setText(QStringLiteral("KIND"), QStringLiteral("1"));
     query_->post();
+    storeMoreAttachments();
+}
+
+void MailWindow::storeMoreAttachments()
+{
+    const qint64 rowid = query_->rowidAt(query_->recNo());
+    if (rowid <= 0)
+        return;
+    Database &db = data_->database;
+    db.exec(QStringLiteral("delete from mailattach where mail = ?"), {rowid});
+    for (int i = 0; i < more_.size(); ++i)
+        db.exec(QStringLiteral("insert into mailattach (mail, position, path) values (?, ?, ?)"),
+            {rowid, i + 1, more_[i]});
 }
 
 void MailWindow::save()
@@ -410,10 +600,15 @@ void MailWindow::send()
         showMessage(tr("CC is invalid!"));
         return;
     }
-    const QString attachment = mail.attachment.trimmed();
-    if (!attachment.isEmpty() && !QFileInfo(attachment).isFile()) {
-        showMessage(missingAttachmentText(attachment)); // the mail stays as typed
-        return;
+    // A received mail's part is named inside the mailbox folder.
+    mail.attachment = attachmentFile(mail.attachment, mailboxDir());
+    for (const QString &more : std::as_const(more_))
+        mail.more << attachmentFile(more, mailboxDir());
+    for (const QString &attachment : mail.attachments()) {
+        if (!QFileInfo(attachment).isFile()) {
+            showMessage(missingAttachmentText(attachment)); // the mail stays as typed
+            return;
+        }
     }
     if (!haveAccount || !sender_->send(account, mail)) {
         showMessage(MailSender::connectFailedText());
@@ -428,7 +623,7 @@ void MailWindow::send()
 
 void MailWindow::setEditable(bool editable)
 {
-    for (QPushButton *b : {sendButton, saveButton, closeButton, attachButton})
+    for (QPushButton *b : {sendButton, saveButton, closeButton, attachButton, removeAttachmentButton})
         b->setEnabled(editable);
     for (QLineEdit *e : {fromEdit, ccEdit, subjectEdit, attachEdit})
         e->setReadOnly(!editable);
@@ -470,6 +665,7 @@ void MailWindow::storeSnapshot()
     query_->setText(QStringLiteral("SUBJECT"), outgoing_.subject);
     query_->setText(QStringLiteral("CONTENT"), outgoing_.content);
     query_->setText(QStringLiteral("ATTACH"), outgoing_.attachment);
+    more_ = outgoing_.more;
     storeInSendBox();
 }
 

@@ -16,6 +16,8 @@
 template <typename T> class QFutureWatcher;
 
 class QComboBox;
+class QListWidget;
+class QThreadPool;
 class QLineEdit;
 class QPlainTextEdit;
 class QPushButton;
@@ -30,6 +32,10 @@ class MailView;
 class ProgressWindow;
 class RecordQuery;
 class DataModule;
+
+// The one worker that reads mails for the windows, in the order asked: the page of a mail
+// closed while loading is written before that of the next one opened, never after it.
+QThreadPool &mailContentReaders();
 
 class MailWindow : public QDialog {
     Q_OBJECT
@@ -62,7 +68,18 @@ public:
     // The progress window while a mail is transmitted, else null.
     ProgressWindow *progressWindow() const;
 
+    // "Attach": adds the chosen files (several may be chosen) to the attachments.
     void attach();
+    // Adds files to the attachments (also by dropping them on the window); warns once the
+    // attachments come to more than kAttachmentWarnBytes.
+    void addAttachments(const QStringList &files);
+    // Removes the attachment at index of the list.
+    void removeAttachment(int index);
+    // Every attachment, the first one (the row's ATTACH) first.
+    QStringList attachments();
+    // Before the first save of a mail: further attachments to keep with it (a forward).
+    void setMoreAttachments(const QStringList &files);
+    static constexpr qint64 kAttachmentWarnBytes = 25 * 1024 * 1024;
     void save();
     void send();
     // Drops the row's changes (a new mail disappears) and closes.
@@ -77,6 +94,8 @@ Q_SIGNALS:
 
 protected:
     void showEvent(QShowEvent *event) override;
+    void dragEnterEvent(QDragEnterEvent *event) override;
+    void dropEvent(QDropEvent *event) override;
 
 private:
     void transmitting(qint64 total);
@@ -88,6 +107,9 @@ private:
     void sendingEnded();
     void storeSnapshot();
     void storeInSendBox();
+    void storeMoreAttachments();
+    void buildAttachmentList();
+    void showAttachments();
     void linkClicked(const QUrl &url);
     void contentLoaded();
     void fillText(const QString &text);
@@ -114,6 +136,9 @@ private:
     QPushButton *attachButton = nullptr, *sendButton = nullptr, *saveButton = nullptr, *closeButton = nullptr;
     QStackedWidget *contentArea = nullptr;
     QPlainTextEdit *contentMemo = nullptr;
+    QListWidget *attachmentList = nullptr;
+    QPushButton *removeAttachmentButton = nullptr;
+    QStringList more_; // the attachments after the first, kept in mailattach
 };
 
 } // namespace qm

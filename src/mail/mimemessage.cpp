@@ -61,13 +61,13 @@ QByteArray structureOf(const QByteArray &message)
     return out;
 }
 
-// A header value's bytes, enough for kHeaderValueChars characters in any charset.
-constexpr qsizetype kHeaderValueBytes = kHeaderValueChars * 4 + 4;
+// A header value's bytes, enough for chars characters in any charset.
+constexpr qsizetype valueBytes(int chars) { return qsizetype(chars) * 4 + 4; }
 
-// The first kHeaderValueChars characters of a value's bytes; cut says the bytes were cut,
-// perhaps inside a character. Bytes that are no UTF-8 are read in the charset the message
+// The first chars characters of a value's bytes; cut says the bytes were cut, perhaps
+// inside a character. Bytes that are no UTF-8 are read in the charset the message
 // declares, if any.
-QString headerValue(const QByteArray &bytes, bool cut, const QByteArray &declared)
+QString headerValue(const QByteArray &bytes, bool cut, const QByteArray &declared, int chars)
 {
     const char *end = nullptr;
     QString text;
@@ -75,8 +75,8 @@ QString headerValue(const QByteArray &bytes, bool cut, const QByteArray &declare
         text = QString::fromUtf8(bytes.constData(), end - bytes.constData());
     else
         text = textOfHeaderBytes(bytes, declared);
-    if (text.size() > kHeaderValueChars)
-        text.truncate(text.at(kHeaderValueChars - 1).isHighSurrogate() ? kHeaderValueChars - 1 : kHeaderValueChars);
+    if (text.size() > chars)
+        text.truncate(text.at(chars - 1).isHighSurrogate() ? chars - 1 : chars);
     return text;
 }
 
@@ -358,15 +358,16 @@ MessageHeaders readHeaders(const QByteArray &message, const QByteArray &declared
     MessageHeaders h;
     const qsizetype blockEnd = headerEnd(message);
     QString *target = nullptr; // the value the current header line fills, if any
+    int chars = kHeaderValueChars; // its cap
     QByteArray value;
     bool cut = false;
     auto take = [&] {
         if (target)
-            *target = headerValue(value.trimmed(), cut, declaredCharset);
+            *target = headerValue(value.trimmed(), cut, declaredCharset, chars);
         target = nullptr;
     };
     auto add = [&](const char *from, qsizetype size) {
-        const qsizetype room = kHeaderValueBytes - value.size();
+        const qsizetype room = valueBytes(chars) - value.size();
         cut = cut || size > room;
         value.append(from, qMin(size, qMax<qsizetype>(room, 0)));
     };
@@ -394,7 +395,11 @@ MessageHeaders readHeaders(const QByteArray &message, const QByteArray &declared
         target = name == "from"    ? &h.from
             : name == "subject"    ? &h.subject
             : name == "message-id" ? &h.messageId
+            : name == "to"         ? &h.to
+            : name == "cc"         ? &h.cc
+            : name == "date"       ? &h.date
                                    : nullptr;
+        chars = target == &h.to || target == &h.cc ? kAddressListChars : kHeaderValueChars;
         if (target && !target->isEmpty())
             target = nullptr; // the first one counts
         value.clear();
@@ -406,6 +411,27 @@ MessageHeaders readHeaders(const QByteArray &message, const QByteArray &declared
     }
     take();
     return h;
+}
+
+QDateTime headerDate(const QString &value)
+{
+    // A trailing comment ("(CET)") is no part of the date.
+    QString text = value.simplified();
+    static const QRegularExpression comment(QStringLiteral("\\s*\\([^()]*\\)\\s*$"));
+    text.remove(comment);
+    // The obsolete zone names of RFC 5322, as offsets.
+    static const std::pair<const char *, const char *> zones[] = {{" UT", " +0000"}, {" GMT", " +0000"},
+        {" Z", " +0000"}, {" EST", " -0500"}, {" EDT", " -0400"}, {" CST", " -0600"}, {" CDT", " -0500"},
+        {" MST", " -0700"}, {" MDT", " -0600"}, {" PST", " -0800"}, {" PDT", " -0700"}};
+    for (const auto &[name, offset] : zones) {
+        if (text.endsWith(QLatin1String(name), Qt::CaseInsensitive)) {
+            text.chop(qsizetype(std::strlen(name)));
+            text += QLatin1String(offset);
+            break;
+        }
+    }
+    QDateTime at = QDateTime::fromString(text, Qt::RFC2822Date);
+    return at.isValid() ? at.toUTC() : QDateTime();
 }
 
 QString safePartName(const QString &name)
@@ -450,8 +476,11 @@ ReceivedMail parseMessage(const QByteArray &message, const QString &mailboxDir)
     ReceivedMail mail;
     mail.from = DecodeEncodedWord(h.from);
     mail.subject = DecodeEncodedWord(h.subject);
+    mail.to = DecodeEncodedWord(h.to);
+    mail.cc = DecodeEncodedWord(h.cc);
+    mail.sent = headerDate(h.date);
     const auto body = std::find_if(leaves.cbegin(), leaves.cend(), isBodyCandidate);
-    PartFiles files(mailboxDir); // gone again if anything below fails
+    PartFiles files(mailboxDir, PartFiles::Folder::OwnPerMessage); // gone again if anything below fails
     if (parsed.p)
         mail.content = mailContent(body == leaves.cend() ? nullptr : *body, leaves, files, &mail.partTypes);
     // Never stored emptier than it came: a structure that yields nothing keeps the message.

@@ -1,9 +1,11 @@
 #pragma once
 // Reading a received message: its identifying headers, its readable body and the further
-// parts it carries, which are saved as files in the mailbox folder.
+// parts it carries, which are saved as files in a folder of their own per message inside
+// the mailbox folder.
 #include "seenmessages.h"
 
 #include <QByteArray>
+#include <QDateTime>
 #include <QString>
 #include <QStringList>
 
@@ -13,18 +15,24 @@
 
 namespace qm {
 
-// The most characters of a From, Subject or Message-ID value read, undecoded.
+// The most characters of a From, Subject, Date or Message-ID value read, undecoded.
 constexpr int kHeaderValueChars = 256;
+// The most characters of a To or Cc value read: a list of many addresses.
+constexpr int kAddressListChars = 8192;
 // The most parts saved as files from one message; the others are named in its text.
 constexpr int kMaxSavedParts = 1000;
 
 // Header values as they stand on their (unfolded) lines, undecoded, each cut to
-// kHeaderValueChars characters.
+// kHeaderValueChars characters (To and Cc to kAddressListChars).
 struct MessageHeaders {
-    QString from, subject, messageId;
+    QString from, subject, messageId, to, cc, date;
 };
 
-// Reads From, Subject and Message-ID from a message or its header block alone. Raw bytes
+// A Date: header's moment (RFC 5322, with the obsolete zone names and a trailing comment
+// allowed), in UTC; invalid when it cannot be read.
+QDateTime headerDate(const QString &value);
+
+// Reads From, To, Cc, Date, Subject and Message-ID from a message or its header block alone. Raw bytes
 // that are no UTF-8 are read in declaredCharset (the charset of the message's first text
 // part) when it is one we can read, else as textOfUnlabelledBytes reads them.
 MessageHeaders readHeaders(const QByteArray &message, const QByteArray &declaredCharset = QByteArray());
@@ -33,16 +41,19 @@ MessageHeaders readHeaders(const QByteArray &message, const QByteArray &declared
 struct ReceivedMail {
     QString msgid; // the id recorded in mailid
     QString from, subject; // decoded
+    QString to, cc; // decoded
+    QDateTime sent; // the Date: header's moment in UTC (invalid when it has none)
     QString content; // lines, each followed by CR LF
     QString uidl; // the server's unique id for it, recorded with it ("" when none)
     MessageFingerprint fingerprint; // kept beside its id, to tell it from others sharing the id
-    QStringList partFiles; // the files saved for it; removed again when it is not stored
+    QStringList partFiles; // the files saved for it (in a folder of its own); removed again when it is not stored
     QStringList partTypes; // the content type of each of them, in the same order
 };
 
 // Parses a whole message: the first text part (text/plain preferred among alternatives)
 // becomes the body as readable text; every other leaf part, up to kMaxSavedParts, is
-// saved into mailboxDir and named on a line `File "name" extracted` after an empty line;
+// saved into a new folder of its own inside mailboxDir (made only when there is a part)
+// and named on a line `File "name" extracted` after an empty line;
 // the parts beyond those are named in the text before those lines. A part without a name
 // is saved as "<subject>.eml" (an attached message), "part.<extension of its type>" (any
 // other kind than text, where the type has one) or "text.tmp". A message of which neither

@@ -197,21 +197,25 @@ OutgoingMessage::OutgoingMessage(const OutgoingMail &mail)
     g_free(id);
 
     GRef<GMimePart> body(bodyPart(mail.content));
-    const QString attachment = mail.attachment.trimmed();
-    QByteArray standIn;
-    if (!attachment.isEmpty() && !QFileInfo(attachment).isFile())
-        throw Error(missingAttachmentText(attachment));
-    if (!attachment.isEmpty()) {
-        file_ = std::make_unique<QFile>(attachment);
-        if (!file_->open(QIODevice::ReadOnly))
-            throw Error(QCoreApplication::translate("qm", "The attachment %1 cannot be read: %2")
-                            .arg(attachment, file_->errorString()));
-        fileLeft_ = file_->size();
-        standIn = QUuid::createUuid().toByteArray(QUuid::Id128);
-        GRef<GMimePart> file(attachmentPart(attachment, standIn));
+    const QStringList attachments = mail.attachments();
+    QList<QByteArray> standIns;
+    if (!attachments.isEmpty()) {
         GRef<GMimeMultipart> mixed(g_mime_multipart_new_with_subtype("mixed"));
         g_mime_multipart_add(mixed.p, GMIME_OBJECT(body.p));
-        g_mime_multipart_add(mixed.p, GMIME_OBJECT(file.p));
+        for (const QString &attachment : attachments) {
+            if (!QFileInfo(attachment).isFile())
+                throw Error(missingAttachmentText(attachment));
+            File f{std::make_unique<QFile>(attachment)};
+            if (!f.file->open(QIODevice::ReadOnly))
+                throw Error(QCoreApplication::translate("qm", "The attachment %1 cannot be read: %2")
+                                .arg(attachment, f.file->errorString()));
+            f.left = f.file->size();
+            size_ += base64LinesSize(f.left);
+            files_.push_back(std::move(f));
+            standIns << QUuid::createUuid().toByteArray(QUuid::Id128);
+            GRef<GMimePart> file(attachmentPart(attachment, standIns.last()));
+            g_mime_multipart_add(mixed.p, GMIME_OBJECT(file.p));
+        }
         g_mime_message_set_mime_part(message.p, GMIME_OBJECT(mixed.p));
     } else {
         g_mime_message_set_mime_part(message.p, GMIME_OBJECT(body.p));
@@ -225,27 +229,31 @@ OutgoingMessage::OutgoingMessage(const OutgoingMail &mail)
     if (!written)
         throw Error(QCoreApplication::translate("qm", "The message could not be written."));
     GByteArray *bytes = g_mime_stream_mem_get_byte_array(GMIME_STREAM_MEM(out.p));
-    head_ = QByteArray(reinterpret_cast<const char *>(bytes->data), qsizetype(bytes->len));
-    if (!standIn.isEmpty()) {
+    QByteArray form(reinterpret_cast<const char *>(bytes->data), qsizetype(bytes->len));
+    // The form cut where each stand-in stands: the file's lines go there.
+    for (const QByteArray &standIn : std::as_const(standIns)) {
         const QByteArray placeholder = standIn + "\r\n";
-        const qsizetype at = head_.indexOf(placeholder);
+        const qsizetype at = form.indexOf(placeholder);
         if (at < 0)
             throw Error(QCoreApplication::translate("qm", "The message could not be written."));
-        tail_ = head_.mid(at + placeholder.size());
-        head_.truncate(at);
+        texts_ << form.left(at);
+        form.remove(0, at + placeholder.size());
     }
-    size_ = head_.size() + base64LinesSize(fileLeft_) + tail_.size();
+    texts_ << form;
+    for (const QByteArray &t : std::as_const(texts_))
+        size_ += t.size();
 }
 
 bool OutgoingMessage::refill()
 {
-    if (!file_ || fileLeft_ == 0)
+    if (part_ >= qsizetype(files_.size()) || files_[part_].left == 0)
         return false;
-    raw_.resize(qMin(kChunk, fileLeft_));
-    if (file_->read(raw_.data(), raw_.size()) != raw_.size())
+    File &f = files_[part_];
+    raw_.resize(qMin(kChunk, f.left));
+    if (f.file->read(raw_.data(), raw_.size()) != raw_.size())
         throw Error(
-            QCoreApplication::translate("qm", "The attachment %1 changed while it was sent.").arg(file_->fileName()));
-    fileLeft_ -= raw_.size();
+            QCoreApplication::translate("qm", "The attachment %1 changed while it was sent.").arg(f.file->fileName()));
+    f.left -= raw_.size();
     lines_.resize(0); // the buffer stays: no fresh memory for every chunk
     appendBase64Lines(raw_, lines_);
     linesAt_ = 0;
@@ -261,19 +269,29 @@ qint64 OutgoingMessage::read(char *to, qint64 max)
         at += k;
         n += k;
     };
-    while (n < max) {
-        if (headAt_ < head_.size())
-            take(head_, headAt_);
+    while (n < max && part_ < texts_.size()) {
+        if (textAt_ < texts_[part_].size())
+            take(texts_[part_], textAt_);
         else if (linesAt_ < lines_.size())
             take(lines_, linesAt_);
         else if (refill())
             continue;
-        else if (tailAt_ < tail_.size())
-            take(tail_, tailAt_);
-        else
+        else if (part_ + 1 < texts_.size()) {
+            ++part_; // the text after this file's lines
+            textAt_ = 0;
+        } else
             break;
     }
     return n;
+}
+
+QStringList OutgoingMail::attachments() const
+{
+    QStringList all;
+    for (const QString &path : QStringList{attachment} + more)
+        if (!path.trimmed().isEmpty())
+            all << path.trimmed();
+    return all;
 }
 
 QByteArray buildMessage(const OutgoingMail &mail)

@@ -2,10 +2,12 @@
 #include "error.h"
 
 #include <QCoreApplication>
+#include <QDateTime>
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
 #include <QHash>
+#include <QRandomGenerator>
 #include <QSet>
 #include <QTextBoundaryFinder>
 #include <cerrno>
@@ -194,25 +196,68 @@ QString numberedFileName(const NameParts &name, int number)
     return cutToUtf8Bytes(name.stem, kPartNameBytes - utf8Bytes(suffix)) + suffix;
 }
 
-PartFiles::PartFiles(const QString &dir) : dir_(dir) { }
+PartFiles::PartFiles(const QString &dir, Folder folder) : dir_(dir), own_(folder == Folder::OwnPerMessage) { }
+
+void PartFiles::makeOwnFolder()
+{
+    // A name no other message has: the moment, then a random tail tried until one is free.
+    const QString stem
+        = kPartFolderPrefix + QDateTime::currentDateTimeUtc().toString(QStringLiteral("yyyyMMdd-hhmmss-"));
+    for (int tries = 0; tries < 100; ++tries) {
+        const QString name = stem + QString::number(QRandomGenerator::global()->generate(), 36);
+        const QString path = QDir(dir_).filePath(name);
+        if (::mkdir(QFile::encodeName(path).constData(), 0777) == 0) {
+            ownDir_ = path;
+            return;
+        }
+        if (errno != EEXIST)
+            break;
+    }
+    throw Error(QCoreApplication::translate("qm", "Cannot make a folder for a mail's parts in %1: %2")
+                    .arg(dir_, QString::fromLocal8Bit(strerror(errno))));
+}
+
+int PartFiles::createInOwnFolder(const QString &name, QString *chosen)
+{
+    if (ownDir_.isEmpty())
+        makeOwnFolder();
+    const NameParts parts = splitExtension(name);
+    for (int number = 0;; ++number) {
+        const QString candidate = number == 0 ? name : numberedFileName(parts, number);
+        if (ownNames_.contains(candidate))
+            continue;
+        const int fd = ::open(QFile::encodeName(QDir(ownDir_).filePath(candidate)).constData(),
+            O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
+        if (fd < 0 && errno != EEXIST)
+            return -1;
+        ownNames_.insert(candidate);
+        if (fd >= 0) {
+            *chosen = candidate;
+            return fd;
+        }
+    }
+}
 
 PartFiles::~PartFiles()
 {
-    if (!kept_)
-        removePartFiles(paths_);
+    if (kept_)
+        return;
+    removePartFiles(paths_);
+    if (!ownDir_.isEmpty())
+        ::rmdir(QFile::encodeName(ownDir_).constData()); // made, but no file in it
 }
 
 int PartFiles::create(const QString &name, QString *chosen)
 {
     if (!QFileInfo(dir_).isDir())
         throw Error(QCoreApplication::translate("qm", "The mailbox folder %1 is missing.").arg(dir_));
-    FolderNames &names = namesOf(dir_);
-    int fd = names.create(name, chosen);
+    auto make = [&](const QString &n) { return own_ ? createInOwnFolder(n, chosen) : namesOf(dir_).create(n, chosen); };
+    int fd = make(name);
     int error = errno;
     // A name this file system cannot hold (its length or its characters): the message is
     // still stored, its part under the name of one without a name.
     if (fd < 0 && isNameRefused(error) && name != kUnnamedPart) {
-        fd = names.create(kUnnamedPart, chosen);
+        fd = make(kUnnamedPart);
         error = errno;
     }
     if (fd < 0)
@@ -225,7 +270,7 @@ QString PartFiles::save(const QString &name, const Writer &write)
 {
     QString chosen;
     const int fd = create(name, &chosen);
-    paths_ << QDir(dir_).filePath(chosen); // removed again unless kept, also when writing fails
+    paths_ << QDir(folder()).filePath(chosen); // removed again unless kept, also when writing fails
     const bool written = write(fd);
     const int error = errno;
     if (::close(fd) != 0 || !written)
@@ -242,11 +287,19 @@ QStringList PartFiles::keep()
 
 void removePartFiles(const QStringList &paths)
 {
+    QSet<QString> ownFolders;
     for (const QString &path : paths) {
         const QFileInfo info(path);
-        if (::unlink(QFile::encodeName(path).constData()) == 0)
+        const bool own = QFileInfo(info.path()).fileName().startsWith(kPartFolderPrefix);
+        if (::unlink(QFile::encodeName(path).constData()) != 0)
+            continue;
+        if (own)
+            ownFolders.insert(info.path());
+        else
             namesOf(info.path()).forget(info.fileName());
     }
+    for (const QString &folder : std::as_const(ownFolders))
+        ::rmdir(QFile::encodeName(folder).constData()); // only when empty
 }
 
 QString freeFileName(const QString &dir, const QString &name)

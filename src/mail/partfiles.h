@@ -3,6 +3,7 @@
 // its own in one step: the folder's names are read once and kept while parts are saved,
 // so no name is tried after another on the disk. An existing file is never overwritten,
 // and the files of a message that fails go again.
+#include <QSet>
 #include <QString>
 #include <QStringList>
 #include <functional>
@@ -29,11 +30,17 @@ QString cappedFileName(const QString &name);
 // name with "_number" before its extension, cut so that it fits kPartNameBytes.
 QString numberedFileName(const NameParts &name, int number);
 
-// The files one message writes into a mailbox folder. Unless kept, they are removed when
-// this goes, so a message that fails leaves none behind.
+// The prefix of the folder each received message's parts are saved in, inside the mailbox.
+inline const QString kPartFolderPrefix = QStringLiteral("mail-");
+
+// The files one message writes into a mailbox folder: into the folder itself (Shared), or
+// into a new folder of its own made inside it on the first save (OwnPerMessage), so that
+// the names of two messages never meet. Unless kept, they are removed when this goes (with
+// a folder of their own), so a message that fails leaves none behind.
 class PartFiles {
 public:
-    explicit PartFiles(const QString &dir);
+    enum class Folder { Shared, OwnPerMessage };
+    explicit PartFiles(const QString &dir, Folder folder = Folder::Shared);
     ~PartFiles();
     PartFiles(const PartFiles &) = delete;
     PartFiles &operator=(const PartFiles &) = delete;
@@ -47,15 +54,24 @@ public:
     // The files stay; their paths.
     QStringList keep();
 
+    // The folder the files are written in ("" before the first save of OwnPerMessage).
+    QString folder() const { return own_ ? ownDir_ : dir_; }
+
 private:
     int create(const QString &name, QString *chosen);
+    int createInOwnFolder(const QString &name, QString *chosen);
+    void makeOwnFolder();
 
     QString dir_;
+    bool own_ = false;
+    QString ownDir_;
+    QSet<QString> ownNames_; // the names taken in the folder of its own
     QStringList paths_;
     bool kept_ = false;
 };
 
-// Removes the files a message wrote (one that could not be stored).
+// Removes the files a message wrote (one that could not be stored), and the folder of its
+// own when it is left empty.
 void removePartFiles(const QStringList &paths);
 
 // name in dir, or with "_1", "_2" ... before the extension when that file exists, as the

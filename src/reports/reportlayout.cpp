@@ -78,15 +78,16 @@ std::map<ReportKind, ReportLayout> makeLayouts()
                     field(QStringLiteral("KIND"), 126.5, 31.5), {E::Rule, QString(), 6.3, 41.4, 178.1, 0}}}},
         {ReportKind::Mail,
             {QStringLiteral("TmailPrintFrm"), QCoreApplication::translate("qm", "Print mails"), 276.0,
+                // The header block: one field a line, so that no address runs into a label.
                 {caption(QCoreApplication::translate("qm", "From", "a mail's sender"), 6.9, 8.5),
                     field(QStringLiteral("FROM"), 37.8, 8.2),
-                    caption(QCoreApplication::translate("qm", "Date"), 95.8, 8.5),
-                    field(QStringLiteral("DATE"), 118.3, 8.2),
-                    caption(QCoreApplication::translate("qm", "CC"), 6.9, 16.9),
-                    field(QStringLiteral("CC"), 37.8, 16.7),
-                    caption(QCoreApplication::translate("qm", "Subject"), 6.9, 25.4),
-                    field(QStringLiteral("SUBJECT"), 37.8, 25.1),
-                    box(QStringLiteral("CONTENT"), 6.3, 36.0, 178.1, 237.3)}}},
+                    caption(QCoreApplication::translate("qm", "Date"), 6.9, 16.9),
+                    field(QStringLiteral("DATE"), 37.8, 16.7),
+                    caption(QCoreApplication::translate("qm", "CC"), 6.9, 25.4),
+                    field(QStringLiteral("CC"), 37.8, 25.1),
+                    caption(QCoreApplication::translate("qm", "Subject"), 6.9, 33.8),
+                    field(QStringLiteral("SUBJECT"), 37.8, 33.6), {E::Rule, QString(), 6.3, 41.0, 178.1, 0},
+                    box(QStringLiteral("CONTENT"), 6.3, 44.0, 178.1, 229.3)}}},
     };
 }
 

@@ -31,6 +31,9 @@ QList<OwnSchemaObject> ownTables()
         {Kind::Table, QStringLiteral("accountsecurity"),
             QStringLiteral("create table if not exists accountsecurity (account integer primary key, "
                            "security text not null)")},
+        // Each account's display name, used in From, by the account row's rowid.
+        {Kind::Table, QStringLiteral("accountname"),
+            QStringLiteral("create table if not exists accountname (account integer primary key, name text not null)")},
         // The bytes of a catalogued file's path where doc's text cannot name it (not UTF-8).
         {Kind::Table, QStringLiteral("docrawpath"),
             QStringLiteral("create table if not exists docrawpath (docid integer primary key, rawpath blob not null)")},
@@ -42,6 +45,19 @@ QList<OwnSchemaObject> ownTables()
         {Kind::Table, QStringLiteral("mailparttype"),
             QStringLiteral("create table if not exists mailparttype (mail integer not null, name text not null, "
                            "type text not null, primary key (mail, name)) without rowid")},
+        // A received mail's own Date: header, as UTC ISO 8601 text, by the mail's rowid (the
+        // mail's DATE column keeps the moment it was received).
+        {Kind::Table, QStringLiteral("maildate"),
+            QStringLiteral("create table if not exists maildate (mail integer primary key, sent text not null)")},
+        // The mails not opened yet, by the mail's rowid (any mailbox and any way of receiving:
+        // a row here is an unread mark; mails without one count as read).
+        {Kind::Table, QStringLiteral("mailunread"),
+            QStringLiteral("create table if not exists mailunread (mail integer primary key)")},
+        // A mail's attachments after the first (which ATTACH holds), in order from 1: a path
+        // of a file to send, or a saved part's path inside the mailbox folder.
+        {Kind::Table, QStringLiteral("mailattach"),
+            QStringLiteral("create table if not exists mailattach (mail integer not null, position integer not null, "
+                           "path text not null, primary key (mail, position)) without rowid")},
         // The vCard an address-book row was imported from (or first exported as), with its
         // UID (what a second import is matched on) and the row's values as the card gave
         // them (what the user changed since).
@@ -80,9 +96,17 @@ QList<OwnSchemaObject> ownIndexesAndTriggers()
         {Kind::Trigger, QStringLiteral("mailparttype_delete"),
             QStringLiteral("create trigger if not exists mailparttype_delete after delete on mail "
                            "begin delete from mailparttype where mail = old.rowid; end")},
+        {Kind::Trigger, QStringLiteral("mail_own_rows_delete"),
+            QStringLiteral("create trigger if not exists mail_own_rows_delete after delete on mail begin "
+                           "delete from maildate where mail = old.rowid; "
+                           "delete from mailunread where mail = old.rowid; "
+                           "delete from mailattach where mail = old.rowid; end")},
         {Kind::Trigger, QStringLiteral("accountsecurity_delete"),
             QStringLiteral("create trigger if not exists accountsecurity_delete after delete on account "
                            "begin delete from accountsecurity where account = old.rowid; end")},
+        {Kind::Trigger, QStringLiteral("accountname_delete"),
+            QStringLiteral("create trigger if not exists accountname_delete after delete on account "
+                           "begin delete from accountname where account = old.rowid; end")},
         {Kind::Trigger, QStringLiteral("linkmancard_delete"),
             QStringLiteral("create trigger if not exists linkmancard_delete after delete on linkman "
                            "begin delete from linkmancard where linkman = old.rowid; end")},

@@ -12,6 +12,7 @@
 #include "mailstore.h"
 #include "pop3client.h"
 #include "progresswindow.h"
+#include "readmail.h"
 #include "scriptedpop3.h"
 #include "secretstore.h"
 #include "testsupport.h"
@@ -304,19 +305,28 @@ void MailReceiveTest::attachmentsReceivedTwice()
     receive();
     server->deliver(QStringLiteral("ann"), multipartMessage(QStringLiteral("<p2@x>")));
     receive();
+    // Each mail keeps its parts under their own names in a folder of its own.
     const QDir box(folder->file(QStringLiteral("data/mailbox")));
-    QCOMPARE(box.entryList(QDir::Files, QDir::Name),
-        (QStringList{"a.txt", "a_1.txt", "b.bin", "b_1.bin", "text.tmp", "text_1.tmp"}));
-    auto read = [&](const QString &n) {
-        QFile f(box.filePath(n));
-        return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
-    };
-    QCOMPARE(read(QStringLiteral("a_1.txt")), QByteArray("alpha"));
-    QCOMPARE(read(QStringLiteral("b_1.bin")), QByteArray("beta"));
-    QCOMPARE(read(QStringLiteral("text_1.tmp")), QByteArray("gamma"));
-    QCOMPARE(data->database.scalar(QStringLiteral("select content from mail where rowid = 2")).toString(),
-        QStringLiteral("see attached\r\n\r\nFile \"a_1.txt\" extracted\r\n\r\nFile \"b_1.bin\" extracted\r\n"
-                       "\r\nFile \"text_1.tmp\" extracted\r\n"));
+    QCOMPARE(box.entryList(QDir::Files), QStringList());
+    const QStringList folders = box.entryList(QDir::Dirs | QDir::NoDotAndDotDot, QDir::Name);
+    QCOMPARE(folders.size(), 2);
+    for (const QString &f : folders)
+        QCOMPARE(QDir(box.filePath(f)).entryList(QDir::Files, QDir::Name), (QStringList{"a.txt", "b.bin", "text.tmp"}));
+    for (int row = 1; row <= 2; ++row) {
+        const QStringList texts = storedAttachmentTexts(data->database, row);
+        QCOMPARE(texts.size(), 3);
+        auto read = [&](int i) {
+            QFile f(attachmentFile(texts[i], box.path()));
+            return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray("<missing>");
+        };
+        QCOMPARE(read(0), QByteArray("alpha"));
+        QCOMPARE(read(1), QByteArray("beta"));
+        QCOMPARE(read(2), QByteArray("gamma"));
+        QCOMPARE(data->database.scalar(QStringLiteral("select content from mail where rowid = ?"), {row}).toString(),
+            QStringLiteral("see attached\r\n\r\nFile \"a.txt\" extracted\r\n\r\nFile \"b.bin\" extracted\r\n"
+                           "\r\nFile \"text.tmp\" extracted\r\n"));
+    }
+    QVERIFY(storedAttachmentTexts(data->database, 1) != storedAttachmentTexts(data->database, 2));
 }
 
 void MailReceiveTest::attachmentNamesStayInTheMailbox()
@@ -339,7 +349,10 @@ void MailReceiveTest::attachmentNamesStayInTheMailbox()
     QVERIFY(QDir(folder->path()).mkpath(QStringLiteral("data/mailbox")));
     receive();
     const QDir box(folder->file(QStringLiteral("data/mailbox")));
-    QCOMPARE(box.entryList(QDir::Files | QDir::Hidden, QDir::Name), (QStringList{"quillmate-abs", "x"}));
+    const QStringList folders = box.entryList(QDir::Dirs | QDir::NoDotAndDotDot);
+    QCOMPARE(folders.size(), 1);
+    QCOMPARE(QDir(box.filePath(folders.first())).entryList(QDir::Files | QDir::Hidden, QDir::Name),
+        (QStringList{"quillmate-abs", "x"}));
     QVERIFY(!QFileInfo::exists(folder->file(QStringLiteral("x"))));
     QVERIFY(!QFileInfo::exists(folder->file(QStringLiteral("data/x"))));
     QVERIFY(!QFileInfo::exists(QStringLiteral("/tmp/.quillmate-abs")));
@@ -431,7 +444,7 @@ void MailReceiveTest::refusedWriteEndsTheRun()
         script.messages << plainMessage(QStringLiteral("<%1@x>").arg(i), QStringLiteral("s%1").arg(i));
     addAccount(QStringLiteral("ann"), QStringLiteral("pw"), QStringLiteral("127.0.0.1:%1").arg(script.serverPort()));
     data->database.exec(QStringLiteral("create trigger refuse before insert on mail when new.subject = 's2' "
-                                             "begin select raise(abort, 'the disk is full'); end"));
+                                       "begin select raise(abort, 'the disk is full'); end"));
     panel->receiver()->batchSize = 1;
     QSignalSpy done(panel->receiver(), &MailReceiver::finished);
     panel->receive();
@@ -486,8 +499,7 @@ void MailReceiveTest::droppedRetrIsFetchedNextRun()
     receive();
     QCOMPARE(data->database.scalar(QStringLiteral("select group_concat(subject) from mail")).toString(),
         QStringLiteral("whole,dropped"));
-    QCOMPARE(data->database.scalar(QStringLiteral("select length(content) from mail where rowid = 2")).toInt(),
-        4002);
+    QCOMPARE(data->database.scalar(QStringLiteral("select length(content) from mail where rowid = 2")).toInt(), 4002);
     QCOMPARE(script.topped, (uidl ? QList<int>{1} : QList<int>{1, 2}));
     // One per run that asked for both: TOP 1 went before TOP 2 was answered.
     QCOMPARE(script.heldTops, pipelining ? (uidl ? 1 : 2) : 0);
@@ -652,8 +664,7 @@ void MailReceiveTest::lyingListIsOnlyAHint()
     addAccount(QStringLiteral("ann"), QStringLiteral("pw"), QStringLiteral("127.0.0.1:%1").arg(script.serverPort()));
     receive();
     QCOMPARE(data->database.scalar(QStringLiteral("select group_concat(subject) from mail")).toString(), stored);
-    QCOMPARE(
-        data->database.scalar(QStringLiteral("select length(content) from mail where subject = 's1'")).toInt(),
+    QCOMPARE(data->database.scalar(QStringLiteral("select length(content) from mail where subject = 's1'")).toInt(),
         302);
     QCOMPARE(panel->receiver()->summary().passedOver, passedOver);
     QCOMPARE(ui->ui.messages.size(), passedOver ? 1 : 0);

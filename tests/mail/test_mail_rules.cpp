@@ -1,10 +1,12 @@
 // Decoding of encoded words, MIME reading and the POP3 server notation, without a server.
 #include "database.h"
 #include "encodedword.h"
+#include "mailreplies.h"
 #include "mailstore.h"
 #include "mimemessage.h"
 #include "pop3answers.h"
 #include "pop3client.h"
+#include "readmail.h"
 #include "testsupport.h"
 
 #include <QDir>
@@ -34,6 +36,14 @@ private Q_SLOTS:
     void safePartNames();
     void freeNamesCountBeforeTheExtension();
     void readsFoldedHeaders();
+    void headerDates_data();
+    void headerDates();
+    void recipientsAndDateAreRead();
+    void replyAndForwardDrafts_data();
+    void replyAndForwardDrafts();
+    void partLinesLeaveTheShownText();
+    void programsAreTold_data();
+    void programsAreTold();
     void headerValuesAreCut_data();
     void headerValuesAreCut();
     void hugeSubjectIsCut();
@@ -42,7 +52,8 @@ private Q_SLOTS:
     void nestedPartsAndSavedFiles();
     void missingMailboxFailsOnlyWithParts();
     void longAttachmentNameIsSaved();
-    void partNamesAreUniqueAcrossMessages();
+    void sameNamesInTwoMessagesKeepBoth();
+    void partNamesAreUniqueInASharedFolder();
     void atMostAThousandPartsAreSaved();
     void failedMessageLeavesNoFiles();
     void unstoredMailLeavesNoFiles();
@@ -268,6 +279,146 @@ void MailRulesTest::readsFoldedHeaders()
     QCOMPARE(readHeaders("Subject: s\n\nbody").messageId, QString());
 }
 
+void MailRulesTest::headerDates_data()
+{
+    QTest::addColumn<QString>("value");
+    QTest::addColumn<QDateTime>("utc"); // invalid: not a date
+    const QDateTime at(QDate(2026, 12, 14), QTime(8, 30), Qt::UTC);
+    QTest::newRow("Berlin +0100") << "Mon, 14 Dec 2026 09:30:00 +0100" << at;
+    QTest::newRow("New York -0500") << "Mon, 14 Dec 2026 03:30:00 -0500" << at;
+    QTest::newRow("Kolkata +0530") << "Mon, 14 Dec 2026 14:00:00 +0530" << at;
+    QTest::newRow("Tokyo +0900, with its comment") << "Mon, 14 Dec 2026 17:30:00 +0900 (JST)" << at;
+    QTest::newRow("obsolete PST") << "14 Dec 2026 00:30:00 PST" << at;
+    QTest::newRow("GMT without a weekday") << "14 Dec 2026 08:30 GMT" << at;
+    QTest::newRow("folded blanks") << "Mon,  14 Dec 2026\t08:30:00   +0000" << at;
+    QTest::newRow("not a date") << "soon" << QDateTime();
+    QTest::newRow("empty") << "" << QDateTime();
+}
+
+void MailRulesTest::headerDates()
+{
+    QFETCH(QString, value);
+    QFETCH(QDateTime, utc);
+    const QDateTime read = headerDate(value);
+    QCOMPARE(read.isValid(), utc.isValid());
+    if (utc.isValid()) {
+        QCOMPARE(read, utc);
+        QCOMPARE(read.timeSpec(), Qt::UTC);
+    }
+}
+
+void MailRulesTest::recipientsAndDateAreRead()
+{
+    QTemporaryDir dir;
+    QByteArray to = "To: Ann <ann@quill.test>,\r\n";
+    for (int i = 0; i < 100; ++i) // a long list, beyond the cap of the other fields
+        to += " person" + QByteArray::number(i) + "@example.test,\r\n";
+    to += " =?utf-8?Q?J=C3=B6rg?= <j@x>\r\n";
+    const ReceivedMail m = parseMessage("From: Carol Jones <carol@example.test>\r\n" + to
+            + "Cc: eve@example.test\r\nDate: Mon, 14 Dec 2026 09:30:00 +0100\r\nSubject: s\r\n\r\nbody\r\n",
+        dir.path());
+    QVERIFY(m.to.startsWith(QStringLiteral("Ann <ann@quill.test>, person0@example.test")));
+    QVERIFY2(m.to.endsWith(QString::fromUtf8("person99@example.test, Jörg <j@x>")), qPrintable(m.to.right(80)));
+    QCOMPARE(m.cc, QStringLiteral("eve@example.test"));
+    QCOMPARE(m.sent, QDateTime(QDate(2026, 12, 14), QTime(8, 30), Qt::UTC));
+    QVERIFY(!parseMessage("Subject: no date\r\n\r\nbody\r\n", dir.path()).sent.isValid());
+}
+
+void MailRulesTest::replyAndForwardDrafts_data()
+{
+    QTest::addColumn<QString>("subject");
+    QTest::addColumn<QString>("reply");
+    QTest::addColumn<QString>("forward");
+    QTest::newRow("plain") << "Plans"
+                           << "Re: Plans"
+                           << "Fwd: Plans";
+    QTest::newRow("a reply") << "Re: Plans"
+                             << "Re: Plans"
+                             << "Fwd: Re: Plans";
+    QTest::newRow("capitals, no blank") << "RE:Plans"
+                                        << "RE:Plans"
+                                        << "Fwd: RE:Plans";
+    QTest::newRow("forwarded") << "Fwd: Plans"
+                               << "Re: Fwd: Plans"
+                               << "Fwd: Plans";
+    QTest::newRow("Fw:") << "FW: Plans"
+                         << "Re: FW: Plans"
+                         << "FW: Plans";
+    QTest::newRow("Re in a word") << "Reading list"
+                                  << "Re: Reading list"
+                                  << "Fwd: Reading list";
+}
+
+void MailRulesTest::replyAndForwardDrafts()
+{
+    QFETCH(QString, subject);
+    ReadMail mail;
+    mail.from = QStringLiteral("Carol Jones <carol@example.test>");
+    mail.to = QStringLiteral("Ann <ann@quill.test>, \"Dan, Jr.\" <dan@example.test>");
+    mail.cc = QStringLiteral("eve@example.test, CAROL@example.test");
+    mail.subject = subject;
+    mail.sent = QDateTime(QDate(2026, 12, 14), QTime(8, 30), Qt::UTC);
+    mail.attachments << MailAttachment{QStringLiteral("a.pdf"), QStringLiteral("/m/a.pdf"), {}, 3}
+                     << MailAttachment{QStringLiteral("gone.txt"), QStringLiteral("/m/gone.txt"), {}, -1};
+    const MailDraft reply = replyDraft(mail, QStringLiteral("line one\r\n> older\r\n"), false, {});
+    QCOMPARE(reply.to, mail.from);
+    QCOMPARE(reply.cc, QString());
+    QTEST(reply.subject, "reply");
+    QVERIFY2(reply.content.endsWith(QStringLiteral(" wrote:\n> line one\n>> older\n")), qPrintable(reply.content));
+    QVERIFY(reply.content.contains(mail.from));
+    QVERIFY(reply.attachments.isEmpty());
+    // Reply all: everyone else once, never ourselves nor the sender again.
+    const MailDraft all = replyDraft(mail, QStringLiteral("x"), true, QStringLiteral("ann@quill.test"));
+    QCOMPARE(all.to, mail.from);
+    QCOMPARE(all.cc, QStringLiteral("\"Dan, Jr.\" <dan@example.test>, eve@example.test"));
+    const MailDraft forward = forwardDraft(mail, QStringLiteral("the text\r\n"));
+    QTEST(forward.subject, "forward");
+    QVERIFY(forward.to.isEmpty());
+    QVERIFY(forward.content.contains(QStringLiteral("From: Carol Jones <carol@example.test>\n")));
+    QVERIFY(forward.content.endsWith(QStringLiteral("\nthe text\n")));
+    QCOMPARE(forward.attachments, QStringList{QStringLiteral("/m/a.pdf")}); // the one still there
+}
+
+void MailRulesTest::partLinesLeaveTheShownText()
+{
+    const QString content = QStringLiteral("hello\r\nFile \"x\" extracted here\r\n\r\nFile \"a.txt\" extracted\r\n"
+                                           "\r\nFile \"b.pdf\" extracted\r\n");
+    QCOMPARE(withoutPartLines(content, {QStringLiteral("a.txt"), QStringLiteral("b.pdf")}),
+        QStringLiteral("hello\r\nFile \"x\" extracted here\r\n\r\n"));
+    // A line for a part not shown apart stays.
+    QCOMPARE(withoutPartLines(content, {QStringLiteral("a.txt")}), content);
+}
+
+void MailRulesTest::programsAreTold_data()
+{
+    QTest::addColumn<QString>("name");
+    QTest::addColumn<QByteArray>("bytes");
+    QTest::addColumn<QString>("type");
+    QTest::addColumn<bool>("program");
+    QTest::newRow("exe") << "setup.EXE" << QByteArray("MZ") << "application/octet-stream" << true;
+    QTest::newRow("script by its start") << "notes" << QByteArray("#!/bin/sh\nrm -rf ~\n") << "" << true;
+    QTest::newRow("desktop file") << "a.desktop" << QByteArray("[Desktop Entry]\n") << "" << true;
+    QTest::newRow("type says so") << "x.bin"
+                                  << QByteArray("\x7f"
+                                                "ELF")
+                                  << "application/x-executable" << true;
+    QTest::newRow("pdf") << "a.pdf" << QByteArray("%PDF-1.4\n") << "application/pdf" << false;
+    QTest::newRow("text") << "a.txt" << QByteArray("hello\n") << "text/plain" << false;
+}
+
+void MailRulesTest::programsAreTold()
+{
+    QFETCH(QString, name);
+    QFETCH(QByteArray, bytes);
+    QFETCH(QString, type);
+    QTemporaryDir dir;
+    QFile f(dir.filePath(name));
+    QVERIFY(f.open(QIODevice::WriteOnly));
+    f.write(bytes);
+    f.close();
+    QTEST(mayRunProgram({name, f.fileName(), type, bytes.size()}), "program");
+}
+
 void MailRulesTest::headerValuesAreCut_data()
 {
     // At most 256 characters of each value, counted before decoding.
@@ -366,8 +517,13 @@ void MailRulesTest::nestedPartsAndSavedFiles()
     QCOMPARE(m.content,
         QStringLiteral("hi there\r\n\r\nFile \"text.tmp\" extracted\r\n\r\nFile \"data.bin\" extracted\r\n"
                        "\r\nFile \"notes.txt\" extracted\r\n"));
+    // The parts lie in a folder of the message's own inside the mailbox.
+    QCOMPARE(m.partFiles.size(), 3);
+    const QDir own(QFileInfo(m.partFiles.first()).path());
+    QCOMPARE(QFileInfo(own.path()).path(), QDir(dir.path()).path());
+    QVERIFY(own.dirName().startsWith(kPartFolderPrefix));
     auto read = [&](const QString &n) {
-        QFile f(dir.filePath(n));
+        QFile f(own.filePath(n));
         return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray("<missing>");
     };
     QCOMPARE(read(QStringLiteral("data.bin")), QByteArray("\x00\x01\x02\xff", 4));
@@ -389,6 +545,15 @@ void MailRulesTest::missingMailboxFailsOnlyWithParts()
 namespace {
 
 QStringList filesIn(const QString &dir) { return QDir(dir).entryList(QDir::Files, QDir::Name); }
+
+// Everything in dir, files and folders.
+QStringList entriesIn(const QString &dir) { return QDir(dir).entryList(QDir::AllEntries | QDir::NoDotAndDotDot); }
+
+// The folder a message's parts were saved in.
+QString folderOf(const ReceivedMail &m)
+{
+    return m.partFiles.isEmpty() ? QString() : QFileInfo(m.partFiles.first()).path();
+}
 
 // A multipart message whose further parts are given as (headers, body) pairs.
 QByteArray withParts(const QList<QPair<QByteArray, QByteArray>> &parts)
@@ -413,19 +578,49 @@ void MailRulesTest::longAttachmentNameIsSaved()
     const QByteArray name = QByteArray(300, 'n') + ".pdf";
     const ReceivedMail m = parseMessage(withParts({namedPart(name, "pdf")}), dir.path());
     const QString saved = QString(196, QLatin1Char('n')) + QStringLiteral(".pdf");
-    QCOMPARE(filesIn(dir.path()), QStringList{saved});
+    QCOMPARE(filesIn(folderOf(m)), QStringList{saved});
     QVERIFY(m.content.endsWith(QStringLiteral("File \"%1\" extracted\r\n").arg(saved)));
-    // The same name again is numbered within the 200 bytes.
-    parseMessage(withParts({namedPart(name, "pdf")}), dir.path());
-    QCOMPARE(filesIn(dir.path()), (QStringList{QString(194, QLatin1Char('n')) + QStringLiteral("_1.pdf"), saved}));
+    // The same name again in one message is numbered within the 200 bytes.
+    const ReceivedMail twice = parseMessage(withParts({namedPart(name, "pdf"), namedPart(name, "pdf")}), dir.path());
+    QCOMPARE(filesIn(folderOf(twice)), (QStringList{QString(194, QLatin1Char('n')) + QStringLiteral("_1.pdf"), saved}));
 }
 
-void MailRulesTest::partNamesAreUniqueAcrossMessages()
+void MailRulesTest::sameNamesInTwoMessagesKeepBoth()
 {
     QTemporaryDir dir;
+    const ReceivedMail first
+        = parseMessage(withParts({namedPart("a.txt", "first"), namedPart("a.txt", "again")}), dir.path());
+    const ReceivedMail second = parseMessage(withParts({namedPart("a.txt", "second")}), dir.path());
+    // Each message names its parts as they came, in a folder of its own.
+    QCOMPARE(first.content.split(QStringLiteral("\r\n"), Qt::SkipEmptyParts).mid(1),
+        (QStringList{"File \"a.txt\" extracted", "File \"a_1.txt\" extracted"}));
+    QCOMPARE(second.content.split(QStringLiteral("\r\n"), Qt::SkipEmptyParts).mid(1),
+        QStringList{"File \"a.txt\" extracted"});
+    QVERIFY(folderOf(first) != folderOf(second));
+    QCOMPARE(entriesIn(dir.path()).size(), 2);
+    auto read = [](const QString &path) {
+        QFile f(path);
+        return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray("<missing>");
+    };
+    QCOMPARE(read(first.partFiles[0]), QByteArray("first"));
+    QCOMPARE(read(first.partFiles[1]), QByteArray("again"));
+    QCOMPARE(read(second.partFiles[0]), QByteArray("second"));
+    QCOMPARE(QFileInfo(second.partFiles[0]).fileName(), QStringLiteral("a.txt"));
+}
+
+void MailRulesTest::partNamesAreUniqueInASharedFolder()
+{
+    QTemporaryDir dir;
+    // Two parts named alike, saved straight into the folder.
     auto save = [&] {
-        const ReceivedMail m = parseMessage(withParts({namedPart("a.txt"), namedPart("a.txt")}), dir.path());
-        return m.content.split(QStringLiteral("\r\n"), Qt::SkipEmptyParts).mid(1);
+        PartFiles files(dir.path());
+        QStringList lines;
+        for (int i = 0; i < 2; ++i)
+            lines << QStringLiteral("File \"%1\" extracted").arg(files.save(QStringLiteral("a.txt"), [](int fd) {
+                return ::write(fd, "x", 1) == 1;
+            }));
+        files.keep();
+        return lines;
     };
     QCOMPARE(save(), (QStringList{"File \"a.txt\" extracted", "File \"a_1.txt\" extracted"}));
     QCOMPARE(save(), (QStringList{"File \"a_2.txt\" extracted", "File \"a_3.txt\" extracted"}));
@@ -460,9 +655,10 @@ void MailRulesTest::atMostAThousandPartsAreSaved()
         parts << qMakePair(QByteArray("Content-Type: application/octet-stream"), QByteArray::number(i));
     parts[5000] = namedPart("late.pdf");
     const ReceivedMail m = parseMessage(withParts(parts), dir.path());
-    QCOMPARE(filesIn(dir.path()).size(), 1300);
+    QCOMPARE(filesIn(dir.path()).size(), 300); // the earlier mail's parts stay as they were
+    QCOMPARE(filesIn(folderOf(m)).size(), 1000);
     QCOMPARE(m.partFiles.size(), 1000);
-    QFile first(dir.filePath(QStringLiteral("text_300.tmp")));
+    QFile first(QDir(folderOf(m)).filePath(QStringLiteral("text.tmp")));
     QVERIFY(first.open(QIODevice::ReadOnly));
     QCOMPARE(first.readAll(), QByteArray("0"));
     const QStringList lines = m.content.split(QStringLiteral("\r\n"));
@@ -472,7 +668,7 @@ void MailRulesTest::atMostAThousandPartsAreSaved()
     QVERIFY(lines.contains(
         QStringLiteral("Not saved: 9000 of this message's parts (at most 1000 are saved from one message):")));
     // The reading of the mail finds the last saved part on the last line.
-    QCOMPARE(lines.at(lines.size() - 2), QStringLiteral("File \"text_1299.tmp\" extracted"));
+    QCOMPARE(lines.at(lines.size() - 2), QStringLiteral("File \"text_999.tmp\" extracted"));
 }
 
 void MailRulesTest::failedMessageLeavesNoFiles()
@@ -501,11 +697,10 @@ void MailRulesTest::failedMessageLeavesNoFiles()
         Limit limit;
         QVERIFY_THROWS_EXCEPTION(qm::Error, parseMessage(message, dir.path()));
     }
-    QCOMPARE(filesIn(dir.path()), QStringList());
-    // The names are free again for the message's next try.
+    QCOMPARE(entriesIn(dir.path()), QStringList()); // neither its files nor its folder
     const ReceivedMail m = parseMessage(message, dir.path());
-    QCOMPARE(filesIn(dir.path()), (QStringList{"big.bin", "one.txt", "two.txt"}));
-    QCOMPARE(QFileInfo(dir.filePath(QStringLiteral("big.bin"))).size(), 200 * 1024);
+    QCOMPARE(filesIn(folderOf(m)), (QStringList{"big.bin", "one.txt", "two.txt"}));
+    QCOMPARE(QFileInfo(QDir(folderOf(m)).filePath(QStringLiteral("big.bin"))).size(), 200 * 1024);
 }
 
 void MailRulesTest::unstoredMailLeavesNoFiles()
@@ -517,9 +712,9 @@ void MailRulesTest::unstoredMailLeavesNoFiles()
     const QString box = folder.file(QStringLiteral("data/mailbox"));
     ReceivedMail m = parseMessage(withParts({namedPart("a.txt"), namedPart("b.txt")}), box);
     m.msgid = QStringLiteral("<m@x>");
-    QCOMPARE(filesIn(box).size(), 2);
+    QCOMPARE(filesIn(folderOf(m)).size(), 2);
     QVERIFY_THROWS_EXCEPTION(qm::Error, storeReceivedMail(db, {m}));
-    QCOMPARE(filesIn(box), QStringList());
+    QCOMPARE(entriesIn(box), QStringList());
     QCOMPARE(db.scalar(QStringLiteral("select count(*) from mailid")).toInt(), 0);
 }
 
@@ -660,12 +855,12 @@ void MailRulesTest::unreadableStructureKeepsTheMessage()
     QTemporaryDir dir;
     const ReceivedMail m = parseMessage(message, dir.path());
     QVERIFY2(m.content.contains(text), qPrintable(m.content));
-    QCOMPARE(filesIn(dir.path()), files);
+    QCOMPARE(filesIn(folderOf(m)), files);
     QVERIFY(m.content.endsWith(QStringLiteral("File \"%1\" extracted\r\n").arg(files.last())));
     const bool unreadable = files == QStringList{"message.eml"};
     QCOMPARE(m.content.startsWith(QStringLiteral("The structure of this message could not be read")), unreadable);
     if (unreadable) { // the whole message, headers and all, as it came
-        QFile eml(dir.filePath(files.last()));
+        QFile eml(QDir(folderOf(m)).filePath(files.last()));
         QVERIFY(eml.open(QIODevice::ReadOnly));
         QCOMPARE(eml.readAll(), message);
         QCOMPARE(m.partTypes, QStringList{"message/rfc822"});

@@ -12,6 +12,7 @@
 #include <QElapsedTimer>
 #include <QEventLoop>
 #include <QFile>
+#include <QFileInfo>
 #include <QRandomGenerator>
 #include <QSignalSpy>
 #include <QTcpServer>
@@ -265,7 +266,9 @@ void MailSendTest::messageForm()
     QCOMPARE(back.subject, QStringLiteral("Grüße Bcc: evil@x.org"));
     QVERIFY2(back.from.contains(QStringLiteral("Zoë")), qPrintable(back.from));
     QVERIFY(back.content.startsWith(QStringLiteral("Héllo\r\nsecond line\r\n")));
-    QFile saved(box.filePath(QStringLiteral("plan.txt")));
+    QCOMPARE(back.partFiles.size(), 1); // in the mail's own folder inside the mailbox
+    QCOMPARE(QFileInfo(back.partFiles[0]).fileName(), QStringLiteral("plan.txt"));
+    QFile saved(back.partFiles[0]);
     QVERIFY(saved.open(QIODevice::ReadOnly));
     QCOMPARE(saved.readAll(), QByteArray("line one\nline two\n"));
     const QByteArray to
@@ -331,7 +334,9 @@ void MailSendTest::roundTrip()
     expected.replace(QLatin1String("\n"), QLatin1String("\r\n"));
     QVERIFY2(back.content.startsWith(expected), qPrintable(back.content));
     QVERIFY(back.content.contains(QStringLiteral("File \"Bericht März.bin\" extracted")));
-    QFile saved(box.filePath(QStringLiteral("Bericht März.bin")));
+    QCOMPARE(back.partFiles.size(), 1);
+    QCOMPARE(QFileInfo(back.partFiles[0]).fileName(), QStringLiteral("Bericht März.bin"));
+    QFile saved(back.partFiles[0]);
     QVERIFY(saved.open(QIODevice::ReadOnly));
     QVERIFY(saved.readAll() == blob);
 }

@@ -2,7 +2,10 @@
 // of the browser view (real web engine, a loopback HTTP listener that must hear nothing),
 // Delete, the page switch, composing, Save, Attach, and Send's checks, failures and success
 // against a real Postfix on loopback that delivers into a real Dovecot.
+#include "accountsecurity.h"
+#include "browserseam.h"
 #include "datamodule.h"
+#include "datetexts.h"
 #include "dbgrid.h"
 #include "dovecotserver.h"
 #include "freshdata.h"
@@ -11,29 +14,41 @@
 #include "mailreading.h"
 #include "mailsender.h"
 #include "mailstore.h"
-#include "browserseam.h"
 #include "mailwebview.h"
 #include "mailwindow.h"
+#include "mimemessage.h"
 #include "postfixserver.h"
 #include "progresswindow.h"
+#include "readmail.h"
+#include "readmailwindow.h"
+#include "rowlocate.h"
 #include "secretstore.h"
 #include "shellopen.h"
 #include "testsupport.h"
 
+#include "reportprinting.h"
+#include <QAbstractItemModel>
+#include <QApplication>
 #include <QComboBox>
+#include <QCompleter>
 #include <QFile>
 #include <QLabel>
 #include <QLineEdit>
+#include <QListWidget>
+#include <QMenu>
 #include <QPlainTextEdit>
+#include <QProcess>
 #include <QPushButton>
 #include <QStackedWidget>
 #include <QTabWidget>
 #include <QTcpServer>
 #include <QTcpSocket>
+#include <QTemporaryDir>
 #include <QTest>
 #include <QTimer>
 #include <QWebEnginePage>
 #include <QWebEngineView>
+#include <ctime>
 #include <functional>
 #include <memory>
 #include <optional>
@@ -97,7 +112,9 @@ private Q_SLOTS:
     void newThenCloseLeavesNoRow();
     void frameCloseLeavesTheRowInEditing();
     void saveTwiceAndAddressBook();
-    void attachTwiceKeepsTheSecond();
+    void attachTwiceKeepsBoth();
+    void largeAttachmentsAreWarnedOf();
+    void severalAttachmentsArriveWhole();
     void sendChecksInOrder_data();
     void sendChecksInOrder();
     void unreachableServerKeepsTheMail();
@@ -107,8 +124,29 @@ private Q_SLOTS:
     void partlySentNamesTheRefused();
     void missingAttachmentKeepsTheMail();
     void editsWhileSendingAreNotWhatIsStored();
+    void receivedMailOpensToRead_data();
+    void receivedMailOpensToRead();
+    void replyAllAndForward();
+    void editAsNewOpensTheMailWindow();
+    void attachmentSavedByTheMenuIsTheSame();
+    void attachmentsOpenWithTheDesktop();
+    void attachedMessageReadsAsAMail();
+    void displayNameGoesInFrom();
+    void testConnectionSaysWhatWorked();
+    void addressBoxCompletes();
+    void listShowsTheMailsOwnDate_data();
+    void listShowsTheMailsOwnDate();
+    void listIsNewestFirstAndUnreadBold();
+    void printsTheSelectedMailOnOnePage();
 
 private:
+    // Stores a message as a receive run does (parsed, its parts saved in the mailbox);
+    // lists the Receive Box and returns the row's rowid.
+    qint64 receiveMessage(const QByteArray &message);
+    // Double-clicks the Receive Box's row of rowid and runs act on the reading window.
+    void withReadWindow(qint64 rowid, const std::function<void(ReadMailWindow *)> &act);
+    // Presses button on a window and runs act on the "Send mail" window it opens.
+    void withComposeFrom(QPushButton *button, const std::function<void(MailWindow *)> &act);
     // Starts the Dovecot and Postfix pair the first time a test sends.
     bool startServers();
     // Opens a new mail, fills it and presses Send; then runs check on the open window.
@@ -120,8 +158,7 @@ private:
     int count(const QString &sql) { return data->database.scalar(sql).toInt(); }
     QString storedContent(qint64 rowid)
     {
-        return data->database.scalar(QStringLiteral("select content from mail where rowid = ?"), {rowid})
-            .toString();
+        return data->database.scalar(QStringLiteral("select content from mail where rowid = ?"), {rowid}).toString();
     }
     // Clicks a panel button whose handler shows the mail window modally, runs act on the
     // open window and closes it with done() if act left it open (a failed check).
@@ -216,12 +253,11 @@ void MailWindowTest::cleanup()
 
 qint64 MailWindowTest::addMail(const QString &kind, const QString &subject, const QString &content)
 {
-    data->database.exec(
-        QStringLiteral("insert into mail (kind, subject, \"from\", content) values (?, ?, 'a@b.c', ?)"),
+    data->database.exec(QStringLiteral("insert into mail (kind, subject, \"from\", content) values (?, ?, 'a@b.c', ?)"),
         {kind, subject, content});
     const qint64 rowid = data->database.scalar(QStringLiteral("select max(rowid) from mail")).toLongLong();
     data->mailQuery->reopen();
-    data->mailQuery->last();
+    moveToRowid(data->mailQuery, rowid); // the Receive Box lists the newest first
     return rowid;
 }
 
@@ -248,6 +284,577 @@ void MailWindowTest::withMailWindow(const std::function<void()> &open, const std
     open();
     QVERIFY(windowSeen);
     QVERIFY(!panel->mailWindow());
+}
+
+qint64 MailWindowTest::receiveMessage(const QByteArray &message)
+{
+    ReceivedMail mail = parseMessage(message, mailboxDir());
+    mail.msgid = readHeaders(message).messageId;
+    storeReceivedMail(data->database, {mail});
+    auto *pages = panel->findChild<QTabWidget *>(QStringLiteral("PageControl1"));
+    if (pages->currentIndex() != 0)
+        pages->setCurrentIndex(0);
+    else
+        panel->pageChanged(0);
+    return data->database.scalar(QStringLiteral("select max(rowid) from mail")).toLongLong();
+}
+
+void MailWindowTest::withReadWindow(qint64 rowid, const std::function<void(ReadMailWindow *)> &act)
+{
+    auto *grid = panel->findChild<DBGrid *>(QStringLiteral("DBGrid10"));
+    int row = -1;
+    for (int r = 0; r < data->mailQuery->recordCount(); ++r)
+        if (data->mailQuery->rowidAt(r) == rowid)
+            row = r;
+    QVERIFY(row >= 0);
+    windowSeen = false;
+    QTimer::singleShot(0, this, [this, act] {
+        ReadMailWindow *w = panel->readWindow();
+        if (w && w->isVisible()) {
+            windowSeen = true;
+            QTRY_VERIFY_WITH_TIMEOUT(!w->isLoading(), 20000);
+            act(w);
+        }
+        if (panel->readWindow() && panel->readWindow()->isVisible())
+            panel->readWindow()->done(QDialog::Rejected);
+    });
+    QTest::mouseDClick(grid->viewport(), Qt::LeftButton, {}, grid->visualRect(grid->model()->index(row, 0)).center());
+    QVERIFY(windowSeen);
+    QVERIFY(!panel->readWindow());
+}
+
+void MailWindowTest::withComposeFrom(QPushButton *button, const std::function<void(MailWindow *)> &act)
+{
+    bool seen = false;
+    QTimer::singleShot(0, this, [&] {
+        MailWindow *w = panel->mailWindow();
+        if (w && w->isVisible()) {
+            seen = true;
+            QTRY_VERIFY_WITH_TIMEOUT(!w->isLoading(), 20000);
+            act(w);
+        }
+        if (panel->mailWindow() && panel->mailWindow()->isVisible())
+            panel->mailWindow()->done(QDialog::Rejected);
+    });
+    button->click();
+    QVERIFY(seen);
+}
+
+namespace {
+
+const QByteArray kPlainMail = "From: Carol Jones <carol@example.test>\r\n"
+                              "To: Ann <ann@quill.test>, Dan <dan@example.test>\r\n"
+                              "Cc: eve@example.test\r\n"
+                              "Date: Mon, 14 Dec 2026 09:30:00 +0100\r\n"
+                              "Subject: Plans for Friday\r\n"
+                              "Message-ID: <plain@example.test>\r\n"
+                              "Content-Type: text/plain; charset=utf-8\r\n\r\n"
+                              "Shall we meet at ten?\r\nCarol\r\n";
+
+const QByteArray kHtmlMail = "From: =?utf-8?Q?Bj=C3=B6rn?= <bjorn@example.test>\r\n"
+                             "To: ann@quill.test\r\n"
+                             "Date: Sun, 13 Dec 2026 22:00:00 -0500\r\n"
+                             "Subject: Re: Menu\r\n"
+                             "Message-ID: <html@example.test>\r\n"
+                             "Content-Type: text/html; charset=utf-8\r\n\r\n"
+                             "<html><body><p>Soup <b>and</b> bread.</p></body></html>\r\n";
+
+// A mail with a text and the given attachments (name, type, bytes).
+QByteArray mailWithAttachments(const QList<std::tuple<QByteArray, QByteArray, QByteArray>> &parts,
+    const QByteArray &id = "<att@example.test>")
+{
+    QByteArray m = "From: Carol Jones <carol@example.test>\r\nTo: ann@quill.test\r\n"
+                   "Date: Mon, 14 Dec 2026 09:30:00 +0100\r\nSubject: The report\r\nMessage-ID: "
+        + id
+        + "\r\nMIME-Version: 1.0\r\nContent-Type: multipart/mixed; boundary=b\r\n\r\n"
+          "--b\r\nContent-Type: text/plain\r\n\r\nSee attached.\r\n";
+    for (const auto &[name, type, bytes] : parts) {
+        m += "--b\r\nContent-Type: " + type + "\r\nContent-Disposition: attachment; filename=\"" + name
+            + "\"\r\nContent-Transfer-Encoding: base64\r\n\r\n" + bytes.toBase64() + "\r\n";
+    }
+    return m + "--b--\r\n";
+}
+
+QByteArray binaryBytes()
+{
+    QByteArray bytes;
+    for (int i = 0; i < 70000; ++i)
+        bytes += char((i * 7 + i / 256) & 0xff);
+    return bytes;
+}
+
+} // namespace
+
+void MailWindowTest::receivedMailOpensToRead_data()
+{
+    QTest::addColumn<QByteArray>("message");
+    QTest::addColumn<QString>("from");
+    QTest::addColumn<QString>("to");
+    QTest::addColumn<QString>("cc");
+    QTest::addColumn<QDateTime>("sent");
+    QTest::addColumn<QString>("subject");
+    QTest::addColumn<bool>("asPage");
+    QTest::addColumn<QString>("body");
+    QTest::addColumn<QString>("replySubject");
+    QTest::newRow("plain") << kPlainMail << "Carol Jones <carol@example.test>"
+                           << "Ann <ann@quill.test>, Dan <dan@example.test>"
+                           << "eve@example.test" << QDateTime(QDate(2026, 12, 14), QTime(8, 30), Qt::UTC)
+                           << "Plans for Friday" << false << "Shall we meet at ten?"
+                           << "Re: Plans for Friday";
+    QTest::newRow("html") << kHtmlMail << QString::fromUtf8("Björn <bjorn@example.test>") << "ann@quill.test"
+                          << "" << QDateTime(QDate(2026, 12, 14), QTime(3, 0), Qt::UTC) << "Re: Menu" << true
+                          << "Soup and bread."
+                          << "Re: Menu";
+}
+
+void MailWindowTest::receivedMailOpensToRead()
+{
+    QFETCH(QByteArray, message);
+    QFETCH(QString, from);
+    QFETCH(QDateTime, sent);
+    QFETCH(bool, asPage);
+    QFETCH(QString, body);
+    addAccount(QStringLiteral("ann@quill.test"), QStringLiteral("127.0.0.1:1"));
+    const qint64 rowid = receiveMessage(message);
+    QCOMPARE(count(QStringLiteral("select count(*) from mailunread")), 1);
+    withReadWindow(rowid, [&](ReadMailWindow *w) {
+        QCOMPARE(w->objectName(), QStringLiteral("readMailWindow"));
+        // Read-only: nothing to type into, no address box, no Send.
+        QVERIFY(!w->findChild<QComboBox *>());
+        QVERIFY(!w->findChild<QPushButton *>(QStringLiteral("sendButton")));
+        for (QLineEdit *e : w->findChildren<QLineEdit *>())
+            QVERIFY2(e->isReadOnly(), qPrintable(e->objectName()));
+        QCOMPARE(w->findChild<QLineEdit *>(QStringLiteral("fromField"))->text(), from);
+        QTEST(w->findChild<QLineEdit *>(QStringLiteral("toField"))->text(), "to");
+        QTEST(w->findChild<QLineEdit *>(QStringLiteral("ccField"))->text(), "cc");
+        QTEST(w->findChild<QLineEdit *>(QStringLiteral("subjectField"))->text(), "subject");
+        QCOMPARE(w->findChild<QLineEdit *>(QStringLiteral("dateField"))->text(),
+            DateTexts::showDateTime(sent.toLocalTime()));
+        QCOMPARE(w->pageInFront(), asPage);
+        if (asPage) {
+            QTRY_VERIFY_WITH_TIMEOUT(w->pageLoaded(), 20000);
+            auto *view = w->findChild<QWebEngineView *>(QStringLiteral("mailView"));
+            const QString text = pageText(view);
+            QVERIFY2(text.contains(body) && !text.contains(u'<'), qPrintable(text));
+        } else {
+            auto *memo = w->findChild<QPlainTextEdit *>(QStringLiteral("contentMemo"));
+            QVERIFY(memo->isReadOnly());
+            QVERIFY2(memo->toPlainText().startsWith(body), qPrintable(memo->toPlainText()));
+        }
+        QVERIFY(w->findChild<QListWidget *>(QStringLiteral("attachmentList"))->isHidden());
+        // Reply: the "Send mail" window, filled, in the Send Box.
+        withComposeFrom(w->findChild<QPushButton *>(QStringLiteral("replyButton")), [&](MailWindow *m) {
+            QCOMPARE(m->objectName(), QStringLiteral("TmailFrm"));
+            QCOMPARE(control<QComboBox>(m, "toBox")->currentText(), from);
+            QTEST(control<QLineEdit>(m, "subjectEdit")->text(), "replySubject");
+            QCOMPARE(control<QLineEdit>(m, "fromEdit")->text(), QStringLiteral("ann@quill.test"));
+            const QString text = control<QPlainTextEdit>(m, "contentMemo")->toPlainText();
+            QVERIFY2(text.contains(QStringLiteral("> ") + body), qPrintable(text));
+            QVERIFY2(text.contains(from + QStringLiteral(" wrote:")), qPrintable(text));
+            control(m, "closeButton")->click();
+        });
+        QVERIFY(w->isVisible()); // reading goes on after the reply
+    });
+    // Opened: no longer unread. The reply closed unsent left no row.
+    QCOMPARE(count(QStringLiteral("select count(*) from mailunread")), 0);
+    QCOMPARE(count(QStringLiteral("select count(*) from mail")), 1);
+    QCOMPARE(ui->ui.errors, QStringList());
+}
+
+void MailWindowTest::replyAllAndForward()
+{
+    addAccount(QStringLiteral("ann@quill.test"), QStringLiteral("127.0.0.1:1"));
+    const qint64 plain = receiveMessage(kPlainMail);
+    withReadWindow(plain, [&](ReadMailWindow *w) {
+        withComposeFrom(w->findChild<QPushButton *>(QStringLiteral("replyAllButton")), [&](MailWindow *m) {
+            QCOMPARE(control<QComboBox>(m, "toBox")->currentText(), QStringLiteral("Carol Jones <carol@example.test>"));
+            // Everyone else, but not the account's own address.
+            QCOMPARE(control<QLineEdit>(m, "ccEdit")->text(),
+                QStringLiteral("Dan <dan@example.test>, eve@example.test"));
+            control(m, "closeButton")->click();
+        });
+    });
+    const QByteArray pdf = "%PDF-1.4\n" + binaryBytes();
+    const qint64 withPdf = receiveMessage(mailWithAttachments({{"report.pdf", "application/pdf", pdf}}));
+    withReadWindow(withPdf, [&](ReadMailWindow *w) {
+        withComposeFrom(w->findChild<QPushButton *>(QStringLiteral("forwardButton")), [&](MailWindow *m) {
+            QCOMPARE(control<QLineEdit>(m, "subjectEdit")->text(), QStringLiteral("Fwd: The report"));
+            QCOMPARE(control<QComboBox>(m, "toBox")->currentText(), QString());
+            const QString attached = control<QLineEdit>(m, "attachEdit")->text();
+            QCOMPARE(QFileInfo(attached).fileName(), QStringLiteral("report.pdf"));
+            QFile f(attached);
+            QVERIFY(f.open(QIODevice::ReadOnly));
+            QCOMPARE(f.readAll(), pdf);
+            QVERIFY(control<QPlainTextEdit>(m, "contentMemo")->toPlainText().contains(QStringLiteral("See attached.")));
+            control(m, "closeButton")->click();
+        });
+    });
+    QCOMPARE(ui->ui.errors, QStringList());
+}
+
+void MailWindowTest::editAsNewOpensTheMailWindow()
+{
+    const qint64 rowid = receiveMessage(kPlainMail);
+    bool seen = false;
+    // The "Send mail" window comes up once the reading window has closed.
+    QTimer poll;
+    poll.setInterval(20);
+    connect(&poll, &QTimer::timeout, this, [&] {
+        MailWindow *m = panel->mailWindow();
+        if (panel->readWindow() || !m || !m->isVisible())
+            return;
+        poll.stop();
+        seen = true;
+        QTRY_VERIFY_WITH_TIMEOUT(!m->isLoading(), 20000);
+        QCOMPARE(data->mailQuery->rowidAt(data->mailQuery->recNo()), rowid);
+        QCOMPARE(data->mailQuery->state(), RecordQuery::Edit);
+        QCOMPARE(control<QLineEdit>(m, "subjectEdit")->text(), QStringLiteral("Plans for Friday"));
+        QVERIFY(control<QPlainTextEdit>(m, "contentMemo")->toPlainText().startsWith(QStringLiteral("Shall we meet")));
+        control(m, "closeButton")->click();
+    });
+    poll.start();
+    withReadWindow(rowid,
+        [&](ReadMailWindow *w) { w->findChild<QPushButton *>(QStringLiteral("editAsNewButton"))->click(); });
+    QVERIFY(seen);
+    QCOMPARE(data->mailQuery->state(), RecordQuery::Browse);
+}
+
+void MailWindowTest::attachmentSavedByTheMenuIsTheSame()
+{
+    const QByteArray bytes = binaryBytes();
+    const qint64 rowid = receiveMessage(
+        mailWithAttachments({{"photo.jpg", "image/jpeg", bytes}, {"notes.txt", "text/plain", "first notes"}}));
+    QTemporaryDir out;
+    const QString target = out.filePath(QStringLiteral("copy.jpg"));
+    ui->ui.fileAnswers << target;
+    withReadWindow(rowid, [&](ReadMailWindow *w) {
+        auto *list = w->findChild<QListWidget *>(QStringLiteral("attachmentList"));
+        QVERIFY(list->isVisible());
+        QCOMPARE(list->count(), 2);
+        QVERIFY(list->item(0)->text().startsWith(QStringLiteral("photo.jpg (")));
+        QVERIFY(!list->item(0)->icon().isNull());
+        // The body shows no part lines: the attachments are in the row.
+        QVERIFY(!w->findChild<QPlainTextEdit *>(QStringLiteral("contentMemo"))
+                     ->toPlainText()
+                     .contains(QStringLiteral("extracted")));
+        // The context menu of the first item, and its "Save as…".
+        bool menuSeen = false;
+        QTimer::singleShot(0, this, [&] {
+            auto *menu = qobject_cast<QMenu *>(QApplication::activePopupWidget());
+            if (!menu)
+                return;
+            menuSeen = true;
+            QAction *save = menu->findChild<QAction *>(QStringLiteral("saveAction"));
+            QVERIFY(save);
+            QCOMPARE(save->text(), QString::fromUtf8("Save as…"));
+            menu->close();
+            save->trigger();
+        });
+        const QPoint at = list->visualItemRect(list->item(0)).center();
+        Q_EMIT list->customContextMenuRequested(at);
+        QVERIFY(menuSeen);
+    });
+    QFile copy(target);
+    QVERIFY(copy.open(QIODevice::ReadOnly));
+    QCOMPARE(copy.readAll(), bytes);
+    QCOMPARE(ui->ui.messages, QStringList());
+}
+
+void MailWindowTest::attachmentsOpenWithTheDesktop()
+{
+    const qint64 rowid = receiveMessage(mailWithAttachments(
+        {{"a.pdf", "application/pdf", "%PDF-1.4\n"}, {"setup.exe", "application/octet-stream", "MZ\x90"},
+            {"party.ics", "text/calendar",
+                "BEGIN:VCALENDAR\r\nVERSION:2.0\r\nPRODID:-//t//t//EN\r\nBEGIN:VEVENT\r\nUID:p1@t\r\n"
+                "DTSTAMP:20261201T000000Z\r\nDTSTART:20261220T180000Z\r\nDTEND:20261220T200000Z\r\n"
+                "SUMMARY:Party at Carol's\r\nEND:VEVENT\r\nEND:VCALENDAR\r\n"}}));
+    withReadWindow(rowid, [&](ReadMailWindow *w) {
+        auto *list = w->findChild<QListWidget *>(QStringLiteral("attachmentList"));
+        QCOMPARE(list->count(), 3);
+        const QList<MailAttachment> shown = w->shownAttachments();
+        // A double-click opens a document with the desktop's program.
+        const QPoint first = list->visualItemRect(list->item(0)).center();
+        QTest::mouseClick(list->viewport(), Qt::LeftButton, {}, first);
+        QTest::mouseDClick(list->viewport(), Qt::LeftButton, {}, first);
+        QCOMPARE(shell.opened, QStringList{QFileInfo(shown[0].path).path() + u'|' + QStringLiteral("a.pdf")});
+        // A program only after a warning, and not when it is declined.
+        ui->ui.answer = false;
+        w->openAttachment(1);
+        QCOMPARE(ui->ui.questions.size(), 1);
+        QVERIFY(ui->ui.questions[0].contains(QStringLiteral("setup.exe")));
+        QCOMPARE(shell.opened.size(), 1);
+        ui->ui.answer = true;
+        w->openAttachment(1);
+        QCOMPARE(shell.opened.size(), 2);
+        QVERIFY(shell.opened[1].endsWith(QStringLiteral("|setup.exe")));
+        // A calendar is offered to ours.
+        QVERIFY(w->attachmentActions(2).contains(QStringLiteral("addToCalendarAction")));
+        QVERIFY(!w->attachmentActions(0).contains(QStringLiteral("addToCalendarAction")));
+        w->importAttachment(2);
+        QVERIFY2(ui->ui.errors.isEmpty(), qPrintable(ui->ui.errors.join(u'\n')));
+        QVERIFY2(ui->ui.messages.size() == 1, qPrintable(ui->ui.messages.join(u'\n')));
+    });
+    QCOMPARE(count(QStringLiteral("select count(*) from appointment")), 1);
+    QCOMPARE(ui->ui.errors, QStringList());
+}
+
+void MailWindowTest::attachedMessageReadsAsAMail()
+{
+    const QByteArray inner
+        = "From: Dan <dan@example.test>\r\nTo: carol@example.test\r\n"
+          "Date: Fri, 11 Dec 2026 10:00:00 +0000\r\nSubject: Old news\r\n"
+          "MIME-Version: 1.0\r\nContent-Type: multipart/mixed; boundary=in\r\n\r\n"
+          "--in\r\nContent-Type: text/plain\r\n\r\nThe inner text.\r\n"
+          "--in\r\nContent-Type: text/plain\r\nContent-Disposition: attachment; filename=list.txt\r\n\r\n"
+          "milk\r\n--in--\r\n";
+    const QByteArray outer
+        = "From: Carol Jones <carol@example.test>\r\nTo: ann@quill.test\r\nSubject: Fwd: Old news\r\n"
+          "Message-ID: <outer@x>\r\nMIME-Version: 1.0\r\nContent-Type: multipart/mixed; boundary=out\r\n\r\n"
+          "--out\r\nContent-Type: text/plain\r\n\r\nHere it is.\r\n"
+          "--out\r\nContent-Type: message/rfc822\r\n\r\n"
+        + inner + "--out--\r\n";
+    const qint64 rowid = receiveMessage(outer);
+    withReadWindow(rowid, [&](ReadMailWindow *w) {
+        QCOMPARE(w->shownAttachments().size(), 1);
+        QCOMPARE(w->shownAttachments()[0].name, QStringLiteral("Old news.eml"));
+        bool seen = false;
+        QTimer::singleShot(0, this, [&] {
+            ReadMailWindow *in = w->attachedMailWindow();
+            if (!in)
+                return;
+            seen = true;
+            QTRY_VERIFY_WITH_TIMEOUT(!in->isLoading(), 20000);
+            QCOMPARE(in->objectName(), QStringLiteral("readMailWindow"));
+            QCOMPARE(in->findChild<QLineEdit *>(QStringLiteral("fromField"))->text(),
+                QStringLiteral("Dan <dan@example.test>"));
+            QCOMPARE(in->findChild<QLineEdit *>(QStringLiteral("subjectField"))->text(), QStringLiteral("Old news"));
+            QVERIFY(in->findChild<QPlainTextEdit *>(QStringLiteral("contentMemo"))
+                        ->toPlainText()
+                        .startsWith(QStringLiteral("The inner text.")));
+            QCOMPARE(in->shownAttachments().size(), 1);
+            QFile list(in->shownAttachments()[0].path);
+            QVERIFY(list.open(QIODevice::ReadOnly));
+            QCOMPARE(list.readAll(), QByteArray("milk"));
+            in->done(QDialog::Rejected);
+        });
+        w->openAttachment(0);
+        QVERIFY(seen);
+    });
+    QCOMPARE(ui->ui.errors, QStringList());
+}
+
+namespace {
+
+// A plain mail with that Date: header and subject.
+QByteArray datedMail(const QByteArray &date, const QByteArray &subject)
+{
+    return "From: Carol Jones <carol@example.test>\r\nTo: ann@quill.test\r\nDate: " + date + "\r\nSubject: " + subject
+        + "\r\nMessage-ID: <" + subject + "@example.test>\r\n\r\nHello.\r\n";
+}
+
+// The process's time zone set for a while, as the user's desktop would have it.
+struct ScopedTimeZone {
+    QByteArray old;
+    explicit ScopedTimeZone(const char *zone) : old(qgetenv("TZ"))
+    {
+        qputenv("TZ", zone);
+        tzset();
+    }
+    ~ScopedTimeZone()
+    {
+        if (old.isNull())
+            qunsetenv("TZ");
+        else
+            qputenv("TZ", old);
+        tzset();
+    }
+};
+
+} // namespace
+
+void MailWindowTest::displayNameGoesInFrom()
+{
+    addAccount(QStringLiteral("carol@example.test"), QStringLiteral("127.0.0.1:1"));
+    MailAccountDialog *dialog = panel->accountDialog();
+    dialog->show();
+    QTest::keyClicks(dialog->findChild<QLineEdit *>(QStringLiteral("nameEdit")), QStringLiteral("Carol Jones"));
+    dialog->findChild<QPushButton *>(QStringLiteral("saveButton"))->click();
+    dialog->hide();
+    QCOMPARE(ui->ui.messages, QStringList());
+    QCOMPARE(accountDisplayName(data->database, data->accountQuery->rowidAt(0)), QStringLiteral("Carol Jones"));
+    withMailWindow("Button51", [&](MailWindow *w) {
+        QCOMPARE(control<QLineEdit>(w, "fromEdit")->text(), QStringLiteral("Carol Jones <carol@example.test>"));
+        control(w, "closeButton")->click();
+    });
+    QCOMPARE(fromWithName(QStringLiteral("Jones, Carol"), QStringLiteral("carol@example.test")),
+        QStringLiteral("\"Jones, Carol\" <carol@example.test>"));
+    QCOMPARE(fromWithName(QString(), QStringLiteral("carol@example.test")), QStringLiteral("carol@example.test"));
+}
+
+void MailWindowTest::testConnectionSaysWhatWorked()
+{
+    QVERIFY(startServers());
+    addAccount(QStringLiteral("ann@quill.test"), postfix->server());
+    MailAccountDialog *dialog = panel->accountDialog();
+    dialog->show();
+    auto *pop = dialog->findChild<QLineEdit *>(QStringLiteral("popEdit"));
+    pop->selectAll();
+    QTest::keyClicks(pop, dovecot->server()); // without STLS: the POP3 login is not sent
+    auto test = [&] {
+        ui->ui.clear();
+        dialog->findChild<QPushButton *>(QStringLiteral("testButton"))->click();
+        QVERIFY(dialog->testing()); // off the window thread
+        QTRY_VERIFY_WITH_TIMEOUT(!dialog->testing(), 60000);
+        QTRY_COMPARE(ui->ui.messages.size(), 1);
+    };
+    const qsizetype delivered = dovecot->messages(QStringLiteral("ann@quill.test")).size();
+    test();
+    QStringList told = ui->ui.messages.value(0).split(u'\n');
+    QCOMPARE(told.size(), 2);
+    QVERIFY2(told[0].startsWith(QStringLiteral("POP3 ") + dovecot->server() + QStringLiteral(": failed: "))
+            && told[0].contains(QStringLiteral("offers no encryption")),
+        qPrintable(told[0]));
+    QVERIFY2(told[1].startsWith(QStringLiteral("SMTP ") + postfix->server() + QStringLiteral(": logged in: 235")),
+        qPrintable(told[1]));
+    // A wrong password: the server's refusal, and nothing is sent.
+    auto *password = dialog->findChild<QLineEdit *>(QStringLiteral("passwordEdit"));
+    password->selectAll();
+    QTest::keyClicks(password, QStringLiteral("wrong"));
+    test();
+    told = ui->ui.messages.value(0).split(u'\n');
+    QVERIFY2(told.value(1).startsWith(QStringLiteral("SMTP ") + postfix->server() + QStringLiteral(": failed: "))
+            && told.value(1).contains(QStringLiteral("535")),
+        qPrintable(told.value(1)));
+    QCOMPARE(dovecot->messages(QStringLiteral("ann@quill.test")).size(), delivered); // no mail went
+    dialog->findChild<QPushButton *>(QStringLiteral("closeButton"))->click();
+}
+
+void MailWindowTest::addressBoxCompletes()
+{
+    addAccount(QStringLiteral("ann@quill.test"), QStringLiteral("127.0.0.1:1"));
+    data->database.exec(QStringLiteral("insert into linkman (name, email) values ('Frank', 'frank@example.test')"));
+    data->linkmanQuery->reopen();
+    data->database.exec(
+        QStringLiteral("insert into mail (kind, \"to\", cc, subject) values "
+                       "('1', 'Dan Brown <dan@example.test>, ann@quill.test', 'eve@example.test', 's')"));
+    withMailWindow("Button51", [&](MailWindow *w) {
+        QLineEdit *to = control<QComboBox>(w, "toBox")->lineEdit();
+        QCompleter *completer = to->completer();
+        QVERIFY(completer);
+        auto offered = [&] {
+            QStringList all;
+            QAbstractItemModel *m = completer->completionModel();
+            for (int r = 0; r < m->rowCount(); ++r)
+                all << m->index(r, 0).data().toString();
+            return all;
+        };
+        QTest::keyClicks(to, QStringLiteral("dan"));
+        QCOMPARE(offered(), QStringList{QStringLiteral("Dan Brown <dan@example.test>")});
+        // After a comma the next address is completed, and the first one stays.
+        to->setText(QStringLiteral("Dan Brown <dan@example.test>"));
+        QTest::keyClicks(to, QStringLiteral(", fr"));
+        QCOMPARE(offered(), QStringList{QStringLiteral("frank@example.test")});
+        QCOMPARE(completer->pathFromIndex(completer->completionModel()->index(0, 0)),
+            QStringLiteral("Dan Brown <dan@example.test>, frank@example.test"));
+        QTest::keyClicks(to, QStringLiteral("x"));
+        QCOMPARE(offered(), QStringList());
+        control(w, "closeButton")->click();
+    });
+}
+
+void MailWindowTest::listShowsTheMailsOwnDate_data()
+{
+    QTest::addColumn<QByteArray>("date");
+    QTest::addColumn<QDateTime>("tokyo"); // the wall time in Tokyo (UTC+9, no summer time)
+    const QDate day(2026, 12, 14);
+    QTest::newRow("Berlin") << QByteArray("Mon, 14 Dec 2026 09:30:00 +0100") << QDateTime(day, QTime(17, 30));
+    QTest::newRow("New York") << QByteArray("Sun, 13 Dec 2026 19:05:00 -0500") << QDateTime(day, QTime(9, 5));
+    QTest::newRow("Kolkata") << QByteArray("Mon, 14 Dec 2026 06:00:00 +0530") << QDateTime(day, QTime(9, 30));
+    QTest::newRow("Sydney (summer)") << QByteArray("Tue, 15 Dec 2026 01:00:00 +1100 (AEDT)")
+                                     << QDateTime(day, QTime(23, 0));
+    QTest::newRow("Los Angeles, obsolete zone")
+        << QByteArray("Mon, 14 Dec 2026 00:15:00 PST") << QDateTime(day, QTime(17, 15));
+}
+
+void MailWindowTest::listShowsTheMailsOwnDate()
+{
+    QFETCH(QByteArray, date);
+    QFETCH(QDateTime, tokyo);
+    ScopedTimeZone zone("Asia/Tokyo");
+    const qint64 rowid = receiveMessage(datedMail(date, "dated"));
+    // The moment of download stays in the row; the list shows the mail's own date.
+    QVERIFY(!data->database.scalar(QStringLiteral("select \"date\" from mail where rowid = ?"), {rowid}).isNull());
+    int row = -1;
+    for (int r = 0; r < data->mailQuery->recordCount(); ++r)
+        if (data->mailQuery->rowidAt(r) == rowid)
+            row = r;
+    QCOMPARE(panel->listedDate(row), DateTexts::showDateTime(tokyo));
+}
+
+void MailWindowTest::listIsNewestFirstAndUnreadBold()
+{
+    // A mail received before dates were kept: its download moment, and read.
+    data->database.exec(QStringLiteral("insert into mail (kind, subject, \"from\", content, \"date\") "
+                                       "values ('0', 'older', 'a@b.c', 'x', '2026-12-10 12:00:00')"));
+    const qint64 middle = receiveMessage(datedMail("Fri, 11 Dec 2026 12:00:00 +0000", "middle"));
+    const qint64 newest = receiveMessage(datedMail("Sat, 12 Dec 2026 12:00:00 +0000", "newest"));
+    const qint64 oldest = receiveMessage(datedMail("Mon, 07 Dec 2026 12:00:00 +0000", "oldest"));
+    QStringList order;
+    for (int r = 0; r < data->mailQuery->recordCount(); ++r)
+        order << data->mailQuery->displayAt(r, data->mailQuery->fieldIndex(QStringLiteral("SUBJECT")));
+    QCOMPARE(order, (QStringList{"newest", "middle", "older", "oldest"}));
+    QCOMPARE(panel->listedDate(2), DateTexts::showDateTime(QDateTime(QDate(2026, 12, 10), QTime(12, 0))));
+    QCOMPARE(panel->listedBold(0), true);
+    QCOMPARE(panel->listedBold(2), false); // received before: read
+    withReadWindow(newest, [](ReadMailWindow *) {});
+    QCOMPARE(panel->listedBold(0), false);
+    QCOMPARE(panel->listedBold(1), true);
+    // The marks go with their mails.
+    data->database.exec(QStringLiteral("delete from mail where rowid in (?, ?)"), {middle, oldest});
+    QCOMPARE(count(QStringLiteral("select count(*) from mailunread")), 0);
+    QCOMPARE(count(QStringLiteral("select count(*) from maildate")), 1);
+}
+
+void MailWindowTest::printsTheSelectedMailOnOnePage()
+{
+    const QByteArray longFrom = "From: Carolina Josephine Montgomery-Fitzgerald "
+                                "<carolina.josephine.montgomery-fitzgerald@example.test>\r\n";
+    receiveMessage(datedMail("Fri, 11 Dec 2026 12:00:00 +0000", "first"));
+    receiveMessage(longFrom + datedMail("Sat, 12 Dec 2026 12:00:00 +0000", "second"));
+    receiveMessage(datedMail("Sun, 13 Dec 2026 12:00:00 +0000", "third"));
+    auto *grid = panel->findChild<DBGrid *>(QStringLiteral("DBGrid10"));
+    grid->selectRow(1); // "second": the list is newest first
+    std::unique_ptr<RecordQuery> selected = panel->selectedMails();
+    QVERIFY(selected);
+    QTemporaryDir out;
+    const QString pdf = out.filePath(QStringLiteral("mail.pdf"));
+    QCOMPARE(writeReportPdf(ReportKind::Mail, selected.get(), pdf), 1);
+    QProcess text;
+    text.start(QStringLiteral("pdftotext"), {QStringLiteral("-layout"), pdf, QStringLiteral("-")});
+    QVERIFY(text.waitForFinished(30000));
+    const QString printed = QString::fromUtf8(text.readAllStandardOutput());
+    QCOMPARE(printed.count(u'\f'), 1); // one page
+    QVERIFY2(printed.contains(QStringLiteral("second")) && !printed.contains(QStringLiteral("first"))
+            && !printed.contains(QStringLiteral("third")),
+        qPrintable(printed));
+    // The header block: each label on a line of its own, its value beside it.
+    const QStringList lines = printed.split(u'\n', Qt::SkipEmptyParts);
+    auto lineWith = [&](const QString &what) {
+        for (const QString &l : lines)
+            if (l.contains(what))
+                return l.simplified();
+        return QString();
+    };
+    const QString fromLine = lineWith(QStringLiteral("montgomery-fitzgerald@example.test"));
+    QVERIFY2(fromLine.startsWith(QStringLiteral("From Carolina Josephine")), qPrintable(fromLine));
+    QVERIFY2(!fromLine.contains(QStringLiteral("Date")), qPrintable(fromLine));
+    const QString dateLine = lineWith(QStringLiteral("Date"));
+    QCOMPARE(dateLine,
+        QStringLiteral("Date ")
+            + DateTexts::showDateTime(QDateTime(QDate(2026, 12, 12), QTime(12, 0), Qt::UTC).toLocalTime())
+                  .simplified());
+    QVERIFY2(lineWith(QStringLiteral("Subject")).endsWith(QStringLiteral("second")), qPrintable(printed));
+    QVERIFY2(printed.contains(QStringLiteral("Hello.")), qPrintable(printed));
 }
 
 void MailWindowTest::readView_data()
@@ -462,7 +1069,8 @@ void MailWindowTest::closingWhileLoadingIsSafe()
 {
     const QString big = QStringLiteral("<html><body>\r\n") + QStringLiteral("<p>big mail</p>\r\n").repeated(200000)
         + QStringLiteral("</body></html>\r\n");
-    addMail(QStringLiteral("0"), QStringLiteral("small"), QStringLiteral("<html><body>small mail</body></html>"));
+    const qint64 smallRow
+        = addMail(QStringLiteral("0"), QStringLiteral("small"), QStringLiteral("<html><body>small mail</body></html>"));
     const qint64 bigRow = addMail(QStringLiteral("0"), QStringLiteral("big"), big);
     // Closed at once, by the button and by the frame, while the body is read.
     const QString loading = QString::fromUtf8("Loading…");
@@ -474,7 +1082,7 @@ void MailWindowTest::closingWhileLoadingIsSafe()
         QCOMPARE(control<QPlainTextEdit>(w, "contentMemo")->placeholderText(), loading);
         w->reject();
     });
-    data->mailQuery->first();
+    QVERIFY(moveToRowid(data->mailQuery, smallRow)); // the list is newest first
     withMailWindow("editButton", [&](MailWindow *w) {
         QTRY_VERIFY_WITH_TIMEOUT(w->pageLoaded(), 30000);
         QTest::qWait(1500); // a reading left behind would have ended by now
@@ -651,23 +1259,97 @@ void MailWindowTest::saveTwiceAndAddressBook()
     panel->findChild<QTabWidget *>(QStringLiteral("PageControl1"))->setCurrentIndex(0);
     const qint64 received = addMail(QStringLiteral("0"), QStringLiteral("in"), QStringLiteral("t"));
     withMailWindow("editButton", [&](MailWindow *w) { control(w, "saveButton")->click(); });
-    QCOMPARE(
-        data->database.scalar(QStringLiteral("select kind from mail where rowid = ?"), {received}).toString(),
+    QCOMPARE(data->database.scalar(QStringLiteral("select kind from mail where rowid = ?"), {received}).toString(),
         QStringLiteral("1"));
 }
 
-void MailWindowTest::attachTwiceKeepsTheSecond()
+void MailWindowTest::attachTwiceKeepsBoth()
 {
     addAccount(QStringLiteral("kim@example.org"), QStringLiteral("127.0.0.1"));
-    const QString first = folder->file(QStringLiteral("one.txt")), second = folder->file(QStringLiteral("two.txt"));
-    ui->ui.fileAnswers = {first, second, QString()}; // the third choice is cancelled
+    const QString first = folder->file(QStringLiteral("one.txt")), second = folder->file(QStringLiteral("two.txt")),
+                  third = folder->file(QStringLiteral("three.txt"));
+    for (const QString &f : {first, second, third}) {
+        QFile file(f);
+        QVERIFY(file.open(QIODevice::WriteOnly));
+        file.write("x");
+    }
+    ui->ui.fileAnswers = {first, second, QString(), third}; // the third choice is cancelled
     withMailWindow("Button51", [&](MailWindow *w) {
-        for (int i = 0; i < 3; ++i)
+        for (int i = 0; i < 4; ++i)
             control(w, "attachButton")->click();
-        QCOMPARE(control<QLineEdit>(w, "attachEdit")->text(), second);
+        QCOMPARE(w->attachments(), (QStringList{first, second, third}));
+        QCOMPARE(control<QListWidget>(w, "attachmentList")->count(), 3);
+        // The first removed: the next one takes its place in the row.
+        w->removeAttachment(0);
+        QCOMPARE(w->attachments(), (QStringList{second, third}));
         control(w, "saveButton")->click();
     });
     QCOMPARE(data->database.scalar(QStringLiteral("select attach from mail")).toString(), second);
+    QCOMPARE(data->database.scalar(QStringLiteral("select group_concat(path) from mailattach")).toString(), third);
+    QCOMPARE(ui->ui.messages, QStringList());
+    // Opened again, the draft has both.
+    data->mailQuery->first();
+    withMailWindow("editButton", [&](MailWindow *w) {
+        QTRY_VERIFY_WITH_TIMEOUT(!w->isLoading(), 20000);
+        QCOMPARE(w->attachments(), (QStringList{second, third}));
+        control(w, "closeButton")->click();
+    });
+}
+
+void MailWindowTest::largeAttachmentsAreWarnedOf()
+{
+    addAccount(QStringLiteral("kim@example.org"), QStringLiteral("127.0.0.1"));
+    const QString small = folder->file(QStringLiteral("small.bin")), big = folder->file(QStringLiteral("big.bin"));
+    for (const auto &[path, size] : {std::pair{small, qint64(5) << 20}, std::pair{big, qint64(21) << 20}}) {
+        QFile f(path);
+        QVERIFY(f.open(QIODevice::WriteOnly));
+        QVERIFY(f.resize(size));
+    }
+    withMailWindow("Button51", [&](MailWindow *w) {
+        w->addAttachments({small});
+        QCOMPARE(ui->ui.messages, QStringList());
+        w->addAttachments({big}); // 26 MB in all
+        QCOMPARE(ui->ui.messages.size(), 1);
+        QVERIFY2(ui->ui.messages[0].contains(QStringLiteral("25 MB")), qPrintable(ui->ui.messages[0]));
+        QCOMPARE(w->attachments().size(), 2); // kept: the warning stops nothing
+        control(w, "closeButton")->click();
+    });
+}
+
+void MailWindowTest::severalAttachmentsArriveWhole()
+{
+    QVERIFY(startServers());
+    addAccount(QStringLiteral("ann@quill.test"), postfix->server());
+    QList<QPair<QString, QByteArray>> files{{QStringLiteral("photo.jpg"), binaryBytes()},
+        {QStringLiteral("notes.txt"), QByteArray("first line\nsecond line\n")},
+        {QString::fromUtf8("Übersicht 2026.pdf"), "%PDF-1.4\n" + binaryBytes().left(3000)}};
+    QStringList paths;
+    for (const auto &[name, bytes] : files) {
+        paths << folder->file(name);
+        QFile f(paths.last());
+        QVERIFY(f.open(QIODevice::WriteOnly));
+        f.write(bytes);
+    }
+    writeAndSend(
+        QStringLiteral("ann@quill.test"), QStringLiteral("three files"), QStringLiteral("all three"),
+        [&](MailWindow *w) { QTRY_VERIFY_WITH_TIMEOUT(!w->isVisible(), 60000); },
+        [&](MailWindow *w) { w->addAttachments(paths); });
+    QCOMPARE(ui->ui.messages, QStringList{MailWindow::sentText()});
+    QTRY_COMPARE_WITH_TIMEOUT(dovecot->messages(QStringLiteral("ann@quill.test")).size(), 1, 20000);
+    // Parsed back as receiving does: each file whole, under its name.
+    QTemporaryDir box;
+    const ReceivedMail back = parseMessage(dovecot->messages(QStringLiteral("ann@quill.test")).first(), box.path());
+    QVERIFY2(back.content.startsWith(QStringLiteral("all three")), qPrintable(back.content));
+    QCOMPARE(back.partFiles.size(), 3);
+    for (int i = 0; i < 3; ++i) {
+        QCOMPARE(QFileInfo(back.partFiles[i]).fileName(), files[i].first);
+        QFile f(back.partFiles[i]);
+        QVERIFY(f.open(QIODevice::ReadOnly));
+        QCOMPARE(f.readAll(), files[i].second);
+    }
+    // The Send Box keeps all three.
+    const qint64 sent = data->database.scalar(QStringLiteral("select rowid from mail where kind = '1'")).toLongLong();
+    QCOMPARE(storedAttachmentTexts(data->database, sent), paths);
 }
 
 void MailWindowTest::sendChecksInOrder_data()
@@ -847,8 +1529,7 @@ void MailWindowTest::editsWhileSendingAreNotWhatIsStored()
             QTRY_VERIFY_WITH_TIMEOUT(!w->isVisible(), 60000);
         });
     QCOMPARE(ui->ui.messages, QStringList{MailWindow::sentText()});
-    QCOMPARE(
-        data->database.scalar(QStringLiteral("select content from mail where subject = 'snapshot'")).toString(),
+    QCOMPARE(data->database.scalar(QStringLiteral("select content from mail where subject = 'snapshot'")).toString(),
         QStringLiteral("as sent"));
 }
 
