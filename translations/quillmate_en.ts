@@ -75,6 +75,14 @@
             <numerusform>%n dates skipped</numerusform>
         </translation>
     </message>
+    <message numerus="yes">
+        <location filename="../src/mail/mailaccountdialog.cpp" line="+323"/>
+        <source>POP3 %1: logged in; %n message(s) on the server.</source>
+        <translation>
+            <numerusform>POP3 %1: logged in; %n message on the server.</numerusform>
+            <numerusform>POP3 %1: logged in; %n messages on the server.</numerusform>
+        </translation>
+    </message>
 </context>
 <context>
     <name>qm::LibraryPanel</name>
@@ -101,7 +109,7 @@ The files themselves stay on the disk.</numerusform>
 <context>
     <name>qm::MailPanel</name>
     <message numerus="yes">
-        <location filename="../src/mail/mailpanel.cpp" line="+177"/>
+        <location filename="../src/mail/mailpanel.cpp" line="+231"/>
         <source>%n message(s) could not be received; the next Receive tries them again.</source>
         <translation>
             <numerusform>%n message could not be received; the next Receive tries it again.</numerusform>

@@ -352,8 +352,8 @@ Quillmate 现有的全部数据将被备份中的数据替换：
         <translation>服务器 %1 不提供加密，因此没有发送密码。如需不加密连接，请在“设置账户”中将“安全”选为“无”。</translation>
     </message>
     <message>
-        <location filename="../src/mail/mailpanel.cpp" line="+44"/>
-        <location filename="../src/reports/reportlayout.cpp" line="+87"/>
+        <location filename="../src/mail/mailpanel.cpp" line="+90"/>
+        <location filename="../src/reports/reportlayout.cpp" line="+88"/>
         <source>Subject</source>
         <translation>主题</translation>
     </message>
@@ -362,8 +362,8 @@ Quillmate 现有的全部数据将被备份中的数据替换：
         <location filename="../src/records/recordkinds.cpp" line="+65"/>
         <location line="+3"/>
         <location line="+20"/>
-        <location filename="../src/reports/reportlayout.cpp" line="-33"/>
-        <location line="+29"/>
+        <location filename="../src/reports/reportlayout.cpp" line="-34"/>
+        <location line="+30"/>
         <source>Date</source>
         <translation>日期</translation>
     </message>
@@ -375,16 +375,18 @@ Quillmate 现有的全部数据将被备份中的数据替换：
     </message>
     <message>
         <location line="+33"/>
+        <location filename="../src/mail/readmail.cpp" line="+93"/>
         <source>Cannot read %1: %2</source>
         <translation>无法读取 %1：%2</translation>
     </message>
     <message>
         <location filename="../src/mail/mailsender.cpp" line="+167"/>
+        <location line="+97"/>
         <source>libcurl is not available</source>
         <translation>libcurl 不可用</translation>
     </message>
     <message>
-        <location filename="../src/mail/mailstore.cpp" line="+52"/>
+        <location filename="../src/mail/mailstore.cpp" line="+55"/>
         <source>Cannot write the saved parts in %1 to the disk: %2</source>
         <translation>无法将 %1 中保存的附件写入磁盘：%2</translation>
     </message>
@@ -409,23 +411,28 @@ Quillmate 现有的全部数据将被备份中的数据替换：
         <translation>无法读取此邮件的结构：其文本按原样显示，整封邮件已保存为文件。</translation>
     </message>
     <message>
-        <location filename="../src/mail/outgoingmail.cpp" line="+207"/>
+        <location filename="../src/mail/outgoingmail.cpp" line="+210"/>
         <source>The attachment %1 cannot be read: %2</source>
         <translation>无法读取附件 %1：%2</translation>
     </message>
     <message>
-        <location line="+19"/>
-        <location line="+7"/>
+        <location line="+20"/>
+        <location line="+8"/>
         <source>The message could not be written.</source>
         <translation>无法写入邮件。</translation>
     </message>
     <message>
-        <location line="+14"/>
+        <location line="+17"/>
         <source>The attachment %1 changed while it was sent.</source>
         <translation>附件 %1 在发送过程中被更改了。</translation>
     </message>
     <message>
-        <location filename="../src/mail/partfiles.cpp" line="+208"/>
+        <location filename="../src/mail/partfiles.cpp" line="+216"/>
+        <source>Cannot make a folder for a mail&apos;s parts in %1: %2</source>
+        <translation>无法在 %1 中为邮件的附件创建文件夹：%2</translation>
+    </message>
+    <message>
+        <location line="+37"/>
         <source>The mailbox folder %1 is missing.</source>
         <translation>邮箱文件夹 %1 不存在。</translation>
     </message>
@@ -614,7 +621,7 @@ Quillmate 现有的全部数据将被备份中的数据替换：
         <location line="+1"/>
         <location line="+5"/>
         <location line="+7"/>
-        <location filename="../src/reports/reportlayout.cpp" line="-39"/>
+        <location filename="../src/reports/reportlayout.cpp" line="-40"/>
         <source>Make date</source>
         <translation>制定日期</translation>
     </message>
@@ -986,7 +993,7 @@ Quillmate 现有的全部数据将被备份中的数据替换：
         <translation>打印邮件</translation>
     </message>
     <message>
-        <location line="+1"/>
+        <location line="+2"/>
         <source>From</source>
         <comment>a mail&apos;s sender</comment>
         <translation>发件人</translation>
@@ -1298,6 +1305,117 @@ Quillmate 现有的全部数据将被备份中的数据替换：
         <translation>
             <numerusform>跳过 %n 个日期</numerusform>
         </translation>
+    </message>
+    <message numerus="yes">
+        <location filename="../src/mail/mailaccountdialog.cpp" line="+323"/>
+        <source>POP3 %1: logged in; %n message(s) on the server.</source>
+        <translation>
+            <numerusform>POP3 %1：已登录；服务器上有 %n 封邮件。</numerusform>
+        </translation>
+    </message>
+    <message>
+        <location line="+1"/>
+        <source>POP3 %1: failed: %2</source>
+        <translation>POP3 %1：失败：%2</translation>
+    </message>
+    <message>
+        <location line="+4"/>
+        <source>SMTP %1: logged in: %2</source>
+        <translation>SMTP %1：已登录：%2</translation>
+    </message>
+    <message>
+        <location line="+1"/>
+        <source>SMTP %1: failed: %2</source>
+        <translation>SMTP %1：失败：%2</translation>
+    </message>
+    <message>
+        <location filename="../src/mail/mailreplies.cpp" line="+70"/>
+        <source>On %1, %2 wrote:</source>
+        <translation>%2 于 %1 写道：</translation>
+    </message>
+    <message>
+        <location line="+9"/>
+        <source>-------- Forwarded message --------</source>
+        <translation>-------- 转发的邮件 --------</translation>
+    </message>
+    <message>
+        <location line="+1"/>
+        <source>From: %1</source>
+        <translation>发件人：%1</translation>
+    </message>
+    <message>
+        <location line="+1"/>
+        <source>Date: %1</source>
+        <translation>日期：%1</translation>
+    </message>
+    <message>
+        <location line="+1"/>
+        <source>Subject: %1</source>
+        <translation>主题：%1</translation>
+    </message>
+    <message>
+        <location line="+1"/>
+        <source>To: %1</source>
+        <translation>收件人：%1</translation>
+    </message>
+    <message>
+        <location line="+2"/>
+        <source>CC: %1</source>
+        <translation>抄送：%1</translation>
+    </message>
+    <message>
+        <location filename="../src/mail/readmail.cpp" line="-26"/>
+        <source>That mail is no longer in the mailbox.</source>
+        <translation>该邮件已不在邮箱中。</translation>
+    </message>
+    <message>
+        <location line="+98"/>
+        <source>missing</source>
+        <translation>缺失</translation>
+    </message>
+    <message>
+        <source>The server %1 could not be trusted: %2</source>
+        <translation type="vanished">无法信任服务器 %1：%2</translation>
+    </message>
+    <message>
+        <source>The server %1 cannot be reached: %2</source>
+        <translation type="vanished">无法连接服务器 %1：%2</translation>
+    </message>
+    <message>
+        <source>The server %1 sent the request on to %2, which is not followed.</source>
+        <translation type="vanished">服务器 %1 将请求转到了 %2，程序不会跟随。</translation>
+    </message>
+    <message>
+        <source>The server %1 refused the user name or password (%2). Check them in Settings.</source>
+        <translation type="vanished">服务器 %1 拒绝了用户名或密码（%2）。请在“设置”中检查。</translation>
+    </message>
+    <message>
+        <source>The item %1 changed on the server meanwhile (%2).</source>
+        <translation type="vanished">条目 %1 在此期间已在服务器上更改（%2）。</translation>
+    </message>
+    <message>
+        <source>The server %1 refused %2 %3 (%4).</source>
+        <translation type="vanished">服务器 %1 拒绝了 %2 %3（%4）。</translation>
+    </message>
+    <message>
+        <source>it holds no card that can be read.</source>
+        <translation type="vanished">其中没有可读取的名片。</translation>
+    </message>
+    <message>
+        <source>it has no name.</source>
+        <translation type="vanished">它没有姓名。</translation>
+    </message>
+    <message>
+        <source>The server %1 names no calendar or contacts account for this user.</source>
+        <translation type="vanished">服务器 %1 没有为此用户提供日历或联系人账户。</translation>
+    </message>
+    <message>
+        <source>The server&apos;s answer is not a WebDAV multistatus.</source>
+        <translation type="vanished">服务器的应答不是 WebDAV 多状态应答。</translation>
+    </message>
+    <message>
+        <source>The server&apos;s answer cannot be read: %1 (line %2).</source>
+        <translation type="vanished">无法读取服务器的应答：%1（第 %2 行）。</translation>
     </message>
 </context>
 <context>
@@ -1639,6 +1757,13 @@ Quillmate 现有的全部数据将被备份中的数据替换：
     </message>
 </context>
 <context>
+    <name>qm::ContactsDown</name>
+    <message>
+        <source>it has no name.</source>
+        <translation type="obsolete">它没有名称。</translation>
+    </message>
+</context>
+<context>
     <name>qm::CountdownWindow</name>
     <message>
         <location filename="../src/reminders/countdownwindow.cpp" line="+17"/>
@@ -1662,6 +1787,73 @@ Quillmate 现有的全部数据将被备份中的数据替换：
         <location filename="../src/store/datamodule.cpp" line="+34"/>
         <source>Cannot open the database %1: %2</source>
         <translation>无法打开数据库 %1：%2</translation>
+    </message>
+</context>
+<context>
+    <name>qm::DavAccountPage</name>
+    <message>
+        <source>(none)</source>
+        <translation type="vanished">（无）</translation>
+    </message>
+    <message>
+        <source>Calendar and contacts server</source>
+        <translation type="vanished">日历和联系人服务器</translation>
+    </message>
+    <message>
+        <source>dav.example.org or https://dav.example.org/</source>
+        <translation type="vanished">dav.example.org 或 https://dav.example.org/</translation>
+    </message>
+    <message>
+        <source> min</source>
+        <translation type="vanished"> 分钟</translation>
+    </message>
+    <message>
+        <source>&amp;Find calendars</source>
+        <translation type="vanished">查找日历(&amp;F)</translation>
+    </message>
+    <message>
+        <source>&amp;Server:</source>
+        <translation type="vanished">服务器(&amp;S)：</translation>
+    </message>
+    <message>
+        <source>&amp;User name:</source>
+        <translation type="vanished">用户名(&amp;U)：</translation>
+    </message>
+    <message>
+        <source>&amp;Password:</source>
+        <translation type="vanished">密码(&amp;P)：</translation>
+    </message>
+    <message>
+        <source>Sync &amp;every:</source>
+        <translation type="vanished">同步间隔(&amp;E)：</translation>
+    </message>
+    <message>
+        <source>Appointments and &amp;alerts:</source>
+        <translation type="vanished">约会和提醒(&amp;A)：</translation>
+    </message>
+    <message>
+        <source>P&amp;lans:</source>
+        <translation type="vanished">计划(&amp;L)：</translation>
+    </message>
+    <message>
+        <source>&amp;Contacts:</source>
+        <translation type="vanished">联系人(&amp;C)：</translation>
+    </message>
+    <message>
+        <source>&quot;%1&quot; is not a server&apos;s address. Give a host name such as dav.example.org or a URL that starts with https://.</source>
+        <translation type="vanished">“%1”不是服务器地址。请输入主机名（如 dav.example.org）或以 https:// 开头的网址。</translation>
+    </message>
+    <message>
+        <source>Give the server and the user name first.</source>
+        <translation type="vanished">请先填写服务器和用户名。</translation>
+    </message>
+    <message>
+        <source>Looking for calendars and address books on %1…</source>
+        <translation type="vanished">正在 %1 上查找日历和通讯录…</translation>
+    </message>
+    <message>
+        <source>Found %1 calendar(s) and %2 address book(s).</source>
+        <translation type="vanished">找到 %1 个日历和 %2 个通讯录。</translation>
     </message>
 </context>
 <context>
@@ -1907,7 +2099,7 @@ It runs with all your rights: start only programs you trust.</source>
 <context>
     <name>qm::MailAccountDialog</name>
     <message>
-        <location filename="../src/mail/mailaccountdialog.cpp" line="+24"/>
+        <location filename="../src/mail/mailaccountdialog.cpp" line="-300"/>
         <source>All of fill can&apos;t be null!</source>
         <translation>所有项都必须填写！</translation>
     </message>
@@ -1917,7 +2109,12 @@ It runs with all your rights: start only programs you trust.</source>
         <translation>设置账户</translation>
     </message>
     <message>
-        <location line="+12"/>
+        <location line="+9"/>
+        <source>Carol Jones</source>
+        <translation>张三</translation>
+    </message>
+    <message>
+        <location line="+5"/>
         <source>host or host:port</source>
         <translation>主机或 主机:端口</translation>
     </message>
@@ -1943,6 +2140,11 @@ It runs with all your rights: start only programs you trust.</source>
     </message>
     <message>
         <location line="+2"/>
+        <source>Display name</source>
+        <translation>显示名称</translation>
+    </message>
+    <message>
+        <location line="+1"/>
         <source>User name</source>
         <translation>用户名</translation>
     </message>
@@ -2006,16 +2208,27 @@ It runs with all your rights: start only programs you trust.</source>
         <source>Close</source>
         <translation>关闭</translation>
     </message>
+    <message>
+        <location line="+1"/>
+        <location line="+271"/>
+        <source>Test connection</source>
+        <translation>测试连接</translation>
+    </message>
+    <message>
+        <location line="+4"/>
+        <source>Testing…</source>
+        <translation>正在测试…</translation>
+    </message>
 </context>
 <context>
     <name>qm::MailPanel</name>
     <message>
-        <location filename="../src/mail/mailpanel.cpp" line="-16"/>
+        <location filename="../src/mail/mailpanel.cpp" line="-51"/>
         <source>It&apos;s receiving mails，Please wait....</source>
         <translation>正在接收邮件，请稍候....</translation>
     </message>
     <message>
-        <location line="+25"/>
+        <location line="+60"/>
         <source>Emails</source>
         <translation>电子邮件</translation>
     </message>
@@ -2060,7 +2273,7 @@ It runs with all your rights: start only programs you trust.</source>
         <translation>打印</translation>
     </message>
     <message>
-        <location line="+20"/>
+        <location line="+18"/>
         <source>From</source>
         <translation>发件人</translation>
     </message>
@@ -2080,7 +2293,7 @@ It runs with all your rights: start only programs you trust.</source>
         <translation>发件箱</translation>
     </message>
     <message numerus="yes">
-        <location line="+86"/>
+        <location line="+96"/>
         <source>%n message(s) could not be received; the next Receive tries them again.</source>
         <translation>
             <numerusform>有 %n 封邮件无法接收；下次接收时会再试。</numerusform>
@@ -2106,12 +2319,13 @@ It runs with all your rights: start only programs you trust.</source>
         </translation>
     </message>
     <message>
-        <location line="+88"/>
+        <location line="+244"/>
         <source>That mail is no longer in the mailbox.</source>
         <translation>该邮件已不在邮箱中。</translation>
     </message>
     <message>
-        <location line="+7"/>
+        <location line="-186"/>
+        <location line="+193"/>
         <source>No records!</source>
         <translation>没有记录！</translation>
     </message>
@@ -2132,7 +2346,7 @@ It runs with all your rights: start only programs you trust.</source>
 <context>
     <name>qm::MailSender</name>
     <message>
-        <location filename="../src/mail/mailsender.cpp" line="-150"/>
+        <location filename="../src/mail/mailsender.cpp" line="-247"/>
         <source>Connect server failed!</source>
         <translation>连接服务器失败！</translation>
     </message>
@@ -2144,7 +2358,7 @@ It runs with all your rights: start only programs you trust.</source>
 %1</translation>
     </message>
     <message>
-        <location filename="../src/mail/outgoingmail.cpp" line="-101"/>
+        <location filename="../src/mail/outgoingmail.cpp" line="-109"/>
         <source>The attachment %1 cannot be found, so the mail was not sent.</source>
         <translation>找不到附件 %1，因此邮件没有发送。</translation>
     </message>
@@ -2152,7 +2366,7 @@ It runs with all your rights: start only programs you trust.</source>
 <context>
     <name>qm::MailWindow</name>
     <message>
-        <location filename="../src/mail/mailwindow.cpp" line="+39"/>
+        <location filename="../src/mail/mailwindow.cpp" line="+48"/>
         <source>It&apos;s receiving mails.....</source>
         <translation>正在接收邮件.....</translation>
     </message>
@@ -2162,18 +2376,18 @@ It runs with all your rights: start only programs you trust.</source>
         <translation>发送成功！</translation>
     </message>
     <message>
-        <location line="+81"/>
+        <location line="+129"/>
         <source>Send mail</source>
         <translation>发送邮件</translation>
     </message>
     <message>
-        <location line="+22"/>
-        <location line="+198"/>
+        <location line="+28"/>
+        <location line="+224"/>
         <source>Attach</source>
         <translation>附件</translation>
     </message>
     <message>
-        <location line="-197"/>
+        <location line="-222"/>
         <source>Send</source>
         <translation>发送</translation>
     </message>
@@ -2213,7 +2427,7 @@ It runs with all your rights: start only programs you trust.</source>
         <translation>附件</translation>
     </message>
     <message>
-        <location line="+10"/>
+        <location line="+13"/>
         <source>Content</source>
         <translation>内容</translation>
     </message>
@@ -2223,17 +2437,32 @@ It runs with all your rights: start only programs you trust.</source>
         <translation>正在加载…</translation>
     </message>
     <message>
-        <location line="+115"/>
+        <location line="+122"/>
         <source>The mail cannot be shown as a page: %1</source>
         <translation>无法将邮件显示为网页：%1</translation>
     </message>
     <message>
-        <location line="+28"/>
+        <location line="+35"/>
+        <source>Remove</source>
+        <translation>移除</translation>
+    </message>
+    <message>
+        <location line="+8"/>
         <source>All files (*)</source>
         <translation>所有文件 (*)</translation>
     </message>
     <message>
-        <location line="+61"/>
+        <location line="+46"/>
+        <source>The attachments come to %1 in total. Many mail servers refuse mails larger than 25 MB.</source>
+        <translation>附件总计 %1。许多邮件服务器拒收大于 25 MB 的邮件。</translation>
+    </message>
+    <message>
+        <location line="+25"/>
+        <source>%1 (%2)</source>
+        <translation>%1（%2）</translation>
+    </message>
+    <message>
+        <location line="+91"/>
         <source>Recipients can&apos;t be null!</source>
         <translation>收件人不能为空！</translation>
     </message>
@@ -2248,7 +2477,7 @@ It runs with all your rights: start only programs you trust.</source>
         <translation>抄送地址无效！</translation>
     </message>
     <message>
-        <location line="+78"/>
+        <location line="+84"/>
         <source>The mail was sent, but the server refused these recipients:
 %1</source>
         <translation>邮件已发送，但服务器拒绝了以下收件人：
@@ -2291,6 +2520,10 @@ It runs with all your rights: start only programs you trust.</source>
         <location line="+3"/>
         <source>Export…</source>
         <translation>导出…</translation>
+    </message>
+    <message>
+        <source>Settings…</source>
+        <translation type="vanished">设置…</translation>
     </message>
     <message>
         <location line="+73"/>
@@ -2913,6 +3146,141 @@ It runs with all your rights: start only programs you trust.</source>
     </message>
 </context>
 <context>
+    <name>qm::ReadMailWindow</name>
+    <message>
+        <location filename="../src/mail/readmailwindow.cpp" line="+120"/>
+        <source>Read mail</source>
+        <translation>阅读邮件</translation>
+    </message>
+    <message>
+        <location line="+17"/>
+        <source>From</source>
+        <translation>发件人</translation>
+    </message>
+    <message>
+        <location line="+1"/>
+        <source>To</source>
+        <translation>收件人</translation>
+    </message>
+    <message>
+        <location line="+1"/>
+        <source>CC</source>
+        <translation>抄送</translation>
+    </message>
+    <message>
+        <location line="+1"/>
+        <source>Date</source>
+        <translation>日期</translation>
+    </message>
+    <message>
+        <location line="+1"/>
+        <source>Subject</source>
+        <translation>主题</translation>
+    </message>
+    <message>
+        <location line="+2"/>
+        <source>Reply</source>
+        <translation>回复</translation>
+    </message>
+    <message>
+        <location line="+2"/>
+        <source>Reply all</source>
+        <translation>全部回复</translation>
+    </message>
+    <message>
+        <location line="+1"/>
+        <source>Forward</source>
+        <translation>转发</translation>
+    </message>
+    <message>
+        <location line="+2"/>
+        <source>Edit as new</source>
+        <translation>作为新邮件编辑</translation>
+    </message>
+    <message>
+        <location line="+1"/>
+        <source>Close</source>
+        <translation>关闭</translation>
+    </message>
+    <message>
+        <location line="+44"/>
+        <source>Loading…</source>
+        <translation>正在载入…</translation>
+    </message>
+    <message>
+        <location line="+56"/>
+        <source>%1 (%2)</source>
+        <translation>%1（%2）</translation>
+    </message>
+    <message>
+        <location line="+13"/>
+        <source>The mail cannot be shown as a page: %1</source>
+        <translation>无法以网页显示该邮件：%1</translation>
+    </message>
+    <message>
+        <location line="+91"/>
+        <source>Open</source>
+        <translation>打开</translation>
+    </message>
+    <message>
+        <location line="+2"/>
+        <source>Open as mail</source>
+        <translation>作为邮件打开</translation>
+    </message>
+    <message>
+        <location line="+2"/>
+        <source>Save as…</source>
+        <translation>另存为…</translation>
+    </message>
+    <message>
+        <location line="+2"/>
+        <source>Add to calendar</source>
+        <translation>添加到日历</translation>
+    </message>
+    <message>
+        <location line="+2"/>
+        <source>Add to address book</source>
+        <translation>添加到通讯录</translation>
+    </message>
+    <message>
+        <location line="+16"/>
+        <source>The attachment &quot;%1&quot; is no longer in the mailbox folder.</source>
+        <translation>附件“%1”已不在邮箱文件夹中。</translation>
+    </message>
+    <message>
+        <location line="+4"/>
+        <source>Warning</source>
+        <translation>警告</translation>
+    </message>
+    <message>
+        <location line="+1"/>
+        <source>&quot;%1&quot; is a program or a script: opening it may run it. Open it only if you trust its sender.
+Open it?</source>
+        <translation>“%1”是程序或脚本：打开它可能会运行它。只有在信任发件人时才打开。
+要打开吗？</translation>
+    </message>
+    <message>
+        <location line="+6"/>
+        <source>No program on this computer opens &quot;%1&quot;.</source>
+        <translation>这台电脑上没有能打开“%1”的程序。</translation>
+    </message>
+    <message>
+        <location line="+9"/>
+        <source>Save attachment</source>
+        <translation>保存附件</translation>
+    </message>
+    <message>
+        <location line="+0"/>
+        <source>All files (*)</source>
+        <translation>所有文件 (*)</translation>
+    </message>
+    <message>
+        <location line="+8"/>
+        <source>Cannot save &quot;%1&quot; as %2: %3</source>
+        <translation>无法将“%1”保存为 %2：%3</translation>
+    </message>
+</context>
+<context>
     <name>qm::ReaderWindow</name>
     <message>
         <location filename="../src/reader/readerwindow.cpp" line="+72"/>
@@ -3423,6 +3791,13 @@ It runs with all your rights: start only programs you trust.</source>
         <location line="+47"/>
         <source>Nothing found</source>
         <translation>没有找到</translation>
+    </message>
+</context>
+<context>
+    <name>qm::SettingsDialog</name>
+    <message>
+        <source>Settings</source>
+        <translation type="vanished">设置</translation>
     </message>
 </context>
 <context>
