@@ -48,7 +48,7 @@ RecordQuery *queryOf(DataModule &d, SearchKind kind)
     return nullptr;
 }
 
-// Closes each mail window that opens while it lives, noting the subject it showed.
+// Closes each mail window that opens while it lives, noting its name and the subject it showed.
 class MailWindowCatcher : public QObject {
 public:
     MailWindowCatcher()
@@ -56,9 +56,15 @@ public:
         auto *timer = new QTimer(this);
         connect(timer, &QTimer::timeout, this, [this] {
             auto *window = qobject_cast<QDialog *>(QApplication::activeModalWidget());
-            if (!window || window->objectName() != QLatin1String("TmailFrm"))
+            if (!window)
                 return;
-            subjects << window->findChild<QLineEdit *>(QStringLiteral("subjectEdit"))->text();
+            // A received mail opens for reading, a sent one in the "Send mail" window.
+            auto *subject = window->findChild<QLineEdit *>(QStringLiteral("subjectEdit"));
+            if (!subject)
+                subject = window->findChild<QLineEdit *>(QStringLiteral("subjectField"));
+            if (!subject || subject->text().isEmpty()) // the reading window fills in as the mail is read
+                return;
+            subjects << window->objectName() + QStringLiteral(": ") + subject->text();
             window->reject();
         });
         timer->start(10);
@@ -97,7 +103,7 @@ private Q_SLOTS:
         QTest::addColumn<SearchKind>("kind");
         QTest::addColumn<QString>("insert");
         QTest::addColumn<QString>("panel");
-        // The mail opened in the mail window (its subject), or the song in the player (its file).
+        // The mail window opened (its name and subject), or the song in the player (its file).
         QTest::addColumn<QString>("mailShown");
         QTest::addColumn<QString>("songPlayed");
         QTest::newRow("plan") << SearchKind::Plan << "insert into plan (name) values (?)"
@@ -116,10 +122,10 @@ private Q_SLOTS:
                                         "'10:00:00', ?)"
                                      << "Panel7" << QString() << QString();
         QTest::newRow("received mail") << SearchKind::Mail << "insert into mail (subject, kind) values (?, '0')"
-                                       << "Panel6" << "Zanzibar" << QString();
+                                       << "Panel6" << "readMailWindow: Zanzibar" << QString();
         // A sent mail is listed in the Send Box, which is not the box shown at first.
         QTest::newRow("sent mail") << SearchKind::Mail << "insert into mail (subject, kind) values (?, '1')"
-                                   << "Panel6" << "Zanzibar" << QString();
+                                   << "Panel6" << "TmailFrm: Zanzibar" << QString();
         QTest::newRow("library") << SearchKind::Library
                                  << "insert into doc (fname, path, kind) values (? || '.mp3', '/nowhere', 'Music')"
                                  << "Panel12" << QString() << "/nowhere/Zanzibar.mp3";
